@@ -1,0 +1,82 @@
+# Helpers that give every folder of src/ its library target and every folder of
+# tests/ its test programs, so that adding a file never means editing a list.
+
+set(BF_SRC_ROOT "${PROJECT_SOURCE_DIR}/src")
+
+# A small set of standard headers that nearly every file includes, precompiled once per target.
+set(BF_COMMON_PCH <string> <string_view> <vector> <optional> <expected> <memory> <map>
+    <filesystem> <functional> <cstdint> <utility>)
+
+# bf_library(NAME [RECURSE] [EXCLUDE regex...] [DEPS targets...])
+# Builds the *.cpp files of the current folder (and its subfolders with RECURSE), leaving
+# out tests and program entry points, into a static library with src/ as include root.
+function(bf_library name)
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;EXCLUDE" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  endif()
+  list(FILTER sources EXCLUDE REGEX "(_test|/main)\\.cpp$")
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
+  if(NOT sources)
+    # Headers only, so far.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${BF_SRC_ROOT}")
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${BF_SRC_ROOT}")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_precompile_headers(${name} PRIVATE ${BF_COMMON_PCH})
+endfunction()
+
+# bf_tests(LIBS targets... [EXTRA_SOURCES files...])
+# Every *_test.cpp of the current folder becomes part of one test program per label:
+#   *_ui_test.cpp          -> label "ui"
+#   *_integration_test.cpp -> label "integration"
+#   any other *_test.cpp   -> label "unit"
+# The program is named after the folder's path under tests/.
+function(bf_tests)
+  cmake_parse_arguments(ARG "" "" "LIBS;EXTRA_SOURCES" ${ARGN})
+  file(GLOB all_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REPLACE "/" "_" stem "${rel}")
+  set(ui_tests ${all_tests})
+  list(FILTER ui_tests INCLUDE REGEX "_ui_test\\.cpp$")
+  set(integration_tests ${all_tests})
+  list(FILTER integration_tests INCLUDE REGEX "_integration_test\\.cpp$")
+  set(unit_tests ${all_tests})
+  list(FILTER unit_tests EXCLUDE REGEX "_(ui|integration)_test\\.cpp$")
+  foreach(label unit integration ui)
+    set(files ${${label}_tests})
+    if(NOT files)
+      continue()
+    endif()
+    set(target "test_${stem}_${label}")
+    add_executable(${target} ${files} ${ARG_EXTRA_SOURCES})
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${BF_SRC_ROOT}")
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${target} PRIVATE
+      BF_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+      BF_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS ${label}
+      DISCOVERY_TIMEOUT 60)
+  endforeach()
+endfunction()
+
+# Adds every immediate subfolder of the current folder that has a CMakeLists.txt.
+function(bf_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY "${child}" AND EXISTS "${child}/CMakeLists.txt")
+      add_subdirectory("${child}")
+    endif()
+  endforeach()
+endfunction()
