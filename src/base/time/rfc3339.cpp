@@ -1,0 +1,109 @@
+#include "base/time/rfc3339.hpp"
+
+#include <atomic>
+#include <charconv>
+#include <fmt/core.h>
+
+namespace base::time {
+
+namespace {
+
+class SystemClock final : public Clock {
+ public:
+  TimePoint now() const override {
+    return std::chrono::time_point_cast<std::chrono::nanoseconds>(
+        std::chrono::system_clock::now());
+  }
+};
+
+const SystemClock kSystemClock;
+std::atomic<const Clock*> installed_clock{nullptr};
+
+bool read_digits(std::string_view text, size_t pos, size_t count, int& out) {
+  if (pos + count > text.size()) return false;
+  out = 0;
+  for (size_t i = pos; i < pos + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    out = out * 10 + (text[i] - '0');
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string format_rfc3339(TimePoint at, UtcSuffix suffix) {
+  using namespace std::chrono;
+  auto day = floor<days>(at);
+  year_month_day ymd{day};
+  hh_mm_ss<nanoseconds> tod{at - day};
+  std::string out = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", int(ymd.year()),
+                                unsigned(ymd.month()), unsigned(ymd.day()), tod.hours().count(),
+                                tod.minutes().count(), tod.seconds().count());
+  long long nanos = tod.subseconds().count();
+  if (nanos != 0) {
+    if (nanos % 1'000'000 == 0) {
+      out += fmt::format(".{:03}", nanos / 1'000'000);
+    } else if (nanos % 1'000 == 0) {
+      out += fmt::format(".{:06}", nanos / 1'000);
+    } else {
+      out += fmt::format(".{:09}", nanos);
+    }
+  }
+  out += suffix == UtcSuffix::Z ? "Z" : "+00:00";
+  return out;
+}
+
+std::optional<TimePoint> parse_rfc3339(std::string_view text) {
+  using namespace std::chrono;
+  int y, mo, d, h, mi, s;
+  if (!read_digits(text, 0, 4, y) || text.size() < 19 || text[4] != '-' ||
+      !read_digits(text, 5, 2, mo) || text[7] != '-' || !read_digits(text, 8, 2, d) ||
+      (text[10] != 'T' && text[10] != 't' && text[10] != ' ') || !read_digits(text, 11, 2, h) ||
+      text[13] != ':' || !read_digits(text, 14, 2, mi) || text[16] != ':' ||
+      !read_digits(text, 17, 2, s)) {
+    return std::nullopt;
+  }
+  year_month_day ymd{year{y}, month{unsigned(mo)}, day{unsigned(d)}};
+  if (!ymd.ok() || h > 23 || mi > 59 || s > 60) return std::nullopt;
+  size_t pos = 19;
+  long long nanos = 0;
+  if (pos < text.size() && text[pos] == '.') {
+    ++pos;
+    size_t start = pos;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
+    size_t digits = pos - start;
+    if (digits == 0 || digits > 9) return std::nullopt;
+    for (size_t i = 0; i < 9; ++i) {
+      nanos = nanos * 10 + (i < digits ? text[start + i] - '0' : 0);
+    }
+  }
+  if (pos >= text.size()) return std::nullopt;
+  int offset_minutes = 0;
+  if (text[pos] == 'Z' || text[pos] == 'z') {
+    ++pos;
+  } else if (text[pos] == '+' || text[pos] == '-') {
+    int oh, om;
+    if (!read_digits(text, pos + 1, 2, oh) || pos + 3 >= text.size() || text[pos + 3] != ':' ||
+        !read_digits(text, pos + 4, 2, om) || oh > 23 || om > 59) {
+      return std::nullopt;
+    }
+    offset_minutes = (oh * 60 + om) * (text[pos] == '-' ? -1 : 1);
+    pos += 6;
+  } else {
+    return std::nullopt;
+  }
+  if (pos != text.size()) return std::nullopt;
+  TimePoint local = sys_days{ymd} + hours{h} + minutes{mi} + seconds{s} + nanoseconds{nanos};
+  return local - minutes{offset_minutes};
+}
+
+const Clock& clock() {
+  const Clock* c = installed_clock.load(std::memory_order_acquire);
+  return c ? *c : kSystemClock;
+}
+
+void set_clock_for_testing(const Clock* c) { installed_clock.store(c, std::memory_order_release); }
+
+std::string now_rfc3339(UtcSuffix suffix) { return format_rfc3339(clock().now(), suffix); }
+
+}  // namespace base::time
