@@ -1,6 +1,10 @@
 # Shared by scripts/run and scripts/test: repository root, setup, configure and build.
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+# Lets ccache share results between checkouts of the repository in different folders.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
+
 bf_setup() {
   bash "$ROOT/scripts/setup"
 }
