@@ -1,6 +1,6 @@
 // The logging facade: every record carries a target (the module path of the code that logs,
 // such as "zel_core::registry") and a level. Sinks and per-target levels are installed by the
-// program at start-up; before that, records go nowhere.
+// program at start-up (base/log/logger.hpp); before that, records go nowhere.
 #pragma once
 
 #include <fmt/core.h>
@@ -19,9 +19,16 @@ bool enabled(std::string_view target, Level level);
 // Hands one record to the installed logger (no-op when none is installed).
 void write(std::string_view target, Level level, std::string_view message);
 
+// Whether a logger is installed, that is, whether the facade accepts records at all.
+bool has_logger();
+
+// Pushes buffered records of the installed logger to their destinations.
+void flush();
+
 template <typename... Args>
 void log(std::string_view target, Level level, fmt::format_string<Args...> format, Args&&... args) {
-  if (!enabled(target, level)) return;
+  if (!enabled(target, level))
+    return;
   write(target, level, fmt::format(format, std::forward<Args>(args)...));
 }
 
@@ -46,4 +53,4 @@ void trace(std::string_view target, fmt::format_string<Args...> format, Args&&..
   log(target, Level::Trace, format, std::forward<Args>(args)...);
 }
 
-}  // namespace base::log
+} // namespace base::log

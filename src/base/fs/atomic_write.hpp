@@ -1,0 +1,31 @@
+// Whole-file replacement that readers never see half done: the bytes go to a uniquely named
+// temporary file beside the target, which is then renamed over it.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace base::fs {
+
+struct AtomicWriteOptions {
+  // Permissions of the new file, before the process's umask. Secret files pass
+  // `std::filesystem::perms::owner_read | owner_write` (0600).
+  std::filesystem::perms mode = static_cast<std::filesystem::perms>(0666);
+  // Create the target's folder and its missing ancestors first.
+  bool create_parents = true;
+};
+
+inline constexpr std::filesystem::perms kPrivateFileMode =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
+// Writes `bytes` to `target` as they are. Either the old content stays or the new content
+// replaces it whole; after a failure no temporary file is left behind. Concurrent writers of
+// one target do not disturb each other: the last rename wins. The error is the operating
+// system's, without a message of its own.
+std::expected<void, std::error_code> atomic_write(const std::filesystem::path& target,
+                                                  std::string_view bytes,
+                                                  const AtomicWriteOptions& options = {});
+
+} // namespace base::fs

@@ -1,0 +1,128 @@
+#include "base/fs/atomic_write.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace base::fs {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+std::string read_file(const stdfs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::vector<std::string> names_in(const stdfs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : stdfs::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class AtomicWriteTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = stdfs::temp_directory_path() /
+           ("bf-atomic-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    stdfs::remove_all(dir_);
+    stdfs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    stdfs::permissions(dir_ / "locked", stdfs::perms::owner_all, ec);
+    stdfs::remove_all(dir_);
+  }
+  stdfs::path dir_;
+};
+
+TEST_F(AtomicWriteTest, CreatesMissingFoldersAndLeavesOnlyTheTarget) {
+  const auto target = dir_ / "x" / "y" / "state.json";
+  ASSERT_TRUE(atomic_write(target, "{\"a\":1}").has_value());
+  EXPECT_EQ(read_file(target), "{\"a\":1}");
+  EXPECT_EQ(names_in(dir_ / "x" / "y"), std::vector<std::string>{"state.json"});
+
+  ASSERT_TRUE(atomic_write(target, std::string("\0raw\xff", 5)).has_value());
+  EXPECT_EQ(read_file(target), std::string("\0raw\xff", 5));
+  EXPECT_EQ(names_in(dir_ / "x" / "y"), std::vector<std::string>{"state.json"});
+}
+
+TEST_F(AtomicWriteTest, ModeOfNewFiles) {
+  const mode_t old_mask = ::umask(022);
+  ASSERT_TRUE(atomic_write(dir_ / "credentials.json", "secret", {kPrivateFileMode}).has_value());
+  ASSERT_TRUE(atomic_write(dir_ / "plain.json", "x").has_value());
+  // Replacing a file that was readable by others still yields the private mode.
+  stdfs::permissions(dir_ / "plain.json", static_cast<stdfs::perms>(0644));
+  ASSERT_TRUE(atomic_write(dir_ / "plain.json", "y", {kPrivateFileMode}).has_value());
+  ::umask(old_mask);
+
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ / "credentials.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat((dir_ / "plain.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(AtomicWriteTest, DefaultModeFollowsTheUmask) {
+  const mode_t old_mask = ::umask(027);
+  ASSERT_TRUE(atomic_write(dir_ / "a.txt", "x").has_value());
+  ::umask(old_mask);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ / "a.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(AtomicWriteTest, FailedRenameKeepsTheOldContentAndNoTemporary) {
+  // The target is a non-empty folder: the rename fails after the bytes were written.
+  const auto target = dir_ / "state.json";
+  stdfs::create_directories(target / "inside");
+  auto result = atomic_write(target, "new");
+  ASSERT_FALSE(result.has_value());
+  EXPECT_TRUE(result.error());
+  EXPECT_EQ(names_in(dir_), std::vector<std::string>{"state.json"});
+  EXPECT_TRUE(stdfs::is_directory(target));
+}
+
+TEST_F(AtomicWriteTest, UnwritableFolderFailsWithTheSystemError) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "root writes anywhere";
+  stdfs::create_directories(dir_ / "locked");
+  std::ofstream(dir_ / "locked" / "state.json") << "old";
+  stdfs::permissions(dir_ / "locked", stdfs::perms::owner_read | stdfs::perms::owner_exec);
+  auto result = atomic_write(dir_ / "locked" / "state.json", "new");
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error(), std::errc::permission_denied);
+  EXPECT_EQ(read_file(dir_ / "locked" / "state.json"), "old");
+}
+
+TEST_F(AtomicWriteTest, ConcurrentWritersEachLeaveAWholeFile) {
+  const auto target = dir_ / "sessions.json";
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 8; ++t) {
+    writers.emplace_back([&, t] {
+      const std::string body(4096, static_cast<char>('a' + t));
+      for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(atomic_write(target, body).has_value());
+    });
+  }
+  for (auto& w : writers)
+    w.join();
+  const std::string body = read_file(target);
+  ASSERT_EQ(body.size(), 4096u);
+  EXPECT_EQ(body, std::string(4096, body[0]));
+  EXPECT_EQ(names_in(dir_), std::vector<std::string>{"sessions.json"});
+}
+
+} // namespace
+} // namespace base::fs
