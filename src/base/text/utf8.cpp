@@ -1,0 +1,84 @@
+#include "base/text/utf8.hpp"
+
+#include <cstdint>
+
+namespace base::text {
+namespace {
+
+// Length of the well-formed sequence at `pos`, or 0 with `bad` set to the length of the
+// maximal ill-formed subpart to replace.
+std::size_t sequence_length(std::string_view s, std::size_t pos, std::size_t& bad) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
+  const std::uint8_t b0 = byte(pos);
+  bad = 1;
+  if (b0 < 0x80)
+    return 1;
+  std::size_t len;
+  std::uint8_t lo = 0x80, hi = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    if (b0 == 0xE0)
+      lo = 0xA0;
+    if (b0 == 0xED)
+      hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    if (b0 == 0xF0)
+      lo = 0x90;
+    if (b0 == 0xF4)
+      hi = 0x8F;
+  } else {
+    return 0;
+  }
+  for (std::size_t i = 1; i < len; ++i) {
+    if (pos + i >= s.size())
+      return 0;
+    const std::uint8_t b = byte(pos + i);
+    const std::uint8_t min = i == 1 ? lo : 0x80;
+    const std::uint8_t max = i == 1 ? hi : 0xBF;
+    if (b < min || b > max)
+      return 0;
+    bad = i + 1;
+  }
+  return len;
+}
+
+} // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t bad = 0;
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const std::size_t n = sequence_length(bytes, pos, bad);
+    if (n == 0)
+      return false;
+    pos += n;
+  }
+  return true;
+}
+
+std::string to_utf8_lossy(std::string_view bytes) {
+  if (is_valid_utf8(bytes))
+    return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() + 8);
+  std::size_t bad = 0;
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    const std::size_t n = sequence_length(bytes, pos, bad);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      pos += bad;
+    } else {
+      out.append(bytes.substr(pos, n));
+      pos += n;
+    }
+  }
+  return out;
+}
+
+std::string path_to_utf8_lossy(const std::filesystem::path& path) {
+  return to_utf8_lossy(path.native());
+}
+
+} // namespace base::text
