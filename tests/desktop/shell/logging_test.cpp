@@ -1,0 +1,175 @@
+#include "desktop/shell/logging.hpp"
+
+#include "base/log/panic.hpp"
+#include "desktop/utils/redact.hpp"
+#include "fakes/temp_home.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace desktop::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void touch(const fs::path& path, fs::file_time_type when) {
+  std::ofstream(path) << "x";
+  fs::last_write_time(path, when);
+}
+
+class FixedClock : public base::time::Clock {
+public:
+  base::time::TimePoint now() const override {
+    return std::chrono::sys_days{std::chrono::year{2024} / 5 / 1} + 10h + 20min + 30s;
+  }
+};
+
+TEST(PruneErrorReportsTest, KeepsTheFiveNewestArchivesAndNothingElseIsTouched) {
+  fakes::TempHome home;
+  const fs::path dir = home.path() / "error-reports";
+  fs::create_directories(dir);
+  const auto base_time = fs::file_time_type::clock::now() - 100h;
+  // Listed out of time order on purpose; r0 is the oldest.
+  for (int i : {3, 0, 5, 1, 4, 2}) {
+    touch(dir / ("brackenfold-report-r" + std::to_string(i) + ".zip"), base_time + i * 1h);
+  }
+  // Not archives under the rule: other or upper-case extensions, a dot file, no extension.
+  for (const char* other : {"old.ZIP", "notes.txt", ".zip", "zip", "a.zip.bak"}) {
+    touch(dir / other, base_time - 10h);
+  }
+  prune_error_reports(dir);
+  EXPECT_EQ(names_in(dir),
+            (std::vector<std::string>{".zip", "a.zip.bak", "brackenfold-report-r1.zip",
+                                      "brackenfold-report-r2.zip", "brackenfold-report-r3.zip",
+                                      "brackenfold-report-r4.zip", "brackenfold-report-r5.zip",
+                                      "notes.txt", "old.ZIP", "zip"}));
+  // Five or fewer: nothing goes.
+  prune_error_reports(dir);
+  EXPECT_EQ(names_in(dir).size(), 10u);
+  // A missing folder is skipped quietly.
+  prune_error_reports(home.path() / "missing");
+}
+
+TEST(PruneErrorReportsTest, SameTimesKeepListingOrder) {
+  fakes::TempHome home;
+  const fs::path dir = home.path() / "error-reports";
+  fs::create_directories(dir);
+  const auto when = fs::file_time_type::clock::now() - 1h;
+  for (int i = 0; i < 7; ++i)
+    touch(dir / (std::to_string(i) + ".zip"), when);
+  const auto listed = list_error_reports(dir);
+  ASSERT_EQ(listed.size(), 7u);
+  prune_error_reports(dir);
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < 5; ++i)
+    expected.push_back(listed[i].path.filename().string());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_in(dir), expected);
+}
+
+TEST(RotatePreviousLogTest, MovesTheLogAsideReplacingTheOldPrevious) {
+  fakes::TempHome home;
+  const fs::path dir = home.path();
+  rotate_previous_log(dir);
+  EXPECT_TRUE(names_in(dir).empty());
+
+  std::ofstream(dir / "brackenfold.log") << "run 2";
+  std::ofstream(dir / "brackenfold.previous.log") << "run 1";
+  rotate_previous_log(dir);
+  EXPECT_EQ(names_in(dir), std::vector<std::string>{"brackenfold.previous.log"});
+  EXPECT_EQ(read_file(dir / "brackenfold.previous.log"), "run 2");
+}
+
+TEST(LogStartupTest, CreatesTheLogsFolderPrunesAndRotates) {
+  fakes::TempHome home;
+  const fs::path logs = home.path() / ".brackenfold" / "logs";
+  EXPECT_EQ(run_log_startup_steps(), logs);
+  EXPECT_TRUE(fs::is_directory(logs));
+  EXPECT_TRUE(names_in(logs).empty());
+  std::ofstream(logs / "brackenfold.log") << "last run";
+  run_log_startup_steps();
+  EXPECT_EQ(names_in(logs), std::vector<std::string>{"brackenfold.previous.log"});
+}
+
+TEST(LogLevelsTest, OwnCodeAndPackageManagerAtDebug) {
+  const auto levels = log_levels();
+  using base::log::Level;
+  EXPECT_TRUE(levels.passes("zel_core::registry", Level::Debug));
+  EXPECT_TRUE(levels.passes("brackenfold_desktop_lib::db::recovery", Level::Debug));
+  EXPECT_TRUE(levels.passes("zel_package", Level::Debug));
+  EXPECT_TRUE(levels.passes("zel_config::load", Level::Debug));
+  EXPECT_FALSE(levels.passes("zel_core::registry", Level::Trace));
+  EXPECT_FALSE(levels.passes("hyper::client", Level::Debug));
+  EXPECT_TRUE(levels.passes("hyper::client", Level::Info));
+  EXPECT_TRUE(levels.passes("frontend", Level::Warn));
+}
+
+class FileLoggingTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    base::time::set_clock_for_testing(&clock_);
+  }
+  void TearDown() override {
+    base::log::uninstall_logger();
+    base::time::set_clock_for_testing(nullptr);
+  }
+  FixedClock clock_;
+};
+
+TEST_F(FileLoggingTest, LinesAreFormattedRedactedAndFiltered) {
+  fakes::TempHome home;
+  const fs::path logs = run_log_startup_steps();
+  ASSERT_TRUE(install_file_logging(logs).has_value());
+  const std::string& own_home = utils::redaction_home_text();
+  ASSERT_FALSE(own_home.empty());
+  base::log::warn("brackenfold_desktop_lib::commands::logs", "opened {}/proj with Bearer abc",
+                  own_home);
+  base::log::debug("zel_core::registry", "fetched index");
+  base::log::debug("hyper::client", "not kept");
+  base::log::uninstall_logger();
+  EXPECT_EQ(read_file(logs / "brackenfold.log"),
+            "[2024-05-01][10:20:30][brackenfold_desktop_lib::commands::logs][WARN] opened "
+            "<HOME>/proj with Bearer <REDACTED>\n"
+            "[2024-05-01][10:20:30][zel_core::registry][DEBUG] fetched index\n");
+}
+
+TEST(PanicHookTest, PanicIsLoggedToTheFileAndStandardErrorWithExitCode101) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  fakes::TempHome home;
+  const fs::path log = home.path() / ".brackenfold" / "logs" / "brackenfold.log";
+  EXPECT_EXIT(
+      {
+        install_panic_hook();
+        if (!install_file_logging(run_log_startup_steps()))
+          std::abort();
+        base::panic("Failed to build HTTP client");
+      },
+      ::testing::ExitedWithCode(101), "PANIC at .*logging_test.cpp:[0-9]+: Failed to build HTTP");
+  const std::string logged = read_file(log);
+  EXPECT_NE(logged.find("][brackenfold_desktop_lib][ERROR] \tPANIC at "), std::string::npos)
+      << logged;
+  EXPECT_NE(logged.find(": Failed to build HTTP client\n"), std::string::npos) << logged;
+}
+
+} // namespace
+} // namespace desktop::shell
