@@ -1,0 +1,98 @@
+#include "zel/core/fetch/package_source.hpp"
+
+#include "base/crypto/sha256.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace zel::core {
+namespace {
+
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+PackageSourceError unsupported(std::string text) {
+  return {PackageSourceError::Kind::UnsupportedChecksum, std::move(text)};
+}
+
+// Large reads keep the syscall count low; the buffer is reused and never grows.
+constexpr std::size_t kReadBuffer = 256 * 1024;
+
+} // namespace
+
+std::expected<PackageSource, PackageSourceError> make_package_source(std::string url,
+                                                                     std::string version) {
+  if (!url.starts_with("https://") && !url.starts_with("http://"))
+    return std::unexpected(PackageSourceError{PackageSourceError::Kind::InvalidUrl,
+                                              "URL must start with https:// or http://: " + url});
+  if (version.empty())
+    return std::unexpected(
+        PackageSourceError{PackageSourceError::Kind::InvalidVersion, "Version cannot be empty"});
+  if (version.front() == '.' || version.back() == '.')
+    return std::unexpected(PackageSourceError{PackageSourceError::Kind::InvalidVersion,
+                                              "Version has invalid format: " + version});
+  return PackageSource{std::move(url), std::move(version), std::nullopt};
+}
+
+std::expected<PackageSource, PackageSourceError>
+parse_checksum(PackageSource source, const std::optional<std::string>& checksum_text) {
+  if (!checksum_text)
+    return source;
+  const std::string& text = *checksum_text;
+  std::string_view digits;
+  if (text.size() == 71 && text.starts_with("sha256:")) {
+    digits = std::string_view(text).substr(7);
+  } else if (text.size() == 64) {
+    digits = text;
+  } else {
+    return std::unexpected(unsupported(text));
+  }
+  std::string lower;
+  lower.reserve(64);
+  for (char c : digits) {
+    if (!is_hex_digit(c))
+      return std::unexpected(unsupported(text));
+    lower.push_back(c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c);
+  }
+  source.checksum = std::move(lower);
+  return source;
+}
+
+std::expected<std::string, ArchiveError> sha256_file_hex(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return std::unexpected(ArchiveError::io_error(package::IoError::from_errno(errno)));
+  base::crypto::Sha256 hash;
+  std::vector<char> buffer(kReadBuffer);
+  for (;;) {
+    ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      int error = errno;
+      ::close(fd);
+      return std::unexpected(ArchiveError::io_error(package::IoError::from_errno(error)));
+    }
+    if (n == 0)
+      break;
+    hash.update(buffer.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return base::crypto::to_hex(hash.finish());
+}
+
+std::filesystem::path fetcher_install_dir(const std::filesystem::path& base, std::string_view name,
+                                          std::string_view version) {
+  std::string file_name(name);
+  for (char& c : file_name)
+    if (c == '/')
+      c = '-';
+  file_name += '-';
+  file_name += version;
+  return base / file_name;
+}
+
+} // namespace zel::core

@@ -1,0 +1,161 @@
+#include "zel/core/tree_hash.hpp"
+
+#include "base/crypto/sha256.hpp"
+#include "zel/core/utf8_lossy.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace zel::core {
+namespace {
+
+constexpr std::string_view kChecksumFileName = ".zel-checksum";
+constexpr std::string_view kWalkOp = "walk directory for checksum";
+// Big reads keep the syscall count per byte low; the one buffer is reused for every file.
+constexpr std::size_t kReadBuffer = 256 * 1024;
+
+package::IoOp io_op(std::string_view op, std::filesystem::path path, int error) {
+  return {std::string(op), std::move(path), package::IoError::from_errno(error)};
+}
+
+// Collects the relative paths ('/'-joined bytes) of every kept entry below `dir`.
+std::expected<void, package::IoOp> walk(const std::string& root, const std::string& relative,
+                                        std::vector<std::string>& out) {
+  std::string dir_path = relative.empty() ? root : root + "/" + relative;
+  DIR* dir = ::opendir(dir_path.c_str());
+  if (dir == nullptr)
+    return std::unexpected(io_op(kWalkOp, dir_path, errno));
+  std::vector<std::string> subdirs;
+  for (;;) {
+    errno = 0;
+    dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      if (errno != 0) {
+        int error = errno;
+        ::closedir(dir);
+        return std::unexpected(io_op(kWalkOp, dir_path, error));
+      }
+      break;
+    }
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..")
+      continue;
+    std::string child = relative.empty() ? std::string(name) : relative + "/" + std::string(name);
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat st;
+      std::string full = root + "/" + child;
+      if (::lstat(full.c_str(), &st) != 0) {
+        int error = errno;
+        ::closedir(dir);
+        return std::unexpected(io_op(kWalkOp, full, error));
+      }
+      type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+    }
+    if (type == DT_DIR) {
+      subdirs.push_back(std::move(child));
+    } else if (type != DT_LNK && name != kChecksumFileName) {
+      out.push_back(std::move(child));
+    }
+  }
+  ::closedir(dir);
+  for (const std::string& sub : subdirs)
+    if (auto walked = walk(root, sub, out); !walked)
+      return walked;
+  return {};
+}
+
+// Component-wise byte order: the separator sorts below every byte a name can hold, so
+// "a/b" comes before "a-b" and a path before the paths below it.
+bool path_less(const std::string& a, const std::string& b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char x = a[i] == '/' ? 0 : static_cast<unsigned char>(a[i]);
+    unsigned char y = b[i] == '/' ? 0 : static_cast<unsigned char>(b[i]);
+    if (x != y)
+      return x < y;
+  }
+  return a.size() < b.size();
+}
+
+// Slash form: normal components only, each as UTF-8 with invalid bytes replaced.
+std::string slash_form(std::string_view relative) {
+  std::string out;
+  std::size_t start = 0;
+  while (start <= relative.size()) {
+    std::size_t end = relative.find('/', start);
+    if (end == std::string_view::npos)
+      end = relative.size();
+    std::string_view part = relative.substr(start, end - start);
+    if (!part.empty() && part != "." && part != "..") {
+      if (!out.empty())
+        out.push_back('/');
+      out += utf8_lossy(part);
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+} // namespace
+
+std::expected<std::string, package::IoOp> compute_tree_hash(const std::filesystem::path& root) {
+  const std::string root_text = root.native();
+  struct stat st;
+  // The root itself is followed when it is a link.
+  if (::stat(root_text.c_str(), &st) != 0)
+    return std::unexpected(io_op(kWalkOp, root, errno));
+
+  std::vector<std::string> files;
+  bool root_is_file = !S_ISDIR(st.st_mode);
+  if (root_is_file) {
+    if (root.filename().native() != kChecksumFileName)
+      files.emplace_back();
+  } else {
+    if (auto walked = walk(root_text, {}, files); !walked)
+      return std::unexpected(walked.error());
+    std::sort(files.begin(), files.end(), path_less);
+  }
+
+  base::crypto::Sha256 hash;
+  std::vector<char> buffer(kReadBuffer);
+  for (const std::string& relative : files) {
+    std::string name = slash_form(relative);
+    hash.update(name);
+    std::string full = relative.empty() ? root_text : root_text + "/" + relative;
+    // Non-blocking so that a FIFO in the tree reads as empty instead of hanging.
+    int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+      return std::unexpected(io_op("open file for checksum", full, errno));
+    for (;;) {
+      ssize_t n = ::read(fd, buffer.data(), buffer.size());
+      if (n < 0) {
+        if (errno == EINTR)
+          continue;
+        int error = errno;
+        ::close(fd);
+        return std::unexpected(io_op("read file for checksum", full, error));
+      }
+      if (n == 0)
+        break;
+      hash.update(buffer.data(), static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+  }
+  return base::crypto::to_hex(hash.finish());
+}
+
+std::expected<std::string, ArchiveError> compute_tree_hash_for_fetch(std::filesystem::path root) {
+  auto digest = compute_tree_hash(root);
+  if (!digest)
+    return std::unexpected(
+        ArchiveError::io_error(package::IoError::other(digest.error().message())));
+  return std::move(*digest);
+}
+
+} // namespace zel::core

@@ -1,0 +1,23 @@
+// One SHA-256 content checksum over a directory tree: the slash-form relative path and the
+// bytes of every regular file, in component-wise path order. Times, modes and listing order
+// play no part; links, folders and ".zel-checksum" files contribute nothing.
+#pragma once
+
+#include "zel/core/error/archive_error.hpp"
+#include "zel/package/io_op.hpp"
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace zel::core {
+
+// 64 lower-case hexadecimal digits. A root that is a regular file hashes as that file's
+// bytes alone. Blocks while it reads.
+std::expected<std::string, package::IoOp> compute_tree_hash(const std::filesystem::path& root);
+
+// For the archive fetcher: a failure becomes `ArchiveError::IoError` whose I/O error
+// carries the `IoOp` text ("IO error: failed to ...").
+std::expected<std::string, ArchiveError> compute_tree_hash_for_fetch(std::filesystem::path root);
+
+} // namespace zel::core

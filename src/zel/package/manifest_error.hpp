@@ -1,0 +1,62 @@
+// Failure to load a package's `zel.toml`, and failure to read or write a TOML file.
+#pragma once
+
+#include "zel/package/io_op.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zel::package {
+
+struct ManifestError {
+  enum class Kind { NotFound, Read, Parse };
+  Kind kind{};
+  std::filesystem::path path{};
+  std::optional<IoError> io{}; // Read
+  std::string toml_error{};    // Parse: the TOML reader's text
+
+  std::string message() const {
+    switch (kind) {
+    case Kind::NotFound: return "manifest not found: " + path.string();
+    case Kind::Read:
+      return "failed to read manifest at " + path.string() + ": " + (io ? io->message() : "");
+    case Kind::Parse: return "failed to parse manifest at " + path.string() + ": " + toml_error;
+    }
+    return {};
+  }
+  // Text of the next error of the chain, if any.
+  std::optional<std::string> cause() const {
+    if (kind == Kind::Read && io)
+      return io->message();
+    if (kind == Kind::Parse)
+      return toml_error;
+    return std::nullopt;
+  }
+};
+
+struct TomlFileError {
+  enum class Kind { Io, Parse, Serialize };
+  Kind kind{};
+  std::optional<IoOp> io{};     // Io
+  std::filesystem::path path{}; // Parse
+  std::string toml_error{};     // Parse
+
+  std::string message() const {
+    switch (kind) {
+    case Kind::Io: return io ? io->message() : std::string();
+    case Kind::Parse: return "Failed to parse TOML file: " + path.string();
+    case Kind::Serialize: return "Failed to serialize TOML";
+    }
+    return {};
+  }
+  std::optional<std::string> cause() const {
+    if (kind == Kind::Io && io)
+      return io->source.message();
+    if (kind == Kind::Parse)
+      return toml_error;
+    return std::nullopt;
+  }
+};
+
+} // namespace zel::package

@@ -1,0 +1,119 @@
+#include "zel/core/tree_hash.hpp"
+
+#include "base/crypto/sha256.hpp"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace zel::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TreeHash : public testing::Test {
+protected:
+  fs::path root_ =
+      fs::path(testing::TempDir()) /
+      ("tree_hash_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+  void SetUp() override {
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void write(const fs::path& dir, const std::string& relative, std::string_view content) {
+    fs::path path = dir / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+  }
+  fs::path tree(std::string_view name) {
+    fs::path dir = root_ / name;
+    fs::create_directories(dir);
+    return dir;
+  }
+  std::string hash(const fs::path& dir) {
+    auto digest = compute_tree_hash(dir);
+    EXPECT_TRUE(digest) << (digest ? "" : digest.error().message());
+    return digest.value_or("");
+  }
+};
+
+std::string sha_hex(std::string_view data) {
+  return base::crypto::to_hex(base::crypto::sha256(data));
+}
+
+TEST_F(TreeHash, EmptyTreesAndSingleFileRoot) {
+  fs::path empty = tree("empty");
+  fs::create_directories(empty / "a" / "b");
+  EXPECT_EQ(hash(empty), sha_hex(""));
+  write(root_, "single.bin", "hello");
+  EXPECT_EQ(hash(root_ / "single.bin"), sha_hex("hello"));
+}
+
+TEST_F(TreeHash, FeedsNamesAndBytesInComponentOrder) {
+  fs::path t = tree("order");
+  write(t, "a-b", "2");
+  write(t, "a/b", "1");
+  write(t, "z", "3");
+  // a/b sorts before a-b, although '/' sorts after '-' as a character.
+  EXPECT_EQ(hash(t), sha_hex("a/b1a-b2z3"));
+
+  fs::path x = tree("x"), y = tree("y");
+  write(x, "ab", "c");
+  write(y, "a", "bc");
+  EXPECT_EQ(hash(x), hash(y));
+}
+
+TEST_F(TreeHash, ContentNamesAndPlacesMatterTimesAndModesDoNot) {
+  fs::path t = tree("t");
+  write(t, "d/f.txt", "data");
+  std::string base = hash(t);
+  fs::permissions(t / "d" / "f.txt", fs::perms::owner_all);
+  fs::last_write_time(t / "d" / "f.txt", fs::file_time_type::clock::now() - std::chrono::hours(5));
+  EXPECT_EQ(hash(t), base);
+
+  write(t, ".zel-checksum", "anything");
+  write(t, "d/.zel-checksum", "else");
+  EXPECT_EQ(hash(t), base);
+  write(t, ".ZEL-checksum", "x");
+  EXPECT_NE(hash(t), base);
+  fs::remove(t / ".ZEL-checksum");
+
+  fs::create_symlink(t / "d" / "f.txt", t / "link");
+  fs::create_directory_symlink(t / "d", t / "dirlink");
+  EXPECT_EQ(hash(t), base);
+
+  write(t, "d/f.txt", "datA");
+  EXPECT_NE(hash(t), base);
+  write(t, "d/f.txt", "data");
+  fs::rename(t / "d" / "f.txt", t / "d" / "g.txt");
+  EXPECT_NE(hash(t), base);
+}
+
+TEST_F(TreeHash, NonUtf8NamesAreReplacedAndFailuresNameTheOperation) {
+  fs::path t = tree("bytes");
+  write(t, std::string("n\xFF") + "e", "x");
+  EXPECT_EQ(hash(t), sha_hex("n\xEF\xBF\xBD"
+                             "ex"));
+
+  auto missing = compute_tree_hash(root_ / "missing");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message(),
+            "failed to walk directory for checksum " + (root_ / "missing").string());
+
+  if (::geteuid() != 0) {
+    write(t, "locked", "x");
+    fs::permissions(t / "locked", fs::perms::none);
+    auto locked = compute_tree_hash(t);
+    ASSERT_FALSE(locked);
+    EXPECT_EQ(locked.error().op, "open file for checksum");
+  }
+  auto fetch = compute_tree_hash_for_fetch(root_ / "missing");
+  ASSERT_FALSE(fetch);
+  EXPECT_EQ(fetch.error().message(),
+            "IO error: failed to walk directory for checksum " + (root_ / "missing").string());
+}
+
+} // namespace
+} // namespace zel::core
