@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace base::log {
 namespace {
@@ -126,6 +127,29 @@ TEST_F(LoggerTest, RotatesAtTheSizeLimitKeepingThreeFiles) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"app.1.log", "app.2.log", "app.3.log", "app.log"}));
   EXPECT_NE(read_file(dir_ / "app.log").find("record number 0039"), std::string::npos);
+}
+
+TEST_F(LoggerTest, RecordsFromManyThreadsStayWholeLines) {
+  LoggerConfig config;
+  config.file = RotatingFile{dir_ / "app.log"};
+  ASSERT_TRUE(install_logger(std::move(config)).has_value());
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < 200; ++i)
+        info("worker", "thread {} record {}", t, i);
+    });
+  }
+  threads.emplace_back([] { flush(); });
+  for (auto& thread : threads)
+    thread.join();
+  uninstall_logger();
+  std::istringstream lines(read_file(dir_ / "app.log"));
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    EXPECT_TRUE(line.starts_with("[2024-05-01][10:20:30][worker][INFO] thread ")) << line;
+  }
+  EXPECT_EQ(count, 800);
 }
 
 TEST_F(LoggerTest, FailsWhenTheFileCannotBeOpened) {
