@@ -1,0 +1,32 @@
+// The manifest `zel.toml` as one document: its sections, and the reader of the top-level table
+// that hands each section to its own reader.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <string_view>
+
+#include "zel/package/package_info.hpp"
+#include "zel/package/read_error.hpp"
+#include "zel/package/toml_value.hpp"
+
+namespace zel::package {
+
+struct PackageManifest {
+  PackageInfo package;
+  CompatConfig compat;
+
+  friend bool operator==(const PackageManifest&, const PackageManifest&) = default;
+};
+
+// The field number (1 to 9, in declared order) of a top-level key, or the unknown-field error
+// listing the nine keys.
+std::expected<std::size_t, ReadError> recognise_package_manifest_key(std::string_view key);
+
+// Reads the root table (or, as records may be, an array of the sections in declared order).
+std::expected<PackageManifest, ReadError> de_package_manifest(const TomlValue& root);
+
+// Parses the text and reads it; any failure is located in this text.
+std::expected<PackageManifest, ReadError> read_manifest_text(std::string_view text);
+
+} // namespace zel::package
