@@ -1,0 +1,39 @@
+// The `meta` key/value table: settings, one-time flags and small bookkeeping records, all
+// stored as text ("true"/"false" for booleans), and the account-switch check after sign-in.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/db/mod.hpp"
+
+namespace desktop::db {
+
+inline constexpr std::string_view kLastUserIdKey = "last_user_id";
+inline constexpr std::string_view kSchemaVersionKey = "schema_version";
+inline constexpr std::string_view kPendingRecoveryNoticeKey = "pending_recovery_notice";
+
+std::expected<std::optional<std::string>, AppError> meta_get(Connection& db, std::string_view key);
+std::expected<void, AppError> meta_set(Connection& db, std::string_view key,
+                                       std::string_view value);
+std::expected<void, AppError> meta_delete(Connection& db, std::string_view key);
+// Keys whose value equals `value` exactly, in the table's scan order.
+std::expected<std::vector<std::string>, AppError> meta_keys_with_value(Connection& db,
+                                                                       std::string_view value);
+
+// Stores `value` under `key` only when the key is absent and returns what the key holds
+// afterwards, so that two first users of a "create if missing" setting agree on one value.
+std::expected<std::string, AppError> meta_get_or_insert(Connection& db, std::string_view key,
+                                                        std::string_view value);
+
+// Only the exact text "true" is true; an absent key gives `fallback`.
+std::expected<bool, AppError> meta_get_bool(Connection& db, std::string_view key, bool fallback);
+
+// After a sign-in: when another account signed in last, the team caches (shared projects and
+// drafts) are emptied; then the signed-in account becomes the last one.
+std::expected<void, AppError> handle_account_switch(Connection& db, std::string_view user_id);
+
+}  // namespace desktop::db

@@ -1,0 +1,33 @@
+// Start-up's way through a database that cannot be initialised: a damaged or unmigratable file
+// is moved into a time-stamped quarantine folder and a fresh one is created, with a one-time
+// notice for the front-end. Environmental failures and downgrades leave the file alone.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <string>
+
+#include "desktop/db/mod.hpp"
+
+namespace desktop::db {
+
+struct Quarantine {
+  std::filesystem::path folder;
+  std::size_t moved = 0;
+};
+
+// Moves projects.db and its "-wal" and "-shm" companions from `db_file`'s folder into
+// "recovery-<stamp>" beside them. The error is a plain text.
+std::expected<Quarantine, std::string> quarantine_database_at(const std::filesystem::path& db_file);
+
+// Stores the notice {at, quarantineDir, reason} under "pending_recovery_notice" of the fresh
+// database `db_file`; failures are logged.
+void write_recovery_notice_at(const std::filesystem::path& db_file,
+                              const std::filesystem::path& quarantine_folder);
+
+// true when the database had to be quarantined and recreated, false when it was fine.
+std::expected<bool, AppError> init_db_with_recovery_in(const std::filesystem::path& home);
+std::expected<bool, AppError> init_db_with_recovery();
+
+}  // namespace desktop::db
