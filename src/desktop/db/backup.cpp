@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/log/log.hpp"
+#include "base/text/utf8.hpp"
 #include "base/time/rfc3339.hpp"
 #include "desktop/db/error.hpp"
 #include "desktop/db/meta.hpp"
@@ -17,50 +18,23 @@ namespace {
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::db::backup";
 constexpr std::string_view kDbTarget = "brackenfold_desktop_lib::db";
 
-// Text columns may hold bytes that are not UTF-8; JSON strings may not.
-std::string to_valid_utf8(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  size_t i = 0;
-  while (i < in.size()) {
-    auto c = static_cast<unsigned char>(in[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
-    bool ok = len > 0 && i + len <= in.size();
-    for (size_t k = 1; ok && k < len; ++k)
-      ok = (static_cast<unsigned char>(in[i + k]) & 0xc0) == 0x80;
-    if (ok && len > 1) {
-      // Reject overlong forms, surrogates and values above U+10FFFF.
-      unsigned cp = c & (0xff >> (len + 1));
-      for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(in[i + k]) & 0x3f);
-      ok = !(len == 2 && cp < 0x80) && !(len == 3 && cp < 0x800) && !(len == 4 && cp < 0x10000) &&
-           !(cp >= 0xd800 && cp <= 0xdfff) && cp <= 0x10ffff;
-    }
-    if (ok) {
-      out.append(in.substr(i, len));
-      i += len;
-    } else {
-      out += "\xef\xbf\xbd";
-      ++i;
-    }
-  }
-  return out;
-}
-
 nlohmann::json column_value(const sqlite::Statement& stmt, int index) {
   switch (stmt.column_type(index)) {
-    case sqlite::StorageClass::Null: return nullptr;
-    case sqlite::StorageClass::Integer: return stmt.raw_int64(index);
-    case sqlite::StorageClass::Real: {
-      double value = stmt.raw_double(index);
-      if (!std::isfinite(value)) return nullptr;
-      return value;
-    }
-    case sqlite::StorageClass::Text: return to_valid_utf8(stmt.raw_text(index));
-    case sqlite::StorageClass::Blob: {
-      auto json = nlohmann::json::array();
-      for (auto byte : stmt.raw_blob(index)) json.push_back(byte);
-      return json;
-    }
+  case sqlite::StorageClass::Null: return nullptr;
+  case sqlite::StorageClass::Integer: return stmt.raw_int64(index);
+  case sqlite::StorageClass::Real: {
+    double value = stmt.raw_double(index);
+    if (!std::isfinite(value))
+      return nullptr;
+    return value;
+  }
+  case sqlite::StorageClass::Text: return base::text::to_utf8_lossy(stmt.raw_text(index));
+  case sqlite::StorageClass::Blob: {
+    auto json = nlohmann::json::array();
+    for (auto byte : stmt.raw_blob(index))
+      json.push_back(byte);
+    return json;
+  }
   }
   return nullptr;
 }
@@ -68,10 +42,12 @@ nlohmann::json column_value(const sqlite::Statement& stmt, int index) {
 // Absent, null and "" count as missing; other non-strings become their compact JSON text.
 std::optional<std::string> text_field(const RowObject& row, std::string_view key) {
   auto it = row.find(key);
-  if (it == row.end() || it->is_null()) return std::nullopt;
+  if (it == row.end() || it->is_null())
+    return std::nullopt;
   if (it->is_string()) {
     const auto& text = it->get_ref<const std::string&>();
-    if (text.empty()) return std::nullopt;
+    if (text.empty())
+      return std::nullopt;
     return text;
   }
   return it->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -84,10 +60,14 @@ std::string field_or(const RowObject& row, std::string_view key, std::string_vie
 
 std::int64_t include_default_package(const RowObject& row) {
   auto it = row.find("include_default_package");
-  if (it == row.end()) return 1;
-  if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
-  if (it->is_number_integer()) return it->get<std::int64_t>() == 0 ? 0 : 1;
-  if (it->is_number_unsigned()) return it->get<std::uint64_t>() == 0 ? 0 : 1;
+  if (it == row.end())
+    return 1;
+  if (it->is_boolean())
+    return it->get<bool>() ? 1 : 0;
+  if (it->is_number_integer())
+    return it->get<std::int64_t>() == 0 ? 0 : 1;
+  if (it->is_number_unsigned())
+    return it->get<std::uint64_t>() == 0 ? 0 : 1;
   return 1;
 }
 
@@ -102,60 +82,73 @@ std::optional<std::int64_t> sort_order(const RowObject& row) {
   return it->get<std::int64_t>();
 }
 
-constexpr int kUniqueConstraint = 2067;  // SQLITE_CONSTRAINT_UNIQUE (the name index, not the key)
+constexpr int kUniqueConstraint = 2067; // SQLITE_CONSTRAINT_UNIQUE (the name index, not the key)
 
-}  // namespace
+} // namespace
 
 std::expected<Rows, AppError> dump_table_rows(Connection& db, std::string_view table) {
-  auto exists = db.prepare(
-      "SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1)");
-  if (!exists) return std::unexpected(db_error("Check table {} exists: {}", table, exists.error().message));
+  auto exists =
+      db.prepare("SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1)");
+  if (!exists)
+    return std::unexpected(db_error("Check table {} exists: {}", table, exists.error().message));
   if (auto bound = exists->bind(1, table); !bound)
     return std::unexpected(db_error("Check table {} exists: {}", table, bound.error().message));
   auto row = exists->step();
-  if (!row) return std::unexpected(db_error("Check table {} exists: {}", table, row.error().message));
-  if (!*row || exists->raw_int64(0) == 0) return Rows{};
+  if (!row)
+    return std::unexpected(db_error("Check table {} exists: {}", table, row.error().message));
+  if (!*row || exists->raw_int64(0) == 0)
+    return Rows{};
 
   std::vector<std::string> columns;
   {
     auto info = db.prepare(fmt::format("PRAGMA table_info({})", table));
-    if (!info) return std::unexpected(db_error("table_info {}: {}", table, info.error().message));
+    if (!info)
+      return std::unexpected(db_error("table_info {}: {}", table, info.error().message));
     for (;;) {
       auto more = info->step();
-      if (!more) return std::unexpected(db_error("Read table_info {}: {}", table, more.error().message));
-      if (!*more) break;
+      if (!more)
+        return std::unexpected(db_error("Read table_info {}: {}", table, more.error().message));
+      if (!*more)
+        break;
       auto name = info->text(1);
-      if (name) columns.push_back(std::move(*name));
+      if (name)
+        columns.push_back(std::move(*name));
     }
   }
 
   auto select = db.prepare(fmt::format("SELECT * FROM {}", table));
-  if (!select) return std::unexpected(db_error("Select {}: {}", table, select.error().message));
+  if (!select)
+    return std::unexpected(db_error("Select {}: {}", table, select.error().message));
   Rows rows;
   bool first = true;
   for (;;) {
     auto more = select->step();
     if (!more) {
-      if (first) return std::unexpected(db_error("Query {}: {}", table, more.error().message));
+      if (first)
+        return std::unexpected(db_error("Query {}: {}", table, more.error().message));
       break;
     }
     first = false;
-    if (!*more) break;
+    if (!*more)
+      break;
     RowObject object = nlohmann::json::object();
     int count = std::min<int>(select->column_count(), static_cast<int>(columns.size()));
-    for (int i = 0; i < count; ++i) object[columns[i]] = column_value(*select, i);
+    for (int i = 0; i < count; ++i)
+      object[columns[i]] = column_value(*select, i);
     rows.push_back(std::move(object));
   }
   return rows;
 }
 
-std::expected<std::filesystem::path, AppError> write_pre_migration_backup(
-    const std::filesystem::path& folder, int from_version, const DumpedTables& tables) {
+std::expected<std::filesystem::path, AppError>
+write_pre_migration_backup(const std::filesystem::path& folder, int from_version,
+                           const DumpedTables& tables) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec)
-    return std::unexpected(
-        AppError{ErrorCode::FilesystemError, fmt::format("Create backup dir: {}", ec.message()), std::nullopt});
+    return std::unexpected(AppError{ErrorCode::FilesystemError,
+                                    fmt::format("Create backup dir: {}", ec.message()),
+                                    std::nullopt});
   auto path = folder / fmt::format("{}{}-v{}.json", kBackupPrefix,
                                    format_utc_stamp(base::time::clock().now()), from_version);
   nlohmann::json object = {
@@ -196,7 +189,8 @@ void prune_stale_backups(const std::filesystem::path& folder) {
   namespace fs = std::filesystem;
   std::error_code ec;
   (void)fs::status(folder, ec);
-  if (ec) return;
+  if (ec)
+    return;
   auto cutoff = base::time::clock().now() - std::chrono::seconds(kBackupRetentionSecs);
   fs::directory_iterator it(folder, ec);
   if (ec) {
@@ -205,11 +199,14 @@ void prune_stale_backups(const std::filesystem::path& folder) {
     return;
   }
   for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
+    if (ec)
+      break;
     const auto& path = it->path();
     std::string name = path.filename().string();
-    if (to_valid_utf8(name) != name) continue;
-    if (!name.starts_with(kBackupPrefix) || !name.ends_with(".json")) continue;
+    if (!base::text::is_valid_utf8(name))
+      continue;
+    if (!name.starts_with(kBackupPrefix) || !name.ends_with(".json"))
+      continue;
     std::optional<base::time::TimePoint> when;
     if (name.size() >= 26) {
       std::string_view middle(name);
@@ -220,11 +217,13 @@ void prune_stale_backups(const std::filesystem::path& folder) {
     if (!when) {
       std::error_code mtime_ec;
       auto mtime = fs::last_write_time(path, mtime_ec);
-      if (mtime_ec) continue;
+      if (mtime_ec)
+        continue;
       when = std::chrono::time_point_cast<std::chrono::nanoseconds>(
           std::chrono::file_clock::to_sys(mtime));
     }
-    if (*when >= cutoff) continue;
+    if (*when >= cutoff)
+      continue;
     std::error_code rm;
     fs::remove(path, rm);
     if (rm)
@@ -256,9 +255,10 @@ std::expected<void, AppError> restore_projects(Connection& db, const Rows& rows)
           "updated_at, include_default_package, env_var_methods, sort_order, disabled_env_vars, "
           "user_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, "
           "?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24)",
-          *id, stored_name, field_or(row, "houdini_version", "20.0"), text_field(row, "description"),
-          text_field(row, "platform"), text_field(row, "houdini_path"),
-          text_field(row, "scene_path"), text_field(row, "hip_path"), text_field(row, "env_vars"),
+          *id, stored_name, field_or(row, "houdini_version", "20.0"),
+          text_field(row, "description"), text_field(row, "platform"),
+          text_field(row, "houdini_path"), text_field(row, "scene_path"),
+          text_field(row, "hip_path"), text_field(row, "env_vars"),
           field_or(row, "package_ids", "[]"), field_or(row, "disabled_package_ids", "[]"),
           text_field(row, "banner_url"), text_field(row, "splash_url"), organization,
           field_or(row, "sync_status", "local"), text_field(row, "remote_id"),
@@ -279,7 +279,8 @@ std::expected<void, AppError> restore_projects(Connection& db, const Rows& rows)
                         "organization {}",
                         *id, renamed, *name, organization.value_or(""));
     }
-    if (!done) return std::unexpected(db_error("Restore project {}: {}", *id, done.error().message));
+    if (!done)
+      return std::unexpected(db_error("Restore project {}: {}", *id, done.error().message));
   }
   return {};
 }
@@ -287,30 +288,37 @@ std::expected<void, AppError> restore_projects(Connection& db, const Rows& rows)
 std::expected<void, AppError> restore_managed_installations(Connection& db, const Rows& rows) {
   for (const auto& row : rows) {
     auto id = text_field(row, "id");
-    if (!id) continue;
+    if (!id)
+      continue;
     auto done = db.execute(
         "INSERT INTO managed_houdini_installations (id, version, build_number, platform, "
         "installed_at) VALUES (?1, ?2, ?3, ?4, ?5)",
         *id, field_or(row, "version", "unknown"), field_or(row, "build_number", "unknown"),
-        field_or(row, "platform", "unknown"), field_or(row, "installed_at", base::time::now_rfc3339()));
+        field_or(row, "platform", "unknown"),
+        field_or(row, "installed_at", base::time::now_rfc3339()));
     if (!done)
-      return std::unexpected(db_error("Restore managed_installation {}: {}", *id, done.error().message));
+      return std::unexpected(
+          db_error("Restore managed_installation {}: {}", *id, done.error().message));
   }
   return {};
 }
 
 namespace {
 
-std::expected<void, AppError> restore_links(Connection& db, const Rows& rows, std::string_view table,
-                                            std::string_view label, bool skip_library) {
+std::expected<void, AppError> restore_links(Connection& db, const Rows& rows,
+                                            std::string_view table, std::string_view label,
+                                            bool skip_library) {
   std::string sql = fmt::format(
-      "INSERT OR REPLACE INTO {} (name, target_id, path, created_at) VALUES (?1, ?2, ?3, ?4)", table);
+      "INSERT OR REPLACE INTO {} (name, target_id, path, created_at) VALUES (?1, ?2, ?3, ?4)",
+      table);
   for (const auto& row : rows) {
     auto name = text_field(row, "name");
     auto target = text_field(row, "target_id");
     auto path = text_field(row, "path");
-    if (!name || !target || !path) continue;
-    if (skip_library && *target == "library") continue;
+    if (!name || !target || !path)
+      continue;
+    if (skip_library && *target == "library")
+      continue;
     auto done = db.execute(sql, *name, *target, *path,
                            field_or(row, "created_at", base::time::now_rfc3339()));
     if (!done)
@@ -320,7 +328,7 @@ std::expected<void, AppError> restore_links(Connection& db, const Rows& rows, st
   return {};
 }
 
-}  // namespace
+} // namespace
 
 std::expected<void, AppError> restore_dev_packages(Connection& db, const Rows& rows) {
   return restore_links(db, rows, "dev_packages", "dev_package", true);
@@ -334,13 +342,15 @@ std::expected<void, AppError> restore_launch_editions(Connection& db, const Rows
   for (const auto& row : rows) {
     auto target = text_field(row, "target_id");
     auto edition = text_field(row, "edition");
-    if (!target || !edition) continue;
+    if (!target || !edition)
+      continue;
     auto done = db.execute(
         "INSERT OR REPLACE INTO project_launch_editions (target_id, edition, updated_at) VALUES "
         "(?1, ?2, ?3)",
         *target, *edition, field_or(row, "updated_at", base::time::now_rfc3339()));
     if (!done)
-      return std::unexpected(db_error("Restore launch_edition {}: {}", *target, done.error().message));
+      return std::unexpected(
+          db_error("Restore launch_edition {}: {}", *target, done.error().message));
   }
   return {};
 }
@@ -352,11 +362,12 @@ std::expected<void, AppError> restore_meta(Connection& db, const Rows& rows) {
     if (key == row.end() || value == row.end() || !key->is_string() || !value->is_string())
       continue;
     const auto& key_text = key->get_ref<const std::string&>();
-    if (key_text == kSchemaVersionKey) continue;
+    if (key_text == kSchemaVersionKey)
+      continue;
     if (auto set = meta_set(db, key_text, value->get_ref<const std::string&>()); !set)
       return set;
   }
   return {};
 }
 
-}  // namespace desktop::db
+} // namespace desktop::db

@@ -13,7 +13,7 @@
 
 namespace desktop::db {
 
-using RowObject = nlohmann::json;  // one object, a member per column of the old table
+using RowObject = nlohmann::json; // one object, a member per column of the old table
 using Rows = std::vector<RowObject>;
 
 inline constexpr std::string_view kBackupPrefix = "pre-migration-backup-";
@@ -32,8 +32,9 @@ struct DumpedTables {
 };
 
 // Writes "pre-migration-backup-<stamp>-v<version>.json" into `folder` and returns its path.
-std::expected<std::filesystem::path, AppError> write_pre_migration_backup(
-    const std::filesystem::path& folder, int from_version, const DumpedTables& tables);
+std::expected<std::filesystem::path, AppError>
+write_pre_migration_backup(const std::filesystem::path& folder, int from_version,
+                           const DumpedTables& tables);
 
 // Deletes the backups in `folder` whose time (from the name, else the modification time) is
 // more than 30 days old. Failures are logged, never returned.
@@ -46,4 +47,4 @@ std::expected<void, AppError> restore_local_packages(Connection& db, const Rows&
 std::expected<void, AppError> restore_launch_editions(Connection& db, const Rows& rows);
 std::expected<void, AppError> restore_meta(Connection& db, const Rows& rows);
 
-}  // namespace desktop::db
+} // namespace desktop::db

@@ -14,9 +14,8 @@ inline AppError db_error(std::string message) {
   return AppError{ErrorCode::DatabaseError, std::move(message), std::nullopt};
 }
 
-template <typename... Args>
-AppError db_error(fmt::format_string<Args...> format, Args&&... args) {
+template <typename... Args> AppError db_error(fmt::format_string<Args...> format, Args&&... args) {
   return db_error(fmt::format(format, std::forward<Args>(args)...));
 }
 
-}  // namespace desktop::db
+} // namespace desktop::db

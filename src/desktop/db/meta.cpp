@@ -5,19 +5,23 @@
 
 namespace desktop::db {
 
-std::expected<std::optional<std::string>, AppError> meta_get(Connection& db,
-                                                             std::string_view key) {
+std::expected<std::optional<std::string>, AppError> meta_get(Connection& db, std::string_view key) {
   auto fail = [&](const sqlite::Error& e) {
     return std::unexpected(db_error("Failed to read meta key '{}': {}", key, e.message));
   };
   auto stmt = db.prepare("SELECT value FROM meta WHERE key = ?1");
-  if (!stmt) return fail(stmt.error());
-  if (auto bound = stmt->bind(1, key); !bound) return fail(bound.error());
+  if (!stmt)
+    return fail(stmt.error());
+  if (auto bound = stmt->bind(1, key); !bound)
+    return fail(bound.error());
   auto row = stmt->step();
-  if (!row) return fail(row.error());
-  if (!*row) return std::optional<std::string>();
+  if (!row)
+    return fail(row.error());
+  if (!*row)
+    return std::optional<std::string>();
   auto value = stmt->text(0);
-  if (!value) return fail(value.error());
+  if (!value)
+    return fail(value.error());
   return std::optional<std::string>(std::move(*value));
 }
 
@@ -40,16 +44,20 @@ std::expected<void, AppError> meta_delete(Connection& db, std::string_view key) 
 std::expected<std::vector<std::string>, AppError> meta_keys_with_value(Connection& db,
                                                                        std::string_view value) {
   auto stmt = db.prepare("SELECT key FROM meta WHERE value = ?1");
-  if (!stmt) return std::unexpected(db_error("Failed to prepare meta scan: {}", stmt.error().message));
+  if (!stmt)
+    return std::unexpected(db_error("Failed to prepare meta scan: {}", stmt.error().message));
   if (auto bound = stmt->bind(1, value); !bound)
     return std::unexpected(db_error("Failed to scan meta: {}", bound.error().message));
   std::vector<std::string> keys;
   for (;;) {
     auto row = stmt->step();
-    if (!row) return std::unexpected(db_error("Failed to scan meta: {}", row.error().message));
-    if (!*row) break;
+    if (!row)
+      return std::unexpected(db_error("Failed to scan meta: {}", row.error().message));
+    if (!*row)
+      break;
     auto key = stmt->text(0);
-    if (!key) return std::unexpected(db_error("meta scan row: {}", key.error().message));
+    if (!key)
+      return std::unexpected(db_error("meta scan row: {}", key.error().message));
     keys.push_back(std::move(*key));
   }
   return keys;
@@ -61,24 +69,28 @@ std::expected<std::string, AppError> meta_get_or_insert(Connection& db, std::str
   if (!done)
     return std::unexpected(db_error("Failed to set meta key '{}': {}", key, done.error().message));
   auto stored = meta_get(db, key);
-  if (!stored) return std::unexpected(stored.error());
+  if (!stored)
+    return std::unexpected(stored.error());
   // A concurrent delete between the two statements leaves nothing to read back.
   return stored->value_or(std::string(value));
 }
 
 std::expected<bool, AppError> meta_get_bool(Connection& db, std::string_view key, bool fallback) {
   auto stored = meta_get(db, key);
-  if (!stored) return std::unexpected(stored.error());
-  if (!*stored) return fallback;
+  if (!stored)
+    return std::unexpected(stored.error());
+  if (!*stored)
+    return fallback;
   return **stored == "true";
 }
 
 std::expected<void, AppError> handle_account_switch(Connection& db, std::string_view user_id) {
   auto previous = meta_get(db, kLastUserIdKey);
-  if (!previous) return std::unexpected(previous.error());
+  if (!previous)
+    return std::unexpected(previous.error());
   if (*previous && **previous != user_id) {
-    auto cleared = db.execute_batch(
-        "DELETE FROM shared_project_cache;\nDELETE FROM team_project_drafts;");
+    auto cleared =
+        db.execute_batch("DELETE FROM shared_project_cache;\nDELETE FROM team_project_drafts;");
     if (!cleared)
       return std::unexpected(
           db_error("Failed to clear caches on account switch: {}", cleared.error().message));
@@ -88,4 +100,4 @@ std::expected<void, AppError> handle_account_switch(Connection& db, std::string_
   return meta_set(db, kLastUserIdKey, user_id);
 }
 
-}  // namespace desktop::db
+} // namespace desktop::db

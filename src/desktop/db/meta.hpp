@@ -36,4 +36,4 @@ std::expected<bool, AppError> meta_get_bool(Connection& db, std::string_view key
 // drafts) are emptied; then the signed-in account becomes the last one.
 std::expected<void, AppError> handle_account_switch(Connection& db, std::string_view user_id);
 
-}  // namespace desktop::db
+} // namespace desktop::db

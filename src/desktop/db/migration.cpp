@@ -7,32 +7,32 @@
 #include "desktop/db/backup.hpp"
 #include "desktop/db/error.hpp"
 #include "desktop/db/meta.hpp"
+#include "desktop/utils/env.hpp"
 
 namespace desktop::db {
 namespace {
 
-constexpr std::string_view kDropAllSql =
-    "DROP TABLE IF EXISTS projects;\n"
-    "DROP TABLE IF EXISTS shared_project_cache;\n"
-    "DROP TABLE IF EXISTS managed_houdini_installations;\n"
-    "DROP TABLE IF EXISTS dev_packages;\n"
-    "DROP TABLE IF EXISTS local_packages;\n"
-    "DROP TABLE IF EXISTS project_launch_editions;\n"
-    "DROP TABLE IF EXISTS team_project_drafts;\n"
-    "DROP TABLE IF EXISTS meta;\n";
+constexpr std::string_view kDropAllSql = "DROP TABLE IF EXISTS projects;\n"
+                                         "DROP TABLE IF EXISTS shared_project_cache;\n"
+                                         "DROP TABLE IF EXISTS managed_houdini_installations;\n"
+                                         "DROP TABLE IF EXISTS dev_packages;\n"
+                                         "DROP TABLE IF EXISTS local_packages;\n"
+                                         "DROP TABLE IF EXISTS project_launch_editions;\n"
+                                         "DROP TABLE IF EXISTS team_project_drafts;\n"
+                                         "DROP TABLE IF EXISTS meta;\n";
 
 bool is_environmental(int primary_code) {
   switch (primary_code) {
-    case sqlite::kPerm:
-    case sqlite::kBusy:
-    case sqlite::kLocked:
-    case sqlite::kNoMem:
-    case sqlite::kReadOnly:
-    case sqlite::kIoErr:
-    case sqlite::kFull:
-    case sqlite::kCantOpen:
-    case sqlite::kProtocol: return true;
-    default: return false;
+  case sqlite::kPerm:
+  case sqlite::kBusy:
+  case sqlite::kLocked:
+  case sqlite::kNoMem:
+  case sqlite::kReadOnly:
+  case sqlite::kIoErr:
+  case sqlite::kFull:
+  case sqlite::kCantOpen:
+  case sqlite::kProtocol: return true;
+  default: return false;
   }
 }
 
@@ -40,22 +40,28 @@ std::unexpected<InitDbError> fail(AppError error, bool environmental = false) {
   return std::unexpected(InitDbError{std::move(error), environmental});
 }
 
-}  // namespace
+} // namespace
 
 std::expected<int, AppError> read_schema_version(Connection& db) {
   auto stmt = db.prepare("SELECT value FROM meta WHERE key = 'schema_version'");
   auto failed = [](const sqlite::Error& e) -> std::expected<int, AppError> {
-    if (e.message.find("no such table") != std::string::npos) return 0;
+    if (e.message.find("no such table") != std::string::npos)
+      return 0;
     return std::unexpected(db_error("Failed to read schema_version: {}", e.message));
   };
-  if (!stmt) return failed(stmt.error());
+  if (!stmt)
+    return failed(stmt.error());
   auto row = stmt->step();
-  if (!row) return failed(row.error());
-  if (!*row) return 0;
+  if (!row)
+    return failed(row.error());
+  if (!*row)
+    return 0;
   auto text = stmt->text(0);
-  if (!text) return failed(text.error());
+  if (!text)
+    return failed(text.error());
   std::string_view digits = *text;
-  if (digits.starts_with('+')) digits.remove_prefix(1);
+  if (digits.starts_with('+'))
+    digits.remove_prefix(1);
   std::int32_t version = 0;
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), version);
   std::string_view reason;
@@ -64,9 +70,11 @@ std::expected<int, AppError> read_schema_version(Connection& db) {
   else if (ec == std::errc::result_out_of_range)
     reason = version < 0 || digits.starts_with('-') ? "number too small to fit in target type"
                                                     : "number too large to fit in target type";
-  else if (end != digits.data() + digits.size() || (text->starts_with("+") && digits.starts_with("-")))
+  else if (end != digits.data() + digits.size() ||
+           (text->starts_with("+") && digits.starts_with("-")))
     reason = "invalid digit found in string";
-  if (text->empty()) reason = "cannot parse integer from empty string";
+  if (text->empty())
+    reason = "cannot parse integer from empty string";
   if (!reason.empty())
     return std::unexpected(db_error("Corrupt schema_version meta value '{}': {}", *text, reason));
   return version;
@@ -79,35 +87,45 @@ std::expected<void, AppError> rebuild_schema(Connection& db, const std::filesyst
     std::string_view table;
     Rows* rows;
   };
-  for (auto [table, rows] : {Source{"projects", &tables.projects},
-                             Source{"managed_houdini_installations", &tables.managed_installations},
-                             Source{"dev_packages", &tables.dev_packages},
-                             Source{"local_packages", &tables.local_packages},
-                             Source{"project_launch_editions", &tables.launch_editions},
-                             Source{"meta", &tables.meta}}) {
+  for (auto [table, rows] :
+       {Source{"projects", &tables.projects},
+        Source{"managed_houdini_installations", &tables.managed_installations},
+        Source{"dev_packages", &tables.dev_packages},
+        Source{"local_packages", &tables.local_packages},
+        Source{"project_launch_editions", &tables.launch_editions}, Source{"meta", &tables.meta}}) {
     auto dumped = dump_table_rows(db, table);
-    if (!dumped) return std::unexpected(dumped.error());
+    if (!dumped)
+      return std::unexpected(dumped.error());
     *rows = std::move(*dumped);
   }
   auto backup = write_pre_migration_backup(home, from_version, tables);
-  if (!backup) return std::unexpected(backup.error());
+  if (!backup)
+    return std::unexpected(backup.error());
 
   // Drop, create and restore in one transaction: a failure leaves the file as it was found
   // rather than half rebuilt without a version.
   auto tx = sqlite::Transaction::begin(db);
-  if (!tx) return std::unexpected(db_error("Drop tables: {}", tx.error().message));
+  if (!tx)
+    return std::unexpected(db_error("Drop tables: {}", tx.error().message));
   if (auto dropped = db.execute_batch(kDropAllSql); !dropped)
     return std::unexpected(db_error("Drop tables: {}", dropped.error().message));
   if (auto created = db.execute_batch(kSchemaSql); !created)
     return std::unexpected(db_error("Create fresh schema: {}", created.error().message));
-  if (auto r = restore_projects(db, tables.projects); !r) return r;
-  if (auto r = restore_managed_installations(db, tables.managed_installations); !r) return r;
-  if (auto r = restore_dev_packages(db, tables.dev_packages); !r) return r;
-  if (auto r = restore_local_packages(db, tables.local_packages); !r) return r;
-  if (auto r = restore_launch_editions(db, tables.launch_editions); !r) return r;
-  if (auto r = restore_meta(db, tables.meta); !r) return r;
+  if (auto r = restore_projects(db, tables.projects); !r)
+    return r;
+  if (auto r = restore_managed_installations(db, tables.managed_installations); !r)
+    return r;
+  if (auto r = restore_dev_packages(db, tables.dev_packages); !r)
+    return r;
+  if (auto r = restore_local_packages(db, tables.local_packages); !r)
+    return r;
+  if (auto r = restore_launch_editions(db, tables.launch_editions); !r)
+    return r;
+  if (auto r = restore_meta(db, tables.meta); !r)
+    return r;
   // The new version is written inside the same transaction, so a rebuilt file never lacks it.
-  if (auto r = meta_set(db, kSchemaVersionKey, std::to_string(kCurrentSchemaVersion)); !r) return r;
+  if (auto r = meta_set(db, kSchemaVersionKey, std::to_string(kCurrentSchemaVersion)); !r)
+    return r;
   if (auto committed = tx->commit(); !committed)
     return std::unexpected(db_error("Create fresh schema: {}", committed.error().message));
   return {};
@@ -117,7 +135,8 @@ std::expected<void, InitDbError> init_db_in(const std::filesystem::path& home) {
   auto file = home / kDbFileName;
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return fail(db_error("Failed to create database directory: {}", ec.message()), true);
+  if (ec)
+    return fail(db_error("Failed to create database directory: {}", ec.message()), true);
 
   auto opened = sqlite::Connection::open(file);
   if (!opened)
@@ -135,9 +154,11 @@ std::expected<void, InitDbError> init_db_in(const std::filesystem::path& home) {
   prune_stale_backups(home);
 
   auto version = read_schema_version(db);
-  if (!version) return fail(version.error());
+  if (!version)
+    return fail(version.error());
   int v = *version;
-  if (v == kCurrentSchemaVersion) return {};
+  if (v == kCurrentSchemaVersion)
+    return {};
   if (v > kCurrentSchemaVersion)
     return fail(db_error(
         "Database schema version {} is newer than this app build (v{}). Downgrading is not "
@@ -148,7 +169,8 @@ std::expected<void, InitDbError> init_db_in(const std::filesystem::path& home) {
     if (auto created = db.execute_batch(kSchemaSql); !created)
       return fail(db_error("Failed to create schema: {}", created.error().message));
   } else if (v >= kMinSupportedSchemaVersion) {
-    if (auto rebuilt = rebuild_schema(db, home, v); !rebuilt) return fail(rebuilt.error());
+    if (auto rebuilt = rebuild_schema(db, home, v); !rebuilt)
+      return fail(rebuilt.error());
     return {};
   } else {
     return fail(db_error(
@@ -163,10 +185,12 @@ std::expected<void, InitDbError> init_db_in(const std::filesystem::path& home) {
 
 std::expected<void, InitDbError> init_db() {
   auto path = db_path();
-  if (!path) return fail(path.error(), true);
-  auto home = app_home();
-  if (!home) return fail(home.error(), false);
+  if (!path)
+    return fail(path.error(), true);
+  auto home = utils::app_home_dir();
+  if (!home)
+    return fail(home.error(), false);
   return init_db_in(path->parent_path());
 }
 
-}  // namespace desktop::db
+} // namespace desktop::db

@@ -33,4 +33,4 @@ std::expected<int, AppError> read_schema_version(Connection& db);
 std::expected<void, AppError> rebuild_schema(Connection& db, const std::filesystem::path& home,
                                              int from_version);
 
-}  // namespace desktop::db
+} // namespace desktop::db

@@ -2,7 +2,7 @@
 
 #include "base/time/rfc3339.hpp"
 #include "desktop/db/error.hpp"
-#include "platform/home.hpp"
+#include "desktop/utils/env.hpp"
 
 namespace desktop::db {
 
@@ -118,23 +118,17 @@ CREATE TABLE IF NOT EXISTS team_project_drafts (
 CREATE INDEX IF NOT EXISTS idx_tpd_org ON team_project_drafts(org_slug);
 )sql";
 
-std::expected<std::filesystem::path, AppError> app_home() {
-  auto home = platform::home_dir();
-  if (!home)
-    return std::unexpected(
-        AppError{ErrorCode::FilesystemError, "Could not resolve home directory", std::nullopt});
-  return *home / ".brackenfold";
-}
-
 std::expected<std::filesystem::path, AppError> db_path() {
-  auto home = app_home();
-  if (!home) return std::unexpected(home.error());
+  auto home = utils::app_home_dir();
+  if (!home)
+    return std::unexpected(home.error());
   return *home / kDbFileName;
 }
 
 std::expected<Connection, AppError> open_db_at(const std::filesystem::path& file) {
   auto connection = sqlite::Connection::open(file);
-  if (!connection) return std::unexpected(db_error("Failed to open database: {}", connection.error().message));
+  if (!connection)
+    return std::unexpected(db_error("Failed to open database: {}", connection.error().message));
   if (auto set = connection->execute_batch("PRAGMA busy_timeout=5000;"); !set) {
     connection->close();
     return std::unexpected(db_error("Failed to set busy_timeout: {}", set.error().message));
@@ -144,7 +138,8 @@ std::expected<Connection, AppError> open_db_at(const std::filesystem::path& file
 
 std::expected<Connection, AppError> open_db() {
   auto path = db_path();
-  if (!path) return std::unexpected(path.error());
+  if (!path)
+    return std::unexpected(path.error());
   return open_db_at(*path);
 }
 
@@ -152,36 +147,43 @@ std::expected<void, AppError> insert_managed_installation(Connection& db, std::s
                                                           std::string_view version,
                                                           std::string_view build_number,
                                                           std::string_view platform) {
-  auto done = db.execute(
-      "INSERT OR REPLACE INTO managed_houdini_installations (id, version, build_number, "
-      "platform, installed_at) VALUES (?1, ?2, ?3, ?4, ?5)",
-      id, version, build_number, platform, base::time::now_rfc3339());
-  if (!done) return std::unexpected(db_error("Failed to insert managed installation: {}", done.error().message));
+  auto done =
+      db.execute("INSERT OR REPLACE INTO managed_houdini_installations (id, version, build_number, "
+                 "platform, installed_at) VALUES (?1, ?2, ?3, ?4, ?5)",
+                 id, version, build_number, platform, base::time::now_rfc3339());
+  if (!done)
+    return std::unexpected(
+        db_error("Failed to insert managed installation: {}", done.error().message));
   return {};
 }
 
-std::expected<std::vector<ManagedInstallation>, AppError> list_managed_installations(
-    Connection& db) {
-  auto stmt = db.prepare(
-      "SELECT id, version, build_number, platform, installed_at FROM "
-      "managed_houdini_installations ORDER BY installed_at DESC");
-  if (!stmt) return std::unexpected(db_error("Failed to query managed installations: {}", stmt.error().message));
+std::expected<std::vector<ManagedInstallation>, AppError>
+list_managed_installations(Connection& db) {
+  auto stmt = db.prepare("SELECT id, version, build_number, platform, installed_at FROM "
+                         "managed_houdini_installations ORDER BY installed_at DESC");
+  if (!stmt)
+    return std::unexpected(
+        db_error("Failed to query managed installations: {}", stmt.error().message));
   std::vector<ManagedInstallation> rows;
   bool first = true;
   for (;;) {
     auto more = stmt->step();
     if (!more) {
-      if (first) return std::unexpected(db_error("Failed to read managed installations: {}", more.error().message));
-      break;  // the rows read so far stand
+      if (first)
+        return std::unexpected(
+            db_error("Failed to read managed installations: {}", more.error().message));
+      break; // the rows read so far stand
     }
     first = false;
-    if (!*more) break;
+    if (!*more)
+      break;
     auto id = stmt->text(0);
     auto version = stmt->text(1);
     auto build = stmt->text(2);
     auto platform = stmt->text(3);
     auto installed = stmt->text(4);
-    if (!id || !version || !build || !platform || !installed) continue;
+    if (!id || !version || !build || !platform || !installed)
+      continue;
     rows.push_back({*id, *version, *build, *platform, *installed});
   }
   return rows;
@@ -189,8 +191,10 @@ std::expected<std::vector<ManagedInstallation>, AppError> list_managed_installat
 
 std::expected<void, AppError> delete_managed_installation(Connection& db, std::string_view id) {
   auto done = db.execute("DELETE FROM managed_houdini_installations WHERE id = ?1", id);
-  if (!done) return std::unexpected(db_error("Failed to delete managed installation: {}", done.error().message));
+  if (!done)
+    return std::unexpected(
+        db_error("Failed to delete managed installation: {}", done.error().message));
   return {};
 }
 
-}  // namespace desktop::db
+} // namespace desktop::db

@@ -22,9 +22,6 @@ inline constexpr int kBusyTimeoutMs = 5000;
 // complete file changes nothing. It produces schema version 35.
 extern const std::string_view kSchemaSql;
 
-// ~/.brackenfold, or the error of the home lookup.
-std::expected<std::filesystem::path, AppError> app_home();
-
 // ~/.brackenfold/projects.db.
 std::expected<std::filesystem::path, AppError> db_path();
 
@@ -49,8 +46,8 @@ std::expected<void, AppError> insert_managed_installation(Connection& db, std::s
                                                           std::string_view build_number,
                                                           std::string_view platform);
 // Newest first.
-std::expected<std::vector<ManagedInstallation>, AppError> list_managed_installations(
-    Connection& db);
+std::expected<std::vector<ManagedInstallation>, AppError>
+list_managed_installations(Connection& db);
 std::expected<void, AppError> delete_managed_installation(Connection& db, std::string_view id);
 
-}  // namespace desktop::db
+} // namespace desktop::db

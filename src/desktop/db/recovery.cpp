@@ -4,42 +4,48 @@
 #include <system_error>
 
 #include "base/log/log.hpp"
+#include "base/text/utf8.hpp"
 #include "base/time/rfc3339.hpp"
 #include "desktop/db/meta.hpp"
 #include "desktop/db/migration.hpp"
 #include "desktop/db/utc_stamp.hpp"
+#include "desktop/utils/env.hpp"
 
 namespace desktop::db {
 namespace {
 
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::db::recovery";
 
-}  // namespace
+} // namespace
 
-std::expected<Quarantine, std::string> quarantine_database_at(const std::filesystem::path& db_file) {
+std::expected<Quarantine, std::string>
+quarantine_database_at(const std::filesystem::path& db_file) {
   namespace fs = std::filesystem;
   fs::path parent = db_file.parent_path();
-  if (parent.empty()) return std::unexpected("Database path has no parent directory");
+  if (parent.empty())
+    return std::unexpected("Database path has no parent directory");
   fs::path folder = parent / ("recovery-" + format_utc_stamp(base::time::clock().now()));
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec)
     return std::unexpected(
         fmt::format("Create quarantine dir {}: {}", folder.string(), ec.message()));
-  if (!db_file.has_filename()) return std::unexpected("Database path has no file name");
+  if (!db_file.has_filename())
+    return std::unexpected("Database path has no file name");
   std::string name = db_file.filename().string();
   Quarantine result{folder, 0};
   for (std::string_view suffix : {"", "-wal", "-shm"}) {
     fs::path source = parent / (name + std::string(suffix));
     std::error_code exists_ec;
     (void)fs::symlink_status(source, exists_ec);
-    if (exists_ec) continue;
+    if (exists_ec)
+      continue;
     fs::path destination = folder / source.filename();
     std::error_code move_ec;
     fs::rename(source, destination, move_ec);
     if (move_ec)
-      return std::unexpected(fmt::format("Move {} → {}: {}", source.string(),
-                                         destination.string(), move_ec.message()));
+      return std::unexpected(fmt::format("Move {} → {}: {}", source.string(), destination.string(),
+                                         move_ec.message()));
     ++result.moved;
   }
   base::log::info(kTarget, "Quarantined {} database file(s) to {}", result.moved, folder.string());
@@ -51,13 +57,14 @@ void write_recovery_notice_at(const std::filesystem::path& db_file,
   // Declared key order is the stored order.
   nlohmann::ordered_json notice = {
       {"at", base::time::now_rfc3339()},
-      {"quarantineDir", quarantine_folder.string()},
+      {"quarantineDir", base::text::path_to_utf8_lossy(quarantine_folder)},
       {"reason", "database_reset"},
   };
   std::string text = notice.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   auto db = open_db_at(db_file);
   if (!db) {
-    base::log::warn(kTarget, "Could not open DB to persist recovery notice: {}", db.error().message);
+    base::log::warn(kTarget, "Could not open DB to persist recovery notice: {}",
+                    db.error().message);
     return;
   }
   if (auto set = meta_set(*db, kPendingRecoveryNoticeKey, text); !set)
@@ -66,7 +73,8 @@ void write_recovery_notice_at(const std::filesystem::path& db_file,
 
 std::expected<bool, AppError> init_db_with_recovery_in(const std::filesystem::path& home) {
   auto first = init_db_in(home);
-  if (first) return false;
+  if (first)
+    return false;
   const AppError& cause = first.error().error;
 
   if (first.error().environmental) {
@@ -126,7 +134,7 @@ std::expected<bool, AppError> init_db_with_recovery_in(const std::filesystem::pa
 }
 
 std::expected<bool, AppError> init_db_with_recovery() {
-  auto home = app_home();
+  auto home = utils::app_home_dir();
   if (!home) {
     base::log::error(kTarget,
                      "Database initialization failed for an environmental reason: {}. The "
@@ -139,4 +147,4 @@ std::expected<bool, AppError> init_db_with_recovery() {
   return init_db_with_recovery_in(*home);
 }
 
-}  // namespace desktop::db
+} // namespace desktop::db

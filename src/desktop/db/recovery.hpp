@@ -30,4 +30,4 @@ void write_recovery_notice_at(const std::filesystem::path& db_file,
 std::expected<bool, AppError> init_db_with_recovery_in(const std::filesystem::path& home);
 std::expected<bool, AppError> init_db_with_recovery();
 
-}  // namespace desktop::db
+} // namespace desktop::db

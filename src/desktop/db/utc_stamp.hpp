@@ -12,4 +12,4 @@ namespace desktop::db {
 std::string format_utc_stamp(base::time::TimePoint at);
 std::optional<base::time::TimePoint> parse_utc_stamp(std::string_view text);
 
-}  // namespace desktop::db
+} // namespace desktop::db

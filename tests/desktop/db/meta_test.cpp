@@ -28,7 +28,7 @@ TEST_F(MetaTest, GetSetDeleteAndScan) {
   ASSERT_TRUE(meta_set(db, "k", "one"));
   ASSERT_TRUE(meta_set(db, "k", "two"));
   EXPECT_EQ(*meta_get(db, "k"), "two");
-  EXPECT_EQ(count(db, "meta"), 2);  // k and schema_version
+  EXPECT_EQ(count(db, "meta"), 2); // k and schema_version
 
   ASSERT_TRUE(meta_set(db, "deleted_remote_project:r1", "u1"));
   ASSERT_TRUE(meta_set(db, "last_user_id", "u1"));
@@ -46,10 +46,10 @@ TEST_F(MetaTest, BooleansAreTrueOnlyForTheExactText) {
     bool fallback;
     bool expected;
   };
-  for (const auto& c : {Case{std::nullopt, true, true}, Case{std::nullopt, false, false},
-                        Case{"true", false, true}, Case{"false", true, false},
-                        Case{"TRUE", true, false}, Case{"1", true, false},
-                        Case{" true", true, false}, Case{"", true, false}}) {
+  for (const auto& c :
+       {Case{std::nullopt, true, true}, Case{std::nullopt, false, false}, Case{"true", false, true},
+        Case{"false", true, false}, Case{"TRUE", true, false}, Case{"1", true, false},
+        Case{" true", true, false}, Case{"", true, false}}) {
     if (c.stored)
       ASSERT_TRUE(meta_set(db, "flag", *c.stored));
     else
@@ -69,7 +69,8 @@ TEST_F(MetaTest, CreateIfMissingKeepsTheFirstValueAcrossConnections) {
       auto value = meta_get_or_insert(*db, "remote_api_token", "token-" + std::to_string(i));
       seen[i] = value ? *value : "error: " + value.error().message;
     });
-  for (auto& t : threads) t.join();
+  for (auto& t : threads)
+    t.join();
   EXPECT_TRUE(seen[0].starts_with("token-"));
   EXPECT_EQ(std::count(seen.begin(), seen.end(), seen[0]), 8);
 }
@@ -87,10 +88,10 @@ TEST_F(MetaTest, AccountSwitchClearsTeamCachesOnlyForAnotherAccount) {
         "updated_at, user_id) VALUES ('p1', 'Mine', '20.5', 't', 't', 't', 'A')"));
   };
   fill();
-  ASSERT_TRUE(handle_account_switch(db, "A"));  // first sign-in
+  ASSERT_TRUE(handle_account_switch(db, "A")); // first sign-in
   EXPECT_EQ(count(db, "shared_project_cache"), 1);
   EXPECT_EQ(*meta_get(db, "last_user_id"), "A");
-  ASSERT_TRUE(handle_account_switch(db, "A"));  // same account
+  ASSERT_TRUE(handle_account_switch(db, "A")); // same account
   EXPECT_EQ(count(db, "team_project_drafts"), 1);
   ASSERT_TRUE(handle_account_switch(db, "B"));
   EXPECT_EQ(count(db, "shared_project_cache"), 0);
@@ -119,5 +120,5 @@ TEST_F(MetaTest, FailuresNameTheKey) {
             "Failed to prepare meta scan: no such table: meta");
 }
 
-}  // namespace
-}  // namespace desktop::db
+} // namespace
+} // namespace desktop::db

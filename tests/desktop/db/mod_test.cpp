@@ -16,7 +16,8 @@ std::vector<std::string> names_of(Connection& db, std::string_view type) {
   EXPECT_TRUE(stmt);
   EXPECT_TRUE(stmt->bind(1, type));
   std::vector<std::string> names;
-  while (*stmt->step()) names.push_back(*stmt->text(0));
+  while (*stmt->step())
+    names.push_back(*stmt->text(0));
   return names;
 }
 
@@ -109,11 +110,10 @@ TEST_F(ConnectionTest, ManagedInstallations) {
   ASSERT_TRUE(insert_managed_installation(db, "h1", "20.5", "430", "linux"));
   listed = list_managed_installations(db);
   ASSERT_TRUE(listed);
-  EXPECT_THAT(*listed,
-              ElementsAre(ManagedInstallation{"h1", "20.5", "430", "linux",
-                                              "2025-01-01T10:00:01.250+00:00"},
-                          ManagedInstallation{"h2", "20.0", "600", "linux",
-                                              "2025-01-01T10:00:00.250+00:00"}));
+  EXPECT_THAT(*listed, ElementsAre(ManagedInstallation{"h1", "20.5", "430", "linux",
+                                                       "2025-01-01T10:00:01.250+00:00"},
+                                   ManagedInstallation{"h2", "20.0", "600", "linux",
+                                                       "2025-01-01T10:00:00.250+00:00"}));
   EXPECT_TRUE(delete_managed_installation(db, "missing"));
   EXPECT_TRUE(delete_managed_installation(db, "h2"));
   EXPECT_EQ(list_managed_installations(db)->size(), 1u);
@@ -127,5 +127,5 @@ TEST_F(ConnectionTest, ManagedInstallations) {
             "Failed to query managed installations: no such table: managed_houdini_installations");
 }
 
-}  // namespace
-}  // namespace desktop::db
+} // namespace
+} // namespace desktop::db

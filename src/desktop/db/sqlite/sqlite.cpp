@@ -10,16 +10,18 @@ namespace desktop::db::sqlite {
 
 std::string_view storage_class_name(StorageClass type) {
   switch (type) {
-    case StorageClass::Integer: return "Integer";
-    case StorageClass::Real: return "Real";
-    case StorageClass::Text: return "Text";
-    case StorageClass::Blob: return "Blob";
-    case StorageClass::Null: return "Null";
+  case StorageClass::Integer: return "Integer";
+  case StorageClass::Real: return "Real";
+  case StorageClass::Text: return "Text";
+  case StorageClass::Blob: return "Blob";
+  case StorageClass::Null: return "Null";
   }
   return "Null";
 }
 
-Error Error::no_rows() { return Error{Kind::NoRows, 0, "Query returned no rows"}; }
+Error Error::no_rows() {
+  return Error{Kind::NoRows, 0, "Query returned no rows"};
+}
 
 Error Error::conversion(int index, StorageClass from, std::string_view reason) {
   return Error{Kind::Conversion, 0,
@@ -40,7 +42,8 @@ Statement::Statement(Statement&& other) noexcept
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
-    if (stmt_) sqlite3_finalize(stmt_);
+    if (stmt_)
+      sqlite3_finalize(stmt_);
     db_ = std::exchange(other.db_, nullptr);
     stmt_ = std::exchange(other.stmt_, nullptr);
   }
@@ -48,64 +51,77 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 }
 
 Statement::~Statement() {
-  if (stmt_) sqlite3_finalize(stmt_);
+  if (stmt_)
+    sqlite3_finalize(stmt_);
 }
 
 Error Statement::last_error(int rc) const {
   int code = db_ ? sqlite3_extended_errcode(db_) : rc;
-  if ((code & 0xff) != (rc & 0xff)) code = rc;
+  if ((code & 0xff) != (rc & 0xff))
+    code = rc;
   const char* text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
   return Error{Error::Kind::Sqlite, code, text ? text : sqlite3_errstr(rc)};
 }
 
 Result<void> Statement::bind(int index, std::nullptr_t) {
   int rc = sqlite3_bind_null(stmt_, index);
-  if (rc != SQLITE_OK) return std::unexpected(last_error(rc));
+  if (rc != SQLITE_OK)
+    return std::unexpected(last_error(rc));
   return {};
 }
 
 Result<void> Statement::bind(int index, std::int64_t value) {
   int rc = sqlite3_bind_int64(stmt_, index, value);
-  if (rc != SQLITE_OK) return std::unexpected(last_error(rc));
+  if (rc != SQLITE_OK)
+    return std::unexpected(last_error(rc));
   return {};
 }
 
 Result<void> Statement::bind(int index, double value) {
   int rc = sqlite3_bind_double(stmt_, index, value);
-  if (rc != SQLITE_OK) return std::unexpected(last_error(rc));
+  if (rc != SQLITE_OK)
+    return std::unexpected(last_error(rc));
   return {};
 }
 
 Result<void> Statement::bind(int index, std::string_view value) {
-  int rc = sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT,
-                               SQLITE_UTF8);
-  if (rc != SQLITE_OK) return std::unexpected(last_error(rc));
+  int rc =
+      sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  if (rc != SQLITE_OK)
+    return std::unexpected(last_error(rc));
   return {};
 }
 
 Result<bool> Statement::step() {
   int rc = sqlite3_step(stmt_);
-  if (rc == SQLITE_ROW) return true;
-  if (rc == SQLITE_DONE) return false;
+  if (rc == SQLITE_ROW)
+    return true;
+  if (rc == SQLITE_DONE)
+    return false;
   return std::unexpected(last_error(rc));
 }
 
 Result<void> Statement::run() {
   for (;;) {
     auto row = step();
-    if (!row) return std::unexpected(row.error());
-    if (!*row) return {};
+    if (!row)
+      return std::unexpected(row.error());
+    if (!*row)
+      return {};
   }
 }
 
 Result<void> Statement::reset() {
   int rc = sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);
-  if (rc != SQLITE_OK) return std::unexpected(last_error(rc));
+  if (rc != SQLITE_OK)
+    return std::unexpected(last_error(rc));
   return {};
 }
 
-int Statement::column_count() const { return sqlite3_column_count(stmt_); }
+int Statement::column_count() const {
+  return sqlite3_column_count(stmt_);
+}
 
 std::string Statement::column_name(int index) const {
   const char* name = sqlite3_column_name(stmt_, index);
@@ -114,17 +130,21 @@ std::string Statement::column_name(int index) const {
 
 StorageClass Statement::column_type(int index) const {
   switch (sqlite3_column_type(stmt_, index)) {
-    case SQLITE_INTEGER: return StorageClass::Integer;
-    case SQLITE_FLOAT: return StorageClass::Real;
-    case SQLITE_TEXT: return StorageClass::Text;
-    case SQLITE_BLOB: return StorageClass::Blob;
-    default: return StorageClass::Null;
+  case SQLITE_INTEGER: return StorageClass::Integer;
+  case SQLITE_FLOAT: return StorageClass::Real;
+  case SQLITE_TEXT: return StorageClass::Text;
+  case SQLITE_BLOB: return StorageClass::Blob;
+  default: return StorageClass::Null;
   }
 }
 
-std::int64_t Statement::raw_int64(int index) const { return sqlite3_column_int64(stmt_, index); }
+std::int64_t Statement::raw_int64(int index) const {
+  return sqlite3_column_int64(stmt_, index);
+}
 
-double Statement::raw_double(int index) const { return sqlite3_column_double(stmt_, index); }
+double Statement::raw_double(int index) const {
+  return sqlite3_column_double(stmt_, index);
+}
 
 std::string Statement::raw_text(int index) const {
   const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
@@ -135,7 +155,8 @@ std::string Statement::raw_text(int index) const {
 std::vector<std::uint8_t> Statement::raw_blob(int index) const {
   const auto* data = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, index));
   int size = sqlite3_column_bytes(stmt_, index);
-  if (!data) return {};
+  if (!data)
+    return {};
   return std::vector<std::uint8_t>(data, data + size);
 }
 
@@ -147,9 +168,11 @@ Result<std::string> Statement::text(int index) const {
 }
 
 Result<std::optional<std::string>> Statement::optional_text(int index) const {
-  if (is_null(index)) return std::optional<std::string>();
+  if (is_null(index))
+    return std::optional<std::string>();
   auto value = text(index);
-  if (!value) return std::unexpected(value.error());
+  if (!value)
+    return std::unexpected(value.error());
   return std::optional<std::string>(std::move(*value));
 }
 
@@ -161,15 +184,18 @@ Result<std::int64_t> Statement::int64(int index) const {
 }
 
 Result<std::optional<std::int64_t>> Statement::optional_int64(int index) const {
-  if (is_null(index)) return std::optional<std::int64_t>();
+  if (is_null(index))
+    return std::optional<std::int64_t>();
   auto value = int64(index);
-  if (!value) return std::unexpected(value.error());
+  if (!value)
+    return std::unexpected(value.error());
   return std::optional<std::int64_t>(*value);
 }
 
 Result<std::int32_t> Statement::int32(int index) const {
   auto value = int64(index);
-  if (!value) return std::unexpected(value.error());
+  if (!value)
+    return std::unexpected(value.error());
   if (*value < std::numeric_limits<std::int32_t>::min() ||
       *value > std::numeric_limits<std::int32_t>::max())
     return std::unexpected(
@@ -179,9 +205,11 @@ Result<std::int32_t> Statement::int32(int index) const {
 }
 
 Result<std::optional<std::int32_t>> Statement::optional_int32(int index) const {
-  if (is_null(index)) return std::optional<std::int32_t>();
+  if (is_null(index))
+    return std::optional<std::int32_t>();
   auto value = int32(index);
-  if (!value) return std::unexpected(value.error());
+  if (!value)
+    return std::unexpected(value.error());
   return std::optional<std::int32_t>(*value);
 }
 
@@ -197,7 +225,9 @@ Connection& Connection::operator=(Connection&& other) noexcept {
   return *this;
 }
 
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+  close();
+}
 
 void Connection::close() {
   if (db_) {
@@ -209,30 +239,33 @@ void Connection::close() {
 
 Error Connection::last_error(int rc) const {
   int code = db_ ? sqlite3_extended_errcode(db_) : rc;
-  if ((code & 0xff) != (rc & 0xff)) code = rc;
+  if ((code & 0xff) != (rc & 0xff))
+    code = rc;
   const char* text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
   return Error{Error::Kind::Sqlite, code, text ? text : sqlite3_errstr(rc)};
 }
 
-Result<Connection> Connection::open(const std::filesystem::path& file,
-                                    const OpenOptions& options) {
+Result<Connection> Connection::open(const std::filesystem::path& file, const OpenOptions& options) {
   sqlite3* db = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-  if (options.create) flags |= SQLITE_OPEN_CREATE;
+  if (options.create)
+    flags |= SQLITE_OPEN_CREATE;
   int rc = sqlite3_open_v2(file.string().c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     Error error{Error::Kind::Sqlite, db ? sqlite3_extended_errcode(db) : rc,
                 db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
-    if ((error.code & 0xff) != (rc & 0xff)) error.code = rc;
+    if ((error.code & 0xff) != (rc & 0xff))
+      error.code = rc;
     sqlite3_close_v2(db);
     return std::unexpected(std::move(error));
   }
   sqlite3_extended_result_codes(db, 1);
   Connection connection(db);
   if (options.busy_timeout_ms > 0) {
-    auto set = connection.execute_batch(
-        fmt::format("PRAGMA busy_timeout={};", options.busy_timeout_ms));
-    if (!set) return std::unexpected(set.error());
+    auto set =
+        connection.execute_batch(fmt::format("PRAGMA busy_timeout={};", options.busy_timeout_ms));
+    if (!set)
+      return std::unexpected(set.error());
   }
   return connection;
 }
@@ -244,7 +277,8 @@ Result<void> Connection::execute_batch(std::string_view sql) {
   if (rc != SQLITE_OK) {
     Error error{Error::Kind::Sqlite, sqlite3_extended_errcode(db_),
                 message ? message : sqlite3_errstr(rc)};
-    if ((error.code & 0xff) != (rc & 0xff)) error.code = rc;
+    if ((error.code & 0xff) != (rc & 0xff))
+      error.code = rc;
     sqlite3_free(message);
     return std::unexpected(std::move(error));
   }
@@ -261,25 +295,30 @@ Result<Statement> Connection::prepare(std::string_view sql) {
   return Statement(db_, stmt);
 }
 
-std::int64_t Connection::changes() const { return sqlite3_changes64(db_); }
+std::int64_t Connection::changes() const {
+  return sqlite3_changes64(db_);
+}
 
 // ---- Transaction ----
 
 Result<Transaction> Transaction::begin(Connection& connection) {
   auto begun = connection.execute_batch("BEGIN DEFERRED");
-  if (!begun) return std::unexpected(begun.error());
+  if (!begun)
+    return std::unexpected(begun.error());
   return Transaction(&connection);
 }
 
 Transaction::~Transaction() {
-  if (connection_) (void)connection_->execute_batch("ROLLBACK");
+  if (connection_)
+    (void)connection_->execute_batch("ROLLBACK");
 }
 
 Result<void> Transaction::commit() {
   auto done = connection_->execute_batch("COMMIT");
-  if (!done) return done;
+  if (!done)
+    return done;
   connection_ = nullptr;
   return {};
 }
 
-}  // namespace desktop::db::sqlite
+} // namespace desktop::db::sqlite

@@ -38,13 +38,13 @@ std::string_view storage_class_name(StorageClass type);
 
 struct Error {
   enum class Kind {
-    Sqlite,      // SQLite refused; `code` holds its extended result code
-    NoRows,      // a single-row query found nothing
-    Conversion,  // a stored value could not become the wanted type
-    ColumnType,  // a column held a storage class the reader cannot take
+    Sqlite,     // SQLite refused; `code` holds its extended result code
+    NoRows,     // a single-row query found nothing
+    Conversion, // a stored value could not become the wanted type
+    ColumnType, // a column held a storage class the reader cannot take
   };
   Kind kind = Kind::Sqlite;
-  int code = 0;  // extended result code for Kind::Sqlite, else 0
+  int code = 0; // extended result code for Kind::Sqlite, else 0
   std::string message;
 
   int primary_code() const { return code & 0xff; }
@@ -56,11 +56,10 @@ struct Error {
   static Error column_type(int index, std::string_view name, StorageClass found);
 };
 
-template <typename T>
-using Result = std::expected<T, Error>;
+template <typename T> using Result = std::expected<T, Error>;
 
 class Statement {
- public:
+public:
   Statement() = default;
   Statement(Statement&& other) noexcept;
   Statement& operator=(Statement&& other) noexcept;
@@ -75,17 +74,18 @@ class Statement {
   Result<void> bind(int index, bool value) { return bind(index, std::int64_t{value ? 1 : 0}); }
   Result<void> bind(int index, double value);
   Result<void> bind(int index, std::string_view value);
-  Result<void> bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
+  Result<void> bind(int index, const std::string& value) {
+    return bind(index, std::string_view(value));
+  }
   Result<void> bind(int index, const char* value) { return bind(index, std::string_view(value)); }
-  template <typename T>
-  Result<void> bind(int index, const std::optional<T>& value) {
-    if (!value) return bind(index, nullptr);
+  template <typename T> Result<void> bind(int index, const std::optional<T>& value) {
+    if (!value)
+      return bind(index, nullptr);
     return bind(index, *value);
   }
 
   // Binds the arguments to ?1, ?2, ... in order.
-  template <typename... Args>
-  Result<void> bind_all(const Args&... args) {
+  template <typename... Args> Result<void> bind_all(const Args&... args) {
     int index = 0;
     Result<void> result;
     ((result = result ? bind(++index, args) : result), ...);
@@ -120,7 +120,7 @@ class Statement {
 
   sqlite3_stmt* raw() const { return stmt_; }
 
- private:
+private:
   friend class Connection;
   Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
   Error last_error(int rc) const;
@@ -132,11 +132,11 @@ class Statement {
 struct OpenOptions {
   // Read-write, created when missing, URI names accepted, no per-connection mutex.
   bool create = true;
-  int busy_timeout_ms = 0;  // 0 leaves SQLite's default (no waiting)
+  int busy_timeout_ms = 0; // 0 leaves SQLite's default (no waiting)
 };
 
 class Connection {
- public:
+public:
   Connection() = default;
   Connection(Connection&& other) noexcept;
   Connection& operator=(Connection&& other) noexcept;
@@ -144,17 +144,19 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
   ~Connection();
 
-  static Result<Connection> open(const std::filesystem::path& file, const OpenOptions& options = {});
+  static Result<Connection> open(const std::filesystem::path& file,
+                                 const OpenOptions& options = {});
 
   // Runs a script of one or more statements, none with parameters.
   Result<void> execute_batch(std::string_view sql);
   Result<Statement> prepare(std::string_view sql);
   // Prepares, binds and runs one statement that returns no rows.
-  template <typename... Args>
-  Result<void> execute(std::string_view sql, const Args&... args) {
+  template <typename... Args> Result<void> execute(std::string_view sql, const Args&... args) {
     auto stmt = prepare(sql);
-    if (!stmt) return std::unexpected(stmt.error());
-    if (auto bound = stmt->bind_all(args...); !bound) return bound;
+    if (!stmt)
+      return std::unexpected(stmt.error());
+    if (auto bound = stmt->bind_all(args...); !bound)
+      return bound;
     return stmt->run();
   }
 
@@ -164,7 +166,7 @@ class Connection {
   bool is_open() const { return db_ != nullptr; }
   sqlite3* raw() const { return db_; }
 
- private:
+private:
   explicit Connection(sqlite3* db) : db_(db) {}
   Error last_error(int rc) const;
 
@@ -173,7 +175,7 @@ class Connection {
 
 // Begins a transaction on construction and rolls it back when dropped without commit().
 class Transaction {
- public:
+public:
   static Result<Transaction> begin(Connection& connection);
   Transaction(Transaction&& other) noexcept : connection_(other.connection_) {
     other.connection_ = nullptr;
@@ -185,9 +187,9 @@ class Transaction {
 
   Result<void> commit();
 
- private:
+private:
   explicit Transaction(Connection* connection) : connection_(connection) {}
   Connection* connection_ = nullptr;
 };
 
-}  // namespace desktop::db::sqlite
+} // namespace desktop::db::sqlite
