@@ -1,10 +1,12 @@
 #include "desktop/shell/logging.hpp"
 
 #include "base/log/panic.hpp"
+#include "desktop/utils/env.hpp"
 #include "desktop/utils/redact.hpp"
 #include "fakes/temp_home.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -169,6 +171,39 @@ TEST(PanicHookTest, PanicIsLoggedToTheFileAndStandardErrorWithExitCode101) {
   EXPECT_NE(logged.find("][brackenfold_desktop_lib][ERROR] \tPANIC at "), std::string::npos)
       << logged;
   EXPECT_NE(logged.find(": Failed to build HTTP client\n"), std::string::npos) << logged;
+}
+
+// Leaves the process with no HOME and a user id that the password database does not know.
+// Only root can switch ids, so callers skip otherwise.
+void lose_home_folder() {
+  ::unsetenv("HOME");
+  if (::setuid(54'321) != 0)
+    std::_Exit(3);
+}
+
+TEST(NoHomeFolderTest, FoldersFailAndStartUpPanics) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root to run as an unknown user";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        lose_home_folder();
+        auto home = utils::app_home_dir();
+        auto profiles = utils::profiles_dir();
+        const bool ok = !home && home.error().code == ErrorCode::FilesystemError &&
+                        home.error().message == "Could not resolve home directory" &&
+                        !home.error().status && !profiles &&
+                        profiles.error().message == home.error().message;
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        lose_home_folder();
+        install_panic_hook();
+        run_log_startup_steps();
+      },
+      ::testing::ExitedWithCode(101), "PANIC at .*: home directory must be resolvable");
 }
 
 } // namespace
