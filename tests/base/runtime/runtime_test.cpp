@@ -1,0 +1,185 @@
+#include "base/runtime/blocking_pool.hpp"
+#include "base/runtime/gate.hpp"
+#include "base/runtime/runtime.hpp"
+#include "base/runtime/timer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <atomic>
+#include <latch>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace base::runtime {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string thread_name() {
+  char name[32] = {};
+  pthread_getname_np(pthread_self(), name, sizeof name);
+  return name;
+}
+
+// Waits for a condition that another thread makes true, failing after a generous bound.
+template <typename Pred> bool eventually(Pred pred) {
+  for (int i = 0; i < 1000; ++i) {
+    if (pred())
+      return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return pred();
+}
+
+TEST(RuntimeTest, TasksAndBlockingJobsRunOnNamedThreadsOfTheirRuntime) {
+  Runtime rt({.task_threads = 2});
+  EXPECT_EQ(Runtime::current(), nullptr);
+
+  auto task = rt.spawn([&] { return std::pair(thread_name(), Runtime::current()); }).get();
+  EXPECT_TRUE(task.first.starts_with("bf-task")) << task.first;
+  EXPECT_EQ(task.second, &rt);
+
+  auto blocking = rt.spawn_blocking([&] { return std::pair(thread_name(), Runtime::current()); });
+  auto [name, current] = blocking.get();
+  EXPECT_TRUE(name.starts_with("bf-blocking-")) << name;
+  EXPECT_EQ(current, &rt);
+}
+
+TEST(RuntimeTest, BlockingPoolGrowsPastTheTaskThreadsAndShrinksWhenIdle) {
+  BlockingPool pool({.max_threads = 64, .keep_alive = 20ms});
+  // Every job waits for all the others: this finishes only if they all run at once.
+  constexpr int kJobs = 24;
+  std::latch all_running(kJobs);
+  std::latch done(kJobs);
+  for (int i = 0; i < kJobs; ++i)
+    pool.post([&] {
+      all_running.arrive_and_wait();
+      done.count_down();
+    });
+  done.wait();
+  EXPECT_TRUE(eventually([&] { return pool.thread_count() == 0; }));
+
+  // Still usable after every thread has left.
+  std::promise<int> again;
+  pool.post([&] { again.set_value(7); });
+  EXPECT_EQ(again.get_future().get(), 7);
+}
+
+TEST(RuntimeTest, BlockingPoolQueuesBeyondItsLimitInOrder) {
+  BlockingPool pool({.max_threads = 1});
+  std::mutex mutex;
+  std::vector<int> order;
+  for (int i = 0; i < 50; ++i)
+    pool.post([&, i] {
+      std::lock_guard lock(mutex);
+      order.push_back(i);
+    });
+  pool.shutdown();
+  ASSERT_EQ(order.size(), 50u);
+  for (int i = 0; i < 50; ++i)
+    EXPECT_EQ(order[i], i);
+  EXPECT_LE(pool.thread_count(), 1u);
+}
+
+TEST(RuntimeTest, ShutdownFinishesQueuedWorkAndRefusesNewWork) {
+  Runtime rt({.task_threads = 1});
+  std::atomic<int> ran{0};
+  std::latch release(1);
+  rt.post([&] {
+    release.wait();
+    ++ran;
+  });
+  for (int i = 0; i < 10; ++i)
+    rt.post([&] { ++ran; });
+  rt.post_blocking([&] { ++ran; });
+  release.count_down();
+  rt.shutdown();
+  EXPECT_EQ(ran.load(), 12);
+
+  auto refused = rt.spawn([] { return 1; });
+  EXPECT_THROW(refused.get(), std::future_error);
+  rt.shutdown(); // a second call is harmless
+}
+
+TEST(GateTest, OnePermitPassesInArrivalOrder) {
+  Runtime rt({.task_threads = 4});
+  Gate gate;
+  auto first = gate.try_acquire();
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(gate.try_acquire());
+
+  std::mutex mutex;
+  std::vector<int> order;
+  std::atomic<int> inside{0};
+  std::latch done(5);
+  for (int i = 0; i < 5; ++i)
+    gate.acquire_async(rt, [&, i](Gate::Permit permit) {
+      EXPECT_EQ(++inside, 1);
+      {
+        std::lock_guard lock(mutex);
+        order.push_back(i);
+      }
+      --inside;
+      permit.release();
+      done.count_down();
+    });
+  // Waiters queue while the permit is held; a blocked thread queues behind them.
+  std::promise<void> blocked_in;
+  std::thread blocked([&] {
+    Gate::Permit permit = gate.acquire();
+    EXPECT_EQ(++inside, 1);
+    blocked_in.set_value();
+    --inside;
+  });
+  std::this_thread::sleep_for(20ms);
+  EXPECT_TRUE(order.empty());
+  first->release();
+  done.wait();
+  blocked_in.get_future().get();
+  blocked.join();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_TRUE(gate.try_acquire());
+}
+
+TEST(GateTest, PermitOfAWaiterDroppedAtShutdownPassesOn) {
+  Gate gate;
+  auto held = gate.try_acquire();
+  {
+    Runtime rt({.task_threads = 1});
+    gate.acquire_async(rt, [](Gate::Permit) { FAIL() << "ran after shutdown"; });
+    rt.shutdown();
+    held->release();
+  }
+  EXPECT_TRUE(gate.try_acquire());
+}
+
+TEST(TimerTest, FiresOnceAsATask) {
+  Runtime rt({.task_threads = 1});
+  Timer timer(rt);
+  std::promise<std::string> fired;
+  timer.start(10ms, [&] { fired.set_value(thread_name()); });
+  EXPECT_TRUE(fired.get_future().get().starts_with("bf-task"));
+  EXPECT_FALSE(timer.cancel());
+}
+
+TEST(TimerTest, CancelAndRearmStopThePendingCallback) {
+  Runtime rt({.task_threads = 1});
+  Timer timer(rt);
+  std::atomic<int> cancelled_runs{0};
+  timer.start(5ms, [&] { ++cancelled_runs; });
+  EXPECT_TRUE(timer.cancel());
+
+  timer.start(5ms, [&] { ++cancelled_runs; });
+  std::promise<void> fired;
+  timer.start(30ms, [&] { fired.set_value(); }); // replaces the one above
+  fired.get_future().get();
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(cancelled_runs.load(), 0);
+}
+
+} // namespace
+} // namespace base::runtime
