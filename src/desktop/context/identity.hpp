@@ -1,0 +1,18 @@
+// The application's identity and the build-time addresses its configuration names.
+#pragma once
+
+#include <string_view>
+
+namespace desktop::context {
+
+inline constexpr std::string_view kProductName = "Brackenfold Desktop";
+inline constexpr std::string_view kVersion = "0.49.3";
+inline constexpr std::string_view kIdentifier = "com.brackenfold.desktop";
+inline constexpr std::string_view kAuthors = "Brackenfold Team";
+inline constexpr std::string_view kDescription = "Brackenfold Desktop Launcher";
+inline constexpr std::string_view kPackageName = "brackenfold-desktop";
+
+// Origin of the cloud service's API: scheme and host, no path, no trailing "/".
+inline constexpr std::string_view kCloudApiOrigin = "https://api.brackenfold.com";
+
+} // namespace desktop::context

@@ -1,0 +1,15 @@
+// What the application's pages may load and connect to.
+#pragma once
+
+#include "webview/app/config.hpp"
+
+#include <string>
+
+namespace desktop::context {
+
+// Five directives: default, image, style, font and connect sources.
+std::string content_security_policy();
+
+webview::SecurityConfig security_config();
+
+} // namespace desktop::context

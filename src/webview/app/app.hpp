@@ -1,0 +1,107 @@
+// The application: a builder that collects plugins, managed state, the invoke handler and the
+// setup hook; the run sequence over a host; and the handle that commands and plugins use.
+#pragma once
+
+#include "webview/app/config.hpp"
+#include "webview/app/executor.hpp"
+#include "webview/app/plugin.hpp"
+#include "webview/app/state_registry.hpp"
+#include "webview/bridge/invocation.hpp"
+#include "webview/host/host.hpp"
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace webview {
+
+class AppCore;
+
+enum class RunEvent { Exit };
+
+using WindowEventHandler = std::function<void(WindowEvent&)>;
+
+class AppHandle {
+public:
+  explicit AppHandle(std::shared_ptr<AppCore> core) : core_(std::move(core)) {}
+
+  template <typename T> T& state() const { return states().template get<T>(); }
+  template <typename T> T* try_state() const { return states().template try_get<T>(); }
+  template <typename T> void manage(T value) const {
+    states().manage(std::make_shared<T>(std::move(value)));
+  }
+
+  const Context& context() const;
+
+  // Main thread.
+  Window* window(std::string_view label) const;
+  std::vector<std::string> window_labels() const;
+  void on_window_event(std::string_view label, WindowEventHandler handler) const;
+
+  // `payload_json` is the payload as JSON text. Any thread.
+  std::expected<void, std::string> emit(std::string_view event,
+                                        std::string_view payload_json) const;
+  std::expected<void, std::string> emit_to(std::string_view label, std::string_view event,
+                                           std::string_view payload_json) const;
+
+  // Any thread.
+  void run_on_main_thread(std::function<void()> task) const;
+  Executor& executor() const;
+  void exit(int code) const;
+  // Exits, then starts the program again with the same arguments.
+  void restart() const;
+
+private:
+  StateRegistry& states() const;
+  std::shared_ptr<AppCore> core_;
+};
+
+using SetupHook = std::function<std::expected<void, std::string>(const AppHandle&)>;
+using RunCallback = std::function<void(const AppHandle&, RunEvent)>;
+
+class App {
+public:
+  explicit App(std::shared_ptr<AppCore> core) : core_(std::move(core)) {}
+
+  AppHandle handle() const { return AppHandle(core_); }
+
+  // Initialises the plugins in order, creates the windows, then runs the setup hook on the
+  // main thread once the loop is running. Returns the loop's exit code; `on_event` sees the
+  // exit exactly once.
+  int run(RunCallback on_event = {});
+
+private:
+  std::shared_ptr<AppCore> core_;
+};
+
+class Builder {
+public:
+  Builder();
+  ~Builder();
+  Builder(Builder&&) noexcept;
+  Builder& operator=(Builder&&) noexcept;
+
+  Builder& plugin(std::unique_ptr<Plugin> plugin);
+  template <typename T> Builder& manage(T value) {
+    states_->manage(std::make_shared<T>(std::move(value)));
+    return *this;
+  }
+  Builder& invoke_handler(InvokeHandler handler);
+  Builder& setup(SetupHook hook);
+  // Where application commands run; a worker pool by default.
+  Builder& executor(std::shared_ptr<Executor> executor);
+
+  std::expected<App, std::string> build(Context context, std::unique_ptr<Host> host);
+
+private:
+  std::unique_ptr<StateRegistry> states_;
+  std::vector<std::unique_ptr<Plugin>> plugins_;
+  InvokeHandler invoke_handler_;
+  SetupHook setup_;
+  std::shared_ptr<Executor> executor_;
+};
+
+} // namespace webview

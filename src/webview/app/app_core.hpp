@@ -1,0 +1,56 @@
+// The application's shared core behind App and AppHandle: it owns the host, the state, the
+// plugins and the event listeners, and routes every bridge call.
+#pragma once
+
+#include "webview/app/app.hpp"
+#include "webview/events/event_registry.hpp"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+namespace webview {
+
+class AppCore final : public HostDelegate, public std::enable_shared_from_this<AppCore> {
+public:
+  AppCore(Context context, std::unique_ptr<Host> host, std::unique_ptr<StateRegistry> states,
+          std::vector<std::unique_ptr<Plugin>> plugins, InvokeHandler invoke_handler,
+          SetupHook setup, std::shared_ptr<Executor> executor);
+
+  int run(RunCallback on_event);
+
+  // HostDelegate
+  void on_invoke(const Caller& caller, InvokeRequest request) override;
+  std::expected<AssetResponse, AssetNotFound> on_asset_request(std::string_view path) override;
+  void on_page_load(std::string_view webview_label) override;
+  void on_window_event(std::string_view label, WindowEvent& event) override;
+
+  std::expected<void, std::string> emit(const std::optional<std::string>& to,
+                                        std::string_view event, std::string_view payload_json);
+
+  const Context& context() const { return context_; }
+  Host& host() { return *host_; }
+  StateRegistry& states() { return *states_; }
+  Executor& executor() { return *executor_; }
+  EventRegistry& events() { return events_; }
+  void add_window_handler(std::string_view label, WindowEventHandler handler);
+  void request_restart() { restart_ = true; }
+
+private:
+  void route_plugin(Invocation invocation);
+
+  Context context_;
+  std::unique_ptr<Host> host_;
+  std::unique_ptr<StateRegistry> states_;
+  std::vector<std::unique_ptr<Plugin>> plugins_;
+  InvokeHandler invoke_handler_;
+  SetupHook setup_;
+  std::shared_ptr<Executor> executor_;
+  std::unique_ptr<AssetServer> assets_;
+  EventRegistry events_;
+  std::map<std::string, std::vector<WindowEventHandler>, std::less<>> window_handlers_;
+  std::atomic<bool> restart_{false};
+  bool exited_ = false;
+};
+
+} // namespace webview

@@ -1,0 +1,36 @@
+// The answer channel of one bridge call. Whoever holds the reply answers it once, from any
+// thread; later answers are ignored, and a reply dropped unanswered fails the call so that
+// no page waits forever.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace webview {
+
+class Reply {
+public:
+  // `deliver` receives the page message; it must be callable from any thread.
+  using Deliver = std::function<void(std::string message)>;
+
+  Reply(Deliver deliver, std::uint64_t id, std::string command);
+
+  // `json` is the result as JSON text, passed to the page unchanged.
+  void resolve(std::string_view json) const;
+  // `json` is the error value as JSON text (an AppError object, or a string).
+  void reject(std::string_view json) const;
+  // Fails the call with a plain text message.
+  void reject_text(std::string_view text) const;
+
+  bool answered() const;
+  const std::string& command() const;
+
+private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+} // namespace webview

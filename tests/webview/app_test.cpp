@@ -1,0 +1,300 @@
+#include "test_support.hpp"
+
+#include "webview/app/stack_thread.hpp"
+
+#include <atomic>
+#include <chrono>
+
+using namespace std::chrono_literals;
+using webview::Builder;
+using webview::Invocation;
+using webview_test::RunningApp;
+
+namespace {
+
+struct Counter {
+  int value = 0;
+};
+struct Flag {
+  bool on = true;
+};
+
+webview::PageReply wait(std::future<webview::PageReply> f) {
+  EXPECT_EQ(f.wait_for(5s), std::future_status::ready);
+  return f.get();
+}
+
+Builder echo_builder() {
+  Builder b;
+  b.invoke_handler([](Invocation inv) {
+    if (inv.command == "echo") {
+      inv.reply.resolve(inv.args_json);
+    } else if (inv.command == "whoami") {
+      inv.reply.resolve("\"" + inv.caller.window_label + "\"");
+    } else if (inv.command == "fail") {
+      inv.reply.reject(
+          R"({"code":"validation_error","message":"bad","status":null,"details":null})");
+    } else if (inv.command == "twice") {
+      inv.reply.resolve("1");
+      inv.reply.resolve("2");
+    } else if (inv.command == "silent") {
+      // drops its reply
+    } else {
+      inv.reply.reject_text(webview::unknown_command_message(inv.command));
+    }
+  });
+  return b;
+}
+
+} // namespace
+
+TEST(ManagedState, IsFoundByTypeAndLentByReference) {
+  Builder b;
+  b.manage(Counter{3}).manage(Flag{true});
+  RunningApp app(std::move(b));
+  EXPECT_EQ(app.handle().state<Counter>().value, 3);
+  app.handle().state<Counter>().value = 4;
+  EXPECT_EQ(app.handle().state<Counter>().value, 4);
+  EXPECT_TRUE(app.handle().state<Flag>().on);
+  EXPECT_EQ(app.handle().try_state<std::string>(), nullptr);
+}
+
+TEST(ManagedStateDeathTest, ManagingATypeTwiceIsFatal) {
+  EXPECT_EXIT(
+      {
+        Builder b;
+        b.manage(Counter{1});
+        b.manage(Counter{2});
+      },
+      testing::ExitedWithCode(101), "is already being managed");
+}
+
+TEST(Bridge, InvokeReachesTheDispatcherAndTheReplyKeepsKeyOrder) {
+  RunningApp app(echo_builder());
+  const auto reply =
+      wait(app.host().invoke("main", "echo", R"({"zebra":1,"apple":{"b":2,"a":1}})"));
+  EXPECT_TRUE(reply.ok);
+  EXPECT_EQ(reply.value_json, R"({"zebra":1,"apple":{"b":2,"a":1}})");
+  EXPECT_EQ(wait(app.host().invoke("cropper", "whoami")).value_json, "\"cropper\"");
+  // Application commands reach the dispatcher from every window of ours, logs included.
+  EXPECT_TRUE(wait(app.host().invoke("logs", "echo", "{}")).ok);
+}
+
+TEST(Bridge, FailuresUnknownCommandsAndLostRepliesAnswerOnce) {
+  RunningApp app(echo_builder());
+  const auto failed = wait(app.host().invoke("main", "fail"));
+  EXPECT_FALSE(failed.ok);
+  EXPECT_EQ(failed.value_json,
+            R"({"code":"validation_error","message":"bad","status":null,"details":null})");
+  const auto unknown = wait(app.host().invoke("main", "no_such_command"));
+  EXPECT_FALSE(unknown.ok);
+  EXPECT_EQ(unknown.value_json, "\"Command no_such_command not found\"");
+  const auto twice = wait(app.host().invoke("main", "twice"));
+  EXPECT_TRUE(twice.ok);
+  EXPECT_EQ(twice.value_json, "1");
+  const auto silent = wait(app.host().invoke("main", "silent"));
+  EXPECT_FALSE(silent.ok);
+  EXPECT_EQ(silent.value_json, "\"Command silent returned no answer\"");
+  EXPECT_EQ(app.host().stray_replies("main"), 0u);
+}
+
+TEST(Bridge, RepliesFromManyThreadsEachArriveOnce) {
+  Builder b;
+  b.invoke_handler([](Invocation inv) {
+    std::thread([reply = inv.reply, args = inv.args_json] { reply.resolve(args); }).detach();
+  });
+  RunningApp app(std::move(b));
+  std::vector<std::future<webview::PageReply>> calls;
+  for (int i = 0; i < 200; ++i) {
+    calls.push_back(app.host().invoke("main", "n", std::to_string(i)));
+  }
+  for (int i = 0; i < 200; ++i)
+    EXPECT_EQ(wait(std::move(calls[i])).value_json, std::to_string(i));
+  EXPECT_EQ(app.host().stray_replies("main"), 0u);
+}
+
+TEST(Bridge, FrameworkCommandsAreCheckedAgainstTheAllowList) {
+  std::atomic<int> dispatched{0};
+  Builder b;
+  b.invoke_handler([&](Invocation inv) {
+    ++dispatched;
+    inv.reply.resolve("null");
+  });
+  RunningApp app(std::move(b));
+  struct Case {
+    const char* window;
+    const char* command;
+    const char* url;
+    const char* refusal; // nullptr: the call is not refused by the allow-list
+  } cases[] = {
+      {"logs", "plugin:event|emit", "app://localhost/index.html",
+       "\"Command plugin:event|emit not allowed by ACL\""},
+      {"main", "plugin:window|set_title", "app://localhost/index.html",
+       "\"Command plugin:window|set_title not allowed by ACL\""},
+      {"main", "plugin:log|log", "app://localhost/index.html",
+       "\"Command plugin:log|log not allowed by ACL\""},
+      {"main", "plugin:event|emit", "https://example.com/",
+       "\"Command plugin:event|emit not allowed by ACL\""},
+      {"main", "read_app_log", "https://example.com/",
+       "\"Command read_app_log not allowed by ACL\""},
+      {"main", "plugin:app|version", "app://localhost/index.html", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto reply = wait(app.host().invoke(c.window, c.command, R"({"event":"x"})", c.url));
+    if (c.refusal != nullptr) {
+      EXPECT_FALSE(reply.ok) << c.command;
+      EXPECT_EQ(reply.value_json, c.refusal);
+    } else {
+      // Granted, but no plugin serves it in this test: it fails as unknown, not by the ACL.
+      EXPECT_EQ(reply.value_json, "\"Command plugin:app|version not found\"");
+    }
+  }
+  EXPECT_EQ(dispatched.load(), 0);
+}
+
+TEST(Events, ReachListenersAsEventIdAndPayload) {
+  RunningApp app{Builder{}};
+  auto& host = app.host();
+  const auto listen =
+      wait(host.invoke("main", "plugin:event|listen",
+                       R"({"event":"session-changed-event","target":{"kind":"Any"},"handler":7})"));
+  ASSERT_TRUE(listen.ok) << listen.value_json;
+  ASSERT_TRUE(wait(host.invoke("logs", "plugin:event|listen",
+                               R"({"event":"dev-build-line","target":{"kind":"Any"},"handler":3})"))
+                  .ok);
+
+  ASSERT_TRUE(app.handle().emit("session-changed-event", R"({"b":1,"a":"</script>\u2028"})"));
+  ASSERT_TRUE(host.wait_for_events("main", 1, 5s));
+  const auto events = host.events("main");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].event, "session-changed-event");
+  EXPECT_EQ(events[0].handler, 7u);
+  EXPECT_EQ(std::to_string(events[0].id), listen.value_json);
+  // The page gets the payload as data: same keys, same order, the text unharmed.
+  EXPECT_EQ(events[0].payload_json, "{\"b\":1,\"a\":\"</script>\xE2\x80\xA8\"}");
+  EXPECT_TRUE(host.events("logs").empty());
+
+  // emit_to reaches only that window's listeners.
+  ASSERT_TRUE(app.handle().emit_to("main", "dev-build-line", "1"));
+  ASSERT_TRUE(app.handle().emit_to("logs", "dev-build-line", "2"));
+  ASSERT_TRUE(host.wait_for_events("logs", 1, 5s));
+  EXPECT_EQ(host.events("logs").at(0).payload_json, "2");
+  EXPECT_EQ(host.events("main").size(), 1u);
+
+  // A page's own emit is broadcast (the cropper answers the main window this way).
+  ASSERT_TRUE(wait(host.invoke("cropper", "plugin:event|emit",
+                               R"({"event":"session-changed-event","payload":{"z":0,"y":[1]}})"))
+                  .ok);
+  ASSERT_TRUE(host.wait_for_events("main", 2, 5s));
+  EXPECT_EQ(host.events("main").at(1).payload_json, R"({"z":0,"y":[1]})");
+
+  EXPECT_FALSE(app.handle().emit("session-changed-event", "{not json"));
+  EXPECT_FALSE(app.handle().emit("bad name!", "null"));
+}
+
+TEST(Events, UnlistenAndReloadEndSubscriptions) {
+  RunningApp app{Builder{}};
+  auto& host = app.host();
+  const auto a =
+      wait(host.invoke("main", "plugin:event|listen", R"({"event":"tick","handler":1})"));
+  ASSERT_TRUE(
+      wait(host.invoke("main", "plugin:event|listen", R"({"event":"tock","handler":2})")).ok);
+  ASSERT_TRUE(wait(host.invoke("main", "plugin:event|unlisten",
+                               R"({"event":"tick","eventId":)" + a.value_json + "}"))
+                  .ok);
+  ASSERT_TRUE(app.handle().emit("tick", "1"));
+  ASSERT_TRUE(app.handle().emit("tock", "2"));
+  ASSERT_TRUE(host.wait_for_events("main", 1, 5s));
+  EXPECT_EQ(host.events("main").at(0).event, "tock");
+
+  host.reload("main");
+  app.on_main([] { return 0; });
+  ASSERT_TRUE(app.handle().emit("tock", "3"));
+  app.on_main([] { return 0; });
+  EXPECT_TRUE(host.events("main").empty());
+
+  const auto bad =
+      wait(host.invoke("main", "plugin:event|listen", R"({"event":"a b","handler":1})"));
+  EXPECT_FALSE(bad.ok);
+}
+
+TEST(RunSequence, PluginsThenSetupOnTheMainThreadThenExitCallbackOnce) {
+  struct Recorder final : webview::Plugin {
+    std::vector<std::string>* log;
+    std::string label;
+    Recorder(std::vector<std::string>* l, std::string n) : log(l), label(std::move(n)) {}
+    std::string_view name() const override { return label; }
+    std::expected<void, std::string> initialize(const webview::AppHandle&) override {
+      log->push_back("init " + label);
+      return {};
+    }
+    void invoke(const webview::AppHandle&, Invocation inv) override {
+      inv.reply.resolve("\"" + label + ":" + inv.command + "\"");
+    }
+  };
+  std::vector<std::string> log;
+  std::thread::id setup_thread;
+  int exits = 0;
+  Builder b;
+  b.plugin(std::make_unique<Recorder>(&log, "first"));
+  b.plugin(std::make_unique<Recorder>(&log, "second"));
+  b.setup([&](const webview::AppHandle& app) -> std::expected<void, std::string> {
+    log.push_back("setup windows=" + std::to_string(app.window_labels().size()));
+    setup_thread = std::this_thread::get_id();
+    return {};
+  });
+  std::thread::id loop_thread;
+  {
+    RunningApp app(std::move(b), [&](const webview::AppHandle&, webview::RunEvent e) {
+      if (e == webview::RunEvent::Exit)
+        ++exits;
+    });
+    loop_thread = app.on_main([] { return std::this_thread::get_id(); });
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(app.stop(3), 3);
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"init first", "init second", "setup windows=3"}));
+  EXPECT_EQ(setup_thread, loop_thread);
+  EXPECT_EQ(exits, 1);
+}
+
+TEST(Windows, CloseRequestsCanBePreventedAndWindowsAreFoundByLabel) {
+  RunningApp app{Builder{}};
+  auto handle = app.handle();
+  app.on_main([&] {
+    EXPECT_NE(handle.window("cropper"), nullptr);
+    EXPECT_FALSE(*handle.window("cropper")->is_visible());
+    EXPECT_TRUE(*handle.window("main")->is_visible());
+    handle.on_window_event("main", [&](webview::WindowEvent& e) {
+      if (e.kind() == webview::WindowEvent::Kind::CloseRequested) {
+        e.prevent_close();
+        (void)handle.window("main")->hide();
+      }
+    });
+    return 0;
+  });
+  app.host().request_close("main");
+  app.host().request_close("logs");
+  app.on_main([] { return 0; });
+  app.on_main([&] {
+    EXPECT_NE(handle.window("main"), nullptr);
+    if (handle.window("main") != nullptr) {
+      EXPECT_FALSE(*handle.window("main")->is_visible());
+    }
+    EXPECT_EQ(handle.window("logs"), nullptr);
+    return 0;
+  });
+  EXPECT_EQ(wait(app.host().invoke("logs", "echo")).value_json, "\"no such page\"");
+}
+
+TEST(StackThread, RunsTheBodyOnALargeStack) {
+  std::size_t big = 0;
+  auto r = webview::run_on_stack(8 * 1024 * 1024, "context-builder", [&] {
+    volatile char buffer[4 * 1024 * 1024];
+    buffer[0] = 1;
+    buffer[sizeof(buffer) - 1] = 2;
+    big = sizeof(buffer);
+  });
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(big, 4u * 1024 * 1024);
+}
