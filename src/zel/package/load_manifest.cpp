@@ -104,32 +104,34 @@ std::string ManifestError::message() const {
   return {};
 }
 
-std::expected<PackageManifest, ManifestError> load_manifest(const std::filesystem::path& path) {
-  const auto fail = [&](ManifestError::Kind kind) {
-    return std::unexpected(ManifestError{kind, path, {}, {}, {}});
-  };
+std::expected<std::string, ManifestFileFault>
+read_manifest_file(const std::filesystem::path& path) {
   std::error_code ec;
   (void)std::filesystem::status(path, ec);
   if (ec) {
     // Only a file that is not there (or a folder on the way that is not) means "no manifest";
     // a permission or device fault is a failure to read, never silently "nothing".
-    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) {
-      return fail(ManifestError::Kind::NotFound);
-    }
-    auto error = fail(ManifestError::Kind::Read);
-    error.error().read_error = ec.message();
-    return error;
+    const bool absent =
+        ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory;
+    return std::unexpected(ManifestFileFault{absent, ec.message()});
   }
   auto text = read_file(path);
-  if (!text) {
-    auto error = fail(ManifestError::Kind::Read);
-    error.error().read_error = text.error().message();
-    return error;
-  }
+  if (!text)
+    return std::unexpected(ManifestFileFault{false, text.error().message()});
   if (!is_valid_utf8(*text)) {
-    auto error = fail(ManifestError::Kind::Read);
-    error.error().read_error = "stream did not contain valid UTF-8";
-    return error;
+    return std::unexpected(ManifestFileFault{false, "stream did not contain valid UTF-8"});
+  }
+  return std::move(*text);
+}
+
+std::expected<PackageManifest, ManifestError> load_manifest(const std::filesystem::path& path) {
+  auto text = read_manifest_file(path);
+  if (!text) {
+    if (text.error().not_found) {
+      return std::unexpected(ManifestError{ManifestError::Kind::NotFound, path, {}, {}, {}});
+    }
+    return std::unexpected(
+        ManifestError{ManifestError::Kind::Read, path, std::move(text.error().reason), {}, {}});
   }
   auto manifest = read_manifest_text(*text);
   if (!manifest) {

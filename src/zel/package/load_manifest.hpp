@@ -32,6 +32,15 @@ struct ManifestError {
   std::string message() const;
 };
 
+// Why a manifest file gave no text: absent (the file or a folder on its way), or unreadable.
+struct ManifestFileFault {
+  bool not_found;
+  std::string reason; // the operating system's words, or the UTF-8 failure
+};
+
+// The whole file as UTF-8 text. Shared by both loaders so that they agree on what "absent" is.
+std::expected<std::string, ManifestFileFault> read_manifest_file(const std::filesystem::path& path);
+
 std::expected<PackageManifest, ManifestError> load_manifest(const std::filesystem::path& path);
 
 // The path with ".tmp" appended to its whole last name ("zel.lock" -> "zel.lock.tmp").

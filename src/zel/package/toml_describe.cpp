@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -12,14 +13,14 @@ namespace {
 using u128 = unsigned __int128;
 
 std::string to_decimal(u128 value) {
-  if (value == 0)
-    return "0";
-  std::string out;
-  while (value != 0) {
-    out.insert(out.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
+  char digits[40];
+  std::size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + static_cast<int>(value % 10));
     value /= 10;
-  }
-  return out;
+  } while (value != 0);
+  std::reverse(digits, digits + n);
+  return std::string(digits, n);
 }
 
 // The literal's magnitude, or none beyond 128 bits.
@@ -58,7 +59,8 @@ std::expected<std::string, ReadError> describe_big_integer(std::string_view lite
   if (!value || (negative && *value > i128_max + 1)) {
     return std::unexpected(ReadError{"integer number overflowed", {}, {}});
   }
-  const std::string digits = (negative && *value != 0 ? "-" : "") + to_decimal(*value);
+  std::string digits = to_decimal(*value);
+  if (negative && *value != 0) digits.insert(digits.begin(), '-');
   if (negative ? *value <= i64_neg_limit : *value <= u64_max) {
     return fmt::format("integer `{}`", digits);
   }

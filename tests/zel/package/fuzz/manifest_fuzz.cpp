@@ -1,0 +1,23 @@
+// Feeds stdin to the manifest reader and the requirement compiler: any crash, hang or
+// sanitizer report is a finding. Errors are rendered too, so that positions past the end of a
+// line or of the text are exercised.
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "zel/package/houdini_requirement.hpp"
+#include "zel/package/manifest.hpp"
+
+int main() {
+  std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  auto manifest = zel::package::read_manifest_text(text);
+  std::size_t sink = 0;
+  if (!manifest) {
+    sink += zel::package::render_read_error(manifest.error(), text).size();
+  } else if (manifest->compat.houdini) {
+    sink += zel::package::compile_validated_houdini_requirement(*manifest->compat.houdini).size();
+  }
+  if (auto compiled = zel::package::compile_houdini_requirement(text)) sink += compiled->size();
+  if (auto bound = zel::package::houdini_req_lower_bound(text)) sink += bound->size();
+  return sink == 0xFFFFFFFF ? 1 : 0;
+}
