@@ -47,14 +47,19 @@ std::expected<std::string, std::error_code> read_file(const std::filesystem::pat
   if (file == nullptr)
     return std::unexpected(std::error_code(errno, std::generic_category()));
   std::string text;
-  char buffer[16384];
+  // One read for a file of the size it has now; a file that grows meanwhile is read on.
+  std::error_code size_error;
+  const auto size = std::filesystem::file_size(path, size_error);
+  if (!size_error) text.resize(static_cast<std::size_t>(size) + 1);
   errno = 0;
+  std::size_t used = 0;
   for (;;) {
-    const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
-    text.append(buffer, n);
-    if (n < sizeof buffer)
-      break;
+    if (used == text.size()) text.resize(text.size() + 16384);
+    const std::size_t n = std::fread(text.data() + used, 1, text.size() - used, file);
+    used += n;
+    if (n == 0) break;
   }
+  text.resize(used);
   const int saved = errno;
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
@@ -67,6 +72,10 @@ std::expected<std::string, std::error_code> read_file(const std::filesystem::pat
 
 bool is_valid_utf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     const std::size_t n = utf8_sequence(text, i);
     if (n == 0)
       return false;

@@ -109,6 +109,69 @@ std::expected<void, ReadError> read_record(const TomlValue& value, const RecordS
   }
 }
 
+std::expected<std::size_t, ReadError>
+toml_deserialize_enum(const TomlValue& value, std::span<const std::string_view> names) {
+  const auto member = [&](std::string_view name, Span at) -> std::expected<std::size_t, ReadError> {
+    const auto it = std::find(names.begin(), names.end(), name);
+    if (it != names.end())
+      return static_cast<std::size_t>(it - names.begin());
+    return fail_at(
+        ReadError{fmt::format("unknown variant `{}`, expected {}", name, key_list(names)), {}, {}},
+        at);
+  };
+  switch (value.kind) {
+  case TomlKind::String: return member(value.text, value.span);
+  case TomlKind::Table: {
+    if (value.entries.empty()) {
+      return fail_at(ReadError{"wanted exactly 1 element, found 0 elements", {}, {}}, value.span);
+    }
+    if (value.entries.size() > 1) {
+      return fail_at(ReadError{"wanted exactly 1 element, more than 1 element", {}, {}},
+                     value.span);
+    }
+    const TomlEntry& entry = value.entries.front();
+    auto index = member(entry.key, entry.key_span);
+    if (!index)
+      return index;
+    const TomlValue& unit = entry.value;
+    std::string message;
+    switch (unit.kind) {
+    case TomlKind::Table:
+      if (unit.entries.empty())
+        return index;
+      message = "expected empty table";
+      break;
+    case TomlKind::Array:
+      if (unit.items.empty())
+        return index;
+      message = "expected empty array";
+      break;
+    case TomlKind::String: message = "expected table, found string"; break;
+    case TomlKind::Integer: message = "expected table, found integer"; break;
+    case TomlKind::Float: message = "expected table, found float"; break;
+    case TomlKind::Boolean: message = "expected table, found boolean"; break;
+    case TomlKind::DateTime: message = "expected table, found datetime"; break;
+    }
+    return fail_at(ReadError{std::move(message), {}, {}}, unit.span);
+  }
+  default: return fail_at(ReadError{"wanted string or table", {}, {}}, value.span);
+  }
+}
+
+std::expected<void, ReadError> toml_deserialize_map(
+    const TomlValue& value,
+    const std::function<std::expected<void, ReadError>(const std::string&, const TomlValue&)>&
+        read_value) {
+  if (value.kind != TomlKind::Table)
+    return fail_at(invalid_type(value, "a map"), value.span);
+  for (const auto& entry : value.entries) {
+    if (auto read = read_value(entry.key, entry.value); !read) {
+      return std::unexpected(std::move(read.error().at(entry.value.span).under(entry.key)));
+    }
+  }
+  return {};
+}
+
 std::expected<BufferedValue, ReadError> buffer_toml_value(const TomlValue& value) {
   switch (value.kind) {
   case TomlKind::String: return BufferedValue{value.text};

@@ -45,6 +45,19 @@ using FieldReader = std::function<std::expected<void, ReadError>(std::size_t, co
 std::expected<void, ReadError> read_record(const TomlValue& value, const RecordShape& shape,
                                            const FieldReader& read_field);
 
+// A unit enumeration written directly: a string naming the member, or a table of one entry
+// whose key names it and whose value is an empty table or array. Gives the member's index in
+// `names` (declared order).
+std::expected<std::size_t, ReadError>
+toml_deserialize_enum(const TomlValue& value, std::span<const std::string_view> names);
+
+// A table with free keys, each value read by `read_value`; entries come in ascending key order.
+// The error of a value gets its key in front of the key path.
+std::expected<void, ReadError> toml_deserialize_map(
+    const TomlValue& value,
+    const std::function<std::expected<void, ReadError>(const std::string&, const TomlValue&)>&
+        read_value);
+
 // The neutral copy of a value that values with alternatives are tried on.
 struct BufferedValue;
 using BufferedMap = std::vector<std::pair<std::string, BufferedValue>>;

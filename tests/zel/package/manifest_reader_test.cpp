@@ -322,7 +322,8 @@ TEST(ManifestReaderTest, CompatSectionErrors) {
 }
 
 TEST(ManifestReaderTest, TheRootMayBeGivenByPosition) {
-  TomlValue root{.kind = TomlKind::Array};
+  TomlValue root;
+  root.kind = TomlKind::Array;
   auto empty = de_package_manifest(root);
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().message,
@@ -335,7 +336,7 @@ TEST(ManifestReaderTest, TheRootMayBeGivenByPosition) {
   ASSERT_TRUE(one) << one.error().message;
   EXPECT_EQ(one->package.path.text(), "acme/rig");
   for (int i = 0; i < 9; ++i)
-    root.items.push_back(TomlValue{.kind = TomlKind::Array});
+    root.items.push_back(TomlValue{});  // empty tables: the defaults
   EXPECT_TRUE(de_package_manifest(root));
 }
 
