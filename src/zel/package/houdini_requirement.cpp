@@ -1,5 +1,7 @@
 #include "zel/package/houdini_requirement.hpp"
 
+#include "base/text/trim.hpp"
+
 #include <fmt/format.h>
 
 #include <charconv>
@@ -12,36 +14,6 @@ namespace zel::package {
 namespace {
 
 constexpr std::string_view kVersionVariable = "houdini_version";
-
-// Length of the Unicode white-space character starting at `s[i]` (UTF-8), or 0.
-std::size_t white_space_at(std::string_view s, std::size_t i) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  const std::size_t left = s.size() - i;
-  const unsigned char c = b(0);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D))
-    return 1;
-  if (c == 0xC2 && left >= 2 && (b(1) == 0x85 || b(1) == 0xA0))
-    return 2;
-  if (c == 0xE1 && left >= 3 && b(1) == 0x9A && b(2) == 0x80)
-    return 3; // U+1680
-  if (c == 0xE2 && left >= 3) {
-    if (b(1) == 0x80 && (b(2) <= 0x8A || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF))
-      return 3;
-    if (b(1) == 0x81 && b(2) == 0x9F)
-      return 3; // U+205F
-  }
-  if (c == 0xE3 && left >= 3 && b(1) == 0x80 && b(2) == 0x80)
-    return 3; // U+3000
-  return 0;
-}
-
-// Start of the UTF-8 character that ends just before `end`.
-std::size_t char_start_before(std::string_view s, std::size_t end) {
-  std::size_t i = end - 1;
-  while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
-    --i;
-  return i;
-}
 
 // One version component: digits with at most one leading '+', fitting 64 bits.
 std::optional<std::uint64_t> parse_component(std::string_view s) {
@@ -118,21 +90,7 @@ std::optional<std::string> tilde_upper(const std::vector<std::uint64_t>& v) {
 } // namespace
 
 std::string_view trim_unicode(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const std::size_t n = white_space_at(text, begin);
-    if (n == 0)
-      break;
-    begin += n;
-  }
-  std::size_t end = text.size();
-  while (end > begin) {
-    const std::size_t start = char_start_before(text, end);
-    if (start < begin || white_space_at(text, start) != end - start)
-      break;
-    end = start;
-  }
-  return text.substr(begin, end - begin);
+  return base::text::trim_whitespace(text);
 }
 
 std::string fmt_condition_error(const ConditionError& error) {

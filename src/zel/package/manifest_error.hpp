@@ -3,6 +3,8 @@
 
 #include "zel/package/io_op.hpp"
 
+#include "base/text/utf8.hpp"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,14 +16,15 @@ struct ManifestError {
   Kind kind{};
   std::filesystem::path path{};
   std::optional<IoError> io{}; // Read
-  std::string toml_error{};    // Parse: the TOML reader's text
+  std::string toml_error{};    // Parse: the read error as displayed against the file's text
 
   std::string message() const {
+    // Paths are shown as text, parts that are not UTF-8 as U+FFFD.
+    const std::string shown = base::text::path_to_utf8_lossy(path);
     switch (kind) {
-    case Kind::NotFound: return "manifest not found: " + path.string();
-    case Kind::Read:
-      return "failed to read manifest at " + path.string() + ": " + (io ? io->message() : "");
-    case Kind::Parse: return "failed to parse manifest at " + path.string() + ": " + toml_error;
+    case Kind::NotFound: return "manifest not found: " + shown;
+    case Kind::Read: return "failed to read manifest at " + shown + ": " + (io ? io->message() : "");
+    case Kind::Parse: return "failed to parse manifest at " + shown + ": " + toml_error;
     }
     return {};
   }

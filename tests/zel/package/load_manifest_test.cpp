@@ -64,7 +64,8 @@ TEST_F(LoadManifestTest, UnreadableFilesAreReadErrors) {
   auto bad_utf8 = load_manifest(write("zel.toml", "[package]\nname = \"\xff\"\n"));
   ASSERT_FALSE(bad_utf8);
   EXPECT_EQ(bad_utf8.error().kind, ManifestError::Kind::Read);
-  EXPECT_EQ(bad_utf8.error().read_error, "stream did not contain valid UTF-8");
+  ASSERT_TRUE(bad_utf8.error().io);
+  EXPECT_EQ(bad_utf8.error().io->message(), "stream did not contain valid UTF-8");
 }
 
 TEST_F(LoadManifestTest, StatusFaultsOtherThanAbsenceAreErrors) {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text/utf8.hpp"
 #include "zel/package/load_manifest.hpp"
 
 namespace desktop::commands::zel {
@@ -13,13 +14,14 @@ read_package_manifest(const std::filesystem::path& folder) {
   auto text = package::read_manifest_file(folder / "zel.toml");
   if (!text) {
     if (text.error().not_found) {
-      return std::unexpected(AppError{
-          ErrorCode::ValidationError,
-          fmt::format("No zel.toml found at {}", package::display_path(folder)), std::nullopt});
+      return std::unexpected(
+          AppError{ErrorCode::ValidationError,
+                   fmt::format("No zel.toml found at {}", base::text::path_to_utf8_lossy(folder)),
+                   std::nullopt});
     }
-    return std::unexpected(AppError{ErrorCode::FilesystemError,
-                                    fmt::format("Failed to read zel.toml: {}", text.error().reason),
-                                    std::nullopt});
+    return std::unexpected(AppError{
+        ErrorCode::FilesystemError,
+        fmt::format("Failed to read zel.toml: {}", text.error().error.message()), std::nullopt});
   }
   auto manifest = package::read_manifest_text(*text);
   if (!manifest) {
