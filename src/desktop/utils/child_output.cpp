@@ -1,0 +1,118 @@
+#include "desktop/utils/child_output.hpp"
+
+#include "base/log/log.hpp"
+#include "base/text/utf8.hpp"
+#include "desktop/utils/process.hpp"
+
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <string_view>
+#include <system_error>
+
+namespace desktop::utils {
+
+namespace {
+
+constexpr std::size_t kReadBufferBytes = 8192;
+
+class OutputLogger {
+public:
+  OutputLogger(const std::string& label, bool error_stream)
+      : label_(label), error_stream_(error_stream) {}
+
+  // False when the line is not valid UTF-8.
+  bool line(std::string_view text) {
+    if (!base::text::is_valid_utf8(text))
+      return false;
+    if (logged_ >= kMaxLoggedOutputLines) {
+      ++suppressed_;
+      return true;
+    }
+    if (error_stream_)
+      base::log::warn(kProcessLogTarget, "[{}] {}", label_, text);
+    else
+      base::log::debug(kProcessLogTarget, "[{}] {}", label_, text);
+    if (++logged_ == kMaxLoggedOutputLines)
+      base::log::info(kProcessLogTarget,
+                      "[{}] output exceeded {} lines; further lines will be dropped from the log",
+                      label_, kMaxLoggedOutputLines);
+    return true;
+  }
+
+  void read_failed(std::string_view error) {
+    base::log::warn(kProcessLogTarget, "[{}] failed to read script output: {}", label_, error);
+  }
+
+  void finish() {
+    if (suppressed_ != 0)
+      base::log::info(kProcessLogTarget, "[{}] suppressed {} additional output line(s)", label_,
+                      suppressed_);
+  }
+
+private:
+  const std::string& label_;
+  bool error_stream_;
+  std::size_t logged_ = 0;
+  std::size_t suppressed_ = 0;
+};
+
+// Reads once, retrying interrupted reads; 0 at the end, -1 with errno on failure.
+ssize_t read_some(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0 || errno != EINTR)
+      return n;
+  }
+}
+
+// Reads and discards the rest, so that a child still writing is never met by a closed pipe.
+void drain(int fd, std::array<char, kReadBufferBytes>& buffer) {
+  while (read_some(fd, buffer.data(), buffer.size()) > 0) {
+  }
+}
+
+} // namespace
+
+void log_child_output(std::string label, platform::UniqueFd pipe, bool error_stream) {
+  OutputLogger logger(label, error_stream);
+  std::array<char, kReadBufferBytes> buffer;
+  std::string line;
+  for (;;) {
+    ssize_t n = read_some(pipe.get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      logger.read_failed(std::system_category().message(errno));
+      break;
+    }
+    if (n == 0) {
+      // A last line without a line feed still counts, carriage return and all.
+      if (!line.empty() && !logger.line(line))
+        logger.read_failed("stream did not contain valid UTF-8");
+      break;
+    }
+    std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
+    bool valid = true;
+    while (valid && !chunk.empty()) {
+      std::size_t feed = chunk.find('\n');
+      if (feed == std::string_view::npos) {
+        line.append(chunk);
+        break;
+      }
+      line.append(chunk.substr(0, feed));
+      chunk.remove_prefix(feed + 1);
+      if (line.ends_with('\r'))
+        line.pop_back();
+      valid = logger.line(line);
+      line.clear();
+    }
+    if (!valid) {
+      logger.read_failed("stream did not contain valid UTF-8");
+      drain(pipe.get(), buffer);
+      break;
+    }
+  }
+  logger.finish();
+}
+
+} // namespace desktop::utils

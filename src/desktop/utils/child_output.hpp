@@ -1,0 +1,20 @@
+// Copies one output pipe of a child into the application log, line by line, with a cap on how
+// many lines one pipe may leave there.
+#pragma once
+
+#include "platform/unique_fd.hpp"
+
+#include <cstddef>
+#include <string>
+
+namespace desktop::utils {
+
+// Lines of one pipe that reach the log; the rest are counted and dropped.
+inline constexpr std::size_t kMaxLoggedOutputLines = 200;
+
+// Reads `pipe` to its end, logging each line as "[{label}] {line}": at warn for the error
+// stream, at debug otherwise, then a notice when the cap is reached and a count of the lines
+// dropped. Blocks until the pipe closes, so it runs as a blocking job of the runtime.
+void log_child_output(std::string label, platform::UniqueFd pipe, bool error_stream);
+
+} // namespace desktop::utils
