@@ -1,7 +1,7 @@
 #include "zel/core/tree_hash.hpp"
 
 #include "base/crypto/sha256.hpp"
-#include "zel/core/utf8_lossy.hpp"
+#include "base/text/utf8.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -95,7 +95,7 @@ std::string slash_form(std::string_view relative) {
     if (!part.empty() && part != "." && part != "..") {
       if (!out.empty())
         out.push_back('/');
-      out += utf8_lossy(part);
+      out += base::text::to_utf8_lossy(part);
     }
     start = end + 1;
   }

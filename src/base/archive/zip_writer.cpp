@@ -1,0 +1,240 @@
+#include "base/archive/zip_writer.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace base::archive {
+namespace {
+
+constexpr std::uint16_t kDosTime = 0;      // 00:00:00
+constexpr std::uint16_t kDosDate = 0x0021; // 1980-01-01
+constexpr std::uint16_t kVersionNeeded = 20;
+constexpr std::uint16_t kVersionMadeBy = (3 << 8) | 20; // Unix, 2.0
+constexpr std::uint16_t kUtf8Flag = 1 << 11;
+constexpr std::size_t kChunk = 256 * 1024;
+
+void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  put16(out, v & 0xFFFF);
+  put16(out, v >> 16);
+}
+
+std::error_code last_error() {
+  return {errno, std::generic_category()};
+}
+
+bool is_ascii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80)
+      return false;
+  return true;
+}
+
+} // namespace
+
+std::expected<ZipWriter, ZipError> ZipWriter::create(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0)
+    return std::unexpected(ZipError::io(last_error()));
+  return ZipWriter(fd);
+}
+
+ZipWriter::ZipWriter(ZipWriter&& other) noexcept
+    : fd_(other.fd_), position_(other.position_), records_(std::move(other.records_)),
+      finished_(other.finished_) {
+  other.fd_ = -1;
+}
+
+ZipWriter::~ZipWriter() {
+  if (fd_ >= 0)
+    ::close(fd_);
+}
+
+std::expected<void, ZipError> ZipWriter::write(const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = ::write(fd_, bytes, size);
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return std::unexpected(ZipError::io(last_error()));
+    }
+    if (n == 0)
+      return std::unexpected(ZipError::io(std::make_error_code(std::errc::io_error)));
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+    position_ += static_cast<std::uint64_t>(n);
+  }
+  return {};
+}
+
+template <typename Next>
+std::expected<void, ZipError> ZipWriter::add_stream(std::string_view name, std::uint32_t mode,
+                                                    Next next) {
+  if (finished_ || fd_ < 0)
+    return std::unexpected(ZipError::io_text("the archive is finished"));
+  if (name.size() > 0xFFFF)
+    return std::unexpected(ZipError::io_text("entry name too long"));
+  if (records_.size() >= 0xFFFF || position_ >= 0xFFFFFFFF)
+    return std::unexpected(ZipError::io_text("archive too large for a zip without ZIP64"));
+  Record record{std::string(name), 0, 0, 0, mode & 07777, static_cast<std::uint32_t>(position_)};
+  const std::uint64_t header_offset = position_;
+  const std::uint16_t flags = is_ascii(name) ? 0 : kUtf8Flag;
+
+  // The local header is written with zero sizes and patched once they are known.
+  std::vector<std::uint8_t> header;
+  put32(header, 0x04034b50);
+  put16(header, kVersionNeeded);
+  put16(header, flags);
+  put16(header, record.method);
+  put16(header, kDosTime);
+  put16(header, kDosDate);
+  put32(header, 0);
+  put32(header, 0);
+  put32(header, 0);
+  put16(header, static_cast<std::uint32_t>(name.size()));
+  put16(header, 0);
+  header.insert(header.end(), name.begin(), name.end());
+  if (auto w = write(header.data(), header.size()); !w)
+    return w;
+
+  z_stream stream{};
+  if (deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    return std::unexpected(ZipError::io_text("could not start deflate"));
+  std::vector<std::uint8_t> out(kChunk);
+  std::uint64_t compressed = 0, uncompressed = 0;
+  std::uint32_t crc = 0;
+  std::expected<void, ZipError> result;
+  for (bool last = false; !last && result;) {
+    auto piece = next();
+    if (!piece) {
+      result = std::unexpected(piece.error());
+      break;
+    }
+    last = piece->empty();
+    // A null buffer would reset the CRC, so empty pieces are left out.
+    if (!piece->empty())
+      crc = static_cast<std::uint32_t>(crc32_z(crc, piece->data(), piece->size()));
+    uncompressed += piece->size();
+    stream.next_in = const_cast<Bytef*>(piece->data());
+    stream.avail_in = static_cast<uInt>(piece->size());
+    do {
+      stream.next_out = out.data();
+      stream.avail_out = static_cast<uInt>(out.size());
+      deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+      std::size_t have = out.size() - stream.avail_out;
+      compressed += have;
+      if (have > 0)
+        result = write(out.data(), have);
+    } while (result && stream.avail_out == 0);
+  }
+  deflateEnd(&stream);
+  if (!result)
+    return result;
+  if (compressed >= 0xFFFFFFFF || uncompressed >= 0xFFFFFFFF || position_ >= 0xFFFFFFFF)
+    return std::unexpected(ZipError::io_text("archive too large for a zip without ZIP64"));
+
+  record.crc = crc;
+  record.compressed = static_cast<std::uint32_t>(compressed);
+  record.uncompressed = static_cast<std::uint32_t>(uncompressed);
+  std::vector<std::uint8_t> sizes;
+  put32(sizes, record.crc);
+  put32(sizes, record.compressed);
+  put32(sizes, record.uncompressed);
+  if (::pwrite(fd_, sizes.data(), sizes.size(), static_cast<off_t>(header_offset + 14)) !=
+      static_cast<ssize_t>(sizes.size()))
+    return std::unexpected(ZipError::io(last_error()));
+  records_.push_back(std::move(record));
+  return {};
+}
+
+std::expected<void, ZipError> ZipWriter::add_bytes(std::string_view name,
+                                                   std::span<const std::uint8_t> data,
+                                                   std::uint32_t mode) {
+  bool given = false;
+  return add_stream(name, mode, [&]() -> std::expected<std::span<const std::uint8_t>, ZipError> {
+    if (given)
+      return std::span<const std::uint8_t>();
+    given = true;
+    if (data.empty())
+      return std::span<const std::uint8_t>();
+    return data;
+  });
+}
+
+std::expected<void, ZipError> ZipWriter::add_file(std::string_view name,
+                                                  const std::filesystem::path& source,
+                                                  std::uint32_t mode) {
+  int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return std::unexpected(ZipError::io(last_error()));
+  std::vector<std::uint8_t> buffer(kChunk);
+  auto result =
+      add_stream(name, mode, [&]() -> std::expected<std::span<const std::uint8_t>, ZipError> {
+        for (;;) {
+          ssize_t n = ::read(fd, buffer.data(), buffer.size());
+          if (n < 0 && errno == EINTR)
+            continue;
+          if (n < 0)
+            return std::unexpected(ZipError::io(last_error()));
+          return std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n));
+        }
+      });
+  ::close(fd);
+  return result;
+}
+
+std::expected<void, ZipError> ZipWriter::finish() {
+  if (finished_ || fd_ < 0)
+    return std::unexpected(ZipError::io_text("the archive is finished"));
+  finished_ = true;
+  const std::uint64_t directory_offset = position_;
+  std::vector<std::uint8_t> directory;
+  for (const Record& r : records_) {
+    put32(directory, 0x02014b50);
+    put16(directory, kVersionMadeBy);
+    put16(directory, kVersionNeeded);
+    put16(directory, is_ascii(r.name) ? 0 : kUtf8Flag);
+    put16(directory, r.method);
+    put16(directory, kDosTime);
+    put16(directory, kDosDate);
+    put32(directory, r.crc);
+    put32(directory, r.compressed);
+    put32(directory, r.uncompressed);
+    put16(directory, static_cast<std::uint32_t>(r.name.size()));
+    put16(directory, 0);
+    put16(directory, 0);
+    put16(directory, 0);
+    put16(directory, 0);
+    put32(directory, (0100000u | r.mode) << 16);
+    put32(directory, r.offset);
+    directory.insert(directory.end(), r.name.begin(), r.name.end());
+  }
+  if (directory_offset + directory.size() >= 0xFFFFFFFF)
+    return std::unexpected(ZipError::io_text("archive too large for a zip without ZIP64"));
+  const auto directory_size = static_cast<std::uint32_t>(directory.size());
+  put32(directory, 0x06054b50);
+  put16(directory, 0);
+  put16(directory, 0);
+  put16(directory, static_cast<std::uint32_t>(records_.size()));
+  put16(directory, static_cast<std::uint32_t>(records_.size()));
+  put32(directory, directory_size);
+  put32(directory, static_cast<std::uint32_t>(directory_offset));
+  put16(directory, 0);
+  if (auto w = write(directory.data(), directory.size()); !w)
+    return w;
+  if (::close(fd_) != 0) {
+    fd_ = -1;
+    return std::unexpected(ZipError::io(last_error()));
+  }
+  fd_ = -1;
+  return {};
+}
+
+} // namespace base::archive

@@ -1,0 +1,29 @@
+// Extraction of a downloaded package archive (zip or gzip-compressed tar) into a folder: the
+// format from the first bytes, the archive root stripped, climbing paths refused, and only
+// regular files and folders written (links and special entries are skipped and logged).
+#pragma once
+
+#include "base/archive/zip_error.hpp"
+#include "zel/core/error/archive_error.hpp"
+#include "zel/package/io_op.hpp"
+
+#include <expected>
+#include <filesystem>
+
+namespace zel::core {
+
+// Blocks; run it on the blocking pool. `destination` is created with its parents. A failure
+// leaves what was written so far in place.
+std::expected<void, ArchiveError> extract_archive(const std::filesystem::path& archive,
+                                                  const std::filesystem::path& destination);
+
+std::expected<void, ArchiveError> extract_zip(const std::filesystem::path& archive,
+                                              const std::filesystem::path& destination);
+std::expected<void, ArchiveError> extract_tar_gz(const std::filesystem::path& archive,
+                                                 const std::filesystem::path& destination);
+
+// `ExtractionError` carrying the error's display text.
+ArchiveError archive_error_from_zip(const base::archive::ZipError& error);
+ArchiveError archive_error_from_io(const package::IoError& error);
+
+} // namespace zel::core

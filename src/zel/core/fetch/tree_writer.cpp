@@ -1,0 +1,90 @@
+#include "zel/core/fetch/tree_writer.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zel::core {
+
+using package::IoError;
+
+TreeWriter::TreeWriter(std::filesystem::path destination) : destination_(destination.native()) {
+  folders_.insert("");
+}
+
+std::expected<void, IoError> TreeWriter::ensure_folder(const std::string& relative) {
+  if (folders_.contains(relative))
+    return {};
+  std::size_t slash = relative.rfind('/');
+  if (slash != std::string::npos) {
+    if (auto parent = ensure_folder(relative.substr(0, slash)); !parent)
+      return parent;
+  }
+  std::string full = destination_ + "/" + relative;
+  if (::mkdir(full.c_str(), 0777) != 0) {
+    if (errno != EEXIST)
+      return std::unexpected(IoError::from_errno(errno));
+    struct stat st;
+    if (::lstat(full.c_str(), &st) != 0)
+      return std::unexpected(IoError::from_errno(errno));
+    // A link in the way is never followed, whatever it points at.
+    if (S_ISLNK(st.st_mode))
+      return std::unexpected(IoError::from_errno(ELOOP));
+    if (!S_ISDIR(st.st_mode))
+      return std::unexpected(IoError::from_errno(ENOTDIR));
+  }
+  folders_.insert(relative);
+  return {};
+}
+
+namespace {
+
+std::string join(std::span<const std::string_view> parts, std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0)
+      out.push_back('/');
+    out.append(parts[i]);
+  }
+  return out;
+}
+
+} // namespace
+
+std::expected<void, IoError> TreeWriter::create_folder(std::span<const std::string_view> parts) {
+  return ensure_folder(join(parts, parts.size()));
+}
+
+std::expected<int, IoError> TreeWriter::create_file(std::span<const std::string_view> parts) {
+  std::string full = destination_;
+  if (!parts.empty()) {
+    if (auto parent = ensure_folder(join(parts, parts.size() - 1)); !parent)
+      return std::unexpected(parent.error());
+    full += "/" + join(parts, parts.size());
+  }
+  for (;;) {
+    int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0)
+      return fd;
+    if (errno != EINTR)
+      return std::unexpected(IoError::from_errno(errno));
+  }
+}
+
+std::expected<void, IoError> write_all(int fd, std::span<const std::uint8_t> data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR)
+        continue;
+      return std::unexpected(IoError::from_errno(errno));
+    }
+    if (n == 0)
+      return std::unexpected(IoError::other("failed to write whole buffer"));
+    data = data.subspan(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+} // namespace zel::core
