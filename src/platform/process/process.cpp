@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -207,7 +208,9 @@ struct Child::State {
   // so that kill() stays possible meanwhile.
   std::expected<bool, std::error_code> wait_ended(int timeout_ms) {
     if (!pidfd) {
-      // Without a pidfd there is nothing to poll; fall back to short naps.
+      // Kernels without pidfds give nothing to poll: nap briefly and let the caller look.
+      int nap_ms = timeout_ms < 0 ? 20 : std::min(timeout_ms, 20);
+      std::this_thread::sleep_for(std::chrono::milliseconds(nap_ms));
       return false;
     }
     pollfd entry{pidfd.get(), POLLIN, 0};
@@ -244,7 +247,8 @@ Child::~Child() {
     std::thread([state = std::shared_ptr<State>(std::move(state_))] {
       set_current_thread_name("bf-reap");
       for (;;) {
-        auto ended = state->wait_ended(state->pidfd ? -1 : 200);
+        if (!state->wait_ended(-1))
+          return; // cannot watch it: left to be reaped when this process ends
         std::lock_guard lock(state->mutex);
         auto reaped = state->reap_if_ended();
         if (!reaped || *reaped)
@@ -302,11 +306,6 @@ Child::wait_for(std::chrono::milliseconds timeout) {
       if (left.count() <= 0)
         return std::optional<ExitStatus>{};
       wait_ms = static_cast<int>(std::min<long long>(left.count(), INT_MAX));
-    }
-    if (!state_->pidfd) {
-      std::this_thread::sleep_for(
-          std::chrono::milliseconds(wait_ms < 0 ? 20 : std::min(wait_ms, 20)));
-      continue;
     }
     auto polled = state_->wait_ended(wait_ms);
     if (!polled)

@@ -171,7 +171,8 @@ TEST_F(ProcessTest, OnlyTheStandardStreamsReachTheChild) {
   // Opened without close-on-exec on purpose, as a careless library might.
   int leaky = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(leaky, 0);
-  auto [out, status] = run_sh("ls /proc/$$/fd");
+  // Standard input is set explicitly: the test program's own may be closed.
+  auto [out, status] = run_sh("ls /proc/$$/fd", {.in = Stdio::null(), .err = Stdio::null()});
   ::close(leaky);
   EXPECT_EQ(status.code, 0);
   EXPECT_EQ(out, "0\n1\n2\n");
