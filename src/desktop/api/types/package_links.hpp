@@ -1,0 +1,27 @@
+// Package links of a project: a dev package's working folder that replaces the published
+// package on dev launches, and an unpublished local package folder loaded on every launch.
+#pragma once
+
+#include <string>
+
+namespace desktop {
+
+struct DevPackage {
+  std::string name;
+  std::string target_id;
+  std::string path;
+  std::string created_at;
+
+  bool operator==(const DevPackage&) const = default;
+};
+
+struct LocalPackage {
+  std::string name;
+  std::string target_id;
+  std::string path;
+  std::string created_at;
+
+  bool operator==(const LocalPackage&) const = default;
+};
+
+} // namespace desktop

@@ -1,0 +1,25 @@
+// The JSON text columns of the project tables: environment maps and string lists written
+// compactly, and read back with the JSON reader's own error text on failure.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/api/types/project.hpp"
+
+namespace desktop::db {
+
+std::string to_json_column(const EnvVars& value);
+std::string to_json_column(const EnvVarMethods& value);
+std::string to_json_column(const std::vector<std::string>& value);
+
+// The error is the JSON reader's message.
+std::expected<EnvVars, std::string> parse_env_vars_json(std::string_view text);
+std::expected<EnvVarMethods, std::string> parse_env_var_methods_json(std::string_view text);
+std::expected<std::vector<std::string>, std::string> parse_string_list_json(std::string_view text);
+
+std::string_view env_var_method_name(EnvVarMethod method);
+
+} // namespace desktop::db

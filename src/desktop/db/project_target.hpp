@@ -1,0 +1,27 @@
+// Resolves a project id to what a launch, prepare or package command acts on: a personal
+// project, or failing that a cached team project (without any draft laid over it).
+#pragma once
+
+#include <expected>
+#include <string_view>
+#include <variant>
+
+#include "desktop/api/types/project.hpp"
+#include "desktop/api/types/sync.hpp"
+#include "desktop/db/mod.hpp"
+
+namespace desktop::db {
+
+struct ProjectTarget {
+  std::variant<Project, SharedProjectCache> target;
+
+  bool is_personal() const { return std::holds_alternative<Project>(target); }
+  const Project* personal() const { return std::get_if<Project>(&target); }
+  const SharedProjectCache* team() const { return std::get_if<SharedProjectCache>(&target); }
+};
+
+// The personal lookup's failure is dropped; for an id in neither table the cache's failure is
+// returned.
+std::expected<ProjectTarget, AppError> project_target(Connection& db, std::string_view project_id);
+
+} // namespace desktop::db

@@ -1,0 +1,350 @@
+#include "desktop/db/sync_cache.hpp"
+
+#include <fmt/core.h>
+
+#include "base/log/log.hpp"
+#include "base/time/rfc3339.hpp"
+#include "desktop/db/error.hpp"
+#include "desktop/db/json_columns.hpp"
+
+namespace desktop::db {
+namespace {
+
+constexpr std::string_view kTarget = "brackenfold_desktop_lib::db::sync_cache";
+
+constexpr std::string_view kRowSelect = R"sql(SELECT
+    id, organization_slug, team_name, team_slug, name, description,
+    houdini_version, platform, houdini_path, scene_path, hip_path,
+    env_vars, package_ids, banner_url, version, packages_synced,
+    packages_sync_error, updated_at, cached_at, include_default_package,
+    env_var_methods, splash_url, sort_order, disabled_package_ids, disabled_env_vars
+FROM shared_project_cache)sql";
+
+using sqlite::Error;
+using sqlite::StorageClass;
+
+struct OldRow {
+  std::int64_t version = 0;
+  std::int64_t packages_synced = 0;
+  std::optional<std::string> packages_sync_error;
+  std::optional<std::string> last_used;
+};
+
+sqlite::Result<std::optional<OldRow>> lookup_old_row(Connection& db, std::string_view id) {
+  auto stmt = db.prepare(
+      "SELECT version, packages_synced, packages_sync_error, last_used FROM shared_project_cache "
+      "WHERE id = ?1");
+  if (!stmt)
+    return std::unexpected(stmt.error());
+  if (auto bound = stmt->bind(1, id); !bound)
+    return std::unexpected(bound.error());
+  auto row = stmt->step();
+  if (!row)
+    return std::unexpected(row.error());
+  if (!*row)
+    return std::optional<OldRow>();
+  OldRow old;
+  auto version = stmt->int64(0);
+  if (!version)
+    return std::unexpected(version.error());
+  old.version = *version;
+  auto synced = stmt->int64(1);
+  if (!synced)
+    return std::unexpected(synced.error());
+  old.packages_synced = *synced;
+  auto error = stmt->optional_text(2);
+  if (!error)
+    return std::unexpected(error.error());
+  old.packages_sync_error = std::move(*error);
+  auto last_used = stmt->optional_text(3);
+  if (!last_used)
+    return std::unexpected(last_used.error());
+  old.last_used = std::move(*last_used);
+  return std::optional<OldRow>(std::move(old));
+}
+
+Error column_conversion(int index, std::string message) {
+  return Error::conversion(index, StorageClass::Text, message);
+}
+
+} // namespace
+
+std::expected<void, AppError> upsert_cache(Connection& db, const std::vector<TeamProject>& projects,
+                                           std::string_view organization_slug) {
+  std::string cached_at = base::time::now_rfc3339();
+  for (const auto& project : projects) {
+    std::string env_vars = to_json_column(project.env_vars.value_or(EnvVars{}));
+    std::string env_var_methods = to_json_column(project.env_var_methods.value_or(EnvVarMethods{}));
+    std::string package_ids =
+        to_json_column(project.package_ids.value_or(std::vector<std::string>{}));
+    std::string disabled_package_ids = to_json_column(project.disabled_package_ids);
+    std::string disabled_env_vars = to_json_column(project.disabled_env_vars);
+
+    std::optional<OldRow> old;
+    if (auto found = lookup_old_row(db, project.id); found) {
+      old = std::move(*found);
+    } else {
+      base::log::warn(kTarget, "shared_project_cache lookup failed for {}: {}", project.id,
+                      found.error().message);
+    }
+    std::int64_t packages_synced = 0;
+    std::optional<std::string> packages_sync_error;
+    if (old && old->version == project.version) {
+      packages_synced = old->packages_synced;
+      packages_sync_error = old->packages_sync_error;
+    }
+    std::optional<std::string> platform;
+    if (project.platform)
+      platform = std::string(platform_name(*project.platform));
+
+    auto done = db.execute(
+        "INSERT OR REPLACE INTO shared_project_cache (id, organization_slug, team_name, "
+        "team_slug, name, description, houdini_version, platform, houdini_path, scene_path, "
+        "hip_path, env_vars, package_ids, banner_url, version, packages_synced, "
+        "packages_sync_error, updated_at, cached_at, include_default_package, env_var_methods, "
+        "splash_url, last_used, sort_order, disabled_package_ids, disabled_env_vars) VALUES (?1, "
+        "?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, "
+        "?21, ?22, ?23, ?24, ?25, ?26)",
+        project.id, organization_slug, project.team_name, project.team_slug, project.name,
+        project.description, project.houdini_version, platform, project.houdini_path,
+        project.scene_path, project.hip_path, env_vars, package_ids, project.banner_url,
+        static_cast<std::int64_t>(project.version), packages_synced, packages_sync_error,
+        project.updated_at.value_or(cached_at), cached_at,
+        project.include_default_package.value_or(true), env_var_methods, project.splash_url,
+        old ? old->last_used : std::nullopt,
+        project.sort_order.transform([](auto v) { return std::int64_t{v}; }), disabled_package_ids,
+        disabled_env_vars);
+    if (!done)
+      return std::unexpected(
+          db_error("Failed to cache project {}: {}", project.id, done.error().message));
+  }
+  return {};
+}
+
+std::expected<void, AppError>
+delete_stale_cached_projects(Connection& db, std::string_view organization_slug,
+                             const std::vector<std::string>& keep_ids) {
+  std::string sql = "DELETE FROM shared_project_cache WHERE organization_slug = ?1";
+  if (!keep_ids.empty()) {
+    sql += " AND id NOT IN (";
+    for (std::size_t i = 0; i < keep_ids.size(); ++i)
+      sql += i == 0 ? "?" : ",?";
+    sql += ")";
+  }
+  auto stmt = db.prepare(sql);
+  if (!stmt)
+    return std::unexpected(db_error("Failed to prepare cleanup query: {}", stmt.error().message));
+  auto done = stmt->bind(1, organization_slug);
+  for (std::size_t i = 0; done && i < keep_ids.size(); ++i)
+    done = stmt->bind(static_cast<int>(i) + 2, keep_ids[i]);
+  if (done)
+    done = stmt->run();
+  if (!done)
+    return std::unexpected(
+        db_error("Failed to clean stale cache entries: {}", done.error().message));
+  return {};
+}
+
+std::expected<void, AppError> set_cached_packages_synced(Connection& db,
+                                                         std::string_view project_id, bool synced,
+                                                         std::optional<std::string> error) {
+  auto done = db.execute(
+      "UPDATE shared_project_cache SET packages_synced = ?1, packages_sync_error = ?2 WHERE id = "
+      "?3",
+      synced, error, project_id);
+  if (!done)
+    return std::unexpected(db_error("Failed to update sync status: {}", done.error().message));
+  return {};
+}
+
+std::expected<void, AppError> write_cached_project_order(Connection& db,
+                                                         const std::vector<std::string>& ids) {
+  auto tx = sqlite::Transaction::begin(db);
+  if (!tx)
+    return std::unexpected(db_error("Begin cache reorder tx: {}", tx.error().message));
+  {
+    auto stmt = db.prepare("UPDATE shared_project_cache SET sort_order = ?1 WHERE id = ?2");
+    if (!stmt)
+      return std::unexpected(db_error("Reorder cached project: {}", stmt.error().message));
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      auto done = stmt->reset();
+      if (done)
+        done = stmt->bind_all(static_cast<std::int64_t>(i), ids[i]);
+      if (done)
+        done = stmt->run();
+      if (!done)
+        return std::unexpected(db_error("Reorder cached project: {}", done.error().message));
+    }
+  }
+  if (auto committed = tx->commit(); !committed)
+    return std::unexpected(db_error("Commit cache reorder tx: {}", committed.error().message));
+  return {};
+}
+
+std::expected<void, AppError> touch_cached_project(Connection& db, std::string_view project_id) {
+  auto done = db.execute("UPDATE shared_project_cache SET last_used = ?1 WHERE id = ?2",
+                         base::time::now_rfc3339(), project_id);
+  if (!done)
+    return std::unexpected(db_error("Failed to stamp last_used: {}", done.error().message));
+  return {};
+}
+
+sqlite::Result<SharedProjectCache> map_shared_project_cache_row(const sqlite::Statement& row) {
+  SharedProjectCache c;
+#define BF_TRY(var, expr)                                                                          \
+  auto var = (expr);                                                                               \
+  if (!var)                                                                                        \
+    return std::unexpected(std::move(var).error());
+  BF_TRY(id, row.text(0));
+  c.id = std::move(*id);
+  BF_TRY(org, row.text(1));
+  c.organization_slug = std::move(*org);
+  BF_TRY(team_name, row.optional_text(2));
+  c.team_name = std::move(*team_name);
+  BF_TRY(team_slug, row.optional_text(3));
+  c.team_slug = std::move(*team_slug);
+  BF_TRY(name, row.text(4));
+  c.name = std::move(*name);
+  BF_TRY(description, row.optional_text(5));
+  c.description = std::move(*description);
+  BF_TRY(version_text, row.optional_text(6));
+  c.houdini_version = std::move(*version_text);
+  BF_TRY(platform_text, row.optional_text(7));
+  if (*platform_text) {
+    auto platform = parse_project_platform(**platform_text);
+    if (!platform)
+      return std::unexpected(column_conversion(7, platform.error().message));
+    c.platform = *platform;
+  }
+  BF_TRY(houdini_path, row.optional_text(8));
+  c.houdini_path = std::move(*houdini_path);
+  BF_TRY(scene_path, row.optional_text(9));
+  c.scene_path = std::move(*scene_path);
+  BF_TRY(hip_path, row.optional_text(10));
+  c.hip_path = std::move(*hip_path);
+  BF_TRY(env_text, row.text(11));
+  auto env = parse_env_vars_json(*env_text);
+  if (!env)
+    return std::unexpected(column_conversion(11, "Corrupt env_vars: " + env.error()));
+  c.env_vars = std::move(*env);
+  BF_TRY(packages_text, row.text(12));
+  auto packages = parse_string_list_json(*packages_text);
+  if (!packages)
+    return std::unexpected(column_conversion(12, "Corrupt package_ids: " + packages.error()));
+  c.package_ids = std::move(*packages);
+  BF_TRY(banner, row.optional_text(13));
+  c.banner_url = std::move(*banner);
+  BF_TRY(version, row.int32(14));
+  c.version = *version;
+  BF_TRY(synced, row.int32(15));
+  c.packages_synced = *synced == 1;
+  BF_TRY(sync_error, row.optional_text(16));
+  c.packages_sync_error = std::move(*sync_error);
+  BF_TRY(updated, row.text(17));
+  c.updated_at = std::move(*updated);
+  BF_TRY(cached, row.text(18));
+  c.cached_at = std::move(*cached);
+  BF_TRY(include, row.int64(19));
+  c.include_default_package = *include != 0;
+  BF_TRY(methods_text, row.text(20));
+  auto methods = parse_env_var_methods_json(*methods_text);
+  if (!methods)
+    return std::unexpected(column_conversion(20, "Corrupt env_var_methods: " + methods.error()));
+  c.env_var_methods = std::move(*methods);
+  BF_TRY(splash, row.optional_text(21));
+  c.splash_url = std::move(*splash);
+  BF_TRY(order, row.optional_int32(22));
+  c.sort_order = *order;
+  BF_TRY(disabled_text, row.text(23));
+  auto disabled = parse_string_list_json(*disabled_text);
+  if (!disabled)
+    return std::unexpected(
+        column_conversion(23, "Corrupt disabled_package_ids: " + disabled.error()));
+  c.disabled_package_ids = std::move(*disabled);
+  BF_TRY(disabled_env_text, row.text(24));
+  auto disabled_env = parse_string_list_json(*disabled_env_text);
+  if (!disabled_env)
+    return std::unexpected(
+        column_conversion(24, "Corrupt disabled_env_vars: " + disabled_env.error()));
+  c.disabled_env_vars = std::move(*disabled_env);
+#undef BF_TRY
+  return c;
+}
+
+std::expected<SharedProjectCache, AppError> get_cached_shared_project(Connection& db,
+                                                                      std::string_view project_id) {
+  auto stmt = db.prepare(fmt::format("{} WHERE id = ?1", kRowSelect));
+  if (!stmt)
+    return std::unexpected(db_error("Failed to query cache: {}", stmt.error().message));
+  auto not_found = [](const Error& e) {
+    return std::unexpected(db_error("Shared project not found in cache: {}", e.message));
+  };
+  if (auto bound = stmt->bind(1, project_id); !bound)
+    return not_found(bound.error());
+  auto row = stmt->step();
+  if (!row)
+    return not_found(row.error());
+  if (!*row)
+    return not_found(Error::no_rows());
+  auto cached = map_shared_project_cache_row(*stmt);
+  if (!cached)
+    return not_found(cached.error());
+  return std::move(*cached);
+}
+
+std::expected<std::vector<SharedProjectCache>, AppError>
+list_cached_projects_for_org(Connection& db, std::string_view organization_slug) {
+  auto stmt = db.prepare(fmt::format(
+      "{} WHERE organization_slug = ?1 ORDER BY sort_order IS NULL, sort_order ASC, name ASC",
+      kRowSelect));
+  if (!stmt)
+    return std::unexpected(db_error("Failed to query cache: {}", stmt.error().message));
+  if (auto bound = stmt->bind(1, organization_slug); !bound)
+    return std::unexpected(db_error("Failed to read cache: {}", bound.error().message));
+  std::vector<SharedProjectCache> rows;
+  for (;;) {
+    auto more = stmt->step();
+    if (!more || !*more)
+      break; // a failure while stepping keeps the rows read so far
+    auto cached = map_shared_project_cache_row(*stmt);
+    if (cached)
+      rows.push_back(std::move(*cached));
+  }
+  return rows;
+}
+
+std::optional<std::int32_t> cached_shared_project_version(Connection& db,
+                                                          std::string_view project_id) {
+  auto warn = [&](const Error& e) {
+    base::log::warn(kTarget, "shared_project_cache version lookup failed for {}: {}", project_id,
+                    e.message);
+    return std::nullopt;
+  };
+  auto stmt = db.prepare("SELECT version FROM shared_project_cache WHERE id = ?1");
+  if (!stmt)
+    return warn(stmt.error());
+  if (auto bound = stmt->bind(1, project_id); !bound)
+    return warn(bound.error());
+  auto row = stmt->step();
+  if (!row)
+    return warn(row.error());
+  if (!*row)
+    return std::nullopt;
+  auto version = stmt->int32(0);
+  if (!version)
+    return warn(version.error());
+  return *version;
+}
+
+std::vector<std::string> changed_team_projects(Connection& db,
+                                               const std::vector<ProjectVersionInfo>& versions) {
+  std::vector<std::string> changed;
+  for (const auto& info : versions) {
+    auto cached = cached_shared_project_version(db, info.id);
+    if (!cached || *cached != info.version)
+      changed.push_back(info.id);
+  }
+  return changed;
+}
+
+} // namespace desktop::db
