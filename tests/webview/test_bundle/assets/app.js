@@ -40,6 +40,8 @@ async function main() {
   // Native events reach listeners; the native side emits "ping" once it hears "listening".
   await bridge.listen("ping", async (e) => {
     await report("event", e.event === "ping" && typeof e.id === "number", JSON.stringify(e.payload));
+    // Leaving the application's origin is refused by the native side.
+    location.href = "https://example.invalid/outside";
   });
   await report("listening", true, "");
 }

@@ -1,0 +1,199 @@
+// Command bridge figures: the round trip of a no-op invoke (p50, p99) and events per second
+// delivered to a page, through the real GTK/WebKitGTK host (under xvfb-run when there is no
+// display), and the same invoke through the headless host to show the core's own share.
+#include "webview/acl/manifest_builder.hpp"
+#include "webview/app/app.hpp"
+#include "webview/host/gtk/gtk_host.hpp"
+#include "webview/host/headless/headless_host.hpp"
+
+#include <brotli/encode.h>
+#include <fmt/core.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kWarmup = 300;
+constexpr int kInvokes = 5000;
+constexpr int kEvents = 20000;
+
+constexpr std::string_view kPage = R"(<!DOCTYPE html><html><head><meta charset="UTF-8">
+<script type="module" src="/bench.js"></script></head><body></body></html>)";
+
+constexpr std::string_view kScript = R"JS(
+const bridge = window.__BF_BRIDGE__;
+(async () => {
+  for (let i = 0; i < @TOTAL@; i++) await bridge.invoke("noop", {});
+  let received = 0;
+  await bridge.listen("tick", async () => {
+    if (++received === @EVENTS@) await bridge.invoke("events_done", {});
+  });
+  await bridge.invoke("listening", {});
+})();
+)JS";
+
+std::string compress(std::string_view plain) {
+  std::string out(BrotliEncoderMaxCompressedSize(plain.size()) + 64, '\0');
+  std::size_t size = out.size();
+  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, plain.size(),
+                        reinterpret_cast<const uint8_t*>(plain.data()), &size,
+                        reinterpret_cast<uint8_t*>(out.data()));
+  out.resize(size);
+  return out;
+}
+
+double percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
+}
+
+std::shared_ptr<const webview::acl::CommandAuthority> event_authority() {
+  using namespace webview::acl;
+  ManifestMap m;
+  constexpr std::array<std::string_view, 2> cmds{"listen", "unlisten"};
+  constexpr std::array<std::string_view, 2> def{"allow-listen", "allow-unlisten"};
+  m["core:event"] = standard_module(cmds, def);
+  GrantRule rule;
+  rule.granted_modules = {"core:event"};
+  rule.windows = {"main"};
+  return std::make_shared<CommandAuthority>(std::move(m), *resolve_grants(m, rule));
+}
+
+webview::Context bench_context(const webview::EmbeddedAssetTable& table) {
+  webview::Context context;
+  webview::WindowConfig main;
+  main.label = "main";
+  main.title = "bench";
+  context.config.windows.push_back(main);
+  context.config.security.csp = "default-src 'self'";
+  context.assets = std::make_shared<webview::EmbeddedAssets>(table);
+  context.authority = event_authority();
+  return context;
+}
+
+int gtk_bench() {
+  std::string script(kScript);
+  script.replace(script.find("@TOTAL@"), 7, std::to_string(kWarmup + kInvokes));
+  script.replace(script.find("@EVENTS@"), 8, std::to_string(kEvents));
+  static const std::string page = compress(kPage);
+  static const std::string js = compress(script);
+  static const std::array<webview::EmbeddedFile, 2> files{{
+      {"/bench.js", {reinterpret_cast<const std::uint8_t*>(js.data()), js.size()}, script.size()},
+      {"/index.html",
+       {reinterpret_cast<const std::uint8_t*>(page.data()), page.size()},
+       kPage.size()},
+  }};
+  const webview::EmbeddedAssetTable table{files, {}, {}};
+
+  auto host = webview::make_gtk_host();
+  if (!host) {
+    fmt::print(stderr, "cannot start the GTK host: {}\n", host.error());
+    return 1;
+  }
+  std::mutex mutex;
+  std::vector<Clock::time_point> arrivals;
+  arrivals.reserve(kWarmup + kInvokes);
+  Clock::time_point events_start;
+  Clock::time_point events_end;
+  std::optional<webview::AppHandle> handle;
+
+  webview::Builder builder;
+  builder.invoke_handler([&](webview::Invocation inv) {
+    const auto now = Clock::now();
+    if (inv.command == "noop") {
+      {
+        std::lock_guard lock(mutex);
+        arrivals.push_back(now);
+      }
+      inv.reply.resolve("null");
+    } else if (inv.command == "listening") {
+      inv.reply.resolve("null");
+      events_start = Clock::now();
+      for (int i = 0; i < kEvents; ++i)
+        (void)handle->emit("tick", R"({"seq":1,"text":"tick"})");
+    } else if (inv.command == "events_done") {
+      events_end = now;
+      inv.reply.resolve("null");
+      handle->exit(0);
+    }
+  });
+  auto app = builder.build(bench_context(table), std::move(*host));
+  handle = app->handle();
+  std::thread watchdog([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(120));
+    std::_Exit(2);
+  });
+  watchdog.detach();
+  app->run();
+
+  std::vector<double> round_trips;
+  for (std::size_t i = kWarmup + 1; i < arrivals.size(); ++i) {
+    round_trips.push_back(
+        std::chrono::duration<double, std::micro>(arrivals[i] - arrivals[i - 1]).count());
+  }
+  const double seconds = std::chrono::duration<double>(events_end - events_start).count();
+  fmt::print("gtk host: no-op invoke round trip over {} calls: p50 {:.1f} us, p99 {:.1f} us\n",
+             round_trips.size(), percentile(round_trips, 0.5), percentile(round_trips, 0.99));
+  fmt::print("gtk host: {} events delivered to the page in {:.3f} s: {:.0f} events/s\n", kEvents,
+             seconds, kEvents / seconds);
+  return 0;
+}
+
+int headless_bench() {
+  static constexpr webview::EmbeddedAssetTable kEmpty{};
+  auto host = std::make_unique<webview::HeadlessHost>();
+  webview::HeadlessHost* page = host.get();
+  webview::Builder builder;
+  builder.invoke_handler([](webview::Invocation inv) { inv.reply.resolve("null"); });
+  auto app = builder.build(bench_context(kEmpty), std::move(host));
+  std::thread loop([&] { app->run(); });
+  // The loop serves tasks only once the windows exist.
+  std::promise<void> ready;
+  app->handle().run_on_main_thread([&] { ready.set_value(); });
+  ready.get_future().wait();
+  std::vector<double> round_trips;
+  for (int i = 0; i < kWarmup + kInvokes; ++i) {
+    const auto start = Clock::now();
+    page->invoke("main", "noop").get();
+    if (i >= kWarmup) {
+      round_trips.push_back(
+          std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+  }
+  app->handle().exit(0);
+  loop.join();
+  fmt::print("headless host: no-op invoke round trip: p50 {:.1f} us, p99 {:.1f} us\n",
+             percentile(round_trips, 0.5), percentile(round_trips, 0.99));
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == '\0') {
+    // Run again under a private X server.
+    std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a")};
+    for (int i = 0; i < argc; ++i)
+      args.push_back(argv[i]);
+    args.push_back(nullptr);
+    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+    if (::geteuid() == 0)
+      ::setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
+    ::execvp("xvfb-run", args.data());
+    fmt::print(stderr, "no display and no xvfb-run; only the headless figures follow\n");
+    return headless_bench();
+  }
+  headless_bench();
+  return gtk_bench();
+}

@@ -1,0 +1,271 @@
+#include "webview/host/gtk/gtk_host.hpp"
+
+#include "base/log/log.hpp"
+#include "webview/bridge/bridge_script.hpp"
+#include "webview/host/gtk/gtk_window.hpp"
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <fmt/format.h>
+#include <map>
+
+namespace webview {
+namespace {
+
+constexpr std::string_view kLogTarget = "webview::gtk";
+
+bool is_app_url(std::string_view uri) {
+  return uri.starts_with(kAppOrigin) &&
+         (uri.size() == kAppOrigin.size() || uri[kAppOrigin.size()] == '/');
+}
+
+class GtkHost final : public Host {
+public:
+  explicit GtkHost(GtkHostOptions options) : options_(std::move(options)) {}
+  ~GtkHost() override {
+    for (auto& [label, window] : windows_)
+      window->destroy_silently();
+    windows_.clear();
+    if (context_ != nullptr)
+      g_object_unref(context_);
+  }
+
+  std::expected<void, std::string> create_windows(const std::vector<WindowConfig>& windows,
+                                                  const RgbaImage& default_icon,
+                                                  HostDelegate& delegate) override;
+
+  Window* window(std::string_view label) override {
+    const auto it = windows_.find(label);
+    return it == windows_.end() ? nullptr : it->second.get();
+  }
+
+  std::vector<std::string> window_labels() const override { return order_; }
+
+  void post_to_page(std::string_view webview_label, std::string message) override;
+  void run_on_main(std::function<void()> task) override;
+
+  int run() override {
+    running_ = true;
+    gtk_main();
+    running_ = false;
+    return exit_code_;
+  }
+
+  void exit(int code) override {
+    exit_code_ = code;
+    if (running_)
+      gtk_main_quit();
+  }
+
+private:
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
+  static void on_script_message(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
+                                gpointer window);
+  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer window);
+
+  void serve(WebKitURISchemeRequest* request);
+  void refuse(std::string_view url);
+  void destroyed(const std::string& label);
+
+  GtkHostOptions options_;
+  HostDelegate* delegate_ = nullptr;
+  WebKitWebContext* context_ = nullptr;
+  std::map<std::string, std::unique_ptr<GtkHostWindow>, std::less<>> windows_;
+  std::vector<std::string> order_;
+  bool running_ = false;
+  int exit_code_ = 0;
+};
+
+std::expected<void, std::string> GtkHost::create_windows(const std::vector<WindowConfig>& windows,
+                                                         const RgbaImage& default_icon,
+                                                         HostDelegate& delegate) {
+  delegate_ = &delegate;
+  if (default_icon.width > 0 &&
+      default_icon.rgba.size() == std::size_t{default_icon.width} * default_icon.height * 4) {
+    GdkPixbuf* icon = gdk_pixbuf_new_from_data(
+        default_icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(default_icon.width),
+        static_cast<int>(default_icon.height), static_cast<int>(default_icon.width * 4), nullptr,
+        nullptr);
+    gtk_window_set_default_icon(icon);
+    g_object_unref(icon);
+  }
+
+  context_ = webkit_web_context_new();
+  const std::string scheme(kAppScheme);
+  webkit_web_context_register_uri_scheme(context_, scheme.c_str(), &GtkHost::on_scheme_request,
+                                         this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  if (options_.allow_automation)
+    webkit_web_context_set_automation_allowed(context_, TRUE);
+
+  for (const auto& config : windows) {
+    if (!config.create)
+      continue;
+    if (windows_.contains(config.label)) {
+      return std::unexpected("a window labelled '" + config.label + "' already exists");
+    }
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    const std::string channel(kBridgeChannel);
+    webkit_user_content_manager_register_script_message_handler(content, channel.c_str());
+    const std::string script = bridge_script(config.label, config.label);
+    WebKitUserScript* user_script =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, user_script);
+    webkit_user_script_unref(user_script);
+
+    auto window = std::make_unique<GtkHostWindow>(config, context_, content, delegate);
+    g_object_unref(content);
+    GtkHostWindow* raw = window.get();
+    raw->on_destroyed = [this, label = config.label] { destroyed(label); };
+    g_signal_connect(content, ("script-message-received::" + channel).c_str(),
+                     G_CALLBACK(&GtkHost::on_script_message), raw);
+    g_signal_connect(raw->view(), "decide-policy", G_CALLBACK(&GtkHost::on_decide_policy), this);
+    g_signal_connect(raw->view(), "load-changed", G_CALLBACK(&GtkHost::on_load_changed), raw);
+    windows_.emplace(config.label, std::move(window));
+    order_.push_back(config.label);
+
+    const std::string_view separator = config.url.starts_with("/") ? "" : "/";
+    raw->load(fmt::format("{}{}{}", kAppOrigin, separator, config.url));
+  }
+  return {};
+}
+
+void GtkHost::destroyed(const std::string& label) {
+  // The window's widgets are gone; drop our record after the signal returns.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto* pair = static_cast<std::pair<GtkHost*, std::string>*>(data);
+        GtkHost* host = pair->first;
+        host->windows_.erase(pair->second);
+        std::erase(host->order_, pair->second);
+        if (host->windows_.empty())
+          host->exit(0);
+        return G_SOURCE_REMOVE;
+      },
+      new std::pair<GtkHost*, std::string>(this, label),
+      [](gpointer data) { delete static_cast<std::pair<GtkHost*, std::string>*>(data); });
+}
+
+void GtkHost::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
+  static_cast<GtkHost*>(self)->serve(request);
+}
+
+void GtkHost::serve(WebKitURISchemeRequest* request) {
+  const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto response = is_app_url(uri) && delegate_ != nullptr
+                      ? delegate_->on_asset_request(path != nullptr ? path : "/")
+                      : std::unexpected(AssetNotFound{std::string(uri)});
+  if (!response) {
+    GError* error =
+        g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s", response.error().message().c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  auto* body = new std::string(std::move(response->body));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* reply =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(reply, 200, nullptr);
+  webkit_uri_scheme_response_set_content_type(reply, response->mime_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", response->mime_type.c_str());
+  for (const auto& [name, value] : response->headers) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(reply, headers);
+  webkit_uri_scheme_request_finish_with_response(request, reply);
+  g_object_unref(reply);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+void GtkHost::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                gpointer window) {
+  auto* w = static_cast<GtkHostWindow*>(window);
+  w->host_message(result);
+}
+#pragma GCC diagnostic pop
+
+void GtkHost::refuse(std::string_view url) {
+  base::log::warn(kLogTarget, "refused navigation to {}", url);
+  if (options_.on_navigation_refused)
+    options_.on_navigation_refused(url);
+}
+
+gboolean GtkHost::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer self) {
+  auto* host = static_cast<GtkHost*>(self);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+    return FALSE;
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string_view url = uri != nullptr ? uri : "";
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      (is_app_url(url) || url == "about:blank")) {
+    return FALSE;
+  }
+  webkit_policy_decision_ignore(decision);
+  host->refuse(url);
+  return TRUE;
+}
+
+void GtkHost::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer window) {
+  if (event == WEBKIT_LOAD_COMMITTED)
+    static_cast<GtkHostWindow*>(window)->page_committed();
+}
+
+void GtkHost::post_to_page(std::string_view webview_label, std::string message) {
+  struct Delivery {
+    GtkHost* host;
+    std::string label;
+    std::string message;
+  };
+  auto* delivery = new Delivery{this, std::string(webview_label), std::move(message)};
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto* d = static_cast<Delivery*>(data);
+        if (auto it = d->host->windows_.find(d->label); it != d->host->windows_.end()) {
+          it->second->deliver(d->message);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      delivery, [](gpointer data) { delete static_cast<Delivery*>(data); });
+}
+
+void GtkHost::run_on_main(std::function<void()> task) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(task)),
+      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+} // namespace
+
+std::expected<std::unique_ptr<Host>, std::string> make_gtk_host(GtkHostOptions options) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return std::unexpected(std::string("cannot start GTK: no display"));
+  }
+  return std::make_unique<GtkHost>(std::move(options));
+}
+
+} // namespace webview

@@ -1,0 +1,366 @@
+#include "webview/host/gtk/gtk_window.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cmath>
+
+namespace webview {
+namespace {
+
+constexpr const char* kDeliverBody = "if (window.__BF_BRIDGE__) window.__BF_BRIDGE__.receive(m);";
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  return static_cast<GtkHostWindow*>(self)->close_requested() ? TRUE : FALSE;
+}
+
+gboolean on_configure(GtkWidget*, GdkEventConfigure* e, gpointer self) {
+  static_cast<GtkHostWindow*>(self)->configured(e->x, e->y, e->width, e->height);
+  return FALSE;
+}
+
+gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkHostWindow*>(self)->focus_changed(true);
+  return FALSE;
+}
+
+gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkHostWindow*>(self)->focus_changed(false);
+  return FALSE;
+}
+
+gboolean on_state(GtkWidget*, GdkEventWindowState* e, gpointer self) {
+  static_cast<GtkHostWindow*>(self)->state_changed(e->new_window_state);
+  return FALSE;
+}
+
+void on_destroy(GtkWidget*, gpointer self) {
+  static_cast<GtkHostWindow*>(self)->widget_destroyed();
+}
+
+Monitor describe(GdkMonitor* monitor) {
+  GdkRectangle r;
+  gdk_monitor_get_geometry(monitor, &r);
+  const int scale = gdk_monitor_get_scale_factor(monitor);
+  Monitor m;
+  if (const char* model = gdk_monitor_get_model(monitor))
+    m.name = model;
+  m.position = {r.x * scale, r.y * scale};
+  m.size = {static_cast<std::uint32_t>(r.width * scale),
+            static_cast<std::uint32_t>(r.height * scale)};
+  m.scale_factor = scale;
+  return m;
+}
+
+WindowError gone() {
+  return "the window no longer exists";
+}
+
+} // namespace
+
+GtkHostWindow::GtkHostWindow(const WindowConfig& config, WebKitWebContext* context,
+                             WebKitUserContentManager* content, HostDelegate& delegate)
+    : label_(config.label), delegate_(delegate) {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* w = GTK_WINDOW(window_);
+  gtk_window_set_title(w, config.title.c_str());
+  gtk_window_set_default_size(w, static_cast<int>(config.width), static_cast<int>(config.height));
+  GdkGeometry hints{};
+  int mask = 0;
+  if (config.min_width || config.min_height) {
+    hints.min_width = static_cast<int>(config.min_width.value_or(0));
+    hints.min_height = static_cast<int>(config.min_height.value_or(0));
+    mask |= GDK_HINT_MIN_SIZE;
+  }
+  if (config.max_width || config.max_height) {
+    hints.max_width = static_cast<int>(config.max_width.value_or(G_MAXSHORT));
+    hints.max_height = static_cast<int>(config.max_height.value_or(G_MAXSHORT));
+    mask |= GDK_HINT_MAX_SIZE;
+  }
+  if (mask != 0)
+    gtk_window_set_geometry_hints(w, nullptr, &hints, static_cast<GdkWindowHints>(mask));
+  gtk_window_set_resizable(w, config.resizable);
+  gtk_window_set_decorated(w, config.decorations);
+  gtk_window_set_deletable(w, config.closable);
+  gtk_window_set_skip_taskbar_hint(w, config.skip_taskbar);
+  gtk_window_set_keep_above(w, config.always_on_top);
+  gtk_window_set_keep_below(w, config.always_on_bottom);
+  gtk_window_set_accept_focus(w, config.focusable);
+  gtk_window_set_focus_on_map(w, config.focus);
+  if (config.center)
+    gtk_window_set_position(w, GTK_WIN_POS_CENTER);
+  if (config.x && config.y)
+    gtk_window_move(w, static_cast<int>(*config.x), static_cast<int>(*config.y));
+  if (config.visible_on_all_workspaces)
+    gtk_window_stick(w);
+  if (config.maximized)
+    gtk_window_maximize(w);
+  if (config.fullscreen)
+    gtk_window_fullscreen(w);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                       "user-content-manager", content, nullptr));
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  if (config.user_agent)
+    webkit_settings_set_user_agent(settings, config.user_agent->c_str());
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  gtk_widget_show(GTK_WIDGET(view_));
+
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+
+  if (config.visible)
+    gtk_widget_show(window_);
+}
+
+GtkHostWindow::~GtkHostWindow() {
+  destroy_silently();
+}
+
+void GtkHostWindow::destroy_silently() {
+  if (!alive_)
+    return;
+  alive_ = false;
+  g_signal_handlers_disconnect_by_data(window_, this);
+  gtk_widget_destroy(window_);
+}
+
+void GtkHostWindow::load(const std::string& url) {
+  webkit_web_view_load_uri(view_, url.c_str());
+}
+
+void GtkHostWindow::deliver(const std::string& message) {
+  if (!alive_)
+    return;
+  // GVariant strings must be UTF-8; a page never receives anything else.
+  gchar* text = g_utf8_make_valid(message.c_str(), static_cast<gssize>(message.size()));
+  GVariantBuilder args;
+  g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&args, "{sv}", "m", g_variant_new_take_string(text));
+  webkit_web_view_call_async_javascript_function(view_, kDeliverBody, -1,
+                                                 g_variant_builder_end(&args), nullptr, nullptr,
+                                                 nullptr, nullptr, nullptr);
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+void GtkHostWindow::host_message(WebKitJavascriptResult* result) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_array(value))
+    return;
+  JSCValue* id_value = jsc_value_object_get_property_at_index(value, 0);
+  JSCValue* cmd_value = jsc_value_object_get_property_at_index(value, 1);
+  JSCValue* args_value = jsc_value_object_get_property_at_index(value, 2);
+  InvokeRequest request;
+  const bool well_formed = jsc_value_is_number(id_value) && jsc_value_is_string(cmd_value) &&
+                           jsc_value_is_string(args_value);
+  if (well_formed) {
+    const double id = jsc_value_to_double(id_value);
+    request.id = id >= 0 && id < 9007199254740992.0 ? static_cast<std::uint64_t>(id) : 0;
+    gchar* cmd = jsc_value_to_string(cmd_value);
+    gchar* args = jsc_value_to_string(args_value);
+    request.command = cmd;
+    request.args_json = args;
+    g_free(cmd);
+    g_free(args);
+  }
+  g_object_unref(id_value);
+  g_object_unref(cmd_value);
+  g_object_unref(args_value);
+  if (!well_formed)
+    return;
+
+  const char* uri = webkit_web_view_get_uri(view_);
+  Caller caller;
+  caller.window_label = label_;
+  caller.webview_label = label_;
+  caller.url = uri != nullptr ? uri : "";
+  caller.local = caller.url.starts_with("app://localhost/") || caller.url == "app://localhost";
+  delegate_.on_invoke(caller, std::move(request));
+}
+#pragma GCC diagnostic pop
+
+void GtkHostWindow::page_committed() {
+  delegate_.on_page_load(label_);
+}
+
+bool GtkHostWindow::close_requested() {
+  WindowEvent event(WindowEvent::Kind::CloseRequested);
+  delegate_.on_window_event(label_, event);
+  return event.close_prevented();
+}
+
+void GtkHostWindow::configured(int x, int y, int width, int height) {
+  const int scale = gtk_widget_get_scale_factor(window_);
+  const PhysicalPosition position{x * scale, y * scale};
+  const PhysicalSize size{static_cast<std::uint32_t>(width * scale),
+                          static_cast<std::uint32_t>(height * scale)};
+  if (position != last_position_) {
+    last_position_ = position;
+    WindowEvent e = WindowEvent::moved(position);
+    delegate_.on_window_event(label_, e);
+  }
+  if (size != last_size_) {
+    last_size_ = size;
+    WindowEvent e = WindowEvent::resized(size);
+    delegate_.on_window_event(label_, e);
+  }
+}
+
+void GtkHostWindow::focus_changed(bool focused) {
+  WindowEvent e(focused ? WindowEvent::Kind::Focused : WindowEvent::Kind::Unfocused);
+  delegate_.on_window_event(label_, e);
+}
+
+void GtkHostWindow::state_changed(unsigned state) {
+  minimized_ = (state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  maximized_ = (state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+}
+
+void GtkHostWindow::widget_destroyed() {
+  if (!alive_)
+    return;
+  alive_ = false;
+  WindowEvent e(WindowEvent::Kind::Destroyed);
+  delegate_.on_window_event(label_, e);
+  if (on_destroyed)
+    on_destroyed();
+}
+
+#define REQUIRE_ALIVE                                                                              \
+  if (!alive_)                                                                                     \
+  return std::unexpected(gone())
+
+WindowResult<void> GtkHostWindow::show() {
+  REQUIRE_ALIVE;
+  gtk_widget_show(window_);
+  return {};
+}
+WindowResult<void> GtkHostWindow::hide() {
+  REQUIRE_ALIVE;
+  gtk_widget_hide(window_);
+  return {};
+}
+WindowResult<void> GtkHostWindow::set_focus() {
+  REQUIRE_ALIVE;
+  gtk_window_present(GTK_WINDOW(window_));
+  return {};
+}
+WindowResult<void> GtkHostWindow::maximize() {
+  REQUIRE_ALIVE;
+  gtk_window_maximize(GTK_WINDOW(window_));
+  return {};
+}
+WindowResult<void> GtkHostWindow::unmaximize() {
+  REQUIRE_ALIVE;
+  gtk_window_unmaximize(GTK_WINDOW(window_));
+  return {};
+}
+WindowResult<void> GtkHostWindow::minimize() {
+  REQUIRE_ALIVE;
+  gtk_window_iconify(GTK_WINDOW(window_));
+  return {};
+}
+WindowResult<void> GtkHostWindow::close() {
+  REQUIRE_ALIVE;
+  gtk_window_close(GTK_WINDOW(window_));
+  return {};
+}
+WindowResult<bool> GtkHostWindow::is_visible() const {
+  REQUIRE_ALIVE;
+  return gtk_widget_get_visible(window_) != FALSE;
+}
+WindowResult<bool> GtkHostWindow::is_focused() const {
+  REQUIRE_ALIVE;
+  return gtk_window_is_active(GTK_WINDOW(window_)) != FALSE;
+}
+WindowResult<bool> GtkHostWindow::is_minimized() const {
+  REQUIRE_ALIVE;
+  return minimized_;
+}
+WindowResult<bool> GtkHostWindow::is_maximized() const {
+  REQUIRE_ALIVE;
+  return gtk_window_is_maximized(GTK_WINDOW(window_)) != FALSE;
+}
+WindowResult<std::string> GtkHostWindow::title() const {
+  REQUIRE_ALIVE;
+  const char* t = gtk_window_get_title(GTK_WINDOW(window_));
+  return std::string(t != nullptr ? t : "");
+}
+WindowResult<double> GtkHostWindow::scale_factor() const {
+  REQUIRE_ALIVE;
+  return static_cast<double>(gtk_widget_get_scale_factor(window_));
+}
+WindowResult<PhysicalSize> GtkHostWindow::inner_size() const {
+  REQUIRE_ALIVE;
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+  const int scale = gtk_widget_get_scale_factor(window_);
+  return PhysicalSize{static_cast<std::uint32_t>(width * scale),
+                      static_cast<std::uint32_t>(height * scale)};
+}
+WindowResult<PhysicalSize> GtkHostWindow::outer_size() const {
+  REQUIRE_ALIVE;
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  if (gdk == nullptr)
+    return inner_size();
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gdk, &frame);
+  const int scale = gtk_widget_get_scale_factor(window_);
+  return PhysicalSize{static_cast<std::uint32_t>(frame.width * scale),
+                      static_cast<std::uint32_t>(frame.height * scale)};
+}
+WindowResult<PhysicalPosition> GtkHostWindow::outer_position() const {
+  REQUIRE_ALIVE;
+  const int scale = gtk_widget_get_scale_factor(window_);
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  if (gdk == nullptr) {
+    int x = 0, y = 0;
+    gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
+    return PhysicalPosition{x * scale, y * scale};
+  }
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gdk, &frame);
+  return PhysicalPosition{frame.x * scale, frame.y * scale};
+}
+WindowResult<void> GtkHostWindow::set_outer_position(PhysicalPosition position) {
+  REQUIRE_ALIVE;
+  const int scale = gtk_widget_get_scale_factor(window_);
+  gtk_window_move(GTK_WINDOW(window_), position.x / scale, position.y / scale);
+  return {};
+}
+WindowResult<void> GtkHostWindow::set_size(LogicalSize size) {
+  REQUIRE_ALIVE;
+  gtk_window_resize(GTK_WINDOW(window_), static_cast<int>(std::lround(size.width)),
+                    static_cast<int>(std::lround(size.height)));
+  return {};
+}
+WindowResult<std::optional<Monitor>> GtkHostWindow::current_monitor() const {
+  REQUIRE_ALIVE;
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  GdkMonitor* monitor = gdk != nullptr ? gdk_display_get_monitor_at_window(display, gdk)
+                                       : gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr)
+    return std::optional<Monitor>{};
+  return std::optional<Monitor>{describe(monitor)};
+}
+WindowResult<std::vector<Monitor>> GtkHostWindow::available_monitors() const {
+  REQUIRE_ALIVE;
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  std::vector<Monitor> out;
+  const int n = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < n; ++i)
+    out.push_back(describe(gdk_display_get_monitor(display, i)));
+  return out;
+}
+
+#undef REQUIRE_ALIVE
+
+} // namespace webview

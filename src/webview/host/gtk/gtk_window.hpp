@@ -1,0 +1,76 @@
+// One GTK window with its web view: the Window operations, its native events, and the ends of
+// the bridge channel inside that web view.
+#pragma once
+
+#include "webview/host/host.hpp"
+
+#include <functional>
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
+typedef struct _WebKitJavascriptResult WebKitJavascriptResult;
+
+namespace webview {
+
+class GtkHostWindow final : public Window {
+public:
+  GtkHostWindow(const WindowConfig& config, WebKitWebContext* context,
+                WebKitUserContentManager* content, HostDelegate& delegate);
+  ~GtkHostWindow() override;
+
+  WebKitWebView* view() const { return view_; }
+  void load(const std::string& url);
+  // Hands a message to the page's bridge script, as data.
+  void deliver(const std::string& message);
+  // A call arrived on the bridge channel of this web view.
+  void host_message(WebKitJavascriptResult* result);
+  void page_committed();
+  // Tears the window down without raising events (host shutdown).
+  void destroy_silently();
+
+  std::function<void()> on_destroyed;
+
+  const std::string& label() const override { return label_; }
+  WindowResult<void> show() override;
+  WindowResult<void> hide() override;
+  WindowResult<void> set_focus() override;
+  WindowResult<void> maximize() override;
+  WindowResult<void> unmaximize() override;
+  WindowResult<void> minimize() override;
+  WindowResult<void> close() override;
+  WindowResult<bool> is_visible() const override;
+  WindowResult<bool> is_focused() const override;
+  WindowResult<bool> is_minimized() const override;
+  WindowResult<bool> is_maximized() const override;
+  WindowResult<std::string> title() const override;
+  WindowResult<double> scale_factor() const override;
+  WindowResult<PhysicalSize> inner_size() const override;
+  WindowResult<PhysicalSize> outer_size() const override;
+  WindowResult<PhysicalPosition> outer_position() const override;
+  WindowResult<void> set_outer_position(PhysicalPosition position) override;
+  WindowResult<void> set_size(LogicalSize size) override;
+  WindowResult<std::optional<Monitor>> current_monitor() const override;
+  WindowResult<std::vector<Monitor>> available_monitors() const override;
+
+  // Native signal ends.
+  bool close_requested();
+  void configured(int x, int y, int width, int height);
+  void focus_changed(bool focused);
+  void state_changed(unsigned new_state);
+  void widget_destroyed();
+
+private:
+  std::string label_;
+  HostDelegate& delegate_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  bool alive_ = true;
+  bool minimized_ = false;
+  bool maximized_ = false;
+  PhysicalPosition last_position_{};
+  PhysicalSize last_size_{};
+};
+
+} // namespace webview

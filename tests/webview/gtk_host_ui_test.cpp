@@ -1,0 +1,125 @@
+// The real GTK/WebKitGTK host under a private X server: the test page (test_bundle/assets/
+// app.js) drives the bridge from inside the page and reports what it saw.
+#include "test_support.hpp"
+#include "xvfb.hpp"
+
+#include "webview/assets/csp.hpp"
+#include "webview/host/gtk/gtk_host.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+using namespace std::chrono_literals;
+
+// GTK and WebKit keep process-lifetime allocations that a sanitizer build would report.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libgtk-3\nleak:libgdk-3\nleak:libwebkit2gtk\nleak:libjavascriptcore\n"
+         "leak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\nleak:libfontconfig\n"
+         "leak:libpango\nleak:libcairo\nleak:libX11\n";
+}
+
+namespace {
+
+struct Report {
+  bool ok = false;
+  std::string detail;
+};
+
+struct Observations {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<std::string, Report> reports;
+  std::vector<std::string> refused;
+  std::vector<std::string> callers;
+
+  bool complete() const {
+    for (const char* step : {"invoke", "refused", "csp", "inline-blocked", "event"}) {
+      if (!reports.contains(step))
+        return false;
+    }
+    return std::find(refused.begin(), refused.end(), "https://example.invalid/outside") !=
+           refused.end();
+  }
+};
+
+} // namespace
+
+TEST(GtkHostUi, PageInvokesListensAndIsHeldToItsOrigin) {
+  const auto program = webview_test::find_program("Xvfb");
+  if (!program)
+    GTEST_SKIP() << "Xvfb is not installed";
+  auto xvfb = webview_test::Xvfb::start(*program, 15s);
+  ASSERT_TRUE(xvfb.has_value()) << xvfb.error();
+  ::setenv("DISPLAY", xvfb->display().c_str(), 1);
+  ::setenv("GDK_BACKEND", "x11", 1);
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::setenv("NO_AT_BRIDGE", "1", 1);
+  ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+  // CI runs as root in a container where the web process sandbox cannot start; the test
+  // loads only its own embedded page.
+  ::setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
+
+  Observations seen;
+  webview::GtkHostOptions options;
+  options.on_navigation_refused = [&](std::string_view url) {
+    std::lock_guard lock(seen.mutex);
+    seen.refused.emplace_back(url);
+    seen.changed.notify_all();
+  };
+  auto host = webview::make_gtk_host(options);
+  ASSERT_TRUE(host.has_value()) << host.error();
+
+  auto context = webview_test::test_context();
+  context.config.windows.resize(1); // "main" alone keeps the test quick
+  std::optional<webview::AppHandle> handle;
+  webview::Builder builder;
+  builder.invoke_handler([&](webview::Invocation inv) {
+    if (inv.command == "echo") {
+      inv.reply.resolve(inv.args_json);
+      return;
+    }
+    if (inv.command != "report") {
+      inv.reply.reject_text(webview::unknown_command_message(inv.command));
+      return;
+    }
+    const auto args = nlohmann::json::parse(inv.args_json);
+    const std::string step = args.at("step");
+    inv.reply.resolve("null");
+    if (step == "listening") {
+      EXPECT_TRUE(handle->emit("ping", R"({"n":1,"text":"a\"b</script>"})"));
+      return;
+    }
+    std::lock_guard lock(seen.mutex);
+    seen.reports[step] = {args.at("ok"), args.at("detail")};
+    seen.callers.push_back(inv.caller.window_label);
+    seen.changed.notify_all();
+  });
+  auto app = builder.build(std::move(context), std::move(*host));
+  ASSERT_TRUE(app.has_value());
+  handle = app->handle();
+
+  bool finished = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(seen.mutex);
+    finished = seen.changed.wait_for(lock, 60s, [&] { return seen.complete(); });
+    handle->exit(finished ? 0 : 1);
+  });
+  const int code = app->run();
+  watchdog.join();
+
+  std::lock_guard lock(seen.mutex);
+  for (const auto& [step, report] : seen.reports) {
+    EXPECT_TRUE(report.ok) << step << ": " << report.detail;
+  }
+  ASSERT_TRUE(finished) << "the page did not report every step in time";
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(seen.reports["event"].detail, R"({"n":1,"text":"a\"b</script>"})");
+  const webview::EmbeddedAssets assets(webview_test::kTestAssets);
+  const auto hashes = assets.script_hashes("/index.html");
+  EXPECT_EQ(seen.reports["csp"].detail, webview::complete_csp("default-src 'self'", hashes));
+  for (const auto& caller : seen.callers)
+    EXPECT_EQ(caller, "main");
+}

@@ -1,0 +1,103 @@
+// A private X server for UI tests: Xvfb on a free display it picks itself, stopped with the
+// fixture. Nothing here sleeps; start-up waits on the display number Xvfb writes when ready.
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <optional>
+#include <string>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace webview_test {
+
+inline std::optional<std::string> find_program(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    const auto end = dirs.find(':', start);
+    const std::string dir = dirs.substr(start, end - start);
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+    if (end == std::string::npos)
+      break;
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+class Xvfb {
+public:
+  Xvfb(const Xvfb&) = delete;
+  Xvfb(Xvfb&& other) noexcept : pid_(other.pid_), display_(std::move(other.display_)) {
+    other.pid_ = -1;
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  static std::expected<Xvfb, std::string> start(const std::string& program,
+                                                std::chrono::milliseconds timeout) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+      return std::unexpected(std::string("pipe failed"));
+    const pid_t pid = ::fork();
+    if (pid < 0)
+      return std::unexpected(std::string("fork failed"));
+    if (pid == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      ::fcntl(fds[1], F_SETFD, 0);
+      const int null = ::open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+      }
+      const std::string fd = std::to_string(fds[1]);
+      ::execl(program.c_str(), program.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp",
+              "-screen", "0", "1280x1024x24", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    Xvfb server(pid);
+    std::string digits;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0)
+        break;
+      pollfd p{fds[0], POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+        break;
+      char c = 0;
+      if (::read(fds[0], &c, 1) != 1 || c == '\n')
+        break;
+      digits += c;
+    }
+    ::close(fds[0]);
+    if (digits.empty())
+      return std::unexpected(std::string("Xvfb did not report a display"));
+    server.display_ = ":" + digits;
+    return server;
+  }
+
+  const std::string& display() const { return display_; }
+
+private:
+  explicit Xvfb(pid_t pid) : pid_(pid) {}
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+} // namespace webview_test
