@@ -5,6 +5,7 @@
 #include <expected>
 #include <string_view>
 
+#include "base/codec/descriptor.hpp"
 #include "desktop/api/types/app_error.hpp"
 
 namespace desktop {
@@ -25,5 +26,10 @@ enum class SyncStatus { Synced, Local, Modified };
 std::string_view sync_status_name(SyncStatus status);
 // "Synced", "Local", "Modified": the form log lines show.
 std::string_view sync_status_label(SyncStatus status);
+
+// Platform reads from a string only, folding case as parse_project_platform does, and fails
+// with its message; SyncStatus is written only.
+const base::codec::EnumDesc& describe(base::codec::Tag<Platform>);
+const base::codec::EnumDesc& describe(base::codec::Tag<SyncStatus>);
 
 } // namespace desktop

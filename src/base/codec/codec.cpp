@@ -1,0 +1,441 @@
+#include "base/codec/codec.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "base/codec/json_value_source.hpp"
+
+namespace base::codec {
+
+void finish_record(RecordDesc& desc) {
+  desc.expecting = struct_expecting(desc.name);
+  std::size_t count = 0;
+  desc.keys.clear();
+  for (const Field& f : desc.fields) {
+    if (f.skip)
+      continue;
+    ++count;
+    desc.keys.push_back(f.key);
+    for (auto alias : f.aliases)
+      desc.keys.push_back(alias);
+  }
+  desc.array_expecting = struct_array_expecting(desc.name, count);
+}
+
+bool expect_kind(Source& source, Kind kind, std::string_view expected) {
+  Kind found;
+  if (!source.peek(found))
+    return false;
+  if (found != kind)
+    return source.fail_type(expected);
+  return true;
+}
+
+bool take_if_null(Source& source, bool& is_null) {
+  Kind found;
+  if (!source.peek(found))
+    return false;
+  is_null = found == Kind::Null;
+  return !is_null || source.take_null();
+}
+
+bool read_string(Source& source, std::string& out) {
+  return expect_kind(source, Kind::String, "a string") && source.take_string(out);
+}
+
+bool read_bool(Source& source, bool& out) {
+  return expect_kind(source, Kind::Bool, "a boolean") && source.take_bool(out);
+}
+
+bool read_any(Source& source, nlohmann::json& out) {
+  return source.take_any(out);
+}
+
+bool read_float(Source& source, double& out) {
+  Number n;
+  if (!expect_kind(source, Kind::Number, "f64") || !source.take_number(n))
+    return false;
+  switch (n.type) {
+  case Number::Type::Unsigned: out = static_cast<double>(n.u); break;
+  case Number::Type::Signed: out = static_cast<double>(n.i); break;
+  case Number::Type::Float: out = n.f; break;
+  }
+  return true;
+}
+
+bool read_unsigned(Source& source, std::uint64_t max, std::string_view name, std::uint64_t& out) {
+  Number n;
+  if (!expect_kind(source, Kind::Number, name) || !source.take_number(n))
+    return false;
+  switch (n.type) {
+  case Number::Type::Unsigned:
+    if (n.u > max)
+      return source.fail(invalid_value(n.found(), name));
+    out = n.u;
+    return true;
+  case Number::Type::Signed: return source.fail(invalid_value(n.found(), name));
+  case Number::Type::Float: return source.fail(invalid_type(n.found(), name));
+  }
+  return false;
+}
+
+bool read_signed(Source& source, std::int64_t min, std::int64_t max, std::string_view name,
+                 std::int64_t& out) {
+  Number n;
+  if (!expect_kind(source, Kind::Number, name) || !source.take_number(n))
+    return false;
+  switch (n.type) {
+  case Number::Type::Unsigned:
+    if (n.u > static_cast<std::uint64_t>(max))
+      return source.fail(invalid_value(n.found(), name));
+    out = static_cast<std::int64_t>(n.u);
+    return true;
+  case Number::Type::Signed:
+    if (n.i < min || n.i > max)
+      return source.fail(invalid_value(n.found(), name));
+    out = n.i;
+    return true;
+  case Number::Type::Float: return source.fail(invalid_type(n.found(), name));
+  }
+  return false;
+}
+
+// ---- Records -------------------------------------------------------------------------------
+
+namespace {
+
+// A key's place in a record, flattened records included: the field and the object it is in.
+struct Slot {
+  const Field* field = nullptr;
+  void* object = nullptr;
+  std::size_t index = 0; // among the record's leaves, for the duplicate check
+};
+
+void* member_of(const Field& f, void* object);
+
+// Finds the key among the record's fields, descending into flattened ones.
+bool find_slot(const RecordDesc& desc, std::string_view key, void* object, std::size_t& index,
+               Slot& slot) {
+  for (const Field& f : desc.fields) {
+    if (f.skip)
+      continue;
+    if (f.flatten) {
+      if (find_slot(f.ops.flattened(), key, member_of(f, object), index, slot))
+        return true;
+      continue;
+    }
+    bool match = f.key == key;
+    for (std::size_t a = 0; !match && a < f.aliases.size(); ++a)
+      match = f.aliases[a] == key;
+    if (match) {
+      slot = {&f, object, index};
+      return true;
+    }
+    ++index;
+  }
+  return false;
+}
+
+void* member_of(const Field& f, void* object) {
+  return f.ops.member(object);
+}
+
+class SeenSet {
+public:
+  bool test(std::size_t i) const { return i < kInline ? (bits_[i / 64] >> (i % 64)) & 1 : false; }
+  void set(std::size_t i) {
+    if (i < kInline)
+      bits_[i / 64] |= std::uint64_t{1} << (i % 64);
+  }
+
+private:
+  static constexpr std::size_t kInline = 256;
+  std::uint64_t bits_[kInline / 64] = {};
+};
+
+bool settle_absent(Source& source, const RecordDesc& desc, void* object, const SeenSet& seen,
+                   std::size_t& index) {
+  for (const Field& f : desc.fields) {
+    if (f.skip)
+      continue;
+    if (f.flatten) {
+      if (!settle_absent(source, f.ops.flattened(), member_of(f, object), seen, index)) {
+        return false;
+      }
+      continue;
+    }
+    if (!seen.test(index)) {
+      switch (f.presence) {
+      case Presence::Required: return source.fail(missing_field(f.key));
+      case Presence::Optional:
+      case Presence::OptionalDefaulted:
+      case Presence::ThreeState:
+        if (f.ops.reset)
+          f.ops.reset(object);
+        break;
+      case Presence::Defaulted: break;
+      }
+    }
+    ++index;
+  }
+  return true;
+}
+
+bool has_flatten(const RecordDesc& desc) {
+  for (const Field& f : desc.fields) {
+    if (f.flatten)
+      return true;
+  }
+  return false;
+}
+
+bool read_object_form(Source& source, const RecordDesc& desc, void* object) {
+  if (!source.begin_object())
+    return false;
+  SeenSet seen;
+  for (;;) {
+    bool more = false;
+    std::string_view key;
+    if (!source.next_key(key, more))
+      return false;
+    if (!more)
+      break;
+    Slot slot;
+    std::size_t index = 0;
+    if (!find_slot(desc, key, object, index, slot)) {
+      if (desc.deny_unknown)
+        return source.fail(unknown_field(key, desc.keys));
+      if (!source.skip())
+        return false;
+      continue;
+    }
+    if (seen.test(slot.index))
+      return source.fail(duplicate_field(slot.field->key));
+    seen.set(slot.index);
+    if (!slot.field->ops.read(source, slot.object))
+      return false;
+  }
+  if (!source.end_object())
+    return false;
+  std::size_t index = 0;
+  return settle_absent(source, desc, object, seen, index);
+}
+
+bool read_array_form(Source& source, const RecordDesc& desc, void* object) {
+  if (!source.begin_array())
+    return false;
+  bool ended = false;
+  std::size_t position = 0;
+  for (const Field& f : desc.fields) {
+    if (f.skip)
+      continue;
+    bool more = false;
+    if (!ended) {
+      if (!source.next_element(more))
+        return false;
+      ended = !more;
+    }
+    if (ended) {
+      if (f.presence == Presence::Defaulted) {
+        ++position;
+        continue;
+      }
+      if (f.presence == Presence::OptionalDefaulted || f.presence == Presence::ThreeState) {
+        if (f.ops.reset)
+          f.ops.reset(object);
+        ++position;
+        continue;
+      }
+      // The array is closed before the error, so a text position follows the bracket.
+      if (!source.end_array())
+        return false;
+      return source.fail(invalid_length(position, desc.array_expecting));
+    }
+    if (!f.ops.read(source, object))
+      return false;
+    ++position;
+  }
+  return source.end_array();
+}
+
+} // namespace
+
+bool read_record(Source& source, const RecordDesc& desc, void* record) {
+  Kind kind;
+  if (!source.peek(kind))
+    return false;
+  if (kind == Kind::Object)
+    return read_object_form(source, desc, record);
+  if (kind == Kind::Array && !has_flatten(desc))
+    return read_array_form(source, desc, record);
+  return source.fail_type(desc.expecting);
+}
+
+namespace {
+
+void write_fields(Sink& sink, const RecordDesc& desc, const void* record) {
+  for (const Field& f : desc.fields) {
+    if (f.skip)
+      continue;
+    if (f.flatten) {
+      write_fields(sink, f.ops.flattened(), f.ops.member(const_cast<void*>(record)));
+      continue;
+    }
+    if (f.omit_none && f.ops.is_none && f.ops.is_none(record))
+      continue;
+    sink.key(f.key);
+    f.ops.write(sink, record);
+  }
+}
+
+} // namespace
+
+void write_record(Sink& sink, const RecordDesc& desc, const void* record) {
+  sink.begin_object();
+  write_fields(sink, desc, record);
+  sink.end_object();
+}
+
+// ---- Enumerations --------------------------------------------------------------------------
+
+namespace {
+
+const EnumVariant* find_variant(const EnumDesc& desc, std::string_view name) {
+  for (const auto& v : desc.variants) {
+    if (v.name == name)
+      return &v;
+  }
+  return nullptr;
+}
+
+} // namespace
+
+bool read_enum(Source& source, const EnumDesc& desc, std::int64_t& value) {
+  if (desc.string_only) {
+    std::string text;
+    if (!read_string(source, text))
+      return false;
+    std::string folded = text;
+    if (desc.fold_case) {
+      for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z')
+          c = static_cast<char>(c - 'A' + 'a');
+      }
+    }
+    const EnumVariant* v = find_variant(desc, folded);
+    if (!v) {
+      return source.fail(desc.unknown_message ? desc.unknown_message(text)
+                                              : unknown_variant(text, desc.names));
+    }
+    value = v->value;
+    return true;
+  }
+  std::string_view name;
+  bool is_map = false;
+  if (!source.begin_enum(name, is_map))
+    return false;
+  const EnumVariant* v = find_variant(desc, name);
+  if (!v) {
+    return source.fail(desc.unknown_message ? desc.unknown_message(name)
+                                            : unknown_variant(name, desc.names));
+  }
+  value = v->value;
+  return !is_map || source.end_enum_unit();
+}
+
+void write_enum(Sink& sink, const EnumDesc& desc, std::int64_t value) {
+  for (const auto& v : desc.variants) {
+    if (v.value == value) {
+      sink.string(v.name);
+      return;
+    }
+  }
+  sink.null();
+}
+
+// ---- Unions --------------------------------------------------------------------------------
+
+namespace {
+
+// Reads a buffered value through the union's rules; errors have no position of their own.
+bool read_union_value(JsonValueSource& source, const nlohmann::json& buffered,
+                      const UnionDesc& desc, void* value) {
+  if (desc.repr == UnionRepr::Untagged) {
+    for (std::size_t i = 0; i < desc.variants.size(); ++i) {
+      JsonValueSource attempt(buffered);
+      // Each attempt reads into a fresh alternative.
+      void* target = desc.ops.emplace(value, i);
+      if (read_record(attempt, desc.variants[i].record(), target))
+        return true;
+    }
+    return source.fail(untagged_mismatch(desc.name));
+  }
+  const std::string expecting = "internally tagged enum " + std::string(desc.name);
+  const bool as_array = buffered.is_array();
+  if (!buffered.is_object() && !as_array) {
+    return source.fail(invalid_type(JsonValueSource::found_of(buffered), expecting));
+  }
+  // The array form carries the tag first, then the variant's values in order.
+  const nlohmann::json* tag = nullptr;
+  if (as_array) {
+    if (buffered.empty())
+      return source.fail(invalid_length(0, expecting));
+    tag = &buffered.front();
+  } else {
+    auto it = buffered.find(std::string(desc.tag));
+    if (it == buffered.end())
+      return source.fail(missing_field(desc.tag));
+    tag = &*it;
+  }
+  if (!tag->is_string()) {
+    return source.fail(invalid_type(JsonValueSource::found_of(*tag), "variant identifier"));
+  }
+  const std::string& name = tag->get_ref<const std::string&>();
+  for (std::size_t i = 0; i < desc.variants.size(); ++i) {
+    if (desc.variants[i].name != name)
+      continue;
+    nlohmann::json rest = buffered;
+    if (as_array) {
+      rest.erase(rest.begin());
+    } else {
+      rest.erase(std::string(desc.tag));
+    }
+    JsonValueSource inner(rest);
+    if (read_record(inner, desc.variants[i].record(), desc.ops.emplace(value, i)))
+      return true;
+    return source.fail(inner.error().text);
+  }
+  return source.fail(unknown_variant(name, desc.names));
+}
+
+} // namespace
+
+bool read_union(Source& source, const UnionDesc& desc, void* value) {
+  nlohmann::json buffered;
+  if (!source.take_any(buffered))
+    return false;
+  JsonValueSource local(buffered);
+  if (read_union_value(local, buffered, desc, value))
+    return true;
+  return source.fail(local.error().text);
+}
+
+void write_union(Sink& sink, const UnionDesc& desc, const void* value) {
+  std::size_t i = desc.ops.index(value);
+  if (i >= desc.variants.size()) {
+    sink.null();
+    return;
+  }
+  const RecordDesc& rec = desc.variants[i].record();
+  const void* inner = desc.ops.get(value, i);
+  if (desc.repr == UnionRepr::Untagged) {
+    write_record(sink, rec, inner);
+    return;
+  }
+  sink.begin_object();
+  sink.key(desc.tag);
+  sink.string(desc.variants[i].name);
+  write_fields(sink, rec, inner);
+  sink.end_object();
+}
+
+} // namespace base::codec

@@ -1,0 +1,192 @@
+#include "base/codec/json_writer.hpp"
+
+#include <charconv>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "base/codec/escape.hpp"
+
+namespace base::codec {
+
+void Sink::any(const nlohmann::json& value) {
+  using T = nlohmann::json::value_t;
+  switch (value.type()) {
+  case T::null:
+  case T::discarded:
+  case T::binary: null(); return;
+  case T::boolean: boolean(value.get<bool>()); return;
+  case T::number_unsigned: unsigned_integer(value.get<std::uint64_t>()); return;
+  case T::number_integer: signed_integer(value.get<std::int64_t>()); return;
+  case T::number_float: floating(value.get<double>()); return;
+  case T::string: string(value.get_ref<const std::string&>()); return;
+  case T::array:
+    begin_array();
+    for (const auto& element : value)
+      any(element);
+    end_array();
+    return;
+  case T::object:
+    begin_object();
+    for (auto it = value.cbegin(); it != value.cend(); ++it) {
+      key(it.key());
+      any(it.value());
+    }
+    end_object();
+    return;
+  }
+}
+
+void append_float(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+  out += text;
+  if (text.find_first_of(".e") == std::string_view::npos)
+    out += ".0";
+}
+
+namespace {
+
+template <class I> void append_integer(std::string& out, I value) {
+  char buffer[24];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, static_cast<std::size_t>(end - buffer));
+}
+
+} // namespace
+
+// Compact.
+
+void CompactWriter::null() {
+  separate();
+  out_ += "null";
+}
+void CompactWriter::boolean(bool value) {
+  separate();
+  out_ += value ? "true" : "false";
+}
+void CompactWriter::unsigned_integer(std::uint64_t value) {
+  separate();
+  append_integer(out_, value);
+}
+void CompactWriter::signed_integer(std::int64_t value) {
+  separate();
+  append_integer(out_, value);
+}
+void CompactWriter::floating(double value) {
+  separate();
+  append_float(out_, value);
+}
+void CompactWriter::string(std::string_view value) {
+  separate();
+  append_quoted(out_, value);
+}
+void CompactWriter::begin_array() {
+  separate();
+  out_ += '[';
+  need_comma_ = false;
+}
+void CompactWriter::end_array() {
+  out_ += ']';
+  need_comma_ = true;
+}
+void CompactWriter::begin_object() {
+  separate();
+  out_ += '{';
+  need_comma_ = false;
+}
+void CompactWriter::key(std::string_view key) {
+  separate();
+  append_quoted(out_, key);
+  out_ += ':';
+  need_comma_ = false;
+}
+void CompactWriter::end_object() {
+  out_ += '}';
+  need_comma_ = true;
+}
+
+// Pretty.
+
+void PrettyWriter::newline_indent() {
+  out_ += '\n';
+  out_.append(has_entry_.size() * 2, ' ');
+}
+
+void PrettyWriter::before_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (has_entry_.empty())
+    return;
+  if (has_entry_.back())
+    out_ += ',';
+  has_entry_.back() = true;
+  newline_indent();
+}
+
+void PrettyWriter::close(char c) {
+  bool had = has_entry_.back();
+  has_entry_.pop_back();
+  if (had)
+    newline_indent();
+  out_ += c;
+}
+
+void PrettyWriter::null() {
+  before_value();
+  out_ += "null";
+}
+void PrettyWriter::boolean(bool value) {
+  before_value();
+  out_ += value ? "true" : "false";
+}
+void PrettyWriter::unsigned_integer(std::uint64_t value) {
+  before_value();
+  append_integer(out_, value);
+}
+void PrettyWriter::signed_integer(std::int64_t value) {
+  before_value();
+  append_integer(out_, value);
+}
+void PrettyWriter::floating(double value) {
+  before_value();
+  append_float(out_, value);
+}
+void PrettyWriter::string(std::string_view value) {
+  before_value();
+  append_quoted(out_, value);
+}
+void PrettyWriter::begin_array() {
+  before_value();
+  out_ += '[';
+  has_entry_.push_back(false);
+}
+void PrettyWriter::end_array() {
+  close(']');
+}
+void PrettyWriter::begin_object() {
+  before_value();
+  out_ += '{';
+  has_entry_.push_back(false);
+}
+void PrettyWriter::key(std::string_view key) {
+  if (has_entry_.back())
+    out_ += ',';
+  has_entry_.back() = true;
+  newline_indent();
+  append_quoted(out_, key);
+  out_ += ": ";
+  after_key_ = true;
+}
+void PrettyWriter::end_object() {
+  close('}');
+}
+
+} // namespace base::codec

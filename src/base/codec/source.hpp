@@ -1,0 +1,96 @@
+// The value source that record descriptors read from. A reader of a record, list, map or
+// enumeration walks a Source: it peeks the kind of the next value, takes scalars, steps
+// through arrays and objects, and reports errors through it. The source decides the
+// syntax, the positions and what lies outside the typed model (skipping unknown keys).
+//
+// Implementations: JsonTextSource (our pull reader over text, with positions), JsonValueSource
+// (an nlohmann::json value, no positions). To drive the same descriptors from another
+// document model (a TOML node, say), implement Source over it:
+//   - peek() reports the kind of the current value; numbers come as Number (unsigned, signed
+//     or float, as the document wrote them), so range errors read alike;
+//   - begin_array()/next_element()/end_array() and begin_object()/next_key()/end_object()
+//     walk containers; next_element/next_key leave the source on the element's value;
+//     end_array() is called when a reader wanted no more elements and decides what extra
+//     elements mean (text: "trailing characters"; value: "invalid length ..., expected
+//     fewer elements in array");
+//   - fail_type() describes the current value with describe.hpp's words, fail() raises any
+//     other message; both attach the source's own position and return false;
+//   - begin_enum()/end_enum_unit() give the two enumeration shapes (a string, or a
+//     one-key map with a unit value) in the source's own terms.
+// Every operation returns false once an error is set; the first error is kept.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "base/codec/describe.hpp"
+#include "base/codec/read_error.hpp"
+
+namespace base::codec {
+
+enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
+
+struct Number {
+  enum class Type : std::uint8_t { Unsigned, Signed, Float };
+  Type type = Type::Unsigned;
+  std::uint64_t u = 0;
+  std::int64_t i = 0;
+  double f = 0;
+
+  Found found() const {
+    switch (type) {
+    case Type::Unsigned: return Found::of_unsigned(u);
+    case Type::Signed: return Found::of_signed(i);
+    case Type::Float: return Found::of_float(f);
+    }
+    return Found::null();
+  }
+};
+
+class Source {
+public:
+  virtual ~Source() = default;
+
+  // The kind of the next value; false on a syntax error.
+  virtual bool peek(Kind& kind) = 0;
+  virtual bool take_null() = 0;
+  virtual bool take_bool(bool& out) = 0;
+  virtual bool take_number(Number& out) = 0;
+  virtual bool take_string(std::string& out) = 0;
+  // Any JSON value, kept as it is.
+  virtual bool take_any(nlohmann::json& out) = 0;
+  // Reads and discards the next value (an unknown key's value).
+  virtual bool skip() = 0;
+
+  virtual bool begin_array() = 0;
+  virtual bool next_element(bool& more) = 0;
+  virtual bool end_array() = 0;
+
+  virtual bool begin_object() = 0;
+  // The key stays valid until the next call on the source.
+  virtual bool next_key(std::string_view& key, bool& more) = 0;
+  virtual bool end_object() = 0;
+
+  // Enumerations: the variant's name, from a string or from the key of a one-key map
+  // (`is_map` tells which); after a map, end_enum_unit() checks the null value and the close.
+  virtual bool begin_enum(std::string_view& name, bool& is_map) = 0;
+  virtual bool end_enum_unit() = 0;
+
+  // "invalid type: <the next value>, expected <expected>"; consumes the value where needed.
+  virtual bool fail_type(std::string_view expected) = 0;
+  // Any other message, at the source's current position.
+  virtual bool fail(std::string message) = 0;
+
+  bool failed() const { return failed_; }
+  const ReadError& error() const { return error_; }
+  ReadError take_error() { return std::move(error_); }
+
+protected:
+  bool failed_ = false;
+  ReadError error_;
+};
+
+} // namespace base::codec

@@ -1,0 +1,286 @@
+// Reading records from JSON text and from JSON values: the error words and positions, the
+// presence rules and the array form. Expected texts were pinned against the reference
+// reader's answers (floats carry ".0" as our rules want).
+#include <gtest/gtest.h>
+
+#include "base/codec/json.hpp"
+#include "base/codec/value.hpp"
+#include "test_records.hpp"
+
+namespace codec_test {
+namespace {
+
+using base::codec::read_json;
+using base::codec::read_value;
+
+struct Case {
+  const char* input;
+  const char* expected; // the error's display text, or "ok"
+};
+
+template <class T> std::string text_result(std::string_view input) {
+  auto r = read_json<T>(input);
+  return r ? "ok" : r.error().message();
+}
+
+template <class T> std::string value_result(std::string_view input) {
+  auto v = read_json<nlohmann::json>(input);
+  if (!v)
+    return "bad test input: " + v.error().message();
+  auto r = read_value<T>(*v);
+  return r ? "ok" : r.error().message();
+}
+
+TEST(JsonTextRead, RecordErrorsAndPositions) {
+  const Case cases[] = {
+      {R"({"path":"a","path":"b"})", "duplicate field `path` at line 1 column 18"},
+      {R"({"x":1,"x":2,"path":"a","reason":"r"})", "ok"},
+      {R"({"Path":"a"})", "missing field `path` at line 1 column 12"},
+      {R"({})", "missing field `path` at line 1 column 2"},
+      {R"({"path":5})", "invalid type: integer `5`, expected a string at line 1 column 9"},
+      {R"({"path":null,"reason":"x"})",
+       "invalid type: null, expected a string at line 1 column 12"},
+      {R"({"path":[1],"reason":"x"})",
+       "invalid type: sequence, expected a string at line 1 column 8"},
+      {R"({"path":{},"reason":"x"})", "invalid type: map, expected a string at line 1 column 8"},
+      {R"({"path":true})", "invalid type: boolean `true`, expected a string at line 1 column 12"},
+      {R"({"path":-2.5e3})",
+       "invalid type: floating point `-2500.0`, expected a string at line 1 column 14"},
+      {R"({"path":"a\"b"})", "missing field `reason` at line 1 column 15"},
+      {R"(["a","b"])",
+       "invalid length 2, expected struct PublishBlocker with 3 elements at line 1 column 9"},
+      {R"(["a",null,"b","c"])", "trailing characters at line 1 column 15"},
+      {R"(["a",null,"b",])", "trailing comma at line 1 column 15"},
+      {R"(["a",null,"b"] x)", "trailing characters at line 1 column 16"},
+      {R"({"path":"a","reason":"r"} x)", "trailing characters at line 1 column 27"},
+      {"{\"path\":\"a\",\n\"reason\":\"r\"}\n x", "trailing characters at line 3 column 2"},
+      {R"({"path":"a",)", "EOF while parsing a value at line 1 column 12"},
+      {R"({"path":"a")", "EOF while parsing an object at line 1 column 11"},
+      {R"({"path" "a"})", "expected `:` at line 1 column 9"},
+      {R"({"path":"a",})", "trailing comma at line 1 column 13"},
+      {R"({"path":"a" "reason":1})", "expected `,` or `}` at line 1 column 13"},
+      {R"({1:2})", "key must be a string at line 1 column 2"},
+      {R"(["a" "b"])", "expected `,` or `]` at line 1 column 6"},
+      {R"([,])", "expected value at line 1 column 2"},
+      {R"(["a",,])", "expected value at line 1 column 6"},
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {" ", "EOF while parsing a value at line 1 column 1"},
+      {"\n", "EOF while parsing a value at line 2 column 0"},
+      {"nul", "EOF while parsing a value at line 1 column 3"},
+      {"tru", "EOF while parsing a value at line 1 column 3"},
+      {R"({"path":"\q"})", "invalid escape at line 1 column 11"},
+      {R"({"path":"\u12"})", "invalid escape at line 1 column 14"},
+      {R"({"path":"\ud800"})", "unexpected end of hex escape at line 1 column 16"},
+      {R"({"path":"\ud800\u0041"})", "lone leading surrogate in hex escape at line 1 column 21"},
+      {R"({"path":"\udc00"})", "lone leading surrogate in hex escape at line 1 column 15"},
+      {"{\"path\":\"a\tb\"}",
+       "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 11"},
+      {R"({"path":"abc)", "EOF while parsing a string at line 1 column 12"},
+      {R"({"x":01})", "invalid number at line 1 column 7"},
+      {R"({"x":1.})", "invalid number at line 1 column 8"},
+      {R"({"x":-})", "invalid number at line 1 column 7"},
+      {R"({"x":1e})", "invalid number at line 1 column 8"},
+      {R"({"x":1e999})", "missing field `path` at line 1 column 11"},
+      {R"({"x":[1,2})", "expected `,` or `]` at line 1 column 10"},
+      {R"({"x":{"a":1]})", "expected `,` or `}` at line 1 column 12"},
+      {"5", "invalid type: integer `5`, expected struct PublishBlocker at line 1 column 1"},
+      {"null", "invalid type: null, expected struct PublishBlocker at line 1 column 4"},
+      {"true", "invalid type: boolean `true`, expected struct PublishBlocker at line 1 column 4"},
+      {R"("s")", "invalid type: string \"s\", expected struct PublishBlocker at line 1 column 3"},
+      {"[]", "invalid length 0, expected struct PublishBlocker with 3 elements at line 1 column 2"},
+      {"[1]", "invalid type: integer `1`, expected a string at line 1 column 2"},
+      {R"({"x":x})", "expected value at line 1 column 6"},
+      {"x", "expected value at line 1 column 1"},
+      {R"({"x":nul})", "expected ident at line 1 column 9"},
+      {R"({"x":[1,]})", "expected value at line 1 column 9"},
+      {R"({"x":{"a":1,}})", "key must be a string at line 1 column 13"},
+      {R"({"path":"\uD83D\uDE00","reason":"r"})", "ok"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(text_result<Blocker>(c.input), c.expected) << c.input;
+  }
+}
+
+TEST(JsonTextRead, ControlCharacterPlace) {
+  // A skipped string (unknown key) reports the place before the character, a read one after.
+  std::string skipped = "{\"x\":\"";
+  skipped += '\0';
+  skipped += "\"}";
+  EXPECT_EQ(text_result<Blocker>(skipped),
+            "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 6");
+  std::string read = skipped;
+  read[2] = 's';
+  EXPECT_EQ(text_result<Nums>(read),
+            "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 7");
+}
+
+TEST(JsonTextRead, RecursionLimit) {
+  EXPECT_EQ(text_result<nlohmann::json>(std::string(127, '[') + std::string(127, ']')), "ok");
+  EXPECT_EQ(text_result<nlohmann::json>(std::string(128, '[') + std::string(128, ']')),
+            "recursion limit exceeded at line 1 column 128");
+}
+
+// Text and value agree on the value errors; only the text has positions.
+TEST(JsonRead, ValueFormsFromTextAndValue) {
+  struct Both {
+    const char* input;
+    const char* text;
+    const char* value;
+  };
+  const Both cases[] = {
+      {R"({"a":-1})", "invalid value: integer `-1`, expected u32 at line 1 column 7",
+       "invalid value: integer `-1`, expected u32"},
+      {R"({"a":4294967296})",
+       "invalid value: integer `4294967296`, expected u32 at line 1 column 15",
+       "invalid value: integer `4294967296`, expected u32"},
+      {R"({"a":1.0})", "invalid type: floating point `1.0`, expected u32 at line 1 column 8",
+       "invalid type: floating point `1.0`, expected u32"},
+      {R"({"b":2.5})", "invalid type: floating point `2.5`, expected u64 at line 1 column 8",
+       "invalid type: floating point `2.5`, expected u64"},
+      {R"({"b":18446744073709551616})",
+       "invalid type: floating point `18446744073709552000.0`, expected u64 at line 1 column 25",
+       "invalid type: floating point `18446744073709552000.0`, expected u64"},
+      {R"({"b":-9223372036854775809})",
+       "invalid type: floating point `-9223372036854776000.0`, expected u64 at line 1 column 25",
+       "invalid type: floating point `-9223372036854776000.0`, expected u64"},
+      {R"({"c":2147483648})",
+       "invalid value: integer `2147483648`, expected i32 at line 1 column 15",
+       "invalid value: integer `2147483648`, expected i32"},
+      {R"({"c":-2147483649})",
+       "invalid value: integer `-2147483649`, expected i32 at line 1 column 16",
+       "invalid value: integer `-2147483649`, expected i32"},
+      {R"({"h":256})", "invalid value: integer `256`, expected u8 at line 1 column 8",
+       "invalid value: integer `256`, expected u8"},
+      {R"({"i":9223372036854775808})",
+       "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 24",
+       "invalid value: integer `9223372036854775808`, expected i64"},
+      {R"({"d":5})", "ok", "ok"},
+      {R"({"d":"5"})", "invalid type: string \"5\", expected f64 at line 1 column 8",
+       "invalid type: string \"5\", expected f64"},
+      {R"({"e":"true"})", "invalid type: string \"true\", expected a boolean at line 1 column 11",
+       "invalid type: string \"true\", expected a boolean"},
+      {R"({"e":1})", "invalid type: integer `1`, expected a boolean at line 1 column 6",
+       "invalid type: integer `1`, expected a boolean"},
+      {R"({"f":"x"})", "invalid type: string \"x\", expected a sequence at line 1 column 8",
+       "invalid type: string \"x\", expected a sequence"},
+      {R"({"f":{}})", "invalid type: map, expected a sequence at line 1 column 5",
+       "invalid type: map, expected a sequence"},
+      {R"({"g":[]})", "invalid type: sequence, expected a map at line 1 column 5",
+       "invalid type: sequence, expected a map"},
+      {R"({"g":5})", "invalid type: integer `5`, expected a map at line 1 column 6",
+       "invalid type: integer `5`, expected a map"},
+      {R"({"g":{"A":"prepend","B":{"append":null}}})", "ok", "ok"},
+      {R"({"g":{"A":"Prepend"}})",
+       "unknown variant `Prepend`, expected one of `set`, `prepend`, `append` at line 1 column 19",
+       "unknown variant `Prepend`, expected one of `set`, `prepend`, `append`"},
+      {R"({"g":{"A":{}}})", "expected value at line 1 column 12",
+       "invalid value: map, expected map with a single key"},
+      {R"({"g":{"A":3}})", "expected value at line 1 column 11",
+       "invalid type: integer `3`, expected string or map"},
+      {R"({"g":{"A":{"set":1}}})", "invalid type: integer `1`, expected unit at line 1 column 18",
+       "invalid type: integer `1`, expected unit"},
+      {R"({"g":{"A":{"set":null,"x":1}}})", "expected value at line 1 column 21",
+       "invalid value: map, expected map with a single key"},
+      {R"({"g":{"A":{"set":null} }})", "ok", "ok"},
+      {R"({"g":{"A":{"sett":null}}})",
+       "unknown variant `sett`, expected one of `set`, `prepend`, `append` at line 1 column 17",
+       "unknown variant `sett`, expected one of `set`, `prepend`, `append`"},
+      {R"({"g":{"A":"x","A":"set"}})",
+       "unknown variant `x`, expected one of `set`, `prepend`, `append` at line 1 column 13", "ok"},
+      {R"({"g":{"A":null}})", "expected value at line 1 column 11",
+       "invalid type: null, expected string or map"},
+      {R"({"g":{"A":[]}})", "expected value at line 1 column 11",
+       "invalid type: sequence, expected string or map"},
+      {R"({"s":5})", "invalid type: integer `5`, expected a string at line 1 column 6",
+       "invalid type: integer `5`, expected a string"},
+      {R"({"a":1e2})", "invalid type: floating point `100.0`, expected u32 at line 1 column 8",
+       "invalid type: floating point `100.0`, expected u32"},
+      {R"({"a":123456789012345678901234567890})",
+       "invalid type: floating point `123456789012345680000000000000.0`, expected u32 at line 1 "
+       "column 35",
+       "invalid type: floating point `123456789012345680000000000000.0`, expected u32"},
+      {R"({"a":0.1})", "invalid type: floating point `0.1`, expected u32 at line 1 column 8",
+       "invalid type: floating point `0.1`, expected u32"},
+      {R"({"a":-0})", "invalid type: floating point `-0.0`, expected u32 at line 1 column 7",
+       "invalid type: floating point `-0.0`, expected u32"},
+      {R"({"v":{"a":[1,2,{"b":null}]}})", "ok", "ok"},
+  };
+  for (const Both& c : cases) {
+    EXPECT_EQ(text_result<Nums>(c.input), c.text) << c.input;
+    EXPECT_EQ(value_result<Nums>(c.input), c.value) << c.input;
+  }
+}
+
+TEST(JsonRead, ArrayFormFromTextAndValue) {
+  struct Both {
+    const char* input;
+    const char* text;
+    const char* value;
+  };
+  const Both sign_in[] = {
+      {R"(["c"])", "ok", "ok"},
+      {R"(["c",null])", "ok", "ok"},
+      {R"(["c","m"])", "ok", "ok"},
+      {R"(["c","m",1])", "trailing characters at line 1 column 10",
+       "invalid length 3, expected fewer elements in array"},
+      {"[]", "invalid length 0, expected struct Signin with 2 elements at line 1 column 2",
+       "invalid length 0, expected struct Signin with 2 elements"},
+  };
+  for (const Both& c : sign_in) {
+    EXPECT_EQ(text_result<SignIn>(c.input), c.text) << c.input;
+    EXPECT_EQ(value_result<SignIn>(c.input), c.value) << c.input;
+  }
+  const std::pair<const char*, const char*> blocker_values[] = {
+      {R"(["a","b"])", "invalid length 2, expected struct PublishBlocker with 3 elements"},
+      {R"(["a",null,"b","c"])", "invalid length 4, expected fewer elements in array"},
+      {R"({"path":"a","path":"b"})", "missing field `reason`"},
+      {"5", "invalid type: integer `5`, expected struct PublishBlocker"},
+      {"null", "invalid type: null, expected struct PublishBlocker"},
+      {R"("x")", "invalid type: string \"x\", expected struct PublishBlocker"},
+      {"[]", "invalid length 0, expected struct PublishBlocker with 3 elements"},
+      {"{}", "missing field `path`"},
+      {R"(["a",null])", "invalid length 2, expected struct PublishBlocker with 3 elements"},
+  };
+  for (const auto& [input, expected] : blocker_values) {
+    EXPECT_EQ(value_result<Blocker>(input), expected) << input;
+  }
+}
+
+TEST(JsonRead, PresenceRules) {
+  auto blocker = read_json<Blocker>(R"(["p",null,"NOT_FOUND"])");
+  ASSERT_TRUE(blocker);
+  EXPECT_EQ(blocker->path, "p");
+  EXPECT_FALSE(blocker->slug);
+  EXPECT_EQ(blocker->reason, "NOT_FOUND");
+
+  auto defaults = read_json<WithDefaults>(R"({"name":"n"})");
+  ASSERT_TRUE(defaults);
+  EXPECT_TRUE(defaults->enabled);
+  EXPECT_FALSE(defaults->note.has_value());
+  EXPECT_EQ(read_json<WithDefaults>(R"({"name":"n","enabled":null})").error().message(),
+            "invalid type: null, expected a boolean at line 1 column 26");
+
+  auto cleared = read_json<WithDefaults>(R"({"name":"n","note":null})");
+  ASSERT_TRUE(cleared);
+  ASSERT_TRUE(cleared->note.has_value());
+  EXPECT_FALSE(cleared->note->has_value());
+  auto set = read_json<WithDefaults>(R"(["n",false,"x"])");
+  ASSERT_TRUE(set);
+  EXPECT_FALSE(set->enabled);
+  EXPECT_EQ(**set->note, "x");
+  EXPECT_TRUE(read_json<WithDefaults>(R"(["n"])"));
+
+  // A type error is reported before a missing required key.
+  EXPECT_EQ(text_result<Blocker>(R"({"slug":5})"),
+            "invalid type: integer `5`, expected a string at line 1 column 9");
+}
+
+TEST(JsonRead, ValueSeesLastOfRepeatedKeys) {
+  auto v = nlohmann::json::parse(R"({"path":"a","path":"b","reason":"r"})");
+  auto r = read_value<Blocker>(v);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->path, "b");
+}
+
+} // namespace
+} // namespace codec_test
