@@ -1,14 +1,44 @@
-// The program `brackenfold`. The application shell is not assembled yet: for now the
-// program reports its version and the host it was built for, and exits.
-#include "platform/host.hpp"
+// The program `brackenfold`. The run sequence is not assembled yet: for now the program builds
+// the application context on its own thread and shows the windows over the embedded front-end.
+#include "base/log/panic.hpp"
+#include "desktop/context/application_context.hpp"
+#include "webview/app/app.hpp"
+#include "webview/app/stack_thread.hpp"
+#include "webview/host/gtk/gtk_host.hpp"
 
 #include <cstdio>
-#include <string>
+#include <optional>
 
-int main(int argc, char** argv) {
-  const auto& host = platform::host();
-  std::printf("brackenfold 0.1.0 (%.*s)\n", static_cast<int>(host.package_platform_key.size()),
-              host.package_platform_key.data());
-  std::printf("The application window is not built yet; see README.md for what works so far.\n");
-  return 0;
+namespace {
+
+constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+
+} // namespace
+
+int main() {
+  std::optional<webview::Context> context;
+  const auto started = webview::run_on_stack(kContextStackBytes, "bf-gen-context", [&] {
+    context = desktop::context::generate_context(desktop::context::kFrontendAssets);
+  });
+  if (!started)
+    base::panic("unable to create thread with 8MiB stack: " + started.error());
+
+  auto host = webview::make_gtk_host();
+  if (!host) {
+    std::fprintf(stderr, "brackenfold: %s\n", host.error().c_str());
+    return 1;
+  }
+  webview::Builder builder;
+  builder.setup([](const webview::AppHandle& app) -> std::expected<void, std::string> {
+    // Until the tray exists, closing the main window ends the program.
+    app.on_window_event("main", [app](webview::WindowEvent& event) {
+      if (event.kind() == webview::WindowEvent::Kind::Destroyed)
+        app.exit(0);
+    });
+    return {};
+  });
+  auto app = builder.build(std::move(*context), std::move(*host));
+  if (!app)
+    base::panic("failed to build the application: " + app.error());
+  return app->run();
 }

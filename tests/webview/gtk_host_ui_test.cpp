@@ -101,11 +101,53 @@ TEST(GtkHostUi, PageInvokesListensAndIsHeldToItsOrigin) {
   ASSERT_TRUE(app.has_value());
   handle = app->handle();
 
+  // Once the page is done: the window's own operations, and a close that a handler prevents.
+  std::vector<std::string> window_findings;
+  auto check_window = [&] {
+    webview::Window* w = handle->window("main");
+    if (w == nullptr)
+      return window_findings.push_back("no main window");
+    if (w->title() != std::string("main"))
+      window_findings.push_back("title");
+    if (w->is_visible() != true)
+      window_findings.push_back("not visible");
+    const auto monitors = w->available_monitors();
+    if (!monitors || monitors->empty() ||
+        monitors->front().size != webview::PhysicalSize{1280, 1024}) {
+      window_findings.push_back("monitors");
+    }
+    const auto current = w->current_monitor();
+    if (!current || !current->has_value())
+      window_findings.push_back("current monitor");
+    const auto size = w->inner_size();
+    if (!size || size->width == 0 || size->height == 0)
+      window_findings.push_back("inner size");
+    handle->on_window_event("main", [&](webview::WindowEvent& e) {
+      if (e.kind() != webview::WindowEvent::Kind::CloseRequested)
+        return;
+      e.prevent_close();
+      (void)handle->window("main")->hide();
+    });
+    (void)w->close();
+    handle->run_on_main_thread([&] {
+      webview::Window* still = handle->window("main");
+      if (still == nullptr)
+        return window_findings.push_back("closed despite the handler");
+      if (still->is_visible() != false)
+        window_findings.push_back("visible after a prevented close");
+      handle->exit(0);
+    });
+  };
+
   bool finished = false;
   std::thread watchdog([&] {
     std::unique_lock lock(seen.mutex);
     finished = seen.changed.wait_for(lock, 60s, [&] { return seen.complete(); });
-    handle->exit(finished ? 0 : 1);
+    if (finished) {
+      handle->run_on_main_thread(check_window);
+    } else {
+      handle->exit(1);
+    }
   });
   const int code = app->run();
   watchdog.join();

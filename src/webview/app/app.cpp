@@ -2,6 +2,7 @@
 
 #include "base/log/log.hpp"
 #include "base/log/panic.hpp"
+#include "base/runtime/runtime.hpp"
 #include "webview/app/app_core.hpp"
 #include "webview/app/relaunch.hpp"
 #include "webview/bridge/page_message.hpp"
@@ -13,7 +14,7 @@ namespace webview {
 namespace {
 
 constexpr std::string_view kLogTarget = "webview::app";
-constexpr std::size_t kDefaultWorkers = 4;
+constexpr std::size_t kDefaultTaskThreads = 4;
 
 } // namespace
 
@@ -24,11 +25,32 @@ AppCore::AppCore(Context context, std::unique_ptr<Host> host, std::unique_ptr<St
                  SetupHook setup, std::shared_ptr<Executor> executor)
     : context_(std::move(context)), host_(std::move(host)), states_(std::move(states)),
       plugins_(std::move(plugins)), invoke_handler_(std::move(invoke_handler)),
-      setup_(std::move(setup)), executor_(std::move(executor)) {
+      setup_(std::move(setup)), executor_(std::move(executor)),
+      channel_(std::make_shared<PageChannel>(host_.get())) {
   if (context_.assets) {
     std::string policy = context_.config.security.csp;
     assets_ = std::make_unique<AssetServer>(*context_.assets, std::move(policy));
   }
+}
+
+void PageChannel::post(const std::string& label, std::string message) {
+  std::shared_lock lock(mutex_);
+  if (host_ != nullptr)
+    host_->post_to_page(label, std::move(message));
+}
+
+void PageChannel::close() {
+  std::unique_lock lock(mutex_);
+  host_ = nullptr;
+}
+
+AppCore::~AppCore() {
+  channel_->close();
+}
+
+void AppCore::shutdown() {
+  if (owned_runtime_)
+    owned_runtime_->shutdown();
 }
 
 int AppCore::run(RunCallback on_event) {
@@ -64,13 +86,9 @@ int AppCore::run(RunCallback on_event) {
 }
 
 void AppCore::on_invoke(const Caller& caller, InvokeRequest request) {
-  std::weak_ptr<AppCore> weak = weak_from_this();
-  Reply reply(
-      [weak, label = caller.webview_label](std::string message) {
-        if (auto core = weak.lock())
-          core->host().post_to_page(label, std::move(message));
-      },
-      request.id, request.command);
+  Reply reply([channel = channel_, label = caller.webview_label](
+                  std::string message) { channel->post(label, std::move(message)); },
+              request.id, request.command);
 
   const acl::CallerIdentity identity{caller.window_label, caller.webview_label, caller.local,
                                      caller.url};
@@ -205,6 +223,11 @@ StateRegistry& AppHandle::states() const {
 
 // --- App ---
 
+App::~App() {
+  if (core_)
+    core_->shutdown();
+}
+
 int App::run(RunCallback on_event) {
   return core_->run(std::move(on_event));
 }
@@ -243,12 +266,18 @@ std::expected<App, std::string> Builder::build(Context context, std::unique_ptr<
       }
     }
   }
-  if (!executor_)
-    executor_ = std::make_shared<WorkerPool>(kDefaultWorkers);
+  std::shared_ptr<base::runtime::Runtime> owned_runtime;
+  if (!executor_) {
+    base::runtime::RuntimeOptions options;
+    options.task_threads = kDefaultTaskThreads;
+    owned_runtime = std::make_shared<base::runtime::Runtime>(options);
+    executor_ = std::make_shared<RuntimeExecutor>(owned_runtime);
+  }
   base::log::debug(kLogTarget, "building the application with {} plugins", plugins_.size());
   auto core = std::make_shared<AppCore>(std::move(context), std::move(host), std::move(states_),
                                         std::move(plugins_), std::move(invoke_handler_),
                                         std::move(setup_), std::move(executor_));
+  core->own_runtime(std::move(owned_runtime));
   states_ = std::make_unique<StateRegistry>();
   return App(std::move(core));
 }

@@ -65,6 +65,10 @@ using RunCallback = std::function<void(const AppHandle&, RunEvent)>;
 class App {
 public:
   explicit App(std::shared_ptr<AppCore> core) : core_(std::move(core)) {}
+  // Lets the running commands of the application's own runtime finish first.
+  ~App();
+  App(App&&) noexcept = default;
+  App& operator=(App&&) noexcept = delete;
 
   AppHandle handle() const { return AppHandle(core_); }
 
@@ -91,7 +95,7 @@ public:
   }
   Builder& invoke_handler(InvokeHandler handler);
   Builder& setup(SetupHook hook);
-  // Where application commands run; a worker pool by default.
+  // Where application commands run; by default a runtime of the application's own.
   Builder& executor(std::shared_ptr<Executor> executor);
 
   std::expected<App, std::string> build(Context context, std::unique_ptr<Host> host);

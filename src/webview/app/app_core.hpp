@@ -8,8 +8,22 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 
 namespace webview {
+
+// The way answers reach pages. Replies hold it rather than the core, so that an answer given
+// after the application has gone is dropped instead of keeping the application alive.
+class PageChannel {
+public:
+  explicit PageChannel(Host* host) : host_(host) {}
+  void post(const std::string& label, std::string message);
+  void close();
+
+private:
+  std::shared_mutex mutex_;
+  Host* host_;
+};
 
 class AppCore final : public HostDelegate, public std::enable_shared_from_this<AppCore> {
 public:
@@ -17,7 +31,14 @@ public:
           std::vector<std::unique_ptr<Plugin>> plugins, InvokeHandler invoke_handler,
           SetupHook setup, std::shared_ptr<Executor> executor);
 
+  ~AppCore() override;
+
   int run(RunCallback on_event);
+  // Waits for the running commands of the application's own runtime and stops it.
+  void shutdown();
+  void own_runtime(std::shared_ptr<base::runtime::Runtime> runtime) {
+    owned_runtime_ = std::move(runtime);
+  }
 
   // HostDelegate
   void on_invoke(const Caller& caller, InvokeRequest request) override;
@@ -46,6 +67,8 @@ private:
   InvokeHandler invoke_handler_;
   SetupHook setup_;
   std::shared_ptr<Executor> executor_;
+  std::shared_ptr<base::runtime::Runtime> owned_runtime_;
+  std::shared_ptr<PageChannel> channel_;
   std::unique_ptr<AssetServer> assets_;
   EventRegistry events_;
   std::map<std::string, std::vector<WindowEventHandler>, std::less<>> window_handlers_;

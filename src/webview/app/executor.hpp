@@ -1,39 +1,31 @@
-// Where command handlers run, away from the main thread. A small worker pool serves until
-// the shared task runtime takes its place behind the same interface.
+// Where application command handlers run, away from the main thread: the task pool of the
+// shared runtime.
 #pragma once
 
-#include <condition_variable>
-#include <cstddef>
-#include <deque>
-#include <functional>
-#include <mutex>
-#include <thread>
-#include <vector>
+#include "base/runtime/job.hpp"
+
+#include <memory>
+
+namespace base::runtime {
+class Runtime;
+}
 
 namespace webview {
 
 class Executor {
 public:
   virtual ~Executor() = default;
-  virtual void spawn(std::function<void()> task) = 0;
+  virtual void spawn(base::runtime::Job task) = 0;
 };
 
-class WorkerPool final : public Executor {
+// Posts to the runtime's task pool; the runtime outlives the application.
+class RuntimeExecutor final : public Executor {
 public:
-  explicit WorkerPool(std::size_t threads);
-  // Finishes the queued tasks, then joins the workers.
-  ~WorkerPool() override;
-
-  void spawn(std::function<void()> task) override;
+  explicit RuntimeExecutor(std::shared_ptr<base::runtime::Runtime> runtime);
+  void spawn(base::runtime::Job task) override;
 
 private:
-  void work();
-
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> tasks_;
-  bool stopping_ = false;
-  std::vector<std::thread> threads_;
+  std::shared_ptr<base::runtime::Runtime> runtime_;
 };
 
 } // namespace webview
