@@ -290,6 +290,10 @@ void write_fields(Sink& sink, const RecordDesc& desc, const void* record) {
 } // namespace
 
 void write_record(Sink& sink, const RecordDesc& desc, const void* record) {
+  if (desc.no_fields) {
+    sink.null();
+    return;
+  }
   sink.begin_object();
   write_fields(sink, desc, record);
   sink.end_object();

@@ -35,6 +35,7 @@
 #include "base/codec/descriptor.hpp"
 #include "base/codec/sink.hpp"
 #include "base/codec/source.hpp"
+#include "base/codec/type_describe.hpp"
 
 namespace base::codec {
 
@@ -262,6 +263,7 @@ template <auto Member> Field field(std::string_view key) {
   f.key = key;
   f.ops.read = [](Source& s, void* o) { return read_into(s, static_cast<C*>(o)->*Member); };
   f.ops.write = [](Sink& s, const void* o) { write_to(s, static_cast<const C*>(o)->*Member); };
+  f.ops.type = [](TypeCollection& types, TypeExpr& out) { out = type_of<M>(types); };
   if constexpr (detail::is_optional<M>::value) {
     if constexpr (detail::is_optional<typename M::value_type>::value) {
       f.presence = Presence::ThreeState;

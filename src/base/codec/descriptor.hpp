@@ -51,6 +51,7 @@ struct Field {
   bool omit_none = false; // writers leave the key out when the value is none
   bool flatten = false;   // the inner record's keys stand in this object
   bool skip = false;      // never read or written (kept for the type description)
+  bool size_type = false; // described as `size` (pointer width) rather than `uint64`
   std::string_view doc;
   std::vector<std::string_view> aliases;
   FieldOps ops;
@@ -74,6 +75,10 @@ struct Field {
   }
   Field&& skipped() && {
     skip = true;
+    return std::move(*this);
+  }
+  Field&& as_size() && {
+    size_type = true;
     return std::move(*this);
   }
 };
