@@ -109,7 +109,7 @@ int gtk_bench() {
   std::optional<webview::AppHandle> handle;
 
   webview::Builder builder;
-  builder.invoke_handler([&](webview::Invocation inv) {
+  builder.invoke_handler([&](const webview::AppHandle&, webview::Invocation inv) {
     const auto now = Clock::now();
     if (inv.command == "noop") {
       {
@@ -155,7 +155,8 @@ int headless_bench() {
   auto host = std::make_unique<webview::HeadlessHost>();
   webview::HeadlessHost* page = host.get();
   webview::Builder builder;
-  builder.invoke_handler([](webview::Invocation inv) { inv.reply.resolve("null"); });
+  builder.invoke_handler(
+      [](const webview::AppHandle&, webview::Invocation inv) { inv.reply.resolve("null"); });
   auto app = builder.build(bench_context(kEmpty), std::move(host));
   std::thread loop([&] { app->run(); });
   // The loop serves tasks only once the windows exist.

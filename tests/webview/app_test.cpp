@@ -26,7 +26,7 @@ webview::PageReply wait(std::future<webview::PageReply> f) {
 
 Builder echo_builder() {
   Builder b;
-  b.invoke_handler([](Invocation inv) {
+  b.invoke_handler([](const webview::AppHandle&, Invocation inv) {
     if (inv.command == "echo") {
       inv.reply.resolve(inv.args_json);
     } else if (inv.command == "whoami") {
@@ -100,7 +100,7 @@ TEST(Bridge, FailuresUnknownCommandsAndLostRepliesAnswerOnce) {
 
 TEST(Bridge, RepliesFromManyThreadsEachArriveOnce) {
   Builder b;
-  b.invoke_handler([](Invocation inv) {
+  b.invoke_handler([](const webview::AppHandle&, Invocation inv) {
     std::thread([reply = inv.reply, args = inv.args_json] { reply.resolve(args); }).detach();
   });
   RunningApp app(std::move(b));
@@ -116,7 +116,7 @@ TEST(Bridge, RepliesFromManyThreadsEachArriveOnce) {
 TEST(Bridge, FrameworkCommandsAreCheckedAgainstTheAllowList) {
   std::atomic<int> dispatched{0};
   Builder b;
-  b.invoke_handler([&](Invocation inv) {
+  b.invoke_handler([&](const webview::AppHandle&, Invocation inv) {
     ++dispatched;
     inv.reply.resolve("null");
   });
@@ -285,6 +285,24 @@ TEST(Windows, CloseRequestsCanBePreventedAndWindowsAreFoundByLabel) {
     return 0;
   });
   EXPECT_EQ(wait(app.host().invoke("logs", "echo")).value_json, "\"no such page\"");
+}
+
+TEST(Windows, CommandsOnOtherThreadsAskTheMainThread) {
+  Builder b;
+  b.invoke_handler([](const webview::AppHandle& app, Invocation inv) {
+    // A handler runs on a runtime thread; windows answer on the main thread only.
+    const bool visible = app.run_on_main_thread_sync([&] {
+      EXPECT_TRUE(app.on_main_thread());
+      (void)app.window("logs")->show();
+      return *app.window("logs")->is_visible();
+    });
+    EXPECT_FALSE(app.on_main_thread());
+    inv.reply.resolve(visible ? "true" : "false");
+  });
+  RunningApp app(std::move(b));
+  EXPECT_EQ(wait(app.host().invoke("main", "logs_open")).value_json, "true");
+  EXPECT_EQ(app.handle().run_on_main_thread_sync([&] { return app.handle().on_main_thread(); }),
+            true);
 }
 
 TEST(StackThread, RunsTheBodyOnALargeStack) {

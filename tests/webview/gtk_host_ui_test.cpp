@@ -76,7 +76,7 @@ TEST(GtkHostUi, PageInvokesListensAndIsHeldToItsOrigin) {
   context.config.windows.resize(1); // "main" alone keeps the test quick
   std::optional<webview::AppHandle> handle;
   webview::Builder builder;
-  builder.invoke_handler([&](webview::Invocation inv) {
+  builder.invoke_handler([&](const webview::AppHandle&, webview::Invocation inv) {
     if (inv.command == "echo") {
       inv.reply.resolve(inv.args_json);
       return;

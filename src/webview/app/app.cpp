@@ -55,6 +55,7 @@ void AppCore::shutdown() {
 
 int AppCore::run(RunCallback on_event) {
   AppHandle handle(shared_from_this());
+  main_thread_ = std::this_thread::get_id();
   for (const auto& plugin : plugins_) {
     if (auto r = plugin->initialize(handle); !r) {
       base::panic("failed to initialise plugin " + std::string(plugin->name()) + ": " + r.error());
@@ -114,9 +115,8 @@ void AppCore::on_invoke(const Caller& caller, InvokeRequest request) {
     invocation.reply.reject_text(unknown_command_message(invocation.command));
     return;
   }
-  executor_->spawn([handler = invoke_handler_, inv = std::move(invocation)]() mutable {
-    handler(std::move(inv));
-  });
+  executor_->spawn([handler = invoke_handler_, app = AppHandle(shared_from_this()),
+                    inv = std::move(invocation)]() mutable { handler(app, std::move(inv)); });
 }
 
 void AppCore::route_plugin(Invocation invocation) {
@@ -206,6 +206,7 @@ std::expected<void, std::string> AppHandle::emit_to(std::string_view label, std:
 void AppHandle::run_on_main_thread(std::function<void()> task) const {
   core_->host().run_on_main(std::move(task));
 }
+bool AppHandle::on_main_thread() const { return core_->on_main_thread(); }
 Executor& AppHandle::executor() const {
   return core_->executor();
 }

@@ -11,9 +11,11 @@
 
 #include <expected>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace webview {
@@ -49,6 +51,17 @@ public:
 
   // Any thread.
   void run_on_main_thread(std::function<void()> task) const;
+  bool on_main_thread() const;
+  // Runs `task` on the main thread and waits for its result: how code on other threads asks
+  // windows anything. On the main thread it runs at once. The loop must be running.
+  template <typename F> std::invoke_result_t<F&> run_on_main_thread_sync(F task) const {
+    if (on_main_thread())
+      return task();
+    std::packaged_task<std::invoke_result_t<F&>()> packaged(std::move(task));
+    auto result = packaged.get_future();
+    run_on_main_thread([&packaged] { packaged(); });
+    return result.get();
+  }
   Executor& executor() const;
   void exit(int code) const;
   // Exits, then starts the program again with the same arguments.
@@ -58,6 +71,10 @@ private:
   StateRegistry& states() const;
   std::shared_ptr<AppCore> core_;
 };
+
+// The application's command dispatcher: matches the name and answers through the reply. It
+// runs on the executor, never on the main thread.
+using InvokeHandler = std::function<void(const AppHandle& app, Invocation invocation)>;
 
 using SetupHook = std::function<std::expected<void, std::string>(const AppHandle&)>;
 using RunCallback = std::function<void(const AppHandle&, RunEvent)>;

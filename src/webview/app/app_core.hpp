@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <shared_mutex>
+#include <thread>
 
 namespace webview {
 
@@ -56,6 +57,7 @@ public:
   EventRegistry& events() { return events_; }
   void add_window_handler(std::string_view label, WindowEventHandler handler);
   void request_restart() { restart_ = true; }
+  bool on_main_thread() const { return std::this_thread::get_id() == main_thread_.load(); }
 
 private:
   void route_plugin(Invocation invocation);
@@ -73,6 +75,7 @@ private:
   EventRegistry events_;
   std::map<std::string, std::vector<WindowEventHandler>, std::less<>> window_handlers_;
   std::atomic<bool> restart_{false};
+  std::atomic<std::thread::id> main_thread_{};
   bool exited_ = false;
 };
 

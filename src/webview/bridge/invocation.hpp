@@ -20,9 +20,6 @@ struct Invocation {
   Reply reply;
 };
 
-// The application's command dispatcher: matches the name and answers through the reply.
-using InvokeHandler = std::function<void(Invocation)>;
-
 // The text an unknown command fails with.
 std::string unknown_command_message(std::string_view command);
 
