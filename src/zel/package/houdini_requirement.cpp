@@ -1,13 +1,12 @@
 #include "zel/package/houdini_requirement.hpp"
 
+#include "base/log/panic.hpp"
 #include "base/text/trim.hpp"
 
 #include <fmt/format.h>
 
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 namespace zel::package {
@@ -191,10 +190,7 @@ std::expected<HoudiniRange, ConditionError> parse_houdini_range(std::string text
 
 std::string compile_validated_houdini_requirement(const HoudiniRange& range) {
   auto compiled = compile_houdini_requirement(range.text());
-  if (!compiled) {
-    std::fputs("\tPANIC: HoudiniRange validated at parse time\n", stderr);
-    std::abort();
-  }
+  if (!compiled) base::panic("HoudiniRange validated at parse time");
   return std::move(*compiled);
 }
 

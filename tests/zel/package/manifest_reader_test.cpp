@@ -177,6 +177,8 @@ TEST(ManifestReaderTest, PackageSectionErrors) {
        "missing field `path`",
        "[package]",
        {"package"}},
+      {"upper case sorts first", with_package("zeta = 1\nAlpha = 2\n"),
+       "unknown field `Alpha`, expected " + std::string(kTwelve), "Alpha", {"package"}},
       {"unknown key before missing",
        "[package]\npath = 'a/b'\nname = 'n'\nbogus = 1\n",
        "unknown field `bogus`, expected " + std::string(kTwelve),
