@@ -190,7 +190,8 @@ std::expected<HoudiniRange, ConditionError> parse_houdini_range(std::string text
 
 std::string compile_validated_houdini_requirement(const HoudiniRange& range) {
   auto compiled = compile_houdini_requirement(range.text());
-  if (!compiled) base::panic("HoudiniRange validated at parse time");
+  if (!compiled)
+    base::panic("HoudiniRange validated at parse time");
   return std::move(*compiled);
 }
 

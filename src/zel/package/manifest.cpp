@@ -2,64 +2,70 @@
 
 #include <array>
 
+#include "base/codec/codec.hpp"
 #include "zel/package/toml_describe.hpp"
-#include "zel/package/toml_read.hpp"
+#include "zel/package/toml_source.hpp"
 
 namespace zel::package {
+
+namespace codec = base::codec;
+
 namespace {
 
 constexpr std::array<std::string_view, 9> kManifestKeys = {
     "package", "compat",  "stage",     "registries", "dependencies", "python_dependencies",
     "runtime", "scripts", "operators",
 };
-constexpr RecordShape kManifestShape{"PackageManifest", kManifestKeys, 1};
 
-enum Field : std::size_t { kPackage = 0, kCompat = 1 };
+// A section whose record has no reader of its own yet: its key is known, its value is left
+// unread and the section keeps its default.
+codec::Field known_section(std::string_view key) {
+  codec::Field f;
+  f.key = key;
+  f.presence = codec::Presence::Defaulted;
+  f.ops.read = [](codec::Source& source, void*) { return source.skip(); };
+  f.ops.write = [](codec::Sink&, const void*) {};
+  return f;
+}
 
 } // namespace
+
+const codec::RecordDesc& describe(codec::Tag<PackageManifest>) {
+  static const codec::RecordDesc desc =
+      codec::record<PackageManifest>(
+          "PackageManifest",
+          {
+              codec::field<&PackageManifest::package>("package"),
+              codec::field<&PackageManifest::compat>("compat").defaulted(),
+              known_section(kManifestKeys[2]),
+              known_section(kManifestKeys[3]),
+              known_section(kManifestKeys[4]),
+              known_section(kManifestKeys[5]),
+              known_section(kManifestKeys[6]),
+              known_section(kManifestKeys[7]),
+              known_section(kManifestKeys[8]),
+          },
+          "zel_package::manifest")
+          .rejecting_unknown_keys();
+  return desc;
+}
 
 std::expected<std::size_t, ReadError> recognise_package_manifest_key(std::string_view key) {
   for (std::size_t i = 0; i < kManifestKeys.size(); ++i) {
     if (kManifestKeys[i] == key)
       return i + 1;
   }
-  return std::unexpected(ReadError{
-      unknown_field(key, "one of `package`, `compat`, `stage`, `registries`, `dependencies`, "
-                         "`python_dependencies`, `runtime`, `scripts`, `operators`"),
-      {},
-      {}});
+  return std::unexpected(
+      ReadError{codec::unknown_field(key, describe(codec::Tag<PackageManifest>{}).keys), {}, {}});
 }
 
 std::expected<PackageManifest, ReadError> de_package_manifest(const TomlValue& root) {
-  std::optional<PackageInfo> package;
-  CompatConfig compat;
-  auto read =
-      read_record(root, kManifestShape,
-                  [&](std::size_t field, const TomlValue& value) -> std::expected<void, ReadError> {
-                    switch (field) {
-                    case kPackage: {
-                      auto info = de_package_info(value);
-                      if (!info)
-                        return std::unexpected(std::move(info.error()));
-                      package = std::move(*info);
-                      return {};
-                    }
-                    case kCompat: {
-                      auto config = de_compat_config(value);
-                      if (!config)
-                        return std::unexpected(std::move(config.error()));
-                      compat = std::move(*config);
-                      return {};
-                    }
-                    default:
-                      // The other sections' readers are not built yet; their keys are known and
-                      // left unread.
-                      return {};
-                    }
-                  });
-  if (!read)
-    return std::unexpected(std::move(read.error()));
-  return PackageManifest{std::move(*package), std::move(compat)};
+  TomlSource source(root);
+  // The required package section always replaces this one, or the read fails.
+  PackageManifest manifest{PackageInfo{*parse_package_path("blank/blank")}, {}};
+  if (!codec::read_into(source, manifest))
+    return std::unexpected(source.take_read_error());
+  return manifest;
 }
 
 std::expected<PackageManifest, ReadError> read_manifest_text(std::string_view text) {

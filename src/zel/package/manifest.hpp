@@ -6,6 +6,7 @@
 #include <expected>
 #include <string_view>
 
+#include "base/codec/descriptor.hpp"
 #include "zel/package/package_info.hpp"
 #include "zel/package/read_error.hpp"
 #include "zel/package/toml_value.hpp"
@@ -18,6 +19,9 @@ struct PackageManifest {
 
   friend bool operator==(const PackageManifest&, const PackageManifest&) = default;
 };
+
+// Reads and writes the document; closed: a top-level key outside the nine is refused.
+const base::codec::RecordDesc& describe(base::codec::Tag<PackageManifest>);
 
 // The field number (1 to 9, in declared order) of a top-level key, or the unknown-field error
 // listing the nine keys.

@@ -23,7 +23,8 @@ struct ManifestError {
     const std::string shown = base::text::path_to_utf8_lossy(path);
     switch (kind) {
     case Kind::NotFound: return "manifest not found: " + shown;
-    case Kind::Read: return "failed to read manifest at " + shown + ": " + (io ? io->message() : "");
+    case Kind::Read:
+      return "failed to read manifest at " + shown + ": " + (io ? io->message() : "");
     case Kind::Parse: return "failed to parse manifest at " + shown + ": " + toml_error;
     }
     return {};

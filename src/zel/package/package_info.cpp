@@ -1,122 +1,168 @@
 #include "zel/package/package_info.hpp"
 
-#include <array>
-
-#include "zel/package/toml_describe.hpp"
-#include "zel/package/toml_read.hpp"
+#include "base/codec/codec.hpp"
+#include "zel/package/toml_source.hpp"
 
 namespace zel::package {
+
+namespace codec = base::codec;
+
 namespace {
 
-constexpr std::array<std::string_view, 12> kPackageKeys = {
-    "path",   "name",     "version",    "description",   "authors",  "license",
-    "readme", "homepage", "repository", "documentation", "keywords", "categories",
-};
-constexpr RecordShape kPackageShape{"PackageInfo", kPackageKeys, 3};
+constexpr std::string_view kModule = "zel_package::manifest";
 
-constexpr std::array<std::string_view, 2> kCompatKeys = {"houdini", "platforms"};
-constexpr RecordShape kCompatShape{"CompatConfig", kCompatKeys, 0};
-
-template <typename T>
-std::expected<void, ReadError> assign(T& field, std::expected<T, ReadError> read) {
-  if (!read)
-    return std::unexpected(std::move(read.error()));
-  field = std::move(*read);
-  return {};
+// `path`: a string that must parse as a package path; its error text becomes the message.
+codec::Field path_field() {
+  codec::Field f;
+  f.key = "path";
+  f.ops.read = [](codec::Source& source, void* record) {
+    std::string text;
+    if (!codec::read_string(source, text))
+      return false;
+    auto path = parse_package_path(std::move(text));
+    if (!path)
+      return source.fail(path.error().message());
+    static_cast<PackageInfo*>(record)->path = std::move(*path);
+    return true;
+  };
+  f.ops.write = [](codec::Sink& sink, const void* record) {
+    sink.string(static_cast<const PackageInfo*>(record)->path.text());
+  };
+  return f;
 }
 
-template <typename T>
-std::expected<void, ReadError> assign(std::optional<T>& field, std::expected<T, ReadError> read) {
-  if (!read)
-    return std::unexpected(std::move(read.error()));
-  field = std::move(*read);
-  return {};
+// `houdini`: a string that must compile as a Houdini requirement, kept as written.
+codec::Field houdini_field() {
+  codec::Field f;
+  f.key = "houdini";
+  // Absent, also as a missing element of the positional form: no requirement.
+  f.presence = codec::Presence::OptionalDefaulted;
+  f.ops.read = [](codec::Source& source, void* record) {
+    std::string text;
+    if (!codec::read_string(source, text))
+      return false;
+    auto range = parse_houdini_range(std::move(text));
+    if (!range)
+      return source.fail(fmt_condition_error(range.error()));
+    static_cast<CompatConfig*>(record)->houdini = std::move(*range);
+    return true;
+  };
+  f.ops.write = [](codec::Sink& sink, const void* record) {
+    const auto& houdini = static_cast<const CompatConfig*>(record)->houdini;
+    if (houdini) {
+      sink.string(houdini->text());
+    } else {
+      sink.null();
+    }
+  };
+  f.ops.is_none = [](const void* record) {
+    return !static_cast<const CompatConfig*>(record)->houdini.has_value();
+  };
+  f.ops.reset = [](void* record) { static_cast<CompatConfig*>(record)->houdini.reset(); };
+  return f;
 }
 
-std::expected<PackagePath, ReadError> read_path(const TomlValue& value) {
-  auto text = toml_deserialize_string(value);
-  if (!text)
-    return std::unexpected(std::move(text.error()));
-  auto path = parse_package_path(std::move(*text));
-  if (!path)
-    return std::unexpected(ReadError{path.error().message(), value.span, {}});
-  return std::move(*path);
+// `platforms`: a list of platform identifiers. A wrongly typed element is reported at itself,
+// an unknown identifier at the whole list.
+codec::Field platforms_field() {
+  codec::Field f;
+  f.key = "platforms";
+  f.presence = codec::Presence::Defaulted;
+  f.ops.read = [](codec::Source& source, void* record) {
+    if (!codec::expect_kind(source, codec::Kind::Array, "a sequence") || !source.begin_array()) {
+      return false;
+    }
+    std::vector<PackagePlatform> platforms;
+    std::optional<std::string> unknown;
+    for (;;) {
+      bool more = false;
+      if (!source.next_element(more))
+        return false;
+      if (!more)
+        break;
+      if (unknown) {
+        if (!source.skip())
+          return false;
+        continue;
+      }
+      std::string text;
+      if (!codec::read_string(source, text))
+        return false;
+      auto platform = parse_platform(text);
+      if (platform) {
+        platforms.push_back(*platform);
+      } else {
+        unknown = std::move(platform.error());
+      }
+    }
+    if (!source.end_array())
+      return false;
+    if (unknown)
+      return source.fail(std::move(*unknown));
+    static_cast<CompatConfig*>(record)->platforms = std::move(platforms);
+    return true;
+  };
+  f.ops.write = [](codec::Sink& sink, const void* record) {
+    sink.begin_array();
+    for (auto platform : static_cast<const CompatConfig*>(record)->platforms) {
+      sink.string(platform_to_string(platform));
+    }
+    sink.end_array();
+  };
+  return f;
 }
 
-std::expected<HoudiniRange, ReadError> read_houdini(const TomlValue& value) {
-  auto text = toml_deserialize_string(value);
-  if (!text)
-    return std::unexpected(std::move(text.error()));
-  auto range = parse_houdini_range(std::move(*text));
-  if (!range)
-    return std::unexpected(std::move(condition_error_to_de(range.error()).at(value.span)));
-  return std::move(*range);
-}
-
-std::expected<std::vector<PackagePlatform>, ReadError> read_platforms(const TomlValue& value) {
-  if (value.kind != TomlKind::Array) {
-    return std::unexpected(std::move(invalid_type(value, "a sequence").at(value.span)));
-  }
-  std::vector<PackagePlatform> out;
-  out.reserve(value.items.size());
-  for (const auto& item : value.items) {
-    auto text = toml_deserialize_string(item);
-    if (!text)
-      return std::unexpected(std::move(text.error()));
-    auto platform = parse_platform(*text);
-    // An unknown identifier points at the whole list, a wrongly typed element at itself.
-    if (!platform)
-      return std::unexpected(ReadError{std::move(platform.error()), value.span, {}});
-    out.push_back(*platform);
-  }
-  return out;
+// A record that the descriptor reader fills in place: its required path is always replaced
+// by the one read, or the read fails.
+PackageInfo blank_package_info() {
+  return PackageInfo{*parse_package_path("blank/blank")};
 }
 
 } // namespace
 
+const codec::RecordDesc& describe(codec::Tag<PackageInfo>) {
+  static const codec::RecordDesc desc =
+      codec::record<PackageInfo>(
+          "PackageInfo",
+          {
+              path_field(),
+              codec::field<&PackageInfo::name>("name"),
+              codec::field<&PackageInfo::version>("version"),
+              codec::field<&PackageInfo::description>("description").defaulted(),
+              codec::field<&PackageInfo::authors>("authors").defaulted(),
+              codec::field<&PackageInfo::license>("license").defaulted(),
+              codec::field<&PackageInfo::readme>("readme").defaulted(),
+              codec::field<&PackageInfo::homepage>("homepage").defaulted(),
+              codec::field<&PackageInfo::repository>("repository").defaulted(),
+              codec::field<&PackageInfo::documentation>("documentation").defaulted(),
+              codec::field<&PackageInfo::keywords>("keywords").defaulted(),
+              codec::field<&PackageInfo::categories>("categories").defaulted(),
+          },
+          kModule)
+          .rejecting_unknown_keys();
+  return desc;
+}
+
+const codec::RecordDesc& describe(codec::Tag<CompatConfig>) {
+  static const codec::RecordDesc desc =
+      codec::record<CompatConfig>("CompatConfig", {houdini_field(), platforms_field()}, kModule)
+          .rejecting_unknown_keys();
+  return desc;
+}
+
 std::expected<PackageInfo, ReadError> de_package_info(const TomlValue& value) {
-  // Everything but the path, which has no empty value; it joins the record at the end.
-  struct Draft {
-    std::string name, version;
-    std::optional<std::string> description, license, readme, homepage, repository, documentation;
-    std::vector<std::string> authors, keywords, categories;
-  } info;
-  std::optional<PackagePath> path;
-  auto read = read_record(value, kPackageShape, [&](std::size_t field, const TomlValue& v) {
-    switch (field) {
-    case 0: return assign(path, read_path(v));
-    case 1: return assign(info.name, toml_deserialize_string(v));
-    case 2: return assign(info.version, toml_deserialize_string(v));
-    case 3: return assign(info.description, toml_deserialize_string(v));
-    case 4: return assign(info.authors, toml_deserialize_string_vec(v));
-    case 5: return assign(info.license, toml_deserialize_string(v));
-    case 6: return assign(info.readme, toml_deserialize_string(v));
-    case 7: return assign(info.homepage, toml_deserialize_string(v));
-    case 8: return assign(info.repository, toml_deserialize_string(v));
-    case 9: return assign(info.documentation, toml_deserialize_string(v));
-    case 10: return assign(info.keywords, toml_deserialize_string_vec(v));
-    default: return assign(info.categories, toml_deserialize_string_vec(v));
-    }
-  });
-  if (!read)
-    return std::unexpected(std::move(read.error()));
-  return PackageInfo{std::move(*path),           std::move(info.name),
-                     std::move(info.version),    std::move(info.description),
-                     std::move(info.authors),    std::move(info.license),
-                     std::move(info.readme),     std::move(info.homepage),
-                     std::move(info.repository), std::move(info.documentation),
-                     std::move(info.keywords),   std::move(info.categories)};
+  TomlSource source(value);
+  PackageInfo info = blank_package_info();
+  if (!codec::read_into(source, info))
+    return std::unexpected(source.take_read_error());
+  return info;
 }
 
 std::expected<CompatConfig, ReadError> de_compat_config(const TomlValue& value) {
+  TomlSource source(value);
   CompatConfig compat;
-  auto read = read_record(value, kCompatShape, [&](std::size_t field, const TomlValue& v) {
-    if (field == 0)
-      return assign(compat.houdini, read_houdini(v));
-    return assign(compat.platforms, read_platforms(v));
-  });
-  if (!read)
-    return std::unexpected(std::move(read.error()));
+  if (!codec::read_into(source, compat))
+    return std::unexpected(source.take_read_error());
   return compat;
 }
 

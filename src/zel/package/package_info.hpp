@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/codec/descriptor.hpp"
 #include "zel/package/houdini_requirement.hpp"
 #include "zel/package/package_path.hpp"
 #include "zel/package/package_platform.hpp"
@@ -17,17 +18,17 @@ namespace zel::package {
 
 struct PackageInfo {
   PackagePath path;
-  std::string name;
-  std::string version; // kept as written, never checked while reading
-  std::optional<std::string> description;
-  std::vector<std::string> authors;
-  std::optional<std::string> license;
-  std::optional<std::string> readme;
-  std::optional<std::string> homepage;
-  std::optional<std::string> repository;
-  std::optional<std::string> documentation;
-  std::vector<std::string> keywords;
-  std::vector<std::string> categories;
+  std::string name{};
+  std::string version{}; // kept as written, never checked while reading
+  std::optional<std::string> description{};
+  std::vector<std::string> authors{};
+  std::optional<std::string> license{};
+  std::optional<std::string> readme{};
+  std::optional<std::string> homepage{};
+  std::optional<std::string> repository{};
+  std::optional<std::string> documentation{};
+  std::vector<std::string> keywords{};
+  std::vector<std::string> categories{};
 
   friend bool operator==(const PackageInfo&, const PackageInfo&) = default;
 };
@@ -38,6 +39,10 @@ struct CompatConfig {
 
   friend bool operator==(const CompatConfig&, const CompatConfig&) = default;
 };
+
+// The descriptors that read and write both records (closed: unknown keys are refused).
+const base::codec::RecordDesc& describe(base::codec::Tag<PackageInfo>);
+const base::codec::RecordDesc& describe(base::codec::Tag<CompatConfig>);
 
 std::expected<PackageInfo, ReadError> de_package_info(const TomlValue& value);
 std::expected<CompatConfig, ReadError> de_compat_config(const TomlValue& value);

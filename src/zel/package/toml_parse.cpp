@@ -42,13 +42,17 @@ public:
   }
 
   std::size_t offset(const toml::source_position& pos) const {
-    if (pos.line == 0) return 0;
-    if (pos.line > starts_.size()) return text_.size();
+    if (pos.line == 0)
+      return 0;
+    if (pos.line > starts_.size())
+      return text_.size();
     std::size_t at = starts_[pos.line - 1];
-    if (ascii_[pos.line - 1]) return std::min(at + (pos.column ? pos.column - 1 : 0), text_.size());
+    if (ascii_[pos.line - 1])
+      return std::min(at + (pos.column ? pos.column - 1 : 0), text_.size());
     for (std::size_t column = 1; column < pos.column && at < text_.size();) {
       ++at;
-      if (at >= text_.size() || (static_cast<unsigned char>(text_[at]) & 0xC0) != 0x80) ++column;
+      if (at >= text_.size() || (static_cast<unsigned char>(text_[at]) & 0xC0) != 0x80)
+        ++column;
     }
     return std::min(at, text_.size());
   }
@@ -61,7 +65,7 @@ public:
 private:
   std::string_view text_;
   std::vector<std::size_t> starts_;
-  std::vector<bool> ascii_;  // per line: one byte per character
+  std::vector<bool> ascii_; // per line: one byte per character
 };
 
 bool is_digit_run(std::string_view s, int base) {

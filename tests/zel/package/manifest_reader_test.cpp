@@ -177,8 +177,11 @@ TEST(ManifestReaderTest, PackageSectionErrors) {
        "missing field `path`",
        "[package]",
        {"package"}},
-      {"upper case sorts first", with_package("zeta = 1\nAlpha = 2\n"),
-       "unknown field `Alpha`, expected " + std::string(kTwelve), "Alpha", {"package"}},
+      {"upper case sorts first",
+       with_package("zeta = 1\nAlpha = 2\n"),
+       "unknown field `Alpha`, expected " + std::string(kTwelve),
+       "Alpha",
+       {"package"}},
       {"unknown key before missing",
        "[package]\npath = 'a/b'\nname = 'n'\nbogus = 1\n",
        "unknown field `bogus`, expected " + std::string(kTwelve),
@@ -338,7 +341,7 @@ TEST(ManifestReaderTest, TheRootMayBeGivenByPosition) {
   ASSERT_TRUE(one) << one.error().message;
   EXPECT_EQ(one->package.path.text(), "acme/rig");
   for (int i = 0; i < 9; ++i)
-    root.items.push_back(TomlValue{});  // empty tables: the defaults
+    root.items.push_back(TomlValue{}); // empty tables: the defaults
   EXPECT_TRUE(de_package_manifest(root));
 }
 
@@ -442,29 +445,6 @@ TEST(ManifestReaderTest, NumbersAndDatetimesInTheWrongPlace) {
     }
     expect_error(c);
   }
-}
-
-TEST(ManifestReaderTest, BufferedCopyRefusesWhatItCannotHold) {
-  auto root = parse_toml("[a]\nx = [1, { y = 99999999999999999999999 }]\n[b]\nz = 1e999\n"
-                         "[c]\nu = 18446744073709551615\nd = 1979-05-27\n");
-  ASSERT_TRUE(root);
-  auto a = buffer_toml_value(*root->find("a"));
-  ASSERT_FALSE(a);
-  EXPECT_EQ(a.error().message,
-            "invalid type: integer `99999999999999999999999` as i128, expected any value");
-  EXPECT_EQ(a.error().key_path, (std::vector<std::string>{"x", "y"}));
-  auto b = buffer_toml_value(*root->find("b"));
-  ASSERT_FALSE(b);
-  EXPECT_EQ(b.error().message, "floating-point number overflowed");
-
-  auto c = buffer_toml_value(*root->find("c"));
-  ASSERT_TRUE(c);
-  const auto& map = std::get<BufferedMap>(c->data);
-  EXPECT_EQ(map[0].first, "d");
-  EXPECT_EQ(
-      std::get<BufferedMap>(map[0].second.data),
-      (BufferedMap{{std::string(kDatetimeMarker), BufferedValue{std::string("1979-05-27")}}}));
-  EXPECT_EQ(std::get<std::uint64_t>(map[1].second.data), 18446744073709551615u);
 }
 
 } // namespace

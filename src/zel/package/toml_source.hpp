@@ -1,0 +1,72 @@
+// The record descriptors' value source over a parsed TOML document: tables walked in key
+// order, numbers beyond 64 bits described as the manifest's messages want, date-times seen as
+// their marker table, and every error located at the innermost value (the key, for an unknown
+// key; the table, for a missing one) with the keys it passed through.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/codec/source.hpp"
+#include "zel/package/read_error.hpp"
+#include "zel/package/toml_value.hpp"
+
+namespace zel::package {
+
+class TomlSource final : public base::codec::Source {
+public:
+  explicit TomlSource(const TomlValue& root);
+  ~TomlSource() override;
+
+  bool peek(base::codec::Kind& kind) override;
+  bool take_null() override;
+  bool take_bool(bool& out) override;
+  bool take_number(base::codec::Number& out) override;
+  bool take_string(std::string& out) override;
+  bool take_any(nlohmann::json& out) override;
+  bool skip() override;
+
+  bool begin_array() override;
+  bool next_element(bool& more) override;
+  bool end_array() override;
+
+  bool begin_object() override;
+  bool next_key(std::string_view& key, bool& more) override;
+  bool end_object() override;
+
+  bool begin_enum(std::string_view& name, bool& is_map) override;
+  bool end_enum_unit() override;
+
+  bool fail_type(std::string_view expected) override;
+  bool fail(std::string message) override;
+
+  // The first error, with its location and key path.
+  const ReadError& read_error() const { return read_error_; }
+  ReadError take_read_error() { return std::move(read_error_); }
+
+private:
+  struct Frame {
+    const TomlValue* node;   // the container walked
+    const TomlValue* origin; // the value it was entered from (a date-time for its table)
+    std::size_t next = 0;
+    // A date-time read as a table: the one-entry table made for it.
+    std::unique_ptr<TomlValue> synthetic{};
+    // Table frames: the key whose value is being read (null before the first).
+    const TomlEntry* entry = nullptr;
+  };
+
+  void point_at(Span span, bool at_key);
+  // Leaves the innermost container: the cursor returns to the value it was entered from.
+  void leave();
+  const TomlValue& current() const { return *current_; }
+
+  const TomlValue* current_;
+  std::vector<Frame> frames_;
+  Span cursor_{};
+  bool at_key_ = false;
+  ReadError read_error_;
+};
+
+} // namespace zel::package

@@ -1,0 +1,156 @@
+// The record descriptors read through the TOML source: the enumeration and map forms, and
+// where errors point.
+#include "zel/package/toml_source.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <map>
+
+#include "base/codec/codec.hpp"
+#include "zel/package/toml_read.hpp"
+
+namespace zel::package {
+
+enum class Method { Set, Prepend, Append };
+enum class RegistryKind { Api, Git };
+
+const base::codec::EnumDesc& describe(base::codec::Tag<Method>) {
+  static const base::codec::EnumDesc desc = base::codec::enumeration<Method>(
+      "EnvMethod",
+      {{Method::Set, "set"}, {Method::Prepend, "prepend"}, {Method::Append, "append"}});
+  return desc;
+}
+const base::codec::EnumDesc& describe(base::codec::Tag<RegistryKind>) {
+  static const base::codec::EnumDesc desc = base::codec::enumeration<RegistryKind>(
+      "RegistryType", {{RegistryKind::Api, "api"}, {RegistryKind::Git, "git"}});
+  return desc;
+}
+
+namespace {
+
+TomlValue value_of(std::string_view text) {
+  auto root = parse_toml(std::string("v = ") + std::string(text) + "\n");
+  EXPECT_TRUE(root) << text;
+  return root ? root->entries.at(0).value : TomlValue{};
+}
+
+template <typename T> std::expected<T, ReadError> read(const TomlValue& value) {
+  TomlSource source(value);
+  T out{};
+  if (!base::codec::read_into(source, out))
+    return std::unexpected(source.take_read_error());
+  return out;
+}
+
+TEST(TomlSourceTest, EnumerationForms) {
+  for (std::string_view text : {"'prepend'", "{ prepend = {} }", "{ prepend = [] }"}) {
+    auto member = read<Method>(value_of(text));
+    ASSERT_TRUE(member) << text << ": " << member.error().message;
+    EXPECT_EQ(*member, Method::Prepend) << text;
+  }
+  const std::pair<std::string_view, std::string_view> failures[] = {
+      {"'Set'", "unknown variant `Set`, expected one of `set`, `prepend`, `append`"},
+      {"{ Set = {} }", "unknown variant `Set`, expected one of `set`, `prepend`, `append`"},
+      {"{ set = 1 }", "expected table, found integer"},
+      {"{ set = 'x' }", "expected table, found string"},
+      {"{ set = 1.5 }", "expected table, found float"},
+      {"{ set = false }", "expected table, found boolean"},
+      {"{ set = 1979-05-27 }", "expected table, found datetime"},
+      {"{ set = { a = 1 } }", "expected empty table"},
+      {"{ set = [1] }", "expected empty array"},
+      {"{}", "wanted exactly 1 element, found 0 elements"},
+      {"{ set = {}, append = {} }", "wanted exactly 1 element, more than 1 element"},
+      {"3", "wanted string or table"},
+      {"99999999999999999999999", "wanted string or table"},
+      {"['set']", "wanted string or table"},
+      {"1979-05-27", "wanted string or table"},
+  };
+  for (const auto& [text, message] : failures) {
+    auto member = read<Method>(value_of(text));
+    ASSERT_FALSE(member) << text;
+    EXPECT_EQ(member.error().message, message) << text;
+    EXPECT_TRUE(member.error().location) << text;
+  }
+  EXPECT_EQ(read<RegistryKind>(value_of("'svn'")).error().message,
+            "unknown variant `svn`, expected `api` or `git`");
+}
+
+TEST(TomlSourceTest, UnknownMemberAsKeyIsLocatedAtTheKey) {
+  const std::string text = "v = { Set = {} }\n";
+  auto root = parse_toml(text);
+  ASSERT_TRUE(root);
+  auto member = read<Method>(root->entries[0].value);
+  ASSERT_FALSE(member);
+  ASSERT_TRUE(member.error().location);
+  EXPECT_EQ(text.substr(member.error().location->begin, 3), "Set");
+}
+
+TEST(TomlSourceTest, MapsKeyTheirErrors) {
+  auto root = parse_toml("[m]\nb = 'x'\nC = 'z'\na = 'y'\n[bad]\nb = 1\na = 'y'\n");
+  ASSERT_TRUE(root);
+  auto map = read<std::map<std::string, std::string>>(*root->find("m"));
+  ASSERT_TRUE(map);
+  EXPECT_EQ(map->begin()->first, "C");
+  auto bad = read<std::map<std::string, std::string>>(*root->find("bad"));
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().message, "invalid type: integer `1`, expected a string");
+  EXPECT_EQ(bad.error().key_path, std::vector<std::string>{"b"});
+  using StringMap = std::map<std::string, std::string>;
+  EXPECT_EQ(read<StringMap>(value_of("[]")).error().message,
+            "invalid type: sequence, expected a map");
+}
+
+TEST(TomlSourceTest, PlainReaders) {
+  EXPECT_EQ(toml_deserialize_bool(value_of("true")), true);
+  const std::pair<std::string_view, std::string_view> failures[] = {
+      {"'true'", "invalid type: string \"true\", expected a boolean"},
+      {"1", "invalid type: integer `1`, expected a boolean"},
+      {"nan", "invalid type: floating point `NaN`, expected a boolean"},
+      {"-inf", "invalid type: floating point `-inf`, expected a boolean"},
+      {"1.5e-7", "invalid type: floating point `0.00000015`, expected a boolean"},
+      {"-0.0", "invalid type: floating point `-0.0`, expected a boolean"},
+      {"1e20", "invalid type: floating point `100000000000000000000.0`, expected a boolean"},
+  };
+  for (const auto& [text, message] : failures) {
+    EXPECT_EQ(toml_deserialize_bool(value_of(text)).error().message, message) << text;
+  }
+  EXPECT_EQ(toml_deserialize_string_vec(value_of("[]")), std::vector<std::string>{});
+  EXPECT_EQ(toml_deserialize_string(value_of("''")), "");
+}
+
+TEST(TomlSourceTest, BufferedCopyRefusesWhatItCannotHold) {
+  auto root = parse_toml("[a]\nx = [1, { y = 99999999999999999999999 }]\n[b]\nz = 1e999\n"
+                         "[c]\nu = 18446744073709551615\nd = 1979-05-27\n");
+  ASSERT_TRUE(root);
+  auto a = buffer_toml_value(*root->find("a"));
+  ASSERT_FALSE(a);
+  EXPECT_EQ(a.error().message,
+            "invalid type: integer `99999999999999999999999` as i128, expected any value");
+  EXPECT_EQ(a.error().key_path, (std::vector<std::string>{"x", "y"}));
+  auto b = buffer_toml_value(*root->find("b"));
+  ASSERT_FALSE(b);
+  EXPECT_EQ(b.error().message, "floating-point number overflowed");
+
+  auto c = buffer_toml_value(*root->find("c"));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(*c, nlohmann::json::parse(R"({"d": {"$__toml_private_datetime": "1979-05-27"},
+                                          "u": 18446744073709551615})"));
+  EXPECT_TRUE((*c)["u"].is_number_unsigned());
+
+  // Reached through a reader, the failure keeps the keys down to the offending value.
+  auto through = parse_toml("[t]\nv = { w = [340282366920938463463374607431768211456] }\n");
+  ASSERT_TRUE(through);
+  TomlSource source(*through->find("t"));
+  base::codec::Kind kind;
+  std::string_view key;
+  bool more = false;
+  ASSERT_TRUE(source.peek(kind) && source.begin_object() && source.next_key(key, more));
+  nlohmann::json copy;
+  ASSERT_FALSE(source.take_any(copy));
+  EXPECT_EQ(source.read_error().message, "integer number overflowed");
+  EXPECT_EQ(source.read_error().key_path, (std::vector<std::string>{"v", "w"}));
+}
+
+} // namespace
+} // namespace zel::package
