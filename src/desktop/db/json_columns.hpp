@@ -20,6 +20,4 @@ std::expected<EnvVars, std::string> parse_env_vars_json(std::string_view text);
 std::expected<EnvVarMethods, std::string> parse_env_var_methods_json(std::string_view text);
 std::expected<std::vector<std::string>, std::string> parse_string_list_json(std::string_view text);
 
-std::string_view env_var_method_name(EnvVarMethod method);
-
 } // namespace desktop::db

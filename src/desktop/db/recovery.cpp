@@ -1,8 +1,8 @@
 #include "desktop/db/recovery.hpp"
 
-#include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "base/codec/json.hpp"
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
 #include "base/time/rfc3339.hpp"
@@ -17,6 +17,18 @@ namespace {
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::db::recovery";
 
 } // namespace
+
+const base::codec::RecordDesc& describe(base::codec::Tag<RecoveryNotice>) {
+  static const base::codec::RecordDesc desc = base::codec::record<RecoveryNotice>(
+      "RecoveryNotice",
+      {
+          base::codec::field<&RecoveryNotice::at>("at"),
+          base::codec::field<&RecoveryNotice::quarantine_dir>("quarantineDir"),
+          base::codec::field<&RecoveryNotice::reason>("reason"),
+      },
+      kTarget);
+  return desc;
+}
 
 std::expected<Quarantine, std::string>
 quarantine_database_at(const std::filesystem::path& db_file) {
@@ -54,13 +66,9 @@ quarantine_database_at(const std::filesystem::path& db_file) {
 
 void write_recovery_notice_at(const std::filesystem::path& db_file,
                               const std::filesystem::path& quarantine_folder) {
-  // Declared key order is the stored order.
-  nlohmann::ordered_json notice = {
-      {"at", base::time::now_rfc3339()},
-      {"quarantineDir", base::text::path_to_utf8_lossy(quarantine_folder)},
-      {"reason", "database_reset"},
-  };
-  std::string text = notice.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  RecoveryNotice notice{base::time::now_rfc3339(),
+                        base::text::path_to_utf8_lossy(quarantine_folder), "database_reset"};
+  std::string text = base::codec::write_compact(notice);
   auto db = open_db_at(db_file);
   if (!db) {
     base::log::warn(kTarget, "Could not open DB to persist recovery notice: {}",

@@ -8,9 +8,20 @@
 #include <filesystem>
 #include <string>
 
+#include "base/codec/descriptor.hpp"
 #include "desktop/db/mod.hpp"
 
 namespace desktop::db {
+
+// The one-time notice for the front-end after a recovery, kept under
+// "pending_recovery_notice" as compact JSON.
+struct RecoveryNotice {
+  std::string at;             // RFC 3339 UTC, "+00:00"
+  std::string quarantine_dir; // where the old files went
+  std::string reason;         // "database_reset"
+};
+
+const base::codec::RecordDesc& describe(base::codec::Tag<RecoveryNotice>);
 
 struct Quarantine {
   std::filesystem::path folder;

@@ -1,5 +1,6 @@
 #include "desktop/db/team_drafts.hpp"
 
+#include "base/codec/json.hpp"
 #include "base/log/log.hpp"
 #include "base/time/rfc3339.hpp"
 #include "desktop/db/error.hpp"
@@ -25,13 +26,10 @@ sqlite::Result<RawDraftRow> read_raw(const sqlite::Statement& stmt) {
 }
 
 std::expected<nlohmann::json, std::string> parse_json(std::string_view text) {
-  try {
-    return nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    std::string what = e.what();
-    auto colon = what.find("] ");
-    return std::unexpected(colon == std::string::npos ? what : what.substr(colon + 2));
-  }
+  auto parsed = base::codec::read_json<nlohmann::json>(text);
+  if (!parsed)
+    return std::unexpected(parsed.error().message());
+  return std::move(*parsed);
 }
 
 } // namespace
@@ -48,12 +46,7 @@ std::expected<TeamProjectDraft, AppError> map_team_project_draft_row(RawDraftRow
 std::expected<TeamProjectDraft, AppError>
 upsert_team_project_draft(Connection& db, std::string_view project_id, std::string_view org_slug,
                           std::string_view team_slug, const nlohmann::json& data) {
-  std::string text;
-  try {
-    text = data.dump();
-  } catch (const std::exception& e) {
-    return std::unexpected(db_error("Serialize draft data: {}", e.what()));
-  }
+  std::string text = base::codec::write_compact(data);
   std::string updated_at = base::time::now_rfc3339();
   auto done = db.execute(
       "INSERT INTO team_project_drafts (project_id, org_slug, team_slug, data, updated_at) VALUES "

@@ -240,7 +240,11 @@ TEST_F(ProjectsTest, UnreadableRowsFailTheListingWithTheirColumn) {
        "for project p: "},
       {"package_ids", "[1]",
        "Failed to map project: Conversion error from type Text at index: 9, Corrupt "
-       "package_ids JSON for project p: invalid type: integer `1`, expected a string"},
+       "package_ids JSON for project p: invalid type: integer `1`, expected a string at line 1 "
+       "column 2"},
+      {"env_vars", "nope",
+       "Failed to map project: Conversion error from type Text at index: 8, Corrupt env_vars "
+       "JSON for project p: expected ident at line 1 column 2"},
       {"env_var_methods", "{\"A\":\"replace\"}",
        "Failed to map project: Conversion error from type Text at index: 18, Corrupt "
        "env_var_methods JSON for project p: unknown variant `replace`, expected one of `set`, "

@@ -170,9 +170,9 @@ TEST_F(SyncCacheTest, UnreadableRowsAreLeftOutOfListsAndFailById) {
   EXPECT_EQ(caps->platform, Platform::Windows);
   EXPECT_FALSE(caps->packages_synced);
   EXPECT_TRUE(caps->include_default_package);
-  EXPECT_THAT(get_cached_shared_project(db_, "bad").error().message,
-              StartsWith("Shared project not found in cache: Conversion error from type Text at "
-                         "index: 11, Corrupt env_vars: "));
+  EXPECT_EQ(get_cached_shared_project(db_, "bad").error().message,
+            "Shared project not found in cache: Conversion error from type Text at index: 11, "
+            "Corrupt env_vars: key must be a string at line 1 column 2");
   EXPECT_EQ(get_cached_shared_project(db_, "none").error().message,
             "Shared project not found in cache: Query returned no rows");
   ASSERT_TRUE(db_.execute("UPDATE shared_project_cache SET platform = 'beos' WHERE id = 'caps'"));

@@ -77,8 +77,9 @@ TEST_F(DraftsTest, ListNewestFirstAndCorruptDraftIsSkipped) {
   ASSERT_TRUE(
       db_.execute("UPDATE team_project_drafts SET data = '{not json' WHERE project_id = 'B'"));
   EXPECT_EQ(listed_ids(), (std::vector<std::string>{"C", "A"}));
-  EXPECT_THAT(get_team_project_draft(db_, "B").error().message,
-              StartsWith("Corrupt team-project draft 'B': data is not valid JSON ("));
+  EXPECT_EQ(get_team_project_draft(db_, "B").error().message,
+            "Corrupt team-project draft 'B': data is not valid JSON (key must be a string at "
+            "line 1 column 2)");
   EXPECT_TRUE(get_team_project_draft(db_, "A"));
   ASSERT_EQ(log->lines().size(), 1u);
   EXPECT_THAT(log->lines()[0].message, StartsWith("Corrupt team-project draft 'B'"));

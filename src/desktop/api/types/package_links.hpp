@@ -2,6 +2,7 @@
 // package on dev launches, and an unpublished local package folder loaded on every launch.
 #pragma once
 
+#include "base/codec/descriptor.hpp"
 #include <string>
 
 namespace desktop {
@@ -23,5 +24,8 @@ struct LocalPackage {
 
   bool operator==(const LocalPackage&) const = default;
 };
+
+const base::codec::RecordDesc& describe(base::codec::Tag<DevPackage>);
+const base::codec::RecordDesc& describe(base::codec::Tag<LocalPackage>);
 
 } // namespace desktop

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/codec/descriptor.hpp"
 #include "base/time/rfc3339.hpp"
 #include "desktop/api/types/env_var_method.hpp"
 #include "desktop/api/types/project_fields.hpp"
@@ -85,5 +86,9 @@ struct UpdateProjectRequest {
   ThreeState<std::string> organization_slug;
   std::optional<bool> include_default_package;
 };
+
+const base::codec::RecordDesc& describe(base::codec::Tag<Project>);
+const base::codec::RecordDesc& describe(base::codec::Tag<CreateProjectRequest>);
+const base::codec::RecordDesc& describe(base::codec::Tag<UpdateProjectRequest>);
 
 } // namespace desktop

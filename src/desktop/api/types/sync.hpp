@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/codec/descriptor.hpp"
 #include "desktop/api/types/project.hpp"
 
 namespace desktop {
@@ -41,5 +42,7 @@ struct SharedProjectCache {
 
   bool operator==(const SharedProjectCache&) const = default;
 };
+
+const base::codec::RecordDesc& describe(base::codec::Tag<SharedProjectCache>);
 
 } // namespace desktop

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/codec/descriptor.hpp"
 #include "desktop/api/types/project.hpp"
 
 namespace desktop {
@@ -53,5 +54,9 @@ struct TeamProjectDraftOverlay {
   std::optional<EnvVarMethods> env_var_methods;
   std::optional<bool> include_default_package;
 };
+
+const base::codec::RecordDesc& describe(base::codec::Tag<TeamProjectDraft>);
+const base::codec::RecordDesc& describe(base::codec::Tag<UpdateTeamProjectRequest>);
+const base::codec::RecordDesc& describe(base::codec::Tag<TeamProjectDraftOverlay>);
 
 } // namespace desktop

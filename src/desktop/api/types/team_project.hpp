@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/codec/descriptor.hpp"
 #include "desktop/api/types/project.hpp"
 
 namespace desktop {
@@ -53,5 +54,10 @@ struct ProjectVersionInfo {
 struct ProjectVersionsResponse {
   std::vector<ProjectVersionInfo> versions;
 };
+
+const base::codec::RecordDesc& describe(base::codec::Tag<TeamProject>);
+const base::codec::RecordDesc& describe(base::codec::Tag<TeamProjectsResponse>);
+const base::codec::RecordDesc& describe(base::codec::Tag<ProjectVersionInfo>);
+const base::codec::RecordDesc& describe(base::codec::Tag<ProjectVersionsResponse>);
 
 } // namespace desktop

@@ -1,0 +1,43 @@
+#include "desktop/api/types/package_links.hpp"
+
+#include "base/codec/codec.hpp"
+
+namespace desktop {
+
+using base::codec::field;
+using base::codec::RecordDesc;
+using base::codec::Tag;
+
+namespace {
+constexpr std::string_view kModule = "brackenfold_desktop_lib::db";
+}
+
+const RecordDesc& describe(Tag<DevPackage>) {
+  static const RecordDesc desc =
+      base::codec::record<DevPackage>("DevPackage",
+                                      {
+                                          field<&DevPackage::name>("name"),
+                                          field<&DevPackage::target_id>("targetId"),
+                                          field<&DevPackage::path>("path"),
+                                          field<&DevPackage::created_at>("createdAt"),
+                                      },
+                                      kModule)
+          .documented(" A package working folder linked to a project for dev launches");
+  return desc;
+}
+
+const RecordDesc& describe(Tag<LocalPackage>) {
+  static const RecordDesc desc =
+      base::codec::record<LocalPackage>("LocalPackage",
+                                        {
+                                            field<&LocalPackage::name>("name"),
+                                            field<&LocalPackage::target_id>("targetId"),
+                                            field<&LocalPackage::path>("path"),
+                                            field<&LocalPackage::created_at>("createdAt"),
+                                        },
+                                        kModule)
+          .documented(" An unpublished package folder a personal project loads on every launch");
+  return desc;
+}
+
+} // namespace desktop
