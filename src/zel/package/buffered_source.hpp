@@ -1,0 +1,69 @@
+// Reading from the buffered copy of a TOML value, as sections with free-named entries and
+// values with alternatives do: the shared JSON-value rules, except that a record given as an
+// array with more elements than it has fields is refused ("... elements in sequence").
+// Failures inside a buffered copy carry no position of their own; `read_buffered` places them
+// at the whole value that was copied.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/codec/codec.hpp"
+#include "base/codec/json_value_source.hpp"
+#include "zel/package/toml_source.hpp"
+
+namespace zel::package {
+
+class BufferedSource final : public base::codec::Source {
+public:
+  explicit BufferedSource(const nlohmann::json& value) : inner_(value) {}
+
+  bool peek(base::codec::Kind& kind) override { return sync(inner_.peek(kind)); }
+  bool take_null() override { return sync(inner_.take_null()); }
+  bool take_bool(bool& out) override { return sync(inner_.take_bool(out)); }
+  bool take_number(base::codec::Number& out) override { return sync(inner_.take_number(out)); }
+  bool take_string(std::string& out) override { return sync(inner_.take_string(out)); }
+  bool take_any(nlohmann::json& out) override { return sync(inner_.take_any(out)); }
+  bool skip() override { return sync(inner_.skip()); }
+
+  bool begin_array() override;
+  bool next_element(bool& more) override;
+  bool end_array() override;
+
+  bool begin_object() override { return sync(inner_.begin_object()); }
+  bool next_key(std::string_view& key, bool& more) override {
+    return sync(inner_.next_key(key, more));
+  }
+  bool end_object() override { return sync(inner_.end_object()); }
+
+  bool begin_enum(std::string_view& name, bool& is_map) override {
+    return sync(inner_.begin_enum(name, is_map));
+  }
+  bool end_enum_unit() override { return sync(inner_.end_enum_unit()); }
+
+  bool fail_type(std::string_view expected) override { return sync(inner_.fail_type(expected)); }
+  bool fail(std::string message) override { return sync(inner_.fail(std::move(message))); }
+
+private:
+  bool sync(bool ok);
+
+  base::codec::JsonValueSource inner_;
+  std::vector<std::size_t> taken_; // elements read, per open array
+};
+
+// Copies the current value of `source` and reads `out` from the copy; a failure inside is
+// reported at the whole value, under the key that holds it.
+template <class T> bool read_buffered(TomlSource& source, T& out) {
+  nlohmann::json copy;
+  if (!source.take_any(copy))
+    return false;
+  BufferedSource buffered(copy);
+  if (base::codec::read_into(buffered, out))
+    return true;
+  return source.fail(buffered.error().text);
+}
+
+} // namespace zel::package
