@@ -42,12 +42,21 @@ std::unexpected<InitDbError> fail(AppError error, bool environmental = false) {
 
 } // namespace
 
-std::expected<int, AppError> read_schema_version(Connection& db) {
+namespace {
+
+struct VersionError {
+  AppError error;
+  int sqlite_code = 0; // primary result code when SQLite refused the read, else 0
+};
+
+std::expected<int, VersionError> read_version(Connection& db) {
   auto stmt = db.prepare("SELECT value FROM meta WHERE key = 'schema_version'");
-  auto failed = [](const sqlite::Error& e) -> std::expected<int, AppError> {
+  auto failed = [](const sqlite::Error& e) -> std::expected<int, VersionError> {
     if (e.message.find("no such table") != std::string::npos)
       return 0;
-    return std::unexpected(db_error("Failed to read schema_version: {}", e.message));
+    return std::unexpected(
+        VersionError{db_error("Failed to read schema_version: {}", e.message),
+                     e.kind == sqlite::Error::Kind::Sqlite ? e.primary_code() : 0});
   };
   if (!stmt)
     return failed(stmt.error());
@@ -76,8 +85,18 @@ std::expected<int, AppError> read_schema_version(Connection& db) {
   if (text->empty())
     reason = "cannot parse integer from empty string";
   if (!reason.empty())
-    return std::unexpected(db_error("Corrupt schema_version meta value '{}': {}", *text, reason));
+    return std::unexpected(
+        VersionError{db_error("Corrupt schema_version meta value '{}': {}", *text, reason)});
   return version;
+}
+
+} // namespace
+
+std::expected<int, AppError> read_schema_version(Connection& db) {
+  auto version = read_version(db);
+  if (!version)
+    return std::unexpected(std::move(version.error().error));
+  return *version;
 }
 
 std::expected<void, AppError> rebuild_schema(Connection& db, const std::filesystem::path& home,
@@ -138,7 +157,7 @@ std::expected<void, InitDbError> init_db_in(const std::filesystem::path& home) {
   if (ec)
     return fail(db_error("Failed to create database directory: {}", ec.message()), true);
 
-  auto opened = sqlite::Connection::open(file);
+  auto opened = sqlite::Connection::open(file, {.create = true, .busy_timeout_ms = kBusyTimeoutMs});
   if (!opened)
     return fail(db_error("Failed to open database: {}", opened.error().message),
                 is_environmental(opened.error().primary_code()));
@@ -153,9 +172,12 @@ std::expected<void, InitDbError> init_db_in(const std::filesystem::path& home) {
 
   prune_stale_backups(home);
 
-  auto version = read_schema_version(db);
+  // SQLite opens lazily: a lock held by another process, a full disk or an I/O fault first
+  // shows on this read. Such a refusal is the host's, not a damaged file, and must not send
+  // the file to quarantine.
+  auto version = read_version(db);
   if (!version)
-    return fail(version.error());
+    return fail(std::move(version.error().error), is_environmental(version.error().sqlite_code));
   int v = *version;
   if (v == kCurrentSchemaVersion)
     return {};
@@ -167,7 +189,8 @@ std::expected<void, InitDbError> init_db_in(const std::filesystem::path& home) {
         v, kCurrentSchemaVersion));
   if (v == 0) {
     if (auto created = db.execute_batch(kSchemaSql); !created)
-      return fail(db_error("Failed to create schema: {}", created.error().message));
+      return fail(db_error("Failed to create schema: {}", created.error().message),
+                  is_environmental(created.error().primary_code()));
   } else if (v >= kMinSupportedSchemaVersion) {
     if (auto rebuilt = rebuild_schema(db, home, v); !rebuilt)
       return fail(rebuilt.error());
