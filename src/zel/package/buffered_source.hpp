@@ -66,4 +66,23 @@ template <class T> bool read_buffered(TomlSource& source, T& out) {
   return source.fail(buffered.error().text);
 }
 
+// A value with several untagged shapes: each alternative (a callable taking a fresh
+// `BufferedSource` over the copy and returning whether it read) is tried in order and the
+// first that reads wins. When none does, their errors are dropped for the one message
+// "data did not match any variant of untagged enum {type_name}" at the whole value. A copy
+// that cannot be made (numbers beyond 64 bits) fails with its own message instead.
+template <class... Alternatives>
+bool read_untagged(TomlSource& source, std::string_view type_name, Alternatives&&... alternatives) {
+  nlohmann::json copy;
+  if (!source.take_any(copy))
+    return false;
+  const auto attempt = [&copy](auto& alternative) {
+    BufferedSource buffered(copy);
+    return alternative(buffered);
+  };
+  if ((attempt(alternatives) || ...))
+    return true;
+  return source.fail(base::codec::untagged_mismatch(type_name));
+}
+
 } // namespace zel::package

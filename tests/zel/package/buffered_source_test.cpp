@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <variant>
 
 namespace zel::package {
 
@@ -105,6 +106,58 @@ TEST(BufferedSourceTest, EnumerationsInACopyTakeOnlyAName) {
   EXPECT_EQ(read_kind(*root->find("b")), "invalid type: map, expected unit");
   EXPECT_EQ(read_kind(*root->find("c")), "invalid value: map, expected map with a single key");
   EXPECT_EQ(read_kind(*root->find("d")), "invalid type: integer `3`, expected string or map");
+}
+
+// A value that is a plain string or a list of placements, as a conditional value is.
+std::expected<std::variant<std::string, std::vector<Place>>, ReadError>
+read_either(const TomlValue& value) {
+  TomlSource source(value);
+  std::variant<std::string, std::vector<Place>> out;
+  const bool ok = read_untagged(
+      source, "EnvValue",
+      [&](BufferedSource& s) {
+        std::string text;
+        if (!base::codec::read_string(s, text))
+          return false;
+        out = std::move(text);
+        return true;
+      },
+      [&](BufferedSource& s) {
+        std::vector<Place> list;
+        if (!base::codec::read_into(s, list))
+          return false;
+        out = std::move(list);
+        return true;
+      });
+  if (!ok)
+    return std::unexpected(source.take_read_error());
+  return out;
+}
+
+TEST(BufferedSourceTest, UntaggedValuesTakeTheFirstShapeThatReads) {
+  const std::string text = "[v]\na = 'x'\nb = [{ from = 'f', to = 't' }]\n"
+                           "c = [{ from = 'f', to = 't', deep = 1 }]\nd = 1979-05-27\n"
+                           "e = [['f', 't', 'extra']]\nf = [{ from = 99999999999999999999999 }]\n";
+  auto root = parse_toml(text);
+  ASSERT_TRUE(root);
+  const TomlValue& v = *root->find("v");
+  EXPECT_EQ(std::get<std::string>(*read_either(*v.find("a"))), "x");
+  EXPECT_EQ(std::get<std::vector<Place>>(*read_either(*v.find("b")))[0].to, "t");
+
+  // An unknown key deep inside, a date-time for a string, a record with one element too many:
+  // only the one message, at the whole value.
+  for (std::string_view key : {"c", "d", "e"}) {
+    auto failed = read_either(*v.find(key));
+    ASSERT_FALSE(failed) << key;
+    EXPECT_EQ(failed.error().message, "data did not match any variant of untagged enum EnvValue");
+    EXPECT_EQ(*failed.error().location, v.find(key)->span) << key;
+  }
+  // A number the copy cannot hold ends the read with its own message.
+  auto big = read_either(*v.find("f"));
+  ASSERT_FALSE(big);
+  EXPECT_EQ(big.error().message,
+            "invalid type: integer `99999999999999999999999` as i128, expected any value");
+  EXPECT_EQ(text.substr(big.error().location->begin, 23), "99999999999999999999999");
 }
 
 } // namespace
