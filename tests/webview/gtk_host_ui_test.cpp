@@ -1,7 +1,7 @@
 // The real GTK/WebKitGTK host under a private X server: the test page (test_bundle/assets/
 // app.js) drives the bridge from inside the page and reports what it saw.
 #include "test_support.hpp"
-#include "xvfb.hpp"
+#include "ui_fixtures.hpp"
 
 #include "webview/assets/csp.hpp"
 #include "webview/host/gtk/gtk_host.hpp"
@@ -53,14 +53,7 @@ TEST(GtkHostUi, PageInvokesListensAndIsHeldToItsOrigin) {
     GTEST_SKIP() << "Xvfb is not installed";
   auto xvfb = webview_test::Xvfb::start(*program, 15s);
   ASSERT_TRUE(xvfb.has_value()) << xvfb.error();
-  ::setenv("DISPLAY", xvfb->display().c_str(), 1);
-  ::setenv("GDK_BACKEND", "x11", 1);
-  ::unsetenv("WAYLAND_DISPLAY");
-  ::setenv("NO_AT_BRIDGE", "1", 1);
-  ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-  // CI runs as root in a container where the web process sandbox cannot start; the test
-  // loads only its own embedded page.
-  ::setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
+  webview_test::use_display(xvfb->display());
 
   Observations seen;
   webview::GtkHostOptions options;

@@ -66,6 +66,9 @@ private:
   static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer window);
+  static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session,
+                                    gpointer self);
+  static WebKitWebView* on_automation_web_view(WebKitAutomationSession* session, gpointer self);
 
   void serve(WebKitURISchemeRequest* request);
   void refuse(std::string_view url);
@@ -101,8 +104,11 @@ std::expected<void, std::string> GtkHost::create_windows(const std::vector<Windo
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
-  if (options_.allow_automation)
+  if (options_.allow_automation) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
+    g_signal_connect(context_, "automation-started", G_CALLBACK(&GtkHost::on_automation_started),
+                     this);
+  }
 
   for (const auto& config : windows) {
     if (!config.create)
@@ -120,7 +126,8 @@ std::expected<void, std::string> GtkHost::create_windows(const std::vector<Windo
     webkit_user_content_manager_add_script(content, user_script);
     webkit_user_script_unref(user_script);
 
-    auto window = std::make_unique<GtkHostWindow>(config, context_, content, delegate);
+    auto window = std::make_unique<GtkHostWindow>(config, context_, content, delegate,
+                                                  options_.allow_automation);
     g_object_unref(content);
     GtkHostWindow* raw = window.get();
     raw->on_destroyed = [this, label = config.label] { destroyed(label); };
@@ -227,6 +234,23 @@ gboolean GtkHost::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisio
 void GtkHost::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer window) {
   if (event == WEBKIT_LOAD_COMMITTED)
     static_cast<GtkHostWindow*>(window)->page_committed();
+}
+
+void GtkHost::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                    gpointer self) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "webview");
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(&GtkHost::on_automation_web_view), self);
+}
+
+WebKitWebView* GtkHost::on_automation_web_view(WebKitAutomationSession*, gpointer self) {
+  // The driver works on the application's windows as they are: it gets the first one.
+  auto* host = static_cast<GtkHost*>(self);
+  if (host->order_.empty())
+    return nullptr;
+  return host->windows_.at(host->order_.front())->view();
 }
 
 void GtkHost::post_to_page(std::string_view webview_label, std::string message) {

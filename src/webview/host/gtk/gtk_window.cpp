@@ -59,7 +59,8 @@ WindowError gone() {
 } // namespace
 
 GtkHostWindow::GtkHostWindow(const WindowConfig& config, WebKitWebContext* context,
-                             WebKitUserContentManager* content, HostDelegate& delegate)
+                             WebKitUserContentManager* content, HostDelegate& delegate,
+                             bool automation)
     : label_(config.label), delegate_(delegate) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = GTK_WINDOW(window_);
@@ -98,8 +99,9 @@ GtkHostWindow::GtkHostWindow(const WindowConfig& config, WebKitWebContext* conte
   if (config.fullscreen)
     gtk_window_fullscreen(w);
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                       "user-content-manager", content, nullptr));
+  view_ = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+                   "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, config.devtools.value_or(false));
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);

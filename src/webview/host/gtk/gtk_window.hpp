@@ -17,7 +17,7 @@ namespace webview {
 class GtkHostWindow final : public Window {
 public:
   GtkHostWindow(const WindowConfig& config, WebKitWebContext* context,
-                WebKitUserContentManager* content, HostDelegate& delegate);
+                WebKitUserContentManager* content, HostDelegate& delegate, bool automation);
   ~GtkHostWindow() override;
 
   WebKitWebView* view() const { return view_; }

@@ -1,5 +1,6 @@
-// A private X server for UI tests: Xvfb on a free display it picks itself, stopped with the
-// fixture. Nothing here sleeps; start-up waits on the display number Xvfb writes when ready.
+// What UI tests stand on: a private X server (Xvfb on a free display it picks itself; start-up
+// waits on the display number it writes when ready), background programs stopped with their
+// fixture, and a free loopback port.
 #pragma once
 
 #include <chrono>
@@ -7,13 +8,17 @@
 #include <optional>
 #include <string>
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace webview_test {
 
@@ -99,5 +104,72 @@ private:
   pid_t pid_ = -1;
   std::string display_;
 };
+
+// A program running beside the test, its output discarded; ended when the fixture goes.
+class BackgroundProcess {
+public:
+  BackgroundProcess(const BackgroundProcess&) = delete;
+  BackgroundProcess(BackgroundProcess&& other) noexcept : pid_(other.pid_) { other.pid_ = -1; }
+  ~BackgroundProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  static std::expected<BackgroundProcess, std::string> start(const std::string& program,
+                                                             std::vector<std::string> args) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (auto& a : args)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+      return std::unexpected(std::string("fork failed"));
+    if (pid == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      const int null = ::open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+      }
+      ::execv(program.c_str(), argv.data());
+      ::_exit(127);
+    }
+    return BackgroundProcess(pid);
+  }
+
+private:
+  explicit BackgroundProcess(pid_t pid) : pid_(pid) {}
+  pid_t pid_ = -1;
+};
+
+// A loopback port that was free a moment ago.
+inline int free_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  int port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
+
+// The environment a web view needs under Xvfb in a container.
+inline void use_display(const std::string& display) {
+  ::setenv("DISPLAY", display.c_str(), 1);
+  ::setenv("GDK_BACKEND", "x11", 1);
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::setenv("NO_AT_BRIDGE", "1", 1);
+  ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+  // CI runs as root in a container where the web process sandbox cannot start; the tests load
+  // only their own embedded pages.
+  ::setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
+}
 
 } // namespace webview_test
