@@ -1,6 +1,7 @@
 #include "zel/package/package_info.hpp"
 
 #include "base/codec/codec.hpp"
+#include "base/codec/type_describe.hpp"
 #include "zel/package/toml_source.hpp"
 
 namespace zel::package {
@@ -27,6 +28,9 @@ codec::Field path_field() {
   };
   f.ops.write = [](codec::Sink& sink, const void* record) {
     sink.string(static_cast<const PackageInfo*>(record)->path.text());
+  };
+  f.ops.type = [](codec::TypeCollection& types, codec::TypeExpr& out) {
+    out = codec::type_of<std::string>(types);
   };
   return f;
 }
@@ -59,6 +63,9 @@ codec::Field houdini_field() {
     return !static_cast<const CompatConfig*>(record)->houdini.has_value();
   };
   f.ops.reset = [](void* record) { static_cast<CompatConfig*>(record)->houdini.reset(); };
+  f.ops.type = [](codec::TypeCollection& types, codec::TypeExpr& out) {
+    out = codec::type_of<std::optional<std::string>>(types);
+  };
   return f;
 }
 
@@ -108,6 +115,9 @@ codec::Field platforms_field() {
       sink.string(platform_to_string(platform));
     }
     sink.end_array();
+  };
+  f.ops.type = [](codec::TypeCollection& types, codec::TypeExpr& out) {
+    out = codec::type_of<std::vector<std::string>>(types);
   };
   return f;
 }
