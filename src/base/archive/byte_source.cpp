@@ -52,7 +52,8 @@ public:
     if (offset >= bytes_.size())
       return 0;
     std::size_t n = std::min<std::uint64_t>(size, bytes_.size() - offset);
-    std::memcpy(out, bytes_.data() + offset, n);
+    if (n > 0)
+      std::memcpy(out, bytes_.data() + offset, n);
     return n;
   }
 

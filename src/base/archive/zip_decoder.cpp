@@ -22,7 +22,8 @@ public:
     if (!bytes)
       return std::unexpected(bytes.error());
     std::size_t n = std::min(size, bytes->size());
-    std::memcpy(out, bytes->data(), n);
+    if (n > 0)
+      std::memcpy(out, bytes->data(), n);
     input_->consume(n);
     return n;
   }

@@ -64,12 +64,12 @@ inline Bytes gzip(const Bytes& data) {
 
 struct ZipItem {
   std::string name;
-  Bytes content;                // the decoded bytes (sizes and CRC come from here)
-  std::uint16_t method = 8;     // 0 stored, 8 deflate, or anything with `payload` set
-  std::optional<Bytes> payload; // the compressed bytes, when not stored or deflated here
+  Bytes content;                  // the decoded bytes (sizes and CRC come from here)
+  std::uint16_t method = 8;       // 0 stored, 8 deflate, or anything with `payload` set
+  std::optional<Bytes> payload{}; // the compressed bytes, when not stored or deflated here
   std::uint32_t external_attributes = 0;
   std::uint16_t flags = 0;
-  std::optional<std::uint32_t> crc; // overrides the computed CRC-32
+  std::optional<std::uint32_t> crc{}; // overrides the computed CRC-32
 };
 
 // A zip with the items in order; with `zip64` the sizes and offsets sit in ZIP64 extra
@@ -150,10 +150,10 @@ inline Bytes build_zip(const std::vector<ZipItem>& items, bool zip64 = false) {
 }
 
 struct TarItem {
-  std::string name;
-  std::string content;
+  std::string name{};
+  std::string content{};
   char type = '0';
-  std::string link;
+  std::string link{};
   bool bad_checksum = false;
 };
 

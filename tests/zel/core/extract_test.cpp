@@ -244,6 +244,12 @@ TEST_F(Extract, ZipFailures) {
   ASSERT_TRUE(extract(archive_test::build_zip({file("p/a", "new"), file("p/b", "b")})));
   EXPECT_EQ(read("a"), "new");
   EXPECT_EQ(read("keep"), "k");
+
+  // A later entry for the same file wins, whole.
+  ZipItem big = file("p/dup", std::string(6 << 20, 'B'));
+  big.method = 0;
+  ASSERT_TRUE(extract(archive_test::build_zip({big, file("p/dup", "small")})));
+  EXPECT_EQ(read("dup"), "small");
 }
 
 TEST_F(Extract, TarRootsTraversalAndKinds) {
@@ -304,6 +310,14 @@ TEST_F(Extract, TarFailures) {
   auto truncated = extract(cut);
   ASSERT_FALSE(truncated);
   EXPECT_EQ(truncated.error().kind, ArchiveError::Kind::ExtractionError);
+  EXPECT_FALSE(fs::exists(dest_));
+
+  // Nothing of the private staging folder is left behind, on success or failure.
+  ASSERT_TRUE(extract(archive_test::build_tar_gz({tar_file("p/a"), tar_file("p/b")})));
+  auto traversal =
+      extract(archive_test::build_tar_gz({tar_file("a"), tar_file("../b"), tar_file("c")}));
+  ASSERT_FALSE(traversal);
+  EXPECT_EQ(tree(), (std::vector<std::string>{"a", "b"}));
 }
 
 } // namespace

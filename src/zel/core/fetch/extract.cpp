@@ -6,19 +6,20 @@
 #include "base/text/utf8.hpp"
 #include "zel/core/fetch/archive_root.hpp"
 #include "zel/core/fetch/tree_writer.hpp"
+#include "zel/core/fetch/write_pipeline.hpp"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 namespace zel::core {
 namespace {
 
 constexpr std::string_view kTarget = "zel_core::archive_fetcher::extract";
-// One copy buffer per extraction; large pieces keep the syscall count per byte low.
-constexpr std::size_t kCopyBuffer = 256 * 1024;
 
 using package::IoError;
 
@@ -57,15 +58,49 @@ place_entry(std::string_view relative, const ArchiveRoot& root) {
   return parts;
 }
 
-class FileCloser {
+// The folders `create_directories` had to make for the destination, outermost first.
+std::expected<std::vector<std::filesystem::path>, ArchiveError>
+create_destination_tracked(const std::filesystem::path& destination) {
+  std::vector<std::filesystem::path> missing;
+  std::error_code ec;
+  for (std::filesystem::path p = destination; !p.empty() && !std::filesystem::exists(p, ec);
+       p = p.parent_path()) {
+    missing.insert(missing.begin(), p);
+    if (p == p.parent_path())
+      break;
+  }
+  if (auto created = create_destination(destination); !created)
+    return std::unexpected(created.error());
+  return missing;
+}
+
+// Removes the folders made for the destination again, innermost first, while empty.
+void remove_created(const std::vector<std::filesystem::path>& created) {
+  for (auto it = created.rbegin(); it != created.rend(); ++it) {
+    std::error_code ec;
+    if (!std::filesystem::remove(*it, ec))
+      break;
+  }
+}
+
+// A private folder inside the destination for files whose final place is not known yet.
+class StagingFolder {
 public:
-  explicit FileCloser(int fd) : fd_(fd) {}
-  ~FileCloser() { ::close(fd_); }
-  FileCloser(const FileCloser&) = delete;
-  FileCloser& operator=(const FileCloser&) = delete;
+  static std::expected<StagingFolder, IoError> create(const std::filesystem::path& destination) {
+    std::string pattern = (destination / ".zel-extract-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+      return std::unexpected(IoError::from_errno(errno));
+    return StagingFolder(pattern);
+  }
+  std::string file(std::size_t index) const { return path_ + "/" + std::to_string(index); }
+  void remove() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
 
 private:
-  int fd_;
+  explicit StagingFolder(std::string path) : path_(std::move(path)) {}
+  std::string path_;
 };
 
 } // namespace
@@ -123,7 +158,8 @@ std::expected<void, ArchiveError> extract_zip(const std::filesystem::path& archi
     return created;
 
   TreeWriter writer(destination);
-  std::vector<std::uint8_t> buffer(kCopyBuffer);
+  WritePipeline pipeline;
+  std::unordered_set<std::string> written_files;
   for (std::size_t i = 0; i < zip->size(); ++i) {
     auto reader = zip->open_entry(i);
     if (!reader)
@@ -155,105 +191,156 @@ std::expected<void, ArchiveError> extract_zip(const std::filesystem::path& archi
         return std::unexpected(io_failure(made.error()));
       continue;
     }
+    // A second entry for the same file must not truncate it under the earlier writes.
+    if (!written_files.insert(*safe).second)
+      if (auto drained = pipeline.finish(); !drained)
+        return std::unexpected(io_failure(drained.error()));
     auto fd = writer.create_file(parts);
     if (!fd)
       return std::unexpected(io_failure(fd.error()));
-    FileCloser closer(*fd);
-    for (;;) {
-      auto n = reader->read(buffer.data(), buffer.size());
-      if (!n)
-        return std::unexpected(io_failure(io_from_zip(n.error())));
-      if (*n == 0)
-        break;
-      if (auto written = write_all(*fd, std::span(buffer.data(), *n)); !written)
-        return std::unexpected(io_failure(written.error()));
+    if (auto started = pipeline.start(*fd); !started)
+      return std::unexpected(io_failure(started.error()));
+    for (bool end = false; !end;) {
+      auto chunk = pipeline.chunk();
+      if (!chunk)
+        return std::unexpected(io_failure(chunk.error()));
+      std::size_t filled = 0;
+      while (filled < chunk->size()) {
+        auto n = reader->read(chunk->data() + filled, chunk->size() - filled);
+        if (!n) {
+          pipeline.push(filled);
+          return std::unexpected(io_failure(io_from_zip(n.error())));
+        }
+        if (*n == 0) {
+          end = true;
+          break;
+        }
+        filled += *n;
+      }
+      pipeline.push(filled);
     }
   }
+  if (auto written = pipeline.finish(); !written)
+    return std::unexpected(io_failure(written.error()));
   return {};
 }
 
 std::expected<void, ArchiveError> extract_tar_gz(const std::filesystem::path& archive,
                                                  const std::filesystem::path& destination) {
-  auto open = [&]() -> std::expected<base::archive::TarGzReader, ArchiveError> {
-    // Opening is checked first so that a missing or unreadable file is an I/O error, not a
-    // decoding one.
-    int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-      return std::unexpected(io_failure(IoError::from_errno(errno)));
-    ::close(fd);
-    auto reader = base::archive::TarGzReader::open_file(archive);
-    if (!reader)
-      return std::unexpected(ArchiveError::extraction(reader.error()));
-    return std::move(*reader);
-  };
-
-  // Pass 1: every name, since the root must be known before the first entry is written.
-  std::vector<std::string> names;
-  {
-    auto reader = open();
-    if (!reader)
-      return std::unexpected(reader.error());
-    for (;;) {
-      auto entry = reader->next();
-      if (!entry)
-        return std::unexpected(ArchiveError::extraction(entry.error()));
-      if (!*entry)
-        break;
-      names.push_back(base::text::to_utf8_lossy((*entry)->path));
-    }
-  }
-  ArchiveRoot root = detect_archive_root(names);
-  if (auto created = create_destination(destination); !created)
-    return created;
-
-  // Pass 2: writing.
-  auto reader = open();
+  // Opening is checked first so that a missing or unreadable file is an I/O error, not a
+  // decoding one.
+  int archive_fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+  if (archive_fd < 0)
+    return std::unexpected(io_failure(IoError::from_errno(errno)));
+  ::close(archive_fd);
+  auto reader = base::archive::TarGzReader::open_file(archive);
   if (!reader)
-    return std::unexpected(reader.error());
+    return std::unexpected(ArchiveError::extraction(reader.error()));
+
+  // The root must be known from all names before the first entry is placed. Rather than
+  // decompress the archive twice, one pass reads every header and stages each regular
+  // file's bytes in a private folder inside the destination; the second pass only moves
+  // staged files to their places, in archive order, with the same rules and failures.
+  auto created = create_destination_tracked(destination);
+  if (!created)
+    return std::unexpected(created.error());
+  auto staging = StagingFolder::create(destination);
+  if (!staging) {
+    remove_created(*created);
+    return std::unexpected(io_failure(staging.error()));
+  }
+
+  struct Staged {
+    std::string path;
+    char type;
+    bool has_file;
+  };
+  std::vector<Staged> entries;
+  std::vector<std::string> names;
+  WritePipeline pipeline;
+  auto stage_all = [&]() -> std::expected<void, ArchiveError> {
+    for (;;) {
+      auto next = reader->next();
+      if (!next)
+        return std::unexpected(ArchiveError::extraction(next.error()));
+      if (!*next)
+        return {};
+      const base::archive::TarEntry& entry = **next;
+      names.push_back(base::text::to_utf8_lossy(entry.path));
+      bool regular = entry.type == '0' || entry.type == '\0';
+      entries.push_back({entry.path, entry.type, regular});
+      if (!regular)
+        continue;
+      if (auto started = pipeline.start_new(staging->file(entries.size() - 1)); !started)
+        return std::unexpected(io_failure(started.error()));
+      for (bool end = false; !end;) {
+        auto chunk = pipeline.chunk();
+        if (!chunk)
+          return std::unexpected(io_failure(chunk.error()));
+        std::size_t filled = 0;
+        while (filled < chunk->size()) {
+          auto piece = reader->read_data(chunk->size() - filled);
+          // A stream that breaks inside an entry's data breaks the walk over all names.
+          if (!piece) {
+            pipeline.push(0);
+            return std::unexpected(ArchiveError::extraction(piece.error()));
+          }
+          if (piece->empty()) {
+            end = true;
+            break;
+          }
+          std::memcpy(chunk->data() + filled, piece->data(), piece->size());
+          filled += piece->size();
+        }
+        pipeline.push(filled);
+      }
+    }
+  };
+  auto staged = stage_all();
+  // Every staged byte is on disk before any file moves to its place.
+  if (auto written = pipeline.finish(); staged && !written)
+    staged = std::unexpected(io_failure(written.error()));
+  if (!staged) {
+    staging->remove();
+    // A walk failure leaves no trace, as when the names are read before anything is written.
+    if (staged.error().kind == ArchiveError::Kind::ExtractionError)
+      remove_created(*created);
+    return staged;
+  }
+
+  ArchiveRoot root = detect_archive_root(names);
   TreeWriter writer(destination);
-  for (;;) {
-    auto next = reader->next();
-    if (!next)
-      return std::unexpected(ArchiveError::extraction(next.error()));
-    if (!*next)
-      break;
-    const base::archive::TarEntry& entry = **next;
-    if (root.package_json && base::text::to_utf8_lossy(entry.path) == *root.package_json)
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Staged& entry = entries[i];
+    if (root.package_json && names[i] == *root.package_json)
       continue;
     auto placed = place_entry(entry.path, root);
-    if (!placed)
+    if (!placed) {
+      staging->remove();
       return std::unexpected(placed.error());
+    }
     if (!*placed)
       continue;
     const auto& parts = **placed;
 
+    std::expected<void, IoError> done;
     if (entry.type == '5') {
-      if (auto made = writer.create_folder(parts); !made)
-        return std::unexpected(io_failure(made.error()));
-      continue;
-    }
-    if (entry.type != '0' && entry.type != '\0') {
+      done = writer.create_folder(parts);
+    } else if (!entry.has_file) {
       std::string_view relative =
           root.prefix ? strip_root_prefix(entry.path, *root.prefix) : std::string_view(entry.path);
       base::log::debug(kTarget, "Skipping non-regular tar entry: {} ({})",
                        base::text::to_utf8_lossy(relative),
                        base::archive::tar_type_name(entry.type));
-      continue;
+    } else {
+      done = writer.place_file(parts, staging->file(i));
     }
-    auto fd = writer.create_file(parts);
-    if (!fd)
-      return std::unexpected(io_failure(fd.error()));
-    FileCloser closer(*fd);
-    for (;;) {
-      auto piece = reader->read_data(kCopyBuffer);
-      if (!piece)
-        return std::unexpected(io_failure(IoError::other(piece.error())));
-      if (piece->empty())
-        break;
-      if (auto written = write_all(*fd, *piece); !written)
-        return std::unexpected(io_failure(written.error()));
+    if (!done) {
+      staging->remove();
+      return std::unexpected(io_failure(done.error()));
     }
   }
+  staging->remove();
   return {};
 }
 

@@ -72,6 +72,19 @@ std::expected<int, IoError> TreeWriter::create_file(std::span<const std::string_
   }
 }
 
+std::expected<void, IoError> TreeWriter::place_file(std::span<const std::string_view> parts,
+                                                    const std::string& finished) {
+  std::string full = destination_;
+  if (!parts.empty()) {
+    if (auto parent = ensure_folder(join(parts, parts.size() - 1)); !parent)
+      return std::unexpected(parent.error());
+    full += "/" + join(parts, parts.size());
+  }
+  if (::rename(finished.c_str(), full.c_str()) != 0)
+    return std::unexpected(IoError::from_errno(errno));
+  return {};
+}
+
 std::expected<void, IoError> write_all(int fd, std::span<const std::uint8_t> data) {
   while (!data.empty()) {
     ssize_t n = ::write(fd, data.data(), data.size());

@@ -25,6 +25,11 @@ public:
   // the caller closes.
   std::expected<int, package::IoError> create_file(std::span<const std::string_view> parts);
 
+  // Moves a finished file (on the same file system) to its place, replacing what is there
+  // without following it.
+  std::expected<void, package::IoError> place_file(std::span<const std::string_view> parts,
+                                                   const std::string& finished);
+
 private:
   std::expected<void, package::IoError> ensure_folder(const std::string& relative);
 
