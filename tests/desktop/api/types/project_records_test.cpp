@@ -115,6 +115,12 @@ TEST(ProjectRequestsJson, ThreeStatesAndRequiredKeys) {
   array.push_back(nullptr);
   EXPECT_EQ(read_value<CreateProjectRequest>(array).error().message(),
             "invalid length 17, expected fewer elements in array");
+
+  // Missing three-state positions at the end mean no change; position 16 has no default.
+  nlohmann::json update = nlohmann::json::array({"p"});
+  for (int i = 1; i < 13; ++i) update.push_back(nullptr);
+  EXPECT_EQ(read_value<UpdateProjectRequest>(update).error().message(),
+            "invalid length 16, expected struct UpdateProjectRequest with 17 elements");
 }
 
 TEST(TeamProjectJson, DefaultsAndWriteBack) {
