@@ -1,10 +1,10 @@
 #include "desktop/db/backup.hpp"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "base/fs/atomic_write.hpp"
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
 #include "base/time/rfc3339.hpp"
@@ -166,15 +166,11 @@ write_pre_migration_backup(const std::filesystem::path& folder, int from_version
   } catch (const std::exception& e) {
     return std::unexpected(db_error("Serialize backup: {}", e.what()));
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) {
-    std::error_code io(errno, std::generic_category());
-    return std::unexpected(AppError{ErrorCode::FilesystemError,
-                                    fmt::format("Write backup {}: {}", path.string(), io.message()),
-                                    std::nullopt});
-  }
+  if (auto written = base::fs::atomic_write(path, text); !written)
+    return std::unexpected(
+        AppError{ErrorCode::FilesystemError,
+                 fmt::format("Write backup {}: {}", path.string(), written.error().message()),
+                 std::nullopt});
   base::log::info(kTarget,
                   "Pre-migration backup (from v{}): {} projects, {} managed installations, {} dev "
                   "packages, {} local packages, {} launch editions, {} settings (not written to "

@@ -328,6 +328,19 @@ TEST_F(MigrationTest, AFailedRestoreLeavesTheFileAsFound) {
   EXPECT_EQ(backups().size(), 1u);
 }
 
+TEST_F(MigrationTest, AnUnwritableBackupStopsBeforeAnythingIsDropped) {
+  make_legacy(30);
+  auto in_the_way = home_ / "pre-migration-backup-20250601T120000Z-v30.json";
+  std::filesystem::create_directories(in_the_way / "occupied");
+  auto result = init_db_in(home_);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().error.code, ErrorCode::FilesystemError);
+  EXPECT_THAT(result.error().error.message,
+              HasSubstr("Write backup " + in_the_way.string() + ": "));
+  auto db = raw();
+  EXPECT_EQ(*read_schema_version(db), 30);
+}
+
 TEST_F(MigrationTest, StaleBackupsArePruned) {
   auto touch = [&](std::string name, std::chrono::seconds age) {
     auto path = home_ / name;
