@@ -4,6 +4,7 @@
 #include "base/log/panic.hpp"
 #include "desktop/utils/env.hpp"
 #include "desktop/utils/redact.hpp"
+#include "platform/os_error.hpp"
 
 #include <unistd.h>
 
@@ -68,9 +69,9 @@ void prune_error_reports(const fs::path& reports_dir) {
                    [](const auto& a, const auto& b) { return a.modified > b.modified; });
   for (std::size_t i = kErrorReportsKept; i < reports.size(); ++i) {
     if (::unlink(reports[i].path.c_str()) != 0) {
-      const std::error_code ec(errno, std::system_category());
+      const int error = errno;
       base::log::warn(kLogsTarget, "Failed to prune old error report {}: {}",
-                      reports[i].path.string(), ec.message());
+                      reports[i].path.string(), platform::os_error_text(error));
     }
   }
 }
@@ -82,7 +83,8 @@ void rotate_previous_log(const fs::path& logs_dir) {
     return;
   fs::rename(current, logs_dir / kPreviousLogFileName, ec);
   if (ec) {
-    const std::string line = "Failed to rotate previous session log: " + ec.message() + "\n";
+    const std::string line =
+        "Failed to rotate previous session log: " + platform::os_error_text(ec) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
   }
 }

@@ -3,13 +3,13 @@
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
 #include "desktop/utils/process.hpp"
+#include "platform/os_error.hpp"
 
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <string_view>
-#include <system_error>
 
 namespace desktop::utils {
 
@@ -82,7 +82,7 @@ void log_child_output(std::string label, platform::UniqueFd pipe, bool error_str
   for (;;) {
     ssize_t n = read_some(pipe.get(), buffer.data(), buffer.size());
     if (n < 0) {
-      logger.read_failed(std::system_category().message(errno));
+      logger.read_failed(platform::os_error_text(errno));
       break;
     }
     if (n == 0) {

@@ -5,6 +5,7 @@
 #include "base/text/utf8.hpp"
 #include "platform/home.hpp"
 #include "platform/host.hpp"
+#include "platform/os_error.hpp"
 
 #include <sys/stat.h>
 
@@ -113,8 +114,8 @@ std::expected<Path, std::string> canonical_absolute_path(std::string_view text) 
   std::error_code ec;
   Path resolved = std::filesystem::canonical(path, ec);
   if (ec) {
-    return std::unexpected(
-        fmt::format("Path does not exist or is inaccessible: {} ({})", text, ec.message()));
+    return std::unexpected(fmt::format("Path does not exist or is inaccessible: {} ({})", text,
+                                       platform::os_error_text(ec)));
   }
   return resolved;
 }

@@ -2,6 +2,7 @@
 // a SIGCHLD handler or reaps children it does not own.
 #include "platform/process/process.hpp"
 
+#include "platform/os_error.hpp"
 #include "platform/process/program_search.hpp"
 #include "platform/thread_name.hpp"
 
@@ -179,7 +180,7 @@ ExitStatus status_from(const siginfo_t& info) {
 } // namespace
 
 std::string SpawnError::message() const {
-  return std::system_category().message(os_error) + " (os error " + std::to_string(os_error) + ")";
+  return os_error_text(os_error);
 }
 
 struct Child::State {

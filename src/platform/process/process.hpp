@@ -62,7 +62,7 @@ struct SpawnError {
   // The operating system's error number.
   int os_error = 0;
 
-  // The operating system's text, e.g. "No such file or directory (os error 2)".
+  // The operating system's text (os_error_text), e.g. "No such file or directory".
   std::string message() const;
 };
 

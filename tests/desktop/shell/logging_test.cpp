@@ -3,6 +3,7 @@
 #include "base/log/panic.hpp"
 #include "desktop/utils/env.hpp"
 #include "desktop/utils/redact.hpp"
+#include "fakes/capturing_log.hpp"
 #include "fakes/temp_home.hpp"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,27 @@ TEST(PruneErrorReportsTest, SameTimesKeepListingOrder) {
     expected.push_back(listed[i].path.filename().string());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names_in(dir), expected);
+}
+
+TEST(PruneErrorReportsTest, AFailedDeletionIsAWarningAndTheRestGoOn) {
+  fakes::TempHome home;
+  const fs::path dir = home.path() / "error-reports";
+  fs::create_directories(dir);
+  const auto base_time = fs::file_time_type::clock::now() - 100h;
+  for (int i = 0; i < 7; ++i)
+    touch(dir / ("r" + std::to_string(i) + ".zip"), base_time + i * 1h);
+  // The oldest "archive" is a folder: it cannot be unlinked.
+  fs::remove(dir / "r0.zip");
+  fs::create_directory(dir / "r0.zip");
+  fs::last_write_time(dir / "r0.zip", base_time);
+  fakes::CapturingLog log;
+  prune_error_reports(dir);
+  EXPECT_EQ(log.records(), (std::vector<fakes::LogRecord>{
+                               {"brackenfold_desktop_lib::commands::logs", base::log::Level::Warn,
+                                "Failed to prune old error report " + (dir / "r0.zip").string() +
+                                    ": Is a directory"}}));
+  EXPECT_FALSE(fs::exists(dir / "r1.zip"));
+  EXPECT_TRUE(fs::exists(dir / "r2.zip"));
 }
 
 TEST(RotatePreviousLogTest, MovesTheLogAsideReplacingTheOldPrevious) {

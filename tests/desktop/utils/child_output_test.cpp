@@ -75,5 +75,15 @@ TEST(LogChildOutputTest, InvalidTextStopsTheLogButCountsWhatCameBefore) {
             (LogRecord{kTarget, Level::Info, "[lbl] suppressed 3 additional output line(s)"}));
 }
 
+TEST(LogChildOutputTest, ReadErrorIsLoggedWithTheSystemsText) {
+  fakes::CapturingLog log;
+  // Reading a folder fails at once, as a broken pipe would.
+  log_child_output("lbl", platform::UniqueFd(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+                   false);
+  EXPECT_EQ(log.records(), (std::vector<LogRecord>{{kTarget, Level::Warn,
+                                                    "[lbl] failed to read script output: Is a "
+                                                    "directory"}}));
+}
+
 } // namespace
 } // namespace desktop::utils

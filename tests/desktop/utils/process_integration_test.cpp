@@ -102,12 +102,11 @@ TEST_F(SpawnCommandLineTest, FailureMessages) {
       {"\"\" x", "script", "Failed to spawn script: command parsed to empty program name"},
       {"   ", "hook", "Failed to spawn hook: command parsed to empty program name"},
       {"bin/tool", "hook",
-       "Failed to spawn hook: No such file or directory (os error 2) \u2014 no such file: "
+       "Failed to spawn hook: No such file or directory \u2014 no such file: "
        "bin/tool"},
-      {"bf-no-such-tool-anywhere", "build",
-       "Failed to spawn build: No such file or directory (os error 2)"},
+      {"bf-no-such-tool-anywhere", "build", "Failed to spawn build: No such file or directory"},
       {"bin/plain-file", "hook",
-       "Failed to spawn hook: Permission denied (os error 13) \u2014 could not execute " +
+       "Failed to spawn hook: Permission denied \u2014 could not execute " +
            (dir_ / "bin/plain-file").string()},
   };
   for (const auto& c : cases) {
@@ -185,7 +184,7 @@ TEST_F(ScriptOutputTest, StartFailureIsReturnedUnchanged) {
   auto message = rt.spawn([&] {
                      return spawn_script_process("bin/missing", dir_, {}, "l").error().message;
                    }).get();
-  EXPECT_EQ(message, "Failed to spawn script: No such file or directory (os error 2) \u2014 no "
+  EXPECT_EQ(message, "Failed to spawn script: No such file or directory \u2014 no "
                      "such file: bin/missing");
 }
 

@@ -160,8 +160,7 @@ TEST_F(ProcessTest, StartFailuresCarryTheirKind) {
     ASSERT_FALSE(child);
     EXPECT_EQ(child.error().kind, c.kind);
   }
-  EXPECT_EQ(spawn({.program = dir_ / "missing"}).error().message(),
-            "No such file or directory (os error 2)");
+  EXPECT_EQ(spawn({.program = dir_ / "missing"}).error().message(), "No such file or directory");
   // A relative program is taken from the child's folder.
   write_script("local-tool", "exit 7");
   EXPECT_EQ(spawn({.program = "./local-tool", .working_dir = dir_})->wait()->code, 7);
