@@ -18,15 +18,19 @@ LevelTable& LevelTable::set(std::string target, Level level) {
 }
 
 Level LevelTable::level_for(std::string_view target) const {
-  std::string_view name = target;
-  while (true) {
-    if (auto it = targets_.find(name); it != targets_.end())
-      return it->second;
-    const auto cut = name.rfind("::");
+  if (auto it = targets_.find(target); it != targets_.end())
+    return it->second;
+  // Every prefix that ends just before a "::" of the whole target, longest first: in
+  // "a:::b" that is "a:" and then "a", since both stand before a "::".
+  for (std::size_t end = target.size(); end > 0;) {
+    const auto cut = target.rfind("::", end - 1);
     if (cut == std::string_view::npos)
-      return default_;
-    name = name.substr(0, cut);
+      break;
+    if (auto it = targets_.find(target.substr(0, cut)); it != targets_.end())
+      return it->second;
+    end = cut;
   }
+  return default_;
 }
 
 std::string format_line(const Record& record, std::string_view message) {

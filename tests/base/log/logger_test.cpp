@@ -67,6 +67,10 @@ TEST(LevelTableTest, LongestListedPrefixWins) {
       {"zel_core::registry::git::clone", Level::Warn},
       // Only whole module names count: a longer first name is another target.
       {"zel_core_extra", Level::Info},
+      // A name followed by "::" matches even when more colons follow.
+      {"zel_core:::x", Level::Debug},
+      {"zel_core::", Level::Debug},
+      {"zel_core:", Level::Info},
       {"brackenfold_desktop_libx::a", Level::Info},
       {"hyper::client", Level::Info},
       {"", Level::Info},
