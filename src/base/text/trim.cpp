@@ -17,7 +17,7 @@ std::size_t space_at(std::string_view s, std::size_t pos) {
   const std::uint8_t b0 = b(pos);
   if (b0 < 0x80)
     return is_white_space(b0) ? 1 : 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF && pos + 1 < s.size()) {
+  if (b0 >= 0xC2 && b0 <= 0xDF && pos + 1 < s.size() && (b(pos + 1) & 0xC0) == 0x80) {
     return is_white_space(((b0 & 0x1F) << 6) | (b(pos + 1) & 0x3F)) ? 2 : 0;
   }
   if (b0 >= 0xE0 && b0 <= 0xEF && pos + 2 < s.size() && (b(pos + 1) & 0xC0) == 0x80 &&

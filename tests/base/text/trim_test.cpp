@@ -19,6 +19,8 @@ TEST(TrimTest, UnicodeWhiteSpaceOnBothEnds) {
       {"\xC3\xA9", "\xC3\xA9"},
       {"x\xE2\x80\xA6", "x\xE2\x80\xA6"},
       {"\xFF ", "\xFF"},
+      // A lead byte before a blank is not U+00A0: both bytes stay.
+      {"\xC2 x", "\xC2 x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
