@@ -1,5 +1,7 @@
 #include "base/fs/atomic_write.hpp"
 
+#include "fakes/files.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,23 +14,10 @@
 namespace base::fs {
 namespace {
 
+using fakes::names_in;
+using fakes::read_file;
+
 namespace stdfs = std::filesystem;
-
-std::string read_file(const stdfs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::vector<std::string> names_in(const stdfs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : stdfs::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class AtomicWriteTest : public ::testing::Test {
 protected:

@@ -1,5 +1,7 @@
 #include "base/log/logger.hpp"
 
+#include "fakes/files.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,16 +14,11 @@
 namespace base::log {
 namespace {
 
+using fakes::read_file;
+
 namespace fs = std::filesystem;
 using std::chrono::sys_days;
 using namespace std::chrono_literals;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 class FixedClock : public base::time::Clock {
 public:

@@ -1,6 +1,7 @@
 #include "base/log/panic.hpp"
 
 #include "base/log/logger.hpp"
+#include "fakes/files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 namespace base {
 namespace {
 
+using fakes::read_file;
+
 namespace fs = std::filesystem;
 
 // Named after the test, so that the re-executed child of a death test finds the same file.
@@ -20,13 +23,6 @@ fs::path log_path() {
   return fs::path(BF_TEST_BINARY_DIR) /
          (std::string("panic-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
           ".log");
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 // Runs in the child of a death test: a logger on `log_path()`, the logging hook chained to

@@ -4,6 +4,7 @@
 #include "desktop/utils/env.hpp"
 #include "desktop/utils/redact.hpp"
 #include "fakes/capturing_log.hpp"
+#include "fakes/files.hpp"
 #include "fakes/temp_home.hpp"
 
 #include <gtest/gtest.h>
@@ -15,23 +16,11 @@
 namespace desktop::shell {
 namespace {
 
+using fakes::names_in;
+using fakes::read_file;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 void touch(const fs::path& path, fs::file_time_type when) {
   std::ofstream(path) << "x";

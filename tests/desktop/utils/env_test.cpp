@@ -1,6 +1,6 @@
 #include "desktop/utils/env.hpp"
 
-#include "base/log/backend.hpp"
+#include "fakes/capturing_log.hpp"
 #include "fakes/temp_home.hpp"
 #include "platform/host.hpp"
 
@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <mutex>
 #include <vector>
 
 namespace desktop::utils {
@@ -104,26 +103,13 @@ TEST(MergeEnvValueTest, BothHostSeparators) {
             std::string("b") + platform::host().path_list_separator + "a");
 }
 
-class CapturingBackend : public base::log::Backend {
-public:
-  bool enabled(std::string_view, base::log::Level) const override { return true; }
-  void write(std::string_view target, base::log::Level, std::string_view message) override {
-    std::lock_guard lock(mutex);
-    lines.push_back(std::string(target) + " " + std::string(message));
-  }
-  void flush() override {}
-  std::mutex mutex;
-  std::vector<std::string> lines;
-};
-
 TEST(BuildChildEnvTest, ProjectVariablesMergeWithTheApplicationsOwn) {
   ::setenv("BF_TEST_LIST", "/a", 1);
   ::setenv("BF_TEST_EMPTY", "", 1);
   ::setenv("BF_TEST_BAD", "\xff", 1);
   ::unsetenv("BF_TEST_UNSET");
   ::setenv("HOUDINI_USER", "app-user", 1);
-  auto backend = std::make_shared<CapturingBackend>();
-  base::log::set_backend(backend);
+  fakes::CapturingLog log;
 
   const char sep = platform::host().path_list_separator;
   EnvMap env = build_child_env(fs::path("/stage/pkgs"), "My Project",
@@ -138,7 +124,6 @@ TEST(BuildChildEnvTest, ProjectVariablesMergeWithTheApplicationsOwn) {
                                 {"BF_TEST_BAD", EnvVarMethod::Prepend},
                                 {"BF_TEST_UNSET", EnvVarMethod::Append},
                                 {"HOUDINI_USER", EnvVarMethod::Prepend}});
-  base::log::set_backend(nullptr);
 
   EXPECT_EQ(env, (EnvMap{{"HOUDINI_PACKAGE_DIR", "/stage/pkgs"},
                          {"BF_TEST_LIST", std::string("/a") + sep + "/b"},
@@ -148,12 +133,13 @@ TEST(BuildChildEnvTest, ProjectVariablesMergeWithTheApplicationsOwn) {
                          // Merged with the application's own value, not the one set above.
                          {"HOUDINI_USER", std::string("/u") + sep + "app-user"},
                          {"PLAIN", "v"}}));
-  const std::string target = "brackenfold_desktop_lib::utils::env ";
-  EXPECT_EQ(backend->lines,
-            (std::vector<std::string>{
-                target + "HOUDINI_PACKAGE_DIR = /stage/pkgs",
-                target + "6 additional env vars: [\"BF_TEST_BAD\", \"BF_TEST_EMPTY\", "
-                         "\"BF_TEST_LIST\", \"BF_TEST_UNSET\", \"HOUDINI_USER\", \"PLAIN\"]"}));
+  const std::string target = "brackenfold_desktop_lib::utils::env";
+  EXPECT_EQ(log.records(),
+            (std::vector<fakes::LogRecord>{
+                {target, base::log::Level::Debug, "HOUDINI_PACKAGE_DIR = /stage/pkgs"},
+                {target, base::log::Level::Debug,
+                 "6 additional env vars: [\"BF_TEST_BAD\", \"BF_TEST_EMPTY\", "
+                 "\"BF_TEST_LIST\", \"BF_TEST_UNSET\", \"HOUDINI_USER\", \"PLAIN\"]"}}));
   ::unsetenv("HOUDINI_USER");
 }
 

@@ -1,14 +1,12 @@
 #include "desktop/utils/shared_rules.hpp"
 
-#include "base/log/backend.hpp"
 #include "desktop/utils/houdini_version_rules.hpp"
 #include "desktop/utils/labelled_errors.hpp"
 #include "desktop/utils/launch_contention.hpp"
 #include "desktop/utils/required_env.hpp"
+#include "fakes/capturing_log.hpp"
 
 #include <gtest/gtest.h>
-
-#include <mutex>
 
 namespace desktop::utils {
 namespace {
@@ -41,35 +39,21 @@ TEST(HoudiniMajorTest, ValidInstallationsWithPlainNumbers) {
             (std::vector<std::uint64_t>{20, 21, 18446744073709551615ull, 7}));
 }
 
-class CapturingBackend : public base::log::Backend {
-public:
-  bool enabled(std::string_view, base::log::Level) const override { return true; }
-  void write(std::string_view target, base::log::Level, std::string_view message) override {
-    std::lock_guard lock(mutex);
-    lines.push_back(std::string(target) + " " + std::string(message));
-  }
-  void flush() override {}
-  std::mutex mutex;
-  std::vector<std::string> lines;
-};
-
 TEST(PrefixOnlyVersionTest, PreciseBuildsKeepTheLauncherRoute) {
   EXPECT_TRUE(is_precise_houdini_version("20.5.410"));
   EXPECT_TRUE(is_precise_houdini_version("20..5"));
   EXPECT_FALSE(is_precise_houdini_version("20.5"));
   EXPECT_FALSE(is_precise_houdini_version("20"));
 
-  auto backend = std::make_shared<CapturingBackend>();
-  base::log::set_backend(backend);
+  fakes::CapturingLog log;
   EXPECT_EQ(log_prefix_only_houdini_version("20.5.410", std::optional<int>(1)), 1);
   EXPECT_EQ(log_prefix_only_houdini_version("20.5", std::optional<int>(1)), std::nullopt);
   EXPECT_EQ(log_prefix_only_houdini_version<int>("20", std::nullopt), std::nullopt);
-  base::log::set_backend(nullptr);
-  EXPECT_EQ(backend->lines,
-            std::vector<std::string>{
-                "brackenfold_desktop_lib::commands::project::prepare Project pins prefix-only "
-                "Houdini version '20.5' \xE2\x80\x94 Launcher needs a precise build; falling back "
-                "to direct download"});
+  EXPECT_EQ(log.records(),
+            (std::vector<fakes::LogRecord>{
+                {"brackenfold_desktop_lib::commands::project::prepare", base::log::Level::Debug,
+                 "Project pins prefix-only Houdini version '20.5' \xE2\x80\x94 Launcher needs a "
+                 "precise build; falling back to direct download"}}));
 }
 
 TEST(HookScriptNameTest, OnlyTheLowerCasePrefixIsReserved) {
