@@ -1,5 +1,6 @@
 #include "base/codec/codec.hpp"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "base/codec/json_value_source.hpp"
@@ -188,7 +189,8 @@ bool has_flatten(const RecordDesc& desc) {
   return false;
 }
 
-bool read_object_form(Source& source, const RecordDesc& desc, void* object) {
+bool read_object_form(Source& source, const RecordDesc& desc, void* object,
+                      std::string_view ignored) {
   if (!source.begin_object())
     return false;
   SeenSet seen;
@@ -201,7 +203,12 @@ bool read_object_form(Source& source, const RecordDesc& desc, void* object) {
       break;
     Slot slot;
     std::size_t index = 0;
-    if (!find_slot(desc, key, object, index, slot)) {
+    if ((!ignored.empty() && key == ignored) || !find_slot(desc, key, object, index, slot)) {
+      if (!ignored.empty() && key == ignored) {
+        if (!source.skip())
+          return false;
+        continue;
+      }
       if (desc.deny_unknown)
         return source.fail(unknown_field(key, desc.keys));
       if (!source.skip())
@@ -259,15 +266,34 @@ bool read_array_form(Source& source, const RecordDesc& desc, void* object) {
 
 } // namespace
 
-bool read_record(Source& source, const RecordDesc& desc, void* record) {
+bool read_record_except(Source& source, const RecordDesc& desc, void* record,
+                        std::string_view ignored) {
   Kind kind;
   if (!source.peek(kind))
     return false;
-  if (kind == Kind::Object)
-    return read_object_form(source, desc, record);
-  if (kind == Kind::Array && !has_flatten(desc))
-    return read_array_form(source, desc, record);
+  if (desc.no_fields) {
+    // A record without fields travels as null.
+    if (kind == Kind::Null)
+      return source.take_null();
+    return source.fail_type("unit struct " + std::string(desc.name));
+  }
+  if (kind == Kind::Object) {
+    if (read_object_form(source, desc, record, ignored))
+      return true;
+    source.settle_deferred(Kind::Object);
+    return false;
+  }
+  if (kind == Kind::Array && !has_flatten(desc)) {
+    if (read_array_form(source, desc, record))
+      return true;
+    source.settle_deferred(Kind::Array);
+    return false;
+  }
   return source.fail_type(desc.expecting);
+}
+
+bool read_record(Source& source, const RecordDesc& desc, void* record) {
+  return read_record_except(source, desc, record, {});
 }
 
 namespace {
@@ -360,67 +386,131 @@ void write_enum(Sink& sink, const EnumDesc& desc, std::int64_t value) {
 
 namespace {
 
-// Reads a buffered value through the union's rules; errors have no position of their own.
-bool read_union_value(JsonValueSource& source, const nlohmann::json& buffered,
-                      const UnionDesc& desc, void* value) {
-  if (desc.repr == UnionRepr::Untagged) {
-    for (std::size_t i = 0; i < desc.variants.size(); ++i) {
-      JsonValueSource attempt(buffered);
-      // Each attempt reads into a fresh alternative.
-      void* target = desc.ops.emplace(value, i);
-      if (read_record(attempt, desc.variants[i].record(), target))
-        return true;
-    }
-    return source.fail(untagged_mismatch(desc.name));
-  }
-  const std::string expecting = "internally tagged enum " + std::string(desc.name);
-  const bool as_array = buffered.is_array();
-  if (!buffered.is_object() && !as_array) {
-    return source.fail(invalid_type(JsonValueSource::found_of(buffered), expecting));
-  }
-  // The array form carries the tag first, then the variant's values in order.
-  const nlohmann::json* tag = nullptr;
-  if (as_array) {
-    if (buffered.empty())
-      return source.fail(invalid_length(0, expecting));
-    tag = &buffered.front();
-  } else {
-    auto it = buffered.find(std::string(desc.tag));
-    if (it == buffered.end())
-      return source.fail(missing_field(desc.tag));
-    tag = &*it;
-  }
-  if (!tag->is_string()) {
-    return source.fail(invalid_type(JsonValueSource::found_of(*tag), "variant identifier"));
-  }
-  const std::string& name = tag->get_ref<const std::string&>();
+bool read_untagged(Source& source, const UnionDesc& desc, void* value) {
+  std::unique_ptr<Buffered> buffered = source.buffer_next();
+  if (!buffered)
+    return false;
   for (std::size_t i = 0; i < desc.variants.size(); ++i) {
-    if (desc.variants[i].name != name)
-      continue;
-    nlohmann::json rest = buffered;
-    if (as_array) {
-      rest.erase(rest.begin());
-    } else {
-      rest.erase(std::string(desc.tag));
-    }
-    JsonValueSource inner(rest);
-    if (read_record(inner, desc.variants[i].record(), desc.ops.emplace(value, i)))
+    // Each shape reads the value again from its start, into a fresh alternative.
+    std::unique_ptr<Source> attempt = buffered->open();
+    if (desc.variants[i].read(*attempt, desc.ops.emplace(value, i)))
       return true;
-    return source.fail(inner.error().text);
   }
-  return source.fail(unknown_variant(name, desc.names));
+  return source.fail_deferred(untagged_mismatch(desc.name));
+}
+
+const UnionVariant* find_union_variant(const UnionDesc& desc, std::string_view name,
+                                       std::size_t& index) {
+  for (std::size_t i = 0; i < desc.variants.size(); ++i) {
+    if (desc.variants[i].name == name) {
+      index = i;
+      return &desc.variants[i];
+    }
+  }
+  return nullptr;
+}
+
+// The tag value: a string naming one of the variants.
+bool read_tag(Source& source, const UnionDesc& desc, std::size_t& index) {
+  Kind kind;
+  if (!source.peek(kind))
+    return false;
+  if (kind != Kind::String)
+    return source.fail_type("variant identifier");
+  std::string name;
+  if (!source.take_string(name))
+    return false;
+  if (!find_union_variant(desc, name, index))
+    return source.fail(unknown_variant(name, desc.names));
+  return true;
+}
+
+// Reads a variant's record from the object again, with the tag key set aside.
+bool read_tagged_body(Source& source, const Buffered& buffered, const UnionDesc& desc,
+                      std::size_t index, void* value) {
+  std::unique_ptr<Source> body = buffered.open();
+  const RecordDesc& record = desc.variants[index].record();
+  void* target = desc.ops.emplace(value, index);
+  if (read_record_except(*body, record, target, desc.tag))
+    return true;
+  return source.fail_deferred(body->error().text);
+}
+
+bool read_internally_tagged(Source& source, const UnionDesc& desc, void* value) {
+  Kind kind;
+  if (!source.peek(kind))
+    return false;
+  if (kind != Kind::Object && kind != Kind::Array)
+    return source.fail_type("internally tagged enum " + std::string(desc.name));
+  std::unique_ptr<Buffered> buffered = source.buffer_next();
+  if (!buffered)
+    return false;
+  std::unique_ptr<Source> scan = buffered->open();
+  std::size_t index = 0;
+  if (kind == Kind::Object) {
+    // The tag is looked for first; its errors carry their own place.
+    bool found = false;
+    scan->begin_object();
+    for (;;) {
+      bool more = false;
+      std::string_view key;
+      if (!scan->next_key(key, more))
+        return source.adopt(scan->error());
+      if (!more)
+        break;
+      if (key == desc.tag) {
+        if (found)
+          return source.adopt((scan->fail(duplicate_field(desc.tag)), scan->error()));
+        found = true;
+        if (!read_tag(*scan, desc, index))
+          return source.adopt(scan->error());
+      } else if (!scan->skip()) {
+        return source.adopt(scan->error());
+      }
+    }
+    scan->end_object();
+    if (!found)
+      return source.adopt((scan->fail(missing_field(desc.tag)), scan->error()));
+    return read_tagged_body(source, *buffered, desc, index, value);
+  }
+  // The array form: the tag, then the variant's values in order.
+  scan->begin_array();
+  bool more = false;
+  if (!scan->next_element(more))
+    return source.adopt(scan->error());
+  if (!more) {
+    scan->end_array();
+    return source.adopt((scan->fail(missing_field(desc.tag)), scan->error()));
+  }
+  if (!read_tag(*scan, desc, index))
+    return source.adopt(scan->error());
+  nlohmann::json rest = nlohmann::json::array();
+  for (;;) {
+    if (!scan->next_element(more))
+      return source.adopt(scan->error());
+    if (!more)
+      break;
+    if (!scan->take_any(rest.emplace_back()))
+      return source.adopt(scan->error());
+  }
+  const RecordDesc& record = desc.variants[index].record();
+  const std::size_t wanted = record.keys.size();
+  if (rest.size() > wanted) {
+    return source.fail_deferred(invalid_length(
+        rest.size(), fmt::format("{} element{} in sequence", wanted, wanted == 1 ? "" : "s")));
+  }
+  JsonValueSource body(rest);
+  if (read_record(body, record, desc.ops.emplace(value, index)))
+    return true;
+  return source.fail_deferred(body.error().text);
 }
 
 } // namespace
 
 bool read_union(Source& source, const UnionDesc& desc, void* value) {
-  nlohmann::json buffered;
-  if (!source.take_any(buffered))
-    return false;
-  JsonValueSource local(buffered);
-  if (read_union_value(local, buffered, desc, value))
-    return true;
-  return source.fail(local.error().text);
+  if (desc.repr == UnionRepr::Untagged)
+    return read_untagged(source, desc, value);
+  return read_internally_tagged(source, desc, value);
 }
 
 void write_union(Sink& sink, const UnionDesc& desc, const void* value) {
@@ -429,12 +519,12 @@ void write_union(Sink& sink, const UnionDesc& desc, const void* value) {
     sink.null();
     return;
   }
-  const RecordDesc& rec = desc.variants[i].record();
   const void* inner = desc.ops.get(value, i);
   if (desc.repr == UnionRepr::Untagged) {
-    write_record(sink, rec, inner);
+    desc.variants[i].write(sink, inner);
     return;
   }
+  const RecordDesc& rec = desc.variants[i].record();
   sink.begin_object();
   sink.key(desc.tag);
   sink.string(desc.variants[i].name);

@@ -41,6 +41,9 @@ namespace base::codec {
 
 // The workers, not templates (codec.cpp).
 bool read_record(Source& source, const RecordDesc& desc, void* record);
+// The same, with one key skipped as unknown (an internally tagged union's tag).
+bool read_record_except(Source& source, const RecordDesc& desc, void* record,
+                        std::string_view ignored);
 void write_record(Sink& sink, const RecordDesc& desc, const void* record);
 bool read_enum(Source& source, const EnumDesc& desc, std::int64_t& value);
 void write_enum(Sink& sink, const EnumDesc& desc, std::int64_t value);
@@ -161,8 +164,10 @@ template <class T> bool read_into(Source& source, T& out) {
         return false;
       if (!more)
         break;
-      if (!read_into(source, out.emplace_back()))
+      if (!read_into(source, out.emplace_back())) {
+        source.settle_deferred(Kind::Array);
         return false;
+      }
     }
     return source.end_array();
   } else if constexpr (detail::is_string_map<T>::value) {
@@ -178,8 +183,10 @@ template <class T> bool read_into(Source& source, T& out) {
         break;
       typename T::mapped_type value{};
       std::string owned(key);
-      if (!read_into(source, value))
+      if (!read_into(source, value)) {
+        source.settle_deferred(Kind::Object);
         return false;
+      }
       out.insert_or_assign(std::move(owned), std::move(value));
     }
     return source.end_object();
@@ -361,16 +368,28 @@ template <class V, std::size_t... I> UnionOps union_ops(std::index_sequence<I...
   return ops;
 }
 
+template <class A> UnionVariant union_variant() {
+  UnionVariant v;
+  if constexpr (DescribedRecord<A>) {
+    v.record = []() -> const RecordDesc& { return describe(Tag<A>{}); };
+  }
+  v.read = [](Source& s, void* o) { return read_into(s, *static_cast<A*>(o)); };
+  v.write = [](Sink& s, const void* o) { write_to(s, *static_cast<const A*>(o)); };
+  v.type = [](TypeCollection& types, TypeExpr& out) { out = type_of<A>(types); };
+  return v;
+}
+
 template <class V, std::size_t... I>
-std::vector<const RecordDesc& (*)()> union_records(std::index_sequence<I...>) {
-  return {
-      []() -> const RecordDesc& { return describe(Tag<std::variant_alternative_t<I, V>>{}); }...};
+std::vector<UnionVariant> union_variants(std::index_sequence<I...>) {
+  return {union_variant<std::variant_alternative_t<I, V>>()...};
 }
 
 } // namespace detail
 
-// A union over std::variant<A, B, ...> whose alternatives are described records; `names`
-// gives each alternative's tag value, in the variant's order.
+// A union over std::variant<A, B, ...>; `names_and_docs` gives each alternative's tag value
+// (its variant name for untagged unions) and documentation, in the variant's order. The
+// alternatives of an internally tagged union are described records; an untagged union's
+// alternatives may be any value form, tried in order.
 template <class V>
 UnionDesc union_of(std::string_view name, UnionRepr repr, std::string_view tag,
                    std::vector<std::pair<std::string_view, std::string_view>> names_and_docs,
@@ -383,10 +402,13 @@ UnionDesc union_of(std::string_view name, UnionRepr repr, std::string_view tag,
   desc.tag = tag;
   desc.declaration = {module, site};
   desc.ops = detail::union_ops<V>(std::make_index_sequence<n>{});
-  auto records = detail::union_records<V>(std::make_index_sequence<n>{});
-  for (std::size_t i = 0; i < n && i < names_and_docs.size(); ++i) {
-    desc.variants.push_back({names_and_docs[i].first, names_and_docs[i].second, records[i]});
-    desc.names.push_back(names_and_docs[i].first);
+  desc.variants = detail::union_variants<V>(std::make_index_sequence<n>{});
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i < names_and_docs.size()) {
+      desc.variants[i].name = names_and_docs[i].first;
+      desc.variants[i].doc = names_and_docs[i].second;
+    }
+    desc.names.push_back(desc.variants[i].name);
   }
   return desc;
 }

@@ -140,7 +140,12 @@ enum class UnionRepr : std::uint8_t { InternallyTagged, Untagged };
 struct UnionVariant {
   std::string_view name; // the tag value
   std::string_view doc;
-  const RecordDesc& (*record)();
+  // The alternative's record, when it is one (required for internally tagged unions);
+  // otherwise the alternative is any value form, read and written by the operations below.
+  const RecordDesc& (*record)() = nullptr;
+  bool (*read)(Source&, void* alternative) = nullptr;
+  void (*write)(Sink&, const void* alternative) = nullptr;
+  void (*type)(TypeCollection&, TypeExpr& out) = nullptr;
 };
 
 struct UnionOps {

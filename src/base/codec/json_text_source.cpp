@@ -148,14 +148,18 @@ bool JsonTextSource::error_here(std::string text) {
   if (failed_)
     return false;
   failed_ = true;
+  error_.text = std::move(text);
+  stamp_position();
+  return false;
+}
+
+void JsonTextSource::stamp_position() {
   const std::size_t at = std::min(pos_, text_.size());
   std::string_view before = text_.substr(0, at);
-  error_.text = std::move(text);
   error_.has_position = true;
   error_.line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
   auto nl = before.rfind('\n');
   error_.column = nl == std::string_view::npos ? at : at - nl - 1;
-  return false;
 }
 
 bool JsonTextSource::error_peek(std::string text) {
@@ -652,6 +656,113 @@ bool JsonTextSource::fail_type(std::string_view expected) {
 
 bool JsonTextSource::fail(std::string message) {
   return error_here(std::move(message));
+}
+
+bool JsonTextSource::fail_deferred(std::string message) {
+  if (failed_)
+    return false;
+  failed_ = true;
+  deferred_ = true;
+  error_.text = std::move(message);
+  error_.has_position = false;
+  return false;
+}
+
+void JsonTextSource::settle_deferred(Kind container) {
+  if (!failed_ || !deferred_)
+    return;
+  deferred_ = false;
+  // The container is closed if its closing bracket comes next, as a successful read would.
+  skip_ws();
+  const char closer = container == Kind::Array ? ']' : '}';
+  if (!at_end() && cur() == closer) {
+    ++pos_;
+  } else if (container == Kind::Array && !at_end() && cur() == ',') {
+    // An array's end also steps over a comma and the blanks after it.
+    ++pos_;
+    skip_ws();
+  }
+  stamp_position();
+}
+
+namespace {
+
+class TextBuffer final : public Buffered {
+public:
+  TextBuffer(std::string_view text, std::size_t start) : text_(text), start_(start) {}
+  std::unique_ptr<Source> open() const override {
+    return std::make_unique<JsonTextSource>(text_, start_);
+  }
+
+private:
+  std::string_view text_;
+  std::size_t start_;
+};
+
+} // namespace
+
+std::unique_ptr<Buffered> JsonTextSource::buffer_next() {
+  if (failed_)
+    return nullptr;
+  if (pending_colon_ && !colon())
+    return nullptr;
+  skip_ws();
+  const std::size_t start = pos_;
+  if (!check_value())
+    return nullptr;
+  return std::make_unique<TextBuffer>(text_.substr(0, pos_), start);
+}
+
+// Walks a value as a typed read of any value would (the same errors), building nothing.
+bool JsonTextSource::check_value() {
+  Kind kind;
+  if (!peek(kind))
+    return false;
+  switch (kind) {
+  case Kind::Null: return take_null();
+  case Kind::Bool: {
+    bool b;
+    return take_bool(b);
+  }
+  case Kind::Number: {
+    Number n;
+    return parse_number(n, true);
+  }
+  case Kind::String: {
+    std::string_view view;
+    return parse_string(key_scratch_, view);
+  }
+  case Kind::Array: {
+    if (!begin_array())
+      return false;
+    for (;;) {
+      bool more = false;
+      if (!next_element(more))
+        return false;
+      if (!more)
+        break;
+      if (!check_value())
+        return false;
+    }
+    return end_array();
+  }
+  case Kind::Object: {
+    if (!begin_object())
+      return false;
+    for (;;) {
+      bool more = false;
+      std::string_view key;
+      if (!next_key(key, more))
+        return false;
+      if (!more)
+        break;
+      if (!check_value())
+        return false;
+    }
+    return end_object();
+  }
+  }
+  return false;
 }
 
 bool JsonTextSource::skip() {

@@ -15,6 +15,8 @@ namespace base::codec {
 class JsonTextSource final : public Source {
 public:
   explicit JsonTextSource(std::string_view text) : text_(text) {}
+  // Reads from `start` in `text`; positions count from the beginning of `text`.
+  JsonTextSource(std::string_view text, std::size_t start) : text_(text), pos_(start) {}
 
   bool peek(Kind& kind) override;
   bool take_null() override;
@@ -37,6 +39,9 @@ public:
 
   bool fail_type(std::string_view expected) override;
   bool fail(std::string message) override;
+  bool fail_deferred(std::string message) override;
+  void settle_deferred(Kind container) override;
+  std::unique_ptr<Buffered> buffer_next() override;
 
   // After the top-level value: only white space may follow ("trailing characters").
   bool finish();
@@ -59,12 +64,15 @@ private:
   bool enter();
   bool skip_value();
   bool any_value(nlohmann::json& out);
+  bool check_value();
+  void stamp_position();
   bool describe_next(Found& found, std::string& scratch);
 
   std::string_view text_;
   std::size_t pos_ = 0;
   int depth_ = 0;
   bool pending_colon_ = false;
+  bool deferred_ = false; // the error still waits for its position
   // One flag per open container: no element read yet.
   bool first_[kMaxDepth + 2] = {};
   std::string key_scratch_;

@@ -174,6 +174,27 @@ bool JsonValueSource::fail_type(std::string_view expected) {
   return fail(invalid_type(found_of(*current_), expected));
 }
 
+namespace {
+
+class ValueBuffer final : public Buffered {
+public:
+  explicit ValueBuffer(const nlohmann::json& value) : value_(value) {}
+  std::unique_ptr<Source> open() const override {
+    return std::make_unique<JsonValueSource>(value_);
+  }
+
+private:
+  const nlohmann::json& value_;
+};
+
+} // namespace
+
+std::unique_ptr<Buffered> JsonValueSource::buffer_next() {
+  if (failed_)
+    return nullptr;
+  return std::make_unique<ValueBuffer>(*current_);
+}
+
 bool JsonValueSource::fail(std::string message) {
   if (failed_)
     return false;

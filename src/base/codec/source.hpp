@@ -16,11 +16,16 @@
 //   - fail_type() describes the current value with describe.hpp's words, fail() raises any
 //     other message; both attach the source's own position and return false;
 //   - begin_enum()/end_enum_unit() give the two enumeration shapes (a string, or a
-//     one-key map with a unit value) in the source's own terms.
+//     one-key map with a unit value) in the source's own terms;
+//   - buffer_next() sets the next value aside (checked) so that unions can read it again,
+//     once per shape; fail_deferred() raises an error that takes its position from the
+//     enclosing container when that closes (settle_deferred()), as errors met in a value
+//     read a second time do.
 // Every operation returns false once an error is set; the first error is kept.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -48,6 +53,15 @@ struct Number {
     }
     return Found::null();
   }
+};
+
+class Source;
+
+// A value set aside by Source::buffer_next(), readable from its start as often as needed.
+class Buffered {
+public:
+  virtual ~Buffered() = default;
+  virtual std::unique_ptr<Source> open() const = 0;
 };
 
 class Source {
@@ -83,6 +97,21 @@ public:
   virtual bool fail_type(std::string_view expected) = 0;
   // Any other message, at the source's current position.
   virtual bool fail(std::string message) = 0;
+  // A message whose position is settled by the enclosing container (none at the top level).
+  virtual bool fail_deferred(std::string message) { return fail(std::move(message)); }
+  // Called by a container reader whose content failed: settles a deferred position.
+  virtual void settle_deferred(Kind container) {}
+  // Takes over an error raised by a source opened from this one's buffer.
+  bool adopt(const ReadError& error) {
+    if (failed_)
+      return false;
+    failed_ = true;
+    error_ = error;
+    return false;
+  }
+
+  // The next value, checked and set aside; nullptr after an error.
+  virtual std::unique_ptr<Buffered> buffer_next() = 0;
 
   bool failed() const { return failed_; }
   const ReadError& error() const { return error_; }

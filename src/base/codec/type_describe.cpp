@@ -119,8 +119,14 @@ TypeExpr describe_union_type(TypeCollection& types, const UnionDesc& desc) {
       VariantDescription variant;
       variant.name = v.name;
       variant.doc = std::string(v.doc);
-      variant.shape = VariantDescription::Shape::Named;
-      variant.fields = field_descriptions(types, v.record(), id);
+      if (v.record) {
+        variant.shape = VariantDescription::Shape::Named;
+        variant.fields = field_descriptions(types, v.record(), id);
+      } else {
+        variant.shape = VariantDescription::Shape::Unnamed;
+        variant.unnamed.emplace_back();
+        v.type(types, variant.unnamed.back());
+      }
       named.body.variants.push_back(std::move(variant));
     }
     return named;

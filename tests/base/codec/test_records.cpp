@@ -62,4 +62,41 @@ const RecordDesc& describe(Tag<WithDefaults>) {
   return d;
 }
 
+const RecordDesc& describe(Tag<PathSource>) {
+  static const RecordDesc d = base::codec::variant_record<PathSource>(
+      "Src", "Path", "Path", {field<&PathSource::path>("path")});
+  return d;
+}
+
+const RecordDesc& describe(Tag<InstalledSource>) {
+  static const RecordDesc d = base::codec::variant_record<InstalledSource>(
+      "Src", "Installed", "Installed",
+      {field<&InstalledSource::name>("name"), field<&InstalledSource::version>("version")});
+  return d;
+}
+
+const base::codec::UnionDesc& describe(Tag<Src>) {
+  static const base::codec::UnionDesc d = base::codec::union_of<Src>(
+      "Src", base::codec::UnionRepr::InternallyTagged, "type", {{"Path", ""}, {"Installed", ""}});
+  return d;
+}
+
+const RecordDesc& describe(Tag<XShape>) {
+  static const RecordDesc d =
+      base::codec::variant_record<XShape>("Un", "B", "B", {field<&XShape::x>("x")});
+  return d;
+}
+
+const base::codec::UnionDesc& describe(Tag<Un>) {
+  static const base::codec::UnionDesc d =
+      base::codec::union_of<Un>("Un", base::codec::UnionRepr::Untagged, {}, {{"A", ""}, {"B", ""}});
+  return d;
+}
+
+const RecordDesc& describe(Tag<Holder>) {
+  static const RecordDesc d =
+      record<Holder>("W", {field<&Holder::u>("u"), field<&Holder::t>("t"), field<&Holder::m>("m")});
+  return d;
+}
+
 } // namespace codec_test

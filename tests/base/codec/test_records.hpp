@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -46,6 +47,33 @@ struct WithDefaults {
   std::optional<std::optional<std::string>> note;
 };
 
+// An internally tagged union ("type") and an untagged one, as the package files use them.
+struct PathSource {
+  std::string path;
+};
+struct InstalledSource {
+  std::string name;
+  std::string version;
+};
+using Src = std::variant<PathSource, InstalledSource>;
+
+struct XShape {
+  std::uint32_t x = 0;
+};
+using Un = std::variant<std::string, XShape>;
+
+struct Holder {
+  std::optional<Un> u;
+  std::optional<Src> t;
+  std::optional<Method> m;
+};
+
+const base::codec::RecordDesc& describe(base::codec::Tag<PathSource>);
+const base::codec::RecordDesc& describe(base::codec::Tag<InstalledSource>);
+const base::codec::UnionDesc& describe(base::codec::Tag<Src>);
+const base::codec::RecordDesc& describe(base::codec::Tag<XShape>);
+const base::codec::UnionDesc& describe(base::codec::Tag<Un>);
+const base::codec::RecordDesc& describe(base::codec::Tag<Holder>);
 const base::codec::RecordDesc& describe(base::codec::Tag<Blocker>);
 const base::codec::EnumDesc& describe(base::codec::Tag<Method>);
 const base::codec::RecordDesc& describe(base::codec::Tag<Nums>);
