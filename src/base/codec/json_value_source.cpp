@@ -187,7 +187,20 @@ private:
   const nlohmann::json& value_;
 };
 
+class OwnedValueBuffer final : public Buffered {
+public:
+  nlohmann::json value;
+  std::unique_ptr<Source> open() const override { return std::make_unique<JsonValueSource>(value); }
+};
+
 } // namespace
+
+std::unique_ptr<Buffered> Source::buffer_next() {
+  auto buffer = std::make_unique<OwnedValueBuffer>();
+  if (!take_any(buffer->value))
+    return nullptr;
+  return buffer;
+}
 
 std::unique_ptr<Buffered> JsonValueSource::buffer_next() {
   if (failed_)

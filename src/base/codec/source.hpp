@@ -110,8 +110,9 @@ public:
     return false;
   }
 
-  // The next value, checked and set aside; nullptr after an error.
-  virtual std::unique_ptr<Buffered> buffer_next() = 0;
+  // The next value, checked and set aside; nullptr after an error. By default the value is
+  // copied into a JSON value (take_any) and read again from there.
+  virtual std::unique_ptr<Buffered> buffer_next();
 
   bool failed() const { return failed_; }
   const ReadError& error() const { return error_; }
