@@ -15,6 +15,16 @@
 
 namespace webview {
 
+// Origin of the application's own pages: a secure, CORS-enabled custom scheme.
+inline constexpr std::string_view kAppScheme = "app";
+inline constexpr std::string_view kAppOrigin = "app://localhost";
+
+// Whether a URL belongs to the application's own origin.
+inline bool is_app_url(std::string_view url) {
+  return url.starts_with(kAppOrigin) &&
+         (url.size() == kAppOrigin.size() || url[kAppOrigin.size()] == '/');
+}
+
 // The caller of a bridge message, as the host knows it from the web view the message came
 // from; the page cannot claim another window or origin.
 struct Caller {

@@ -14,17 +14,11 @@
 namespace webview {
 namespace {
 
-constexpr std::string_view kLogTarget = "webview::gtk";
-
-bool is_app_url(std::string_view uri) {
-  return uri.starts_with(kAppOrigin) &&
-         (uri.size() == kAppOrigin.size() || uri[kAppOrigin.size()] == '/');
-}
-
 class GtkHost final : public Host {
 public:
   explicit GtkHost(GtkHostOptions options) : options_(std::move(options)) {}
   ~GtkHost() override {
+    *self_ = nullptr;
     for (auto& [label, window] : windows_)
       window->destroy_silently();
     windows_.clear();
@@ -61,11 +55,6 @@ public:
 
 private:
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
-  static void on_script_message(WebKitUserContentManager* manager, WebKitJavascriptResult* result,
-                                gpointer window);
-  static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                                   WebKitPolicyDecisionType type, gpointer self);
-  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer window);
   static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session,
                                     gpointer self);
   static WebKitWebView* on_automation_web_view(WebKitAutomationSession* session, gpointer self);
@@ -81,6 +70,8 @@ private:
   std::vector<std::string> order_;
   bool running_ = false;
   int exit_code_ = 0;
+  // Queued main-loop work reaches the host through this; it is cleared when the host goes.
+  std::shared_ptr<GtkHost*> self_ = std::make_shared<GtkHost*>(this);
 };
 
 std::expected<void, std::string> GtkHost::create_windows(const std::vector<WindowConfig>& windows,
@@ -131,10 +122,10 @@ std::expected<void, std::string> GtkHost::create_windows(const std::vector<Windo
     g_object_unref(content);
     GtkHostWindow* raw = window.get();
     raw->on_destroyed = [this, label = config.label] { destroyed(label); };
-    g_signal_connect(content, ("script-message-received::" + channel).c_str(),
-                     G_CALLBACK(&GtkHost::on_script_message), raw);
-    g_signal_connect(raw->view(), "decide-policy", G_CALLBACK(&GtkHost::on_decide_policy), this);
-    g_signal_connect(raw->view(), "load-changed", G_CALLBACK(&GtkHost::on_load_changed), raw);
+    raw->on_navigation_refused = [self = self_](std::string_view url) {
+      if (GtkHost* host = *self)
+        host->refuse(url);
+    };
     windows_.emplace(config.label, std::move(window));
     order_.push_back(config.label);
 
@@ -149,16 +140,20 @@ void GtkHost::destroyed(const std::string& label) {
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
-        auto* pair = static_cast<std::pair<GtkHost*, std::string>*>(data);
-        GtkHost* host = pair->first;
+        auto* pair = static_cast<std::pair<std::shared_ptr<GtkHost*>, std::string>*>(data);
+        GtkHost* host = *pair->first;
+        if (host == nullptr)
+          return G_SOURCE_REMOVE;
         host->windows_.erase(pair->second);
         std::erase(host->order_, pair->second);
         if (host->windows_.empty())
           host->exit(0);
         return G_SOURCE_REMOVE;
       },
-      new std::pair<GtkHost*, std::string>(this, label),
-      [](gpointer data) { delete static_cast<std::pair<GtkHost*, std::string>*>(data); });
+      new std::pair<std::shared_ptr<GtkHost*>, std::string>(self_, label),
+      [](gpointer data) {
+        delete static_cast<std::pair<std::shared_ptr<GtkHost*>, std::string>*>(data);
+      });
 }
 
 void GtkHost::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
@@ -198,42 +193,9 @@ void GtkHost::serve(WebKitURISchemeRequest* request) {
   g_bytes_unref(bytes);
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-void GtkHost::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
-                                gpointer window) {
-  auto* w = static_cast<GtkHostWindow*>(window);
-  w->host_message(result);
-}
-#pragma GCC diagnostic pop
-
 void GtkHost::refuse(std::string_view url) {
-  base::log::warn(kLogTarget, "refused navigation to {}", url);
   if (options_.on_navigation_refused)
     options_.on_navigation_refused(url);
-}
-
-gboolean GtkHost::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                   WebKitPolicyDecisionType type, gpointer self) {
-  auto* host = static_cast<GtkHost*>(self);
-  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
-    return FALSE;
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const std::string_view url = uri != nullptr ? uri : "";
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-      (is_app_url(url) || url == "about:blank")) {
-    return FALSE;
-  }
-  webkit_policy_decision_ignore(decision);
-  host->refuse(url);
-  return TRUE;
-}
-
-void GtkHost::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer window) {
-  if (event == WEBKIT_LOAD_COMMITTED)
-    static_cast<GtkHostWindow*>(window)->page_committed();
 }
 
 void GtkHost::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
@@ -255,16 +217,21 @@ WebKitWebView* GtkHost::on_automation_web_view(WebKitAutomationSession*, gpointe
 
 void GtkHost::post_to_page(std::string_view webview_label, std::string message) {
   struct Delivery {
-    GtkHost* host;
+    std::shared_ptr<GtkHost*> host;
     std::string label;
     std::string message;
   };
-  auto* delivery = new Delivery{this, std::string(webview_label), std::move(message)};
+  auto* delivery = new Delivery{self_, std::string(webview_label), std::move(message)};
+  // Answers and events go ahead of the loop's ordinary work: a page waiting on an answer is
+  // the latency the user feels.
   g_idle_add_full(
-      G_PRIORITY_DEFAULT,
+      G_PRIORITY_HIGH,
       [](gpointer data) -> gboolean {
         auto* d = static_cast<Delivery*>(data);
-        if (auto it = d->host->windows_.find(d->label); it != d->host->windows_.end()) {
+        GtkHost* host = *d->host;
+        if (host == nullptr)
+          return G_SOURCE_REMOVE;
+        if (auto it = host->windows_.find(d->label); it != host->windows_.end()) {
           it->second->deliver(d->message);
         }
         return G_SOURCE_REMOVE;

@@ -10,10 +10,6 @@
 
 namespace webview {
 
-// Origin of the application's own pages: a secure, CORS-enabled custom scheme.
-inline constexpr std::string_view kAppScheme = "app";
-inline constexpr std::string_view kAppOrigin = "app://localhost";
-
 struct GtkHostOptions {
   // Lets a WebDriver (WebKitWebDriver) drive the web views; for UI tests only.
   bool allow_automation = false;

@@ -1,5 +1,8 @@
 #include "webview/host/gtk/gtk_window.hpp"
 
+#include "base/log/log.hpp"
+#include "webview/bridge/bridge_script.hpp"
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -36,6 +39,33 @@ gboolean on_state(GtkWidget*, GdkEventWindowState* e, gpointer self) {
 
 void on_destroy(GtkWidget*, gpointer self) {
   static_cast<GtkHostWindow*>(self)->widget_destroyed();
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+  static_cast<GtkHostWindow*>(self)->host_message(result);
+}
+#pragma GCC diagnostic pop
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer self) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+    return FALSE;
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  if (static_cast<GtkHostWindow*>(self)->allow_navigation(uri != nullptr ? uri : "", new_window)) {
+    return FALSE;
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_COMMITTED)
+    static_cast<GtkHostWindow*>(self)->page_committed();
 }
 
 Monitor describe(GdkMonitor* monitor) {
@@ -109,6 +139,13 @@ GtkHostWindow::GtkHostWindow(const WindowConfig& config, WebKitWebContext* conte
     webkit_settings_set_user_agent(settings, config.user_agent->c_str());
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
+  // Held so that the handlers below can be dropped whenever this object goes.
+  g_object_ref(view_);
+  content_ = WEBKIT_USER_CONTENT_MANAGER(g_object_ref(content));
+  const std::string channel = "script-message-received::" + std::string(kBridgeChannel);
+  g_signal_connect(content_, channel.c_str(), G_CALLBACK(on_script_message), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
@@ -123,6 +160,20 @@ GtkHostWindow::GtkHostWindow(const WindowConfig& config, WebKitWebContext* conte
 
 GtkHostWindow::~GtkHostWindow() {
   destroy_silently();
+  g_signal_handlers_disconnect_by_data(content_, this);
+  g_signal_handlers_disconnect_by_data(view_, this);
+  g_object_unref(content_);
+  g_object_unref(view_);
+}
+
+bool GtkHostWindow::allow_navigation(std::string_view url, bool new_window) {
+  if (!new_window && (is_app_url(url) || url == "about:blank"))
+    return true;
+  base::log::warn("webview::gtk", "refused {} to {}", new_window ? "a new window" : "navigation",
+                  url);
+  if (on_navigation_refused)
+    on_navigation_refused(url);
+  return false;
 }
 
 void GtkHostWindow::destroy_silently() {
@@ -183,7 +234,7 @@ void GtkHostWindow::host_message(WebKitJavascriptResult* result) {
   caller.window_label = label_;
   caller.webview_label = label_;
   caller.url = uri != nullptr ? uri : "";
-  caller.local = caller.url.starts_with("app://localhost/") || caller.url == "app://localhost";
+  caller.local = is_app_url(caller.url);
   delegate_.on_invoke(caller, std::move(request));
 }
 #pragma GCC diagnostic pop

@@ -31,6 +31,8 @@ public:
   void destroy_silently();
 
   std::function<void()> on_destroyed;
+  // Told of every navigation and new window the web view refused.
+  std::function<void(std::string_view url)> on_navigation_refused;
 
   const std::string& label() const override { return label_; }
   WindowResult<void> show() override;
@@ -60,12 +62,15 @@ public:
   void focus_changed(bool focused);
   void state_changed(unsigned new_state);
   void widget_destroyed();
+  // Whether the web view may go to `url`; others are refused and reported.
+  bool allow_navigation(std::string_view url, bool new_window);
 
 private:
   std::string label_;
   HostDelegate& delegate_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
   bool alive_ = true;
   bool minimized_ = false;
   bool maximized_ = false;

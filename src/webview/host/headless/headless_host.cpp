@@ -237,7 +237,7 @@ std::future<PageReply> HeadlessHost::invoke(std::string_view label, std::string 
     id = next_id_++;
     future = p->pending[id].get_future();
   }
-  const bool local = page_url.starts_with("app://localhost/");
+  const bool local = is_app_url(page_url);
   Caller caller{std::string(label), std::string(label), local, std::move(page_url)};
   run_on_main([this, caller = std::move(caller),
                request = InvokeRequest{id, std::move(command), std::move(args_json)}]() mutable {

@@ -49,7 +49,7 @@ public:
   // `page_url` decides whether the page counts as the application's own.
   std::future<PageReply> invoke(std::string_view label, std::string command,
                                 std::string args_json = "{}",
-                                std::string page_url = "app://localhost/index.html");
+                                std::string page_url = std::string(kAppOrigin) + "/index.html");
   // A reply message that names no pending call (kept for tests of stray answers).
   std::size_t stray_replies(std::string_view label) const;
   // Every event delivered to the page so far, in arrival order.
