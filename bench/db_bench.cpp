@@ -98,6 +98,24 @@ void BM_UpsertThousandCachedTeamProjects(benchmark::State& state) {
 }
 BENCHMARK(BM_UpsertThousandCachedTeamProjects)->Unit(benchmark::kMillisecond);
 
+// Every operation opens its own connection: the cost of one open plus a single-row read.
+void BM_OpenAndGetOneProject(benchmark::State& state) {
+  fresh_db();
+  {
+    auto conn = db::open_db();
+    if (!db::insert_project(*conn, project(1), std::string("u1")))
+      std::abort();
+  }
+  for (auto _ : state) {
+    auto conn = db::open_db();
+    auto found = db::get_project_by_id(*conn, "project-00001");
+    if (!found)
+      state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(found);
+  }
+}
+BENCHMARK(BM_OpenAndGetOneProject)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 BENCHMARK_MAIN();
