@@ -312,6 +312,15 @@ TEST_F(Extract, TarFailures) {
   EXPECT_EQ(truncated.error().kind, ArchiveError::Kind::ExtractionError);
   EXPECT_FALSE(fs::exists(dest_));
 
+  // A path of very many levels fails cleanly once it is too long for the system.
+  std::string deep = "p";
+  for (int i = 0; i < 100000; ++i)
+    deep += "/a";
+  auto too_deep = extract(archive_test::build_tar_gz({tar_file("p/x"), tar_file(deep + "/f")}));
+  ASSERT_FALSE(too_deep);
+  EXPECT_EQ(too_deep.error().kind, ArchiveError::Kind::IoError);
+  fs::remove_all(dest_);
+
   // Nothing of the private staging folder is left behind, on success or failure.
   ASSERT_TRUE(extract(archive_test::build_tar_gz({tar_file("p/a"), tar_file("p/b")})));
   auto traversal =

@@ -1,6 +1,7 @@
 #include "zel/core/fetch/tree_writer.hpp"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,25 +17,40 @@ TreeWriter::TreeWriter(std::filesystem::path destination) : destination_(destina
 std::expected<void, IoError> TreeWriter::ensure_folder(const std::string& relative) {
   if (folders_.contains(relative))
     return {};
-  std::size_t slash = relative.rfind('/');
-  if (slash != std::string::npos) {
-    if (auto parent = ensure_folder(relative.substr(0, slash)); !parent)
-      return parent;
+  // Refused up front: the system would refuse it anyway, and walking the levels of a huge
+  // path would cost time in proportion to its square.
+  if (destination_.size() + 1 + relative.size() >= PATH_MAX)
+    return std::unexpected(IoError::from_errno(ENAMETOOLONG));
+  // The nearest known ancestor, then each missing level from there down; a loop rather than
+  // recursion, since an archive path may hold any number of levels.
+  std::vector<std::size_t> ends;
+  std::size_t end = relative.size();
+  for (;;) {
+    ends.push_back(end);
+    std::size_t slash = relative.rfind('/', end - 1);
+    if (slash == std::string::npos || slash == 0)
+      break;
+    if (folders_.contains(relative.substr(0, slash)))
+      break;
+    end = slash;
   }
-  std::string full = destination_ + "/" + relative;
-  if (::mkdir(full.c_str(), 0777) != 0) {
-    if (errno != EEXIST)
-      return std::unexpected(IoError::from_errno(errno));
-    struct stat st;
-    if (::lstat(full.c_str(), &st) != 0)
-      return std::unexpected(IoError::from_errno(errno));
-    // A link in the way is never followed, whatever it points at.
-    if (S_ISLNK(st.st_mode))
-      return std::unexpected(IoError::from_errno(ELOOP));
-    if (!S_ISDIR(st.st_mode))
-      return std::unexpected(IoError::from_errno(ENOTDIR));
+  for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
+    std::string level = relative.substr(0, *it);
+    std::string full = destination_ + "/" + level;
+    if (::mkdir(full.c_str(), 0777) != 0) {
+      if (errno != EEXIST)
+        return std::unexpected(IoError::from_errno(errno));
+      struct stat st;
+      if (::lstat(full.c_str(), &st) != 0)
+        return std::unexpected(IoError::from_errno(errno));
+      // A link in the way is never followed, whatever it points at.
+      if (S_ISLNK(st.st_mode))
+        return std::unexpected(IoError::from_errno(ELOOP));
+      if (!S_ISDIR(st.st_mode))
+        return std::unexpected(IoError::from_errno(ENOTDIR));
+    }
+    folders_.insert(std::move(level));
   }
-  folders_.insert(relative);
   return {};
 }
 
