@@ -50,10 +50,12 @@ path_search_candidates(std::string_view name, const std::vector<std::string_view
 std::vector<std::filesystem::path> windows_search_candidates(std::string_view name,
                                                              const WindowsSearchFolders& folders) {
   std::string file(name);
-  // Only the last component decides whether there is an extension ("a.b\\tool" has none).
+  // Only the last component decides whether there is an extension ("a.b\\tool" has none),
+  // and a '.' that begins it does not make one (".hidden" has none).
   std::size_t last_separator = file.find_last_of("\\/");
-  std::size_t dot = file.find('.', last_separator == std::string::npos ? 0 : last_separator + 1);
-  if (dot == std::string::npos)
+  std::size_t start = last_separator == std::string::npos ? 0 : last_separator + 1;
+  std::size_t dot = file.rfind('.');
+  if (dot == std::string::npos || dot <= start || file.substr(start) == "..")
     file += ".exe";
 
   std::vector<std::filesystem::path> list;

@@ -33,6 +33,11 @@ TEST(ProgramSearchTest, WindowsOrderAndExeSuffix) {
   EXPECT_EQ(with_extension.front(), "C:\\Program Files\\Brackenfold\\build.cmd");
   EXPECT_EQ(windows_search_candidates("python3.11", folders).front(),
             "C:\\Program Files\\Brackenfold\\python3.11");
+  // A leading '.' is no extension; a trailing one is an empty extension.
+  EXPECT_EQ(windows_search_candidates(".tool", folders).front(),
+            "C:\\Program Files\\Brackenfold\\.tool.exe");
+  EXPECT_EQ(windows_search_candidates("tool.", folders).front(),
+            "C:\\Program Files\\Brackenfold\\tool.");
 }
 
 TEST(ProgramSearchTest, BatchFilesByExtensionInAnyCase) {
