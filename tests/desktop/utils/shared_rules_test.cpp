@@ -1,5 +1,6 @@
 #include "desktop/utils/shared_rules.hpp"
 
+#include "desktop/utils/draft_data.hpp"
 #include "desktop/utils/houdini_version_rules.hpp"
 #include "desktop/utils/labelled_errors.hpp"
 #include "desktop/utils/launch_contention.hpp"
@@ -109,6 +110,16 @@ TEST(SmallRulesTest, PersonalOrgDetailSuffixAndPackagePath) {
             "'' in package path '/b' must be lowercase ASCII alphanumeric or hyphens, with no "
             "leading or trailing hyphen");
   EXPECT_EQ(parse_package_path_owned("acme/rig")->slash(), 4u);
+}
+
+TEST(SmallRulesTest, DraftDataIsThePayloadAlone) {
+  EXPECT_EQ(draft_data(std::nullopt), std::nullopt);
+  const auto payload = nlohmann::json::parse(R"({"name":"Shot 12","packageIds":[]})");
+  EXPECT_EQ(
+      draft_data(TeamProjectDraft{"p1", "studio", "fx", payload, "2024-05-01T10:20:30+00:00"}),
+      payload);
+  // A draft whose payload is JSON null still gives its payload.
+  EXPECT_EQ(draft_data(TeamProjectDraft{"p1", "studio", "fx", nullptr, ""}), nlohmann::json());
 }
 
 TEST(SmallRulesTest, ImageExtensionFromUrl) {

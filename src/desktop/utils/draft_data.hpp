@@ -1,0 +1,14 @@
+// The payload of a team project's unpublished local draft, as laid over the team project
+// before an action.
+#pragma once
+
+#include "desktop/api/types/team_draft.hpp"
+
+#include <optional>
+
+namespace desktop::utils {
+
+// The draft's data when there is a draft; its other fields are dropped.
+std::optional<nlohmann::json> draft_data(std::optional<TeamProjectDraft> draft);
+
+} // namespace desktop::utils
