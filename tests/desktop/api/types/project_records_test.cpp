@@ -118,7 +118,8 @@ TEST(ProjectRequestsJson, ThreeStatesAndRequiredKeys) {
 
   // Missing three-state positions at the end mean no change; position 16 has no default.
   nlohmann::json update = nlohmann::json::array({"p"});
-  for (int i = 1; i < 13; ++i) update.push_back(nullptr);
+  for (int i = 1; i < 13; ++i)
+    update.push_back(nullptr);
   EXPECT_EQ(read_value<UpdateProjectRequest>(update).error().message(),
             "invalid length 16, expected struct UpdateProjectRequest with 17 elements");
 }
