@@ -105,10 +105,12 @@ TEST(CommandAuthority, StoresOneLocalGrantPerGrantedCommand) {
   std::vector<std::string> keys;
   for (const auto& [key, grants] : allowed)
     keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"plugin:app|name", "plugin:app|version",
-                                            "plugin:event|emit", "plugin:event|emit_to",
-                                            "plugin:event|listen", "plugin:event|unlisten",
-                                            "plugin:window|is_visible", "plugin:window|title"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{
+                      "plugin:app|name", "plugin:app|version", "plugin:event|emit",
+                      "plugin:event|emit_to", "plugin:event|listen", "plugin:event|unlisten",
+                      "plugin:window|current_monitor", "plugin:window|get_all_windows",
+                      "plugin:window|internal_toggle_maximize", "plugin:window|is_maximized",
+                      "plugin:window|is_visible", "plugin:window|title"}));
   const auto& listen = allowed.at("plugin:event|listen").front();
   ASSERT_EQ(listen.windows.size(), 3u);
   EXPECT_EQ(listen.windows[0].text(), "cropper");

@@ -145,11 +145,42 @@ TEST(Bridge, FrameworkCommandsAreCheckedAgainstTheAllowList) {
       EXPECT_FALSE(reply.ok) << c.command;
       EXPECT_EQ(reply.value_json, c.refusal);
     } else {
-      // Granted, but no plugin serves it in this test: it fails as unknown, not by the ACL.
-      EXPECT_EQ(reply.value_json, "\"Command plugin:app|version not found\"");
+      EXPECT_TRUE(reply.ok);
+      EXPECT_EQ(reply.value_json, "\"1.2.3\"");
     }
   }
   EXPECT_EQ(dispatched.load(), 0);
+}
+
+TEST(CoreModules, AnswerAboutTheAppAndTheCallersWindow) {
+  RunningApp app{Builder{}};
+  auto& host = app.host();
+  struct Case {
+    const char* window;
+    const char* command;
+    const char* args;
+    const char* value;
+  } cases[] = {
+      {"main", "plugin:app|name", "{}", "\"Test\""},
+      {"cropper", "plugin:app|version", "{}", "\"1.2.3\""},
+      {"main", "plugin:window|title", "{}", "\"main\""},
+      {"cropper", "plugin:window|title", "{}", "\"cropper\""},
+      {"main", "plugin:window|is_visible", "{}", "true"},
+      {"main", "plugin:window|is_visible", R"({"label":"cropper"})", "false"},
+      {"main", "plugin:window|get_all_windows", "{}", R"(["main","cropper","logs"])"},
+  };
+  for (const auto& c : cases) {
+    const auto reply = wait(host.invoke(c.window, c.command, c.args));
+    EXPECT_TRUE(reply.ok) << c.command << ": " << reply.value_json;
+    EXPECT_EQ(reply.value_json, c.value) << c.command << " from " << c.window;
+  }
+  const auto monitor = wait(host.invoke("main", "plugin:window|current_monitor"));
+  EXPECT_EQ(monitor.value_json, R"({"name":"headless-0","size":{"width":1920,"height":1080},)"
+                                R"("position":{"x":0,"y":0},"scaleFactor":1.0})");
+  ASSERT_TRUE(wait(host.invoke("main", "plugin:window|internal_toggle_maximize")).ok);
+  EXPECT_EQ(wait(host.invoke("main", "plugin:window|is_maximized")).value_json, "true");
+  EXPECT_EQ(wait(host.invoke("main", "plugin:window|is_visible", R"({"label":"nope"})")).value_json,
+            "\"window not found\"");
 }
 
 TEST(Events, ReachListenersAsEventIdAndPayload) {

@@ -30,8 +30,13 @@ inline std::shared_ptr<const webview::acl::CommandAuthority> test_authority() {
   constexpr std::array<std::string_view, 4> event_default{"allow-listen", "allow-unlisten",
                                                           "allow-emit", "allow-emit-to"};
   m["core:event"] = standard_module(event_cmds, event_default);
-  constexpr std::array<std::string_view, 3> window_cmds{"is_visible", "set_title", "title"};
-  constexpr std::array<std::string_view, 2> window_default{"allow-is-visible", "allow-title"};
+  constexpr std::array<std::string_view, 8> window_cmds{
+      "current_monitor", "get_all_windows", "internal_toggle_maximize",
+      "is_maximized",    "is_visible",      "set_title",
+      "title",           "toggle_maximize"};
+  constexpr std::array<std::string_view, 6> window_default{
+      "allow-is-visible",      "allow-title",        "allow-get-all-windows",
+      "allow-current-monitor", "allow-is-maximized", "allow-internal-toggle-maximize"};
   m["core:window"] = standard_module(window_cmds, window_default);
   constexpr std::array<std::string_view, 1> log_cmds{"log"};
   constexpr std::array<std::string_view, 1> log_default{"allow-log"};

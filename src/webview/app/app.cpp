@@ -4,6 +4,7 @@
 #include "base/log/panic.hpp"
 #include "base/runtime/runtime.hpp"
 #include "webview/app/app_core.hpp"
+#include "webview/app/core_commands.hpp"
 #include "webview/app/relaunch.hpp"
 #include "webview/bridge/page_message.hpp"
 #include "webview/events/event_commands.hpp"
@@ -132,6 +133,14 @@ void AppCore::route_plugin(Invocation invocation) {
     serve_event_command(*this, std::move(invocation));
     return;
   }
+  if (module == "app") {
+    serve_app_command(AppHandle(shared_from_this()), std::move(invocation));
+    return;
+  }
+  if (module == "window") {
+    serve_window_command(AppHandle(shared_from_this()), std::move(invocation));
+    return;
+  }
   for (const auto& plugin : plugins_) {
     if (plugin->name() == module) {
       plugin->invoke(AppHandle(shared_from_this()), std::move(invocation));
@@ -206,7 +215,9 @@ std::expected<void, std::string> AppHandle::emit_to(std::string_view label, std:
 void AppHandle::run_on_main_thread(std::function<void()> task) const {
   core_->host().run_on_main(std::move(task));
 }
-bool AppHandle::on_main_thread() const { return core_->on_main_thread(); }
+bool AppHandle::on_main_thread() const {
+  return core_->on_main_thread();
+}
 Executor& AppHandle::executor() const {
   return core_->executor();
 }

@@ -15,6 +15,9 @@
 
 namespace webview {
 
+// The framework's own version, reported to pages.
+inline constexpr std::string_view kFrameworkVersion = "1.0.0";
+
 // One window's settings; sizes and positions are logical pixels. Absent values take the
 // platform's ordinary default.
 struct WindowConfig {

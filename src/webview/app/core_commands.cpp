@@ -1,0 +1,128 @@
+#include "webview/app/core_commands.hpp"
+
+#include "webview/app/app.hpp"
+#include "webview/bridge/page_message.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace webview {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json size_json(PhysicalSize s) {
+  return Json{{"width", s.width}, {"height", s.height}};
+}
+Json position_json(PhysicalPosition p) {
+  return Json{{"x", p.x}, {"y", p.y}};
+}
+
+Json monitor_json(const Monitor& m) {
+  return Json{{"name", m.name ? Json(*m.name) : Json(nullptr)},
+              {"size", size_json(m.size)},
+              {"position", position_json(m.position)},
+              {"scaleFactor", m.scale_factor}};
+}
+
+template <typename T, typename F>
+void answer(const Reply& reply, const WindowResult<T>& result, F to_json) {
+  if (result) {
+    reply.resolve(to_json(*result).dump());
+  } else {
+    reply.reject_text(result.error());
+  }
+}
+
+} // namespace
+
+void serve_app_command(const AppHandle& app, Invocation inv) {
+  const auto& context = app.context();
+  const std::string& c = inv.command;
+  if (c == "version") {
+    inv.reply.resolve(json_quote(context.package_info.version.empty()
+                                     ? context.config.version
+                                     : context.package_info.version));
+  } else if (c == "name") {
+    inv.reply.resolve(json_quote(context.package_info.name.empty() ? context.config.product_name
+                                                                   : context.package_info.name));
+  } else if (c == "identifier") {
+    inv.reply.resolve(json_quote(context.config.identifier));
+  } else if (c == "webview_version") {
+    inv.reply.resolve(json_quote(kFrameworkVersion));
+  } else if (c == "bundle_type") {
+    // The program is not told how it was packaged.
+    inv.reply.resolve("null");
+  } else if (c == "supports_multiple_windows") {
+    inv.reply.resolve("true");
+  } else if (c == "register_listener" || c == "remove_listener") {
+    // No application-level events are raised on this platform; subscribing is harmless.
+    inv.reply.resolve("null");
+  } else {
+    inv.reply.reject_text(unknown_command_message(inv.reply.command()));
+  }
+}
+
+void serve_window_command(const AppHandle& app, Invocation inv) {
+  std::string label = inv.caller.window_label;
+  const Json args = Json::parse(inv.args_json, nullptr, false);
+  if (args.is_object()) {
+    if (const auto it = args.find("label"); it != args.end() && it->is_string())
+      label = *it;
+  }
+  const std::string& c = inv.command;
+  if (c == "get_all_windows") {
+    inv.reply.resolve(Json(app.window_labels()).dump());
+    return;
+  }
+  Window* w = app.window(label);
+  if (w == nullptr) {
+    inv.reply.reject_text("window not found");
+    return;
+  }
+  auto as_bool = [](bool v) { return Json(v); };
+  if (c == "title") {
+    answer(inv.reply, w->title(), [](const std::string& t) { return Json(t); });
+  } else if (c == "is_visible") {
+    answer(inv.reply, w->is_visible(), as_bool);
+  } else if (c == "is_focused") {
+    answer(inv.reply, w->is_focused(), as_bool);
+  } else if (c == "is_minimized") {
+    answer(inv.reply, w->is_minimized(), as_bool);
+  } else if (c == "is_maximized") {
+    answer(inv.reply, w->is_maximized(), as_bool);
+  } else if (c == "scale_factor") {
+    answer(inv.reply, w->scale_factor(), [](double f) { return Json(f); });
+  } else if (c == "inner_size") {
+    answer(inv.reply, w->inner_size(), size_json);
+  } else if (c == "outer_size") {
+    answer(inv.reply, w->outer_size(), size_json);
+  } else if (c == "outer_position" || c == "inner_position") {
+    answer(inv.reply, w->outer_position(), position_json);
+  } else if (c == "current_monitor") {
+    answer(inv.reply, w->current_monitor(),
+           [](const std::optional<Monitor>& m) { return m ? monitor_json(*m) : Json(nullptr); });
+  } else if (c == "available_monitors") {
+    answer(inv.reply, w->available_monitors(), [](const std::vector<Monitor>& all) {
+      Json out = Json::array();
+      for (const auto& m : all)
+        out.push_back(monitor_json(m));
+      return out;
+    });
+  } else if (c == "internal_toggle_maximize") {
+    const auto maximized = w->is_maximized();
+    if (!maximized) {
+      inv.reply.reject_text(maximized.error());
+      return;
+    }
+    const auto done = *maximized ? w->unmaximize() : w->maximize();
+    if (done) {
+      inv.reply.resolve("null");
+    } else {
+      inv.reply.reject_text(done.error());
+    }
+  } else {
+    inv.reply.reject_text(unknown_command_message(inv.reply.command()));
+  }
+}
+
+} // namespace webview
