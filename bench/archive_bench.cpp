@@ -36,7 +36,7 @@ void run(const std::string& command) {
 }
 
 std::string quoted(const fs::path& path) {
-  return "'" + path.string() + "'";
+  return "'" + path.native() + "'";
 }
 
 // The regular files under `root` in the tree hash's order (component-wise bytes).

@@ -238,7 +238,16 @@ TEST(ZipWriter, DeterministicReadableArchive) {
     std::ifstream in(p, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
   };
-  EXPECT_EQ(slurp(dir / "one.zip"), slurp(dir / "two.zip"));
+  Bytes bytes = slurp(dir / "one.zip");
+  EXPECT_EQ(bytes, slurp(dir / "two.zip"));
+  // The first local header: version 2.0, no flags, deflate, 00:00 on 1980-01-01, no extra.
+  auto u16 = [&](std::size_t at) { return bytes[at] | (bytes[at + 1] << 8); };
+  EXPECT_EQ(u16(4), 20);
+  EXPECT_EQ(u16(6), 0);
+  EXPECT_EQ(u16(8), 8);
+  EXPECT_EQ(u16(10), 0);
+  EXPECT_EQ(u16(12), 0x21);
+  EXPECT_EQ(u16(28), 0);
 
   auto zip = ZipArchive::open_file(dir / "one.zip");
   ASSERT_TRUE(zip);
