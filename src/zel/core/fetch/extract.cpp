@@ -143,12 +143,13 @@ std::expected<void, ArchiveError> extract_archive(const std::filesystem::path& a
 
 std::expected<void, ArchiveError> extract_zip(const std::filesystem::path& archive,
                                               const std::filesystem::path& destination) {
-  auto zip = base::archive::ZipArchive::open_file(archive);
-  if (!zip) {
-    if (zip.error().kind == base::archive::ZipError::Kind::Io)
-      return std::unexpected(io_failure(io_from_zip(zip.error())));
+  // Only opening the file is an I/O error; anything wrong with its directory is a reading one.
+  auto source = base::archive::open_file_source(archive);
+  if (!source)
+    return std::unexpected(io_failure(IoError::from_code(source.error())));
+  auto zip = base::archive::ZipArchive::open(std::move(*source));
+  if (!zip)
     return std::unexpected(archive_error_from_zip(zip.error()));
-  }
   std::vector<std::string> names;
   names.reserve(zip->size());
   for (std::size_t i = 0; i < zip->size(); ++i)
