@@ -84,11 +84,22 @@ TEST_F(TreeHash, ContentNamesAndPlacesMatterTimesAndModesDoNot) {
   fs::create_directory_symlink(t / "d", t / "dirlink");
   EXPECT_EQ(hash(t), base);
 
+  // A root that is itself a link is followed.
+  fs::create_directory_symlink(t, root_ / "root-link");
+  EXPECT_EQ(hash(root_ / "root-link"), base);
+
   write(t, "d/f.txt", "datA");
   EXPECT_NE(hash(t), base);
   write(t, "d/f.txt", "data");
   fs::rename(t / "d" / "f.txt", t / "d" / "g.txt");
   EXPECT_NE(hash(t), base);
+}
+
+TEST_F(TreeHash, SpecialFilesDoNotBlock) {
+  fs::path t = tree("fifo");
+  write(t, "a", "1");
+  ASSERT_EQ(::mkfifo((t / "pipe").c_str(), 0600), 0);
+  EXPECT_EQ(hash(t), sha_hex("a1pipe"));
 }
 
 TEST_F(TreeHash, NonUtf8NamesAreReplacedAndFailuresNameTheOperation) {
