@@ -84,6 +84,22 @@ TEST(JsonWrite, Numbers) {
   EXPECT_EQ(*back->d, 1000.0);
 }
 
+TEST(JsonWrite, FloatForms) {
+  const std::pair<double, const char*> cases[] = {
+      {1.0, "1.0"},   {0.1, "0.1"},       {-2.5, "-2.5"},       {1e15, "1000000000000000.0"},
+      {1e16, "1e16"}, {1.5e-7, "1.5e-7"}, {0.00001, "0.00001"}, {123456.789, "123456.789"},
+      {-0.0, "-0.0"},
+  };
+  for (const auto& [value, expected] : cases) {
+    std::string out;
+    base::codec::append_float(out, value);
+    EXPECT_EQ(out, expected) << value;
+  }
+  std::string out;
+  base::codec::append_float(out, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(out, "null");
+}
+
 TEST(JsonWrite, ThreeStatesAndDefaults) {
   WithDefaults absent{"n", true, std::nullopt};
   EXPECT_EQ(write_compact(absent), R"({"name":"n","enabled":true})");
