@@ -261,6 +261,11 @@ template <class C, class M, M C::*P> struct member_traits<P> {
 
 } // namespace detail
 
+template <class T> Field&& Field::described_as() && {
+  ops.type = [](TypeCollection& types, TypeExpr& out) { out = type_of<T>(types); };
+  return std::move(*this);
+}
+
 // One key of a record. Presence follows the member's type (std::optional: optional; nested
 // std::optional: three states; anything else: required); .defaulted() and friends adjust it.
 template <auto Member> Field field(std::string_view key) {

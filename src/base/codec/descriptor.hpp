@@ -77,6 +77,9 @@ struct Field {
     skip = true;
     return std::move(*this);
   }
+  // For a hand-made field (its own read or write): describe it as the wire type T.
+  // Defined in codec.hpp.
+  template <class T> Field&& described_as() &&;
   Field&& as_size() && {
     size_type = true;
     return std::move(*this);

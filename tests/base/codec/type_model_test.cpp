@@ -137,6 +137,16 @@ void nest(TypeCollection& types, int levels) {
   });
 }
 
+TEST(TypeModel, HandMadeFieldsNameTheirWireType) {
+  base::codec::Field f;
+  f.key = "at";
+  TypeCollection types;
+  TypeExpr t;
+  std::move(f).described_as<std::string>().ops.type(types, t);
+  EXPECT_EQ(t.kind, TypeExpr::Kind::Primitive);
+  EXPECT_EQ(t.primitive, Primitive::String);
+}
+
 TEST(TypeModel, InliningLimit) {
   TypeCollection types;
   nest(types, 25);
