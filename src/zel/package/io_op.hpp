@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "base/text/utf8.hpp"
+
 namespace zel::package {
 
 // An I/O error: an error code from the system, or a text of its own where the failure is
@@ -33,7 +35,9 @@ struct IoOp {
   IoError source;
 
   // "failed to {op} {path}"; the I/O error is the cause and never part of this text.
-  std::string message() const { return "failed to " + op + " " + path.string(); }
+  std::string message() const {
+    return "failed to " + op + " " + base::text::path_to_utf8_lossy(path);
+  }
 };
 
 } // namespace zel::package

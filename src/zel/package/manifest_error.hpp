@@ -49,7 +49,7 @@ struct TomlFileError {
   std::string message() const {
     switch (kind) {
     case Kind::Io: return io ? io->message() : std::string();
-    case Kind::Parse: return "Failed to parse TOML file: " + path.string();
+    case Kind::Parse: return "Failed to parse TOML file: " + base::text::path_to_utf8_lossy(path);
     case Kind::Serialize: return "Failed to serialize TOML";
     }
     return {};

@@ -24,12 +24,15 @@ const TomlValue* TomlValue::find(std::string_view key) const {
 namespace {
 
 // Maps the parser's (line, column) positions, whose columns count characters, to byte offsets.
+// The parser drops a leading byte order mark before it starts counting, so the first line's
+// columns begin behind it.
 class Positions {
 public:
   explicit Positions(std::string_view text) : text_(text) {
-    starts_.push_back(0);
+    const std::size_t first = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    starts_.push_back(first);
     bool ascii = true;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = first; i < text.size(); ++i) {
       if (text[i] == '\n') {
         ascii_.push_back(ascii);
         starts_.push_back(i + 1);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fmt/format.h>
 
@@ -119,6 +120,13 @@ TEST_F(LoadManifestTest, PathsThatAreNotUnicodeAreShownWithReplacementCharacters
   auto manifest = load_manifest(dir_ / "bad\xff" / "zel.toml");
   ASSERT_FALSE(manifest);
   EXPECT_NE(manifest.error().message().find("bad\xEF\xBF\xBD/zel.toml"), std::string::npos);
+
+  // The same for the other TOML files' errors.
+  const fs::path odd = fs::path("/x") / "bad\xff.toml";
+  EXPECT_EQ((IoOp{"read TOML file", odd, IoError::from_errno(EACCES)}.message()),
+            "failed to read TOML file /x/bad\xEF\xBF\xBD.toml");
+  EXPECT_EQ((TomlFileError{TomlFileError::Kind::Parse, std::nullopt, odd, "m"}.message()),
+            "Failed to parse TOML file: /x/bad\xEF\xBF\xBD.toml");
 }
 
 TEST(PackagePlatformTest, ParsesExactIdentifiersOnly) {

@@ -41,6 +41,17 @@ TEST(TomlValueTest, PositionsAreByteRangesOfTheText) {
   EXPECT_EQ(root.span, (Span{0, text.size()}));
 }
 
+TEST(TomlValueTest, ALeadingByteOrderMarkDoesNotShiftTheFirstLine) {
+  const std::string text = "\xEF\xBB\xBFpackage = 'abc'\nx = 'y'\n";
+  const TomlValue root = parse_ok(text);
+  EXPECT_EQ(slice(text, root.entries[0].key_span), "package");
+  EXPECT_EQ(slice(text, root.find("package")->span), "'abc'");
+  EXPECT_EQ(slice(text, root.find("x")->span), "'y'");
+  // The mark is a character of the line it stands on.
+  ReadError error{"m", root.find("package")->span, {}};
+  EXPECT_EQ(render_read_error(error, text).substr(0, 37), "TOML parse error at line 1, column 12");
+}
+
 TEST(TomlValueTest, KeepsIntegersAndFloatsBeyondSixtyFourBitsAsWritten) {
   const std::string text =
       "a = 99999999999999999999\nb = [1, -170141183460469231731687303715884105729]\n"
