@@ -118,6 +118,10 @@ TEST(PathRules, TraversalSafeNamesAndStripping) {
       {"a/b.txt", "a/b.txt"},
       {"/abs/x.txt", "abs/x.txt"},
       {"C:\\win\\x", "win/x"},
+      {"C:x", "x"},
+      {"\\\\server\\share\\x", "x"},
+      {"//server/share/x", "x"},
+      {"a/C:/b", "a/C:/b"},
       {"a/./b/../c", "a/c"},
       {"../evil.txt", std::nullopt},
       {"a/../../x", std::nullopt},
@@ -245,11 +249,18 @@ TEST_F(Extract, ZipFailures) {
   EXPECT_EQ(read("a"), "new");
   EXPECT_EQ(read("keep"), "k");
 
-  // A later entry for the same file wins, whole.
+  // A later entry for the same file wins, whole, also when its stored name differs but
+  // leads to the same place once the root is stripped.
   ZipItem big = file("p/dup", std::string(6 << 20, 'B'));
   big.method = 0;
   ASSERT_TRUE(extract(archive_test::build_zip({big, file("p/dup", "small")})));
   EXPECT_EQ(read("dup"), "small");
+  // The two writes race, so a few rounds make a mix of both show.
+  Bytes renamed = archive_test::build_zip({big, file("p/x/../../dup", "other")});
+  for (int round = 0; round < 20; ++round) {
+    ASSERT_TRUE(extract(renamed));
+    ASSERT_TRUE(read("dup") == "other") << "round " << round;
+  }
 }
 
 TEST_F(Extract, TarRootsTraversalAndKinds) {

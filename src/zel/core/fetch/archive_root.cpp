@@ -131,29 +131,21 @@ ArchiveRoot detect_archive_root(const std::vector<std::string>& names) {
 std::optional<std::string> zip_safe_name(std::string_view stored_name) {
   if (stored_name.find('\0') != std::string_view::npos)
     return std::nullopt;
+  // A leading drive or network prefix and root are dropped like the "." parts; they only
+  // ever come first.
   std::vector<std::string_view> parts;
-  bool leading = true;
-  std::size_t i = 0;
-  while (i <= stored_name.size()) {
-    std::size_t end = i;
-    while (end < stored_name.size() && !is_separator(stored_name[end]))
-      ++end;
-    std::string_view part = stored_name.substr(i, end - i);
-    i = end + 1;
-    if (part.empty() || part == ".")
-      continue;
-    if (leading && parts.empty() && is_drive(part) && part.size() == 2) {
-      leading = false;
-      continue;
-    }
-    leading = false;
-    if (part == "..") {
+  for (const PathComponent& c : path_components(stored_name)) {
+    switch (c.kind) {
+    case PathComponent::Kind::Prefix:
+    case PathComponent::Kind::Root:
+    case PathComponent::Kind::CurDir: break;
+    case PathComponent::Kind::ParentDir:
       if (parts.empty())
         return std::nullopt;
       parts.pop_back();
-      continue;
+      break;
+    case PathComponent::Kind::Normal: parts.push_back(c.text); break;
     }
-    parts.push_back(part);
   }
   std::string out;
   for (std::string_view part : parts) {

@@ -36,9 +36,9 @@ std::vector<PathComponent> path_components(std::string_view path);
 // Pure; `names` in archive order.
 ArchiveRoot detect_archive_root(const std::vector<std::string>& names);
 
-// The zip safe name: '/'- and '\'-separated parts, "." dropped, a leading root or drive
-// dropped, each ".." removing the part before it. Nothing when the name holds a NUL or a
-// ".." has nothing left to remove. The parts are joined with '/'.
+// The zip safe name: '/'- and '\'-separated parts, "." dropped, a leading drive or network
+// prefix and root dropped, each ".." removing the part before it. Nothing when the name holds
+// a NUL or a ".." has nothing left to remove. The parts are joined with '/'.
 std::optional<std::string> zip_safe_name(std::string_view stored_name);
 
 // The text after `prefix`'s components when `path` begins with them; `path` whole otherwise.

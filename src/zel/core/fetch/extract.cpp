@@ -103,6 +103,16 @@ private:
   std::string path_;
 };
 
+std::string join_parts(const std::vector<std::string_view>& parts) {
+  std::string out;
+  for (std::string_view part : parts) {
+    if (!out.empty())
+      out.push_back('/');
+    out.append(part);
+  }
+  return out;
+}
+
 } // namespace
 
 ArchiveError archive_error_from_zip(const base::archive::ZipError& error) {
@@ -192,8 +202,10 @@ std::expected<void, ArchiveError> extract_zip(const std::filesystem::path& archi
         return std::unexpected(io_failure(made.error()));
       continue;
     }
-    // A second entry for the same file must not truncate it under the earlier writes.
-    if (!written_files.insert(*safe).second)
+    // A second entry for the same file must not truncate it under the earlier writes. Names
+    // that differ can still lead to one file once the root is stripped, so the key is the
+    // place written.
+    if (!written_files.insert(join_parts(parts)).second)
       if (auto drained = pipeline.finish(); !drained)
         return std::unexpected(io_failure(drained.error()));
     auto fd = writer.create_file(parts);
