@@ -393,6 +393,12 @@ bool read_untagged(Source& source, const UnionDesc& desc, void* value) {
   for (std::size_t i = 0; i < desc.variants.size(); ++i) {
     // Each shape reads the value again from its start, into a fresh alternative.
     std::unique_ptr<Source> attempt = buffered->open();
+    if (desc.variants[i].record) {
+      // A shape with named fields takes the object form only.
+      Kind kind;
+      if (!attempt->peek(kind) || kind != Kind::Object)
+        continue;
+    }
     if (desc.variants[i].read(*attempt, desc.ops.emplace(value, i)))
       return true;
   }
@@ -442,65 +448,94 @@ bool read_internally_tagged(Source& source, const UnionDesc& desc, void* value) 
     return false;
   if (kind != Kind::Object && kind != Kind::Array)
     return source.fail_type("internally tagged enum " + std::string(desc.name));
-  std::unique_ptr<Buffered> buffered = source.buffer_next();
-  if (!buffered)
-    return false;
-  std::unique_ptr<Source> scan = buffered->open();
+  // The value is walked once in document order, so that a bad tag is reported before a later
+  // fault, then set aside for the variant's reading. Sources that cannot fork set it aside first.
+  std::unique_ptr<Buffered> buffered;
+  std::unique_ptr<Source> scan = source.fork();
+  const bool forked = scan != nullptr;
+  if (!forked) {
+    buffered = source.buffer_next();
+    if (!buffered)
+      return false;
+    scan = buffered->open();
+  }
+  auto take_over = [&] { return source.adopt(scan->error()); };
   std::size_t index = 0;
+  const RecordDesc* record = nullptr;
+  nlohmann::json rest = nlohmann::json::array();
   if (kind == Kind::Object) {
-    // The tag is looked for first; its errors carry their own place.
     bool found = false;
-    scan->begin_object();
+    if (!scan->begin_object())
+      return take_over();
     for (;;) {
       bool more = false;
       std::string_view key;
       if (!scan->next_key(key, more))
-        return source.adopt(scan->error());
+        return take_over();
       if (!more)
         break;
       if (key == desc.tag) {
-        if (found)
-          return source.adopt((scan->fail(duplicate_field(desc.tag)), scan->error()));
+        if (found) {
+          scan->fail(duplicate_field(desc.tag));
+          return take_over();
+        }
         found = true;
         if (!read_tag(*scan, desc, index))
-          return source.adopt(scan->error());
-      } else if (!scan->skip()) {
-        return source.adopt(scan->error());
+          return take_over();
+        continue;
       }
+      nlohmann::json ignored;
+      if (!(forked ? scan->take_any(ignored) : scan->skip()))
+        return take_over();
     }
-    scan->end_object();
-    if (!found)
-      return source.adopt((scan->fail(missing_field(desc.tag)), scan->error()));
-    return read_tagged_body(source, *buffered, desc, index, value);
-  }
-  // The array form: the tag, then the variant's values in order.
-  scan->begin_array();
-  bool more = false;
-  if (!scan->next_element(more))
-    return source.adopt(scan->error());
-  if (!more) {
-    scan->end_array();
-    return source.adopt((scan->fail(missing_field(desc.tag)), scan->error()));
-  }
-  if (!read_tag(*scan, desc, index))
-    return source.adopt(scan->error());
-  nlohmann::json rest = nlohmann::json::array();
-  for (;;) {
+    if (!scan->end_object())
+      return take_over();
+    if (!found) {
+      scan->fail(missing_field(desc.tag));
+      return take_over();
+    }
+  } else {
+    // The array form: the tag, then the variant's values in order.
+    if (!scan->begin_array())
+      return take_over();
+    bool more = false;
     if (!scan->next_element(more))
-      return source.adopt(scan->error());
-    if (!more)
-      break;
-    if (!scan->take_any(rest.emplace_back()))
-      return source.adopt(scan->error());
+      return take_over();
+    if (!more) {
+      if (scan->end_array())
+        scan->fail(missing_field(desc.tag));
+      return take_over();
+    }
+    if (!read_tag(*scan, desc, index))
+      return take_over();
+    for (;;) {
+      if (!scan->next_element(more))
+        return take_over();
+      if (!more)
+        break;
+      if (!scan->take_any(rest.emplace_back()))
+        return take_over();
+    }
+    if (!scan->end_array())
+      return take_over();
   }
-  const RecordDesc& record = desc.variants[index].record();
-  const std::size_t wanted = record.keys.size();
+  if (!buffered) {
+    buffered = source.buffer_next();
+    if (!buffered)
+      return false;
+  }
+  record = &desc.variants[index].record();
+  if (kind == Kind::Object)
+    return read_tagged_body(source, *buffered, desc, index, value);
+  std::size_t wanted = 0;
+  for (const Field& f : record->fields)
+    wanted += f.skip ? 0 : 1;
   if (rest.size() > wanted) {
     return source.fail_deferred(invalid_length(
         rest.size(), fmt::format("{} element{} in sequence", wanted, wanted == 1 ? "" : "s")));
   }
   JsonValueSource body(rest);
-  if (read_record(body, record, desc.ops.emplace(value, index)))
+  if (read_record(body, *record, desc.ops.emplace(value, index)))
     return true;
   return source.fail_deferred(body.error().text);
 }

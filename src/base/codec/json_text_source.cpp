@@ -250,6 +250,18 @@ bool JsonTextSource::take_bool(bool& out) {
   return ident(out ? "rue" : "alse");
 }
 
+// Whether the number text in [start, end) has no digit other than 0 before its exponent.
+bool JsonTextSource::zero_digits(std::size_t start, std::size_t end) const {
+  for (std::size_t i = start; i < end; ++i) {
+    char c = text_[i];
+    if (c == 'e' || c == 'E')
+      break;
+    if (c >= '1' && c <= '9')
+      return false;
+  }
+  return true;
+}
+
 bool JsonTextSource::take_number(Number& out) {
   return parse_number(out, true);
 }
@@ -261,8 +273,10 @@ bool JsonTextSource::parse_number(Number& out, bool check_range) {
     negative = true;
     ++pos_;
   }
+  // A skipped number ending early is an invalid number rather than an early end.
+  const std::string eof = check_range ? std::string(kEofValue) : std::string("invalid number");
   if (at_end())
-    return error_here(std::string(kEofValue));
+    return error_here(eof);
   std::uint64_t magnitude = 0;
   bool overflow = false;
   if (cur() == '0') {
@@ -284,7 +298,7 @@ bool JsonTextSource::parse_number(Number& out, bool check_range) {
   if (!at_end() && cur() == '.') {
     ++pos_;
     if (at_end())
-      return error_here(std::string(kEofValue));
+      return error_here(eof);
     if (!is_digit(cur()))
       return error_peek("invalid number");
     while (!at_end() && is_digit(cur()))
@@ -293,14 +307,28 @@ bool JsonTextSource::parse_number(Number& out, bool check_range) {
   }
   if (!at_end() && (cur() == 'e' || cur() == 'E')) {
     ++pos_;
+    bool positive_exponent = true;
     if (!at_end() && (cur() == '+' || cur() == '-'))
-      ++pos_;
+      positive_exponent = text_[pos_++] == '+';
     if (at_end())
-      return error_here(std::string(kEofValue));
+      return error_here(eof);
     if (!is_digit(cur()))
       return error_peek("invalid number");
-    while (!at_end() && is_digit(cur()))
+    // An exponent past the 32-bit range is out of range where it overflows (a value that is
+    // not zero growing), or makes the value zero.
+    std::int64_t exponent = 0;
+    bool exponent_overflow = false;
+    while (!at_end() && is_digit(cur())) {
+      exponent = exponent * 10 + (cur() - '0');
       ++pos_;
+      if (!exponent_overflow && exponent > std::numeric_limits<std::int32_t>::max()) {
+        exponent_overflow = true;
+        if (check_range && positive_exponent && !zero_digits(start, pos_))
+          return error_here("number out of range");
+      }
+      if (exponent_overflow)
+        exponent = std::numeric_limits<std::int32_t>::max();
+    }
     is_float = true;
   }
   if (!is_float && !overflow) {
@@ -338,6 +366,11 @@ bool JsonTextSource::parse_number(Number& out, bool check_range) {
 }
 
 bool JsonTextSource::hex4(std::uint16_t& out) {
+  // Four digits must remain before any is judged.
+  if (text_.size() - pos_ < 4) {
+    pos_ = text_.size();
+    return error_here(std::string(kEofString));
+  }
   std::uint16_t v = 0;
   for (int i = 0; i < 4; ++i) {
     if (at_end())
@@ -351,7 +384,7 @@ bool JsonTextSource::hex4(std::uint16_t& out) {
   return true;
 }
 
-bool JsonTextSource::parse_escape(std::string& out) {
+bool JsonTextSource::parse_escape(std::string& out, bool skipping) {
   if (at_end())
     return error_here(std::string(kEofString));
   char c = text_[pos_++];
@@ -370,6 +403,8 @@ bool JsonTextSource::parse_escape(std::string& out) {
   std::uint16_t first = 0;
   if (!hex4(first))
     return false;
+  if (skipping)
+    return true; // a skipped string's escapes are checked for form only
   if (first >= 0xDC00 && first <= 0xDFFF)
     return error_here("lone leading surrogate in hex escape");
   if (first < 0xD800 || first > 0xDBFF) {
@@ -406,7 +441,8 @@ bool JsonTextSource::parse_string(std::string& scratch, std::string_view& out, b
     if (c == '"') {
       out = text_.substr(start, pos_ - start);
       ++pos_;
-      if (!all_ascii(out) && !valid_utf8(out))
+      // Skipped strings are checked for syntax only.
+      if (!skipping && !all_ascii(out) && !valid_utf8(out))
         return error_here("invalid unicode code point");
       return true;
     }
@@ -429,7 +465,7 @@ bool JsonTextSource::parse_string(std::string& scratch, std::string_view& out, b
     if (c == '"') {
       scratch.append(text_.substr(segment, pos_ - segment));
       ++pos_;
-      if (!valid_utf8(scratch))
+      if (!skipping && !valid_utf8(scratch))
         return error_here("invalid unicode code point");
       out = scratch;
       return true;
@@ -437,7 +473,7 @@ bool JsonTextSource::parse_string(std::string& scratch, std::string_view& out, b
     if (c == '\\') {
       scratch.append(text_.substr(segment, pos_ - segment));
       ++pos_;
-      if (!parse_escape(scratch))
+      if (!parse_escape(scratch, skipping))
         return false;
       segment = pos_;
       continue;
@@ -700,6 +736,13 @@ private:
 };
 
 } // namespace
+
+std::unique_ptr<Source> JsonTextSource::fork() const {
+  auto copy = std::make_unique<JsonTextSource>(text_, pos_);
+  copy->pending_colon_ = pending_colon_;
+  copy->depth_ = depth_;
+  return copy;
+}
 
 std::unique_ptr<Buffered> JsonTextSource::buffer_next() {
   if (failed_)

@@ -42,6 +42,7 @@ public:
   bool fail_deferred(std::string message) override;
   void settle_deferred(Kind container) override;
   std::unique_ptr<Buffered> buffer_next() override;
+  std::unique_ptr<Source> fork() const override;
 
   // After the top-level value: only white space may follow ("trailing characters").
   bool finish();
@@ -58,9 +59,10 @@ private:
   bool error_peek(std::string text);
   bool ident(std::string_view rest);
   bool parse_string(std::string& scratch, std::string_view& out, bool skipping = false);
-  bool parse_escape(std::string& out);
+  bool parse_escape(std::string& out, bool skipping);
   bool hex4(std::uint16_t& out);
   bool parse_number(Number& out, bool check_range);
+  bool zero_digits(std::size_t start, std::size_t end) const;
   bool enter();
   bool skip_value();
   bool any_value(nlohmann::json& out);

@@ -202,6 +202,10 @@ std::unique_ptr<Buffered> Source::buffer_next() {
   return buffer;
 }
 
+std::unique_ptr<Source> JsonValueSource::fork() const {
+  return std::make_unique<JsonValueSource>(*current_);
+}
+
 std::unique_ptr<Buffered> JsonValueSource::buffer_next() {
   if (failed_)
     return nullptr;

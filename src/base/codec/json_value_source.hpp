@@ -39,6 +39,7 @@ public:
   bool fail_type(std::string_view expected) override;
   bool fail(std::string message) override;
   std::unique_ptr<Buffered> buffer_next() override;
+  std::unique_ptr<Source> fork() const override;
 
   // The description of a value in an error message.
   static Found found_of(const nlohmann::json& value);

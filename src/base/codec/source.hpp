@@ -110,6 +110,10 @@ public:
     return false;
   }
 
+  // A second source reading the next value from where this one stands, with the same
+  // positions, leaving this one where it is; nullptr where a source cannot do that.
+  virtual std::unique_ptr<Source> fork() const { return nullptr; }
+
   // The next value, checked and set aside; nullptr after an error. By default the value is
   // copied into a JSON value (take_any) and read again from there.
   virtual std::unique_ptr<Buffered> buffer_next();

@@ -95,6 +95,12 @@ TEST(JsonTextRead, RecordErrorsAndPositions) {
       {R"({"x":[1,]})", "expected value at line 1 column 9"},
       {R"({"x":{"a":1,}})", "key must be a string at line 1 column 13"},
       {R"({"path":"\uD83D\uDE00","reason":"r"})", "ok"},
+      // A skipped value is checked for form only: escapes by their digits, numbers by syntax.
+      {R"({"x":"\ud800","path":"p","reason":"r"})", "ok"},
+      {R"({"x":1E)", "invalid number at line 1 column 7"},
+      {R"({"path":1E)", "EOF while parsing a value at line 1 column 10"},
+      {R"( "\ud83d\ue0")", "EOF while parsing a string at line 1 column 13"},
+      {R"({"x":18446E4407370955161})", "missing field `path` at line 1 column 25"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(text_result<Blocker>(c.input), c.expected) << c.input;
@@ -199,6 +205,8 @@ TEST(JsonRead, ValueFormsFromTextAndValue) {
        "invalid type: floating point `123456789012345680000000000000.0`, expected u32 at line 1 "
        "column 35",
        "invalid type: floating point `123456789012345680000000000000.0`, expected u32"},
+      {R"({"b":18446E44073709551615})", "number out of range at line 1 column 21",
+       "bad test input: number out of range at line 1 column 21"},
       {R"({"a":0.1})", "invalid type: floating point `0.1`, expected u32 at line 1 column 8",
        "invalid type: floating point `0.1`, expected u32"},
       {R"({"a":-0})", "invalid type: floating point `-0.0`, expected u32 at line 1 column 7",

@@ -77,6 +77,9 @@ TEST(UnionRead, PositionsComeFromTheEnclosingContainer) {
             "data did not match any variant of untagged enum Un at line 1 column 10");
   EXPECT_EQ(text_result<std::vector<Un>>(R"(["a", 5 ])"),
             "data did not match any variant of untagged enum Un at line 1 column 9");
+  // A shape with named fields is not read from an array inside an untagged union.
+  EXPECT_EQ(text_result<std::vector<Un>>("[[256]]"),
+            "data did not match any variant of untagged enum Un at line 1 column 7");
   EXPECT_EQ((text_result<std::map<std::string, Un>>(R"({"a":5 , "b":"x"})")),
             "data did not match any variant of untagged enum Un at line 1 column 7");
 }
