@@ -87,16 +87,11 @@ constexpr int kUniqueConstraint = 2067; // SQLITE_CONSTRAINT_UNIQUE (the name in
 } // namespace
 
 std::expected<Rows, AppError> dump_table_rows(Connection& db, std::string_view table) {
-  auto exists =
-      db.prepare("SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1)");
+  auto exists = db.query_first(
+      "SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1)", table);
   if (!exists)
     return std::unexpected(db_error("Check table {} exists: {}", table, exists.error().message));
-  if (auto bound = exists->bind(1, table); !bound)
-    return std::unexpected(db_error("Check table {} exists: {}", table, bound.error().message));
-  auto row = exists->step();
-  if (!row)
-    return std::unexpected(db_error("Check table {} exists: {}", table, row.error().message));
-  if (!*row || exists->raw_int64(0) == 0)
+  if (!*exists || (*exists)->raw_int64(0) == 0)
     return Rows{};
 
   std::vector<std::string> columns;

@@ -26,6 +26,12 @@ std::string to_json_column(const std::vector<std::string>& value) {
   return base::codec::write_compact(value);
 }
 
+std::optional<std::string> platform_column(const std::optional<Platform>& platform) {
+  if (!platform)
+    return std::nullopt;
+  return std::string(platform_name(*platform));
+}
+
 std::expected<EnvVars, std::string> parse_env_vars_json(std::string_view text) {
   return read_column<EnvVars>(text);
 }

@@ -1,8 +1,9 @@
-// The JSON text columns of the project tables: environment maps and string lists written
-// compactly, and read back with the JSON reader's own error text on failure.
+// The columns of the project tables that are not plain text: environment maps and string lists
+// as compact JSON, read back with the JSON reader's own error text on failure, and the platform.
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@ namespace desktop::db {
 std::string to_json_column(const EnvVars& value);
 std::string to_json_column(const EnvVarMethods& value);
 std::string to_json_column(const std::vector<std::string>& value);
+// The `platform` column: the lower-case name, NULL when there is none.
+std::optional<std::string> platform_column(const std::optional<Platform>& platform);
 
 // The error is the JSON reader's message.
 std::expected<EnvVars, std::string> parse_env_vars_json(std::string_view text);

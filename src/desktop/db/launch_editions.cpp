@@ -33,17 +33,13 @@ std::expected<HoudiniEdition, AppError> load_launch_edition(Connection& db,
   auto fail = [](const sqlite::Error& e) {
     return std::unexpected(db_error("Failed to read launch edition: {}", e.message));
   };
-  auto stmt = db.prepare("SELECT edition FROM project_launch_editions WHERE target_id = ?1");
-  if (!stmt)
-    return fail(stmt.error());
-  if (auto bound = stmt->bind(1, target_id); !bound)
-    return fail(bound.error());
-  auto row = stmt->step();
+  auto row =
+      db.query_first("SELECT edition FROM project_launch_editions WHERE target_id = ?1", target_id);
   if (!row)
     return fail(row.error());
   if (!*row)
     return HoudiniEdition::Auto;
-  auto text = stmt->text(0);
+  auto text = (*row)->text(0);
   if (!text)
     return fail(text.error());
   return parse_houdini_edition(*text);

@@ -9,17 +9,12 @@ std::expected<std::optional<std::string>, AppError> meta_get(Connection& db, std
   auto fail = [&](const sqlite::Error& e) {
     return std::unexpected(db_error("Failed to read meta key '{}': {}", key, e.message));
   };
-  auto stmt = db.prepare("SELECT value FROM meta WHERE key = ?1");
-  if (!stmt)
-    return fail(stmt.error());
-  if (auto bound = stmt->bind(1, key); !bound)
-    return fail(bound.error());
-  auto row = stmt->step();
+  auto row = db.query_first("SELECT value FROM meta WHERE key = ?1", key);
   if (!row)
     return fail(row.error());
   if (!*row)
     return std::optional<std::string>();
-  auto value = stmt->text(0);
+  auto value = (*row)->text(0);
   if (!value)
     return fail(value.error());
   return std::optional<std::string>(std::move(*value));

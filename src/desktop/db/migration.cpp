@@ -50,7 +50,6 @@ struct VersionError {
 };
 
 std::expected<int, VersionError> read_version(Connection& db) {
-  auto stmt = db.prepare("SELECT value FROM meta WHERE key = 'schema_version'");
   auto failed = [](const sqlite::Error& e) -> std::expected<int, VersionError> {
     if (e.message.find("no such table") != std::string::npos)
       return 0;
@@ -58,14 +57,12 @@ std::expected<int, VersionError> read_version(Connection& db) {
         VersionError{db_error("Failed to read schema_version: {}", e.message),
                      e.kind == sqlite::Error::Kind::Sqlite ? e.primary_code() : 0});
   };
-  if (!stmt)
-    return failed(stmt.error());
-  auto row = stmt->step();
+  auto row = db.query_first("SELECT value FROM meta WHERE key = 'schema_version'");
   if (!row)
     return failed(row.error());
   if (!*row)
     return 0;
-  auto text = stmt->text(0);
+  auto text = (*row)->text(0);
   if (!text)
     return failed(text.error());
   std::string_view digits = *text;

@@ -48,16 +48,13 @@ std::string select_projects(std::string_view tail) {
 // Binds the 23 fields in kProjectColumns order to ?1..?23.
 sqlite::Result<void> bind_project(sqlite::Statement& stmt, const Project& p,
                                   const ProjectSelectionColumns& json) {
-  std::optional<std::string> platform;
-  if (p.platform)
-    platform = std::string(platform_name(*p.platform));
-  return stmt.bind_all(p.id, p.name, p.houdini_version, p.description, platform, p.houdini_path,
-                       p.scene_path, p.hip_path, json.env_vars, json.package_ids, p.banner_url,
-                       p.organization_slug, std::string(sync_status_name(p.sync_status)),
-                       p.remote_id, stamp(p.last_used), stamp(p.created_at), stamp(p.updated_at),
-                       p.include_default_package, json.env_var_methods, json.disabled_package_ids,
-                       p.splash_url, p.sort_order.transform([](auto v) { return std::int64_t{v}; }),
-                       json.disabled_env_vars);
+  return stmt.bind_all(
+      p.id, p.name, p.houdini_version, p.description, platform_column(p.platform), p.houdini_path,
+      p.scene_path, p.hip_path, json.env_vars, json.package_ids, p.banner_url, p.organization_slug,
+      std::string(sync_status_name(p.sync_status)), p.remote_id, stamp(p.last_used),
+      stamp(p.created_at), stamp(p.updated_at), p.include_default_package, json.env_var_methods,
+      json.disabled_package_ids, p.splash_url,
+      p.sort_order.transform([](auto v) { return std::int64_t{v}; }), json.disabled_env_vars);
 }
 
 std::expected<std::vector<Project>, AppError>
@@ -76,29 +73,18 @@ collect(sqlite::Statement& stmt, std::string_view query_message, std::string_vie
   }
 }
 
-std::optional<std::string> lookup_id(Connection& db, std::string_view sql, std::string_view a,
-                                     std::optional<std::string_view> b,
-                                     std::optional<std::string>* failure) {
-  auto stmt = db.prepare(sql);
-  if (!stmt) {
-    *failure = stmt.error().message;
-    return std::nullopt;
-  }
-  auto bound = stmt->bind(1, a);
-  if (bound && b)
-    bound = stmt->bind(2, *b);
-  if (!bound) {
-    *failure = bound.error().message;
-    return std::nullopt;
-  }
-  auto row = stmt->step();
+// The id on the first row of a lookup, or none; a lookup that fails sets `failure`.
+template <typename... Args>
+std::optional<std::string> lookup_id(Connection& db, std::string_view sql,
+                                     std::optional<std::string>* failure, const Args&... args) {
+  auto row = db.query_first(sql, args...);
   if (!row) {
     *failure = row.error().message;
     return std::nullopt;
   }
   if (!*row)
     return std::nullopt;
-  auto id = stmt->text(0);
+  auto id = (*row)->text(0);
   if (!id) {
     *failure = id.error().message;
     return std::nullopt;
@@ -272,17 +258,12 @@ std::expected<std::optional<std::string>, AppError> project_owner(Connection& db
   auto fail = [](const Error& e) {
     return std::unexpected(db_error("Failed to read project owner: {}", e.message));
   };
-  auto stmt = db.prepare("SELECT user_id FROM projects WHERE id = ?1");
-  if (!stmt)
-    return fail(stmt.error());
-  if (auto bound = stmt->bind(1, id); !bound)
-    return fail(bound.error());
-  auto row = stmt->step();
+  auto row = db.query_first("SELECT user_id FROM projects WHERE id = ?1", id);
   if (!row)
     return fail(row.error());
   if (!*row)
     return std::optional<std::string>();
-  auto owner = stmt->optional_text(0);
+  auto owner = (*row)->optional_text(0);
   if (!owner)
     return fail(owner.error());
   return std::move(*owner);
@@ -311,20 +292,17 @@ std::expected<void, AppError> insert_project(Connection& db, const Project& proj
 
 std::expected<void, AppError> write_project_columns(Connection& db, const Project& p) {
   auto json = encode_project_selection_columns(p);
-  std::optional<std::string> platform;
-  if (p.platform)
-    platform = std::string(platform_name(*p.platform));
   auto done = db.execute(
       "UPDATE projects SET name = ?2, description = ?3, houdini_version = ?4, platform = ?5, "
       "houdini_path = ?6, scene_path = ?7, hip_path = ?8, env_vars = ?9, env_var_methods = ?10, "
       "package_ids = ?11, disabled_package_ids = ?12, banner_url = ?13, organization_slug = ?14, "
       "sync_status = ?15, updated_at = ?16, include_default_package = ?17, remote_id = ?18, "
       "splash_url = ?19, disabled_env_vars = ?20 WHERE id = ?1",
-      p.id, p.name, p.description, p.houdini_version, platform, p.houdini_path, p.scene_path,
-      p.hip_path, json.env_vars, json.env_var_methods, json.package_ids, json.disabled_package_ids,
-      p.banner_url, p.organization_slug, std::string(sync_status_name(p.sync_status)),
-      stamp(p.updated_at), p.include_default_package, p.remote_id, p.splash_url,
-      json.disabled_env_vars);
+      p.id, p.name, p.description, p.houdini_version, platform_column(p.platform), p.houdini_path,
+      p.scene_path, p.hip_path, json.env_vars, json.env_var_methods, json.package_ids,
+      json.disabled_package_ids, p.banner_url, p.organization_slug,
+      std::string(sync_status_name(p.sync_status)), stamp(p.updated_at), p.include_default_package,
+      p.remote_id, p.splash_url, json.disabled_env_vars);
   if (!done)
     return std::unexpected(db_error("Failed to write project columns: {}", done.error().message));
   return {};
@@ -516,15 +494,15 @@ std::expected<void, AppError> merge_pulled_project(Connection& db, const ApiProj
   TimePoint merged_at = now();
 
   std::optional<std::string> failure;
-  auto local_id = lookup_id(db, "SELECT id FROM projects WHERE remote_id = ?1", pulled.id,
-                            std::nullopt, &failure);
+  auto local_id =
+      lookup_id(db, "SELECT id FROM projects WHERE remote_id = ?1", &failure, pulled.id);
   if (failure) {
     base::log::warn(kTarget, "projects lookup by remote_id {} failed: {}", pulled.id, *failure);
   } else if (!local_id) {
     local_id = lookup_id(db,
                          "SELECT id FROM projects WHERE name = ?1 AND organization_slug IS NULL "
                          "AND (user_id = ?2 OR user_id IS NULL)",
-                         pulled.name, user_id, &failure);
+                         &failure, pulled.name, user_id);
     if (failure)
       base::log::warn(kTarget, "projects lookup by name failed: {}", *failure);
   }

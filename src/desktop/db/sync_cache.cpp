@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include <type_traits>
+
 #include "base/log/log.hpp"
 #include "base/time/rfc3339.hpp"
 #include "desktop/db/error.hpp"
@@ -31,18 +33,15 @@ struct OldRow {
 };
 
 sqlite::Result<std::optional<OldRow>> lookup_old_row(Connection& db, std::string_view id) {
-  auto stmt = db.prepare(
+  auto row = db.query_first(
       "SELECT version, packages_synced, packages_sync_error, last_used FROM shared_project_cache "
-      "WHERE id = ?1");
-  if (!stmt)
-    return std::unexpected(stmt.error());
-  if (auto bound = stmt->bind(1, id); !bound)
-    return std::unexpected(bound.error());
-  auto row = stmt->step();
+      "WHERE id = ?1",
+      id);
   if (!row)
     return std::unexpected(row.error());
   if (!*row)
     return std::optional<OldRow>();
+  const sqlite::Statement* stmt = &**row;
   OldRow old;
   auto version = stmt->int64(0);
   if (!version)
@@ -65,6 +64,21 @@ sqlite::Result<std::optional<OldRow>> lookup_old_row(Connection& db, std::string
 
 Error column_conversion(int index, std::string message) {
   return Error::conversion(index, StorageClass::Text, message);
+}
+
+// A JSON text column read with `parse`; a text that does not parse is a conversion error of the
+// column, "Corrupt <column>: <the JSON reader's text>".
+template <class Parse>
+auto json_column(const sqlite::Statement& row, int index, std::string_view column, Parse parse)
+    -> sqlite::Result<typename std::invoke_result_t<Parse, std::string_view>::value_type> {
+  auto text = row.text(index);
+  if (!text)
+    return std::unexpected(text.error());
+  auto parsed = parse(*text);
+  if (!parsed)
+    return std::unexpected(
+        column_conversion(index, fmt::format("Corrupt {}: {}", column, parsed.error())));
+  return std::move(*parsed);
 }
 
 } // namespace
@@ -93,10 +107,6 @@ std::expected<void, AppError> upsert_cache(Connection& db, const std::vector<Tea
       packages_synced = old->packages_synced;
       packages_sync_error = old->packages_sync_error;
     }
-    std::optional<std::string> platform;
-    if (project.platform)
-      platform = std::string(platform_name(*project.platform));
-
     auto done = db.execute(
         "INSERT OR REPLACE INTO shared_project_cache (id, organization_slug, team_name, "
         "team_slug, name, description, houdini_version, platform, houdini_path, scene_path, "
@@ -106,10 +116,10 @@ std::expected<void, AppError> upsert_cache(Connection& db, const std::vector<Tea
         "?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, "
         "?21, ?22, ?23, ?24, ?25, ?26)",
         project.id, organization_slug, project.team_name, project.team_slug, project.name,
-        project.description, project.houdini_version, platform, project.houdini_path,
-        project.scene_path, project.hip_path, env_vars, package_ids, project.banner_url,
-        static_cast<std::int64_t>(project.version), packages_synced, packages_sync_error,
-        project.updated_at.value_or(cached_at), cached_at,
+        project.description, project.houdini_version, platform_column(project.platform),
+        project.houdini_path, project.scene_path, project.hip_path, env_vars, package_ids,
+        project.banner_url, static_cast<std::int64_t>(project.version), packages_synced,
+        packages_sync_error, project.updated_at.value_or(cached_at), cached_at,
         project.include_default_package.value_or(true), env_var_methods, project.splash_url,
         old ? old->last_used : std::nullopt,
         project.sort_order.transform([](auto v) { return std::int64_t{v}; }), disabled_package_ids,
@@ -222,15 +232,9 @@ sqlite::Result<SharedProjectCache> map_shared_project_cache_row(const sqlite::St
   c.scene_path = std::move(*scene_path);
   BF_TRY(hip_path, row.optional_text(10));
   c.hip_path = std::move(*hip_path);
-  BF_TRY(env_text, row.text(11));
-  auto env = parse_env_vars_json(*env_text);
-  if (!env)
-    return std::unexpected(column_conversion(11, "Corrupt env_vars: " + env.error()));
+  BF_TRY(env, json_column(row, 11, "env_vars", parse_env_vars_json));
   c.env_vars = std::move(*env);
-  BF_TRY(packages_text, row.text(12));
-  auto packages = parse_string_list_json(*packages_text);
-  if (!packages)
-    return std::unexpected(column_conversion(12, "Corrupt package_ids: " + packages.error()));
+  BF_TRY(packages, json_column(row, 12, "package_ids", parse_string_list_json));
   c.package_ids = std::move(*packages);
   BF_TRY(banner, row.optional_text(13));
   c.banner_url = std::move(*banner);
@@ -246,26 +250,15 @@ sqlite::Result<SharedProjectCache> map_shared_project_cache_row(const sqlite::St
   c.cached_at = std::move(*cached);
   BF_TRY(include, row.int64(19));
   c.include_default_package = *include != 0;
-  BF_TRY(methods_text, row.text(20));
-  auto methods = parse_env_var_methods_json(*methods_text);
-  if (!methods)
-    return std::unexpected(column_conversion(20, "Corrupt env_var_methods: " + methods.error()));
+  BF_TRY(methods, json_column(row, 20, "env_var_methods", parse_env_var_methods_json));
   c.env_var_methods = std::move(*methods);
   BF_TRY(splash, row.optional_text(21));
   c.splash_url = std::move(*splash);
   BF_TRY(order, row.optional_int32(22));
   c.sort_order = *order;
-  BF_TRY(disabled_text, row.text(23));
-  auto disabled = parse_string_list_json(*disabled_text);
-  if (!disabled)
-    return std::unexpected(
-        column_conversion(23, "Corrupt disabled_package_ids: " + disabled.error()));
+  BF_TRY(disabled, json_column(row, 23, "disabled_package_ids", parse_string_list_json));
   c.disabled_package_ids = std::move(*disabled);
-  BF_TRY(disabled_env_text, row.text(24));
-  auto disabled_env = parse_string_list_json(*disabled_env_text);
-  if (!disabled_env)
-    return std::unexpected(
-        column_conversion(24, "Corrupt disabled_env_vars: " + disabled_env.error()));
+  BF_TRY(disabled_env, json_column(row, 24, "disabled_env_vars", parse_string_list_json));
   c.disabled_env_vars = std::move(*disabled_env);
 #undef BF_TRY
   return c;
@@ -320,17 +313,12 @@ std::optional<std::int32_t> cached_shared_project_version(Connection& db,
                     e.message);
     return std::nullopt;
   };
-  auto stmt = db.prepare("SELECT version FROM shared_project_cache WHERE id = ?1");
-  if (!stmt)
-    return warn(stmt.error());
-  if (auto bound = stmt->bind(1, project_id); !bound)
-    return warn(bound.error());
-  auto row = stmt->step();
+  auto row = db.query_first("SELECT version FROM shared_project_cache WHERE id = ?1", project_id);
   if (!row)
     return warn(row.error());
   if (!*row)
     return std::nullopt;
-  auto version = stmt->int32(0);
+  auto version = (*row)->int32(0);
   if (!version)
     return warn(version.error());
   return *version;

@@ -64,17 +64,12 @@ get_team_project_draft(Connection& db, std::string_view project_id) {
   auto fail = [](const sqlite::Error& e) {
     return std::unexpected(db_error("Read draft: {}", e.message));
   };
-  auto stmt = db.prepare(std::string(kSelect) + " WHERE project_id = ?1");
-  if (!stmt)
-    return fail(stmt.error());
-  if (auto bound = stmt->bind(1, project_id); !bound)
-    return fail(bound.error());
-  auto row = stmt->step();
+  auto row = db.query_first(std::string(kSelect) + " WHERE project_id = ?1", project_id);
   if (!row)
     return fail(row.error());
   if (!*row)
     return std::optional<TeamProjectDraft>();
-  auto raw = read_raw(*stmt);
+  auto raw = read_raw(**row);
   if (!raw)
     return fail(raw.error());
   auto draft = map_team_project_draft_row(std::move(*raw));

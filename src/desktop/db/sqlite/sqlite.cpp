@@ -7,6 +7,31 @@
 #include <utility>
 
 namespace desktop::db::sqlite {
+namespace {
+
+// The failure `rc` of a call on `db` (which may be null): SQLite's extended code when it agrees
+// with `rc`, and its error text.
+Error error_from(sqlite3* db, int rc) {
+  int code = db ? sqlite3_extended_errcode(db) : rc;
+  if ((code & 0xff) != (rc & 0xff))
+    code = rc;
+  const char* text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  return Error{Error::Kind::Sqlite, code, text ? text : sqlite3_errstr(rc)};
+}
+
+// A nullable column: NULL is none, anything else goes through the checked reader `read`.
+template <class T>
+Result<std::optional<T>> optional_column(const Statement& stmt, int index,
+                                         Result<T> (Statement::*read)(int) const) {
+  if (stmt.is_null(index))
+    return std::optional<T>();
+  auto value = (stmt.*read)(index);
+  if (!value)
+    return std::unexpected(value.error());
+  return std::optional<T>(std::move(*value));
+}
+
+} // namespace
 
 std::string_view storage_class_name(StorageClass type) {
   switch (type) {
@@ -56,11 +81,7 @@ Statement::~Statement() {
 }
 
 Error Statement::last_error(int rc) const {
-  int code = db_ ? sqlite3_extended_errcode(db_) : rc;
-  if ((code & 0xff) != (rc & 0xff))
-    code = rc;
-  const char* text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-  return Error{Error::Kind::Sqlite, code, text ? text : sqlite3_errstr(rc)};
+  return error_from(db_, rc);
 }
 
 Result<void> Statement::bind(int index, std::nullptr_t) {
@@ -168,12 +189,7 @@ Result<std::string> Statement::text(int index) const {
 }
 
 Result<std::optional<std::string>> Statement::optional_text(int index) const {
-  if (is_null(index))
-    return std::optional<std::string>();
-  auto value = text(index);
-  if (!value)
-    return std::unexpected(value.error());
-  return std::optional<std::string>(std::move(*value));
+  return optional_column(*this, index, &Statement::text);
 }
 
 Result<std::int64_t> Statement::int64(int index) const {
@@ -184,12 +200,7 @@ Result<std::int64_t> Statement::int64(int index) const {
 }
 
 Result<std::optional<std::int64_t>> Statement::optional_int64(int index) const {
-  if (is_null(index))
-    return std::optional<std::int64_t>();
-  auto value = int64(index);
-  if (!value)
-    return std::unexpected(value.error());
-  return std::optional<std::int64_t>(*value);
+  return optional_column(*this, index, &Statement::int64);
 }
 
 Result<std::int32_t> Statement::int32(int index) const {
@@ -205,12 +216,7 @@ Result<std::int32_t> Statement::int32(int index) const {
 }
 
 Result<std::optional<std::int32_t>> Statement::optional_int32(int index) const {
-  if (is_null(index))
-    return std::optional<std::int32_t>();
-  auto value = int32(index);
-  if (!value)
-    return std::unexpected(value.error());
-  return std::optional<std::int32_t>(*value);
+  return optional_column(*this, index, &Statement::int32);
 }
 
 // ---- Connection ----
@@ -238,11 +244,7 @@ void Connection::close() {
 }
 
 Error Connection::last_error(int rc) const {
-  int code = db_ ? sqlite3_extended_errcode(db_) : rc;
-  if ((code & 0xff) != (rc & 0xff))
-    code = rc;
-  const char* text = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-  return Error{Error::Kind::Sqlite, code, text ? text : sqlite3_errstr(rc)};
+  return error_from(db_, rc);
 }
 
 Result<Connection> Connection::open(const std::filesystem::path& file, const OpenOptions& options) {
@@ -252,10 +254,7 @@ Result<Connection> Connection::open(const std::filesystem::path& file, const Ope
     flags |= SQLITE_OPEN_CREATE;
   int rc = sqlite3_open_v2(file.string().c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
-    Error error{Error::Kind::Sqlite, db ? sqlite3_extended_errcode(db) : rc,
-                db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
-    if ((error.code & 0xff) != (rc & 0xff))
-      error.code = rc;
+    Error error = error_from(db, rc);
     sqlite3_close_v2(db);
     return std::unexpected(std::move(error));
   }
@@ -275,10 +274,10 @@ Result<void> Connection::execute_batch(std::string_view sql) {
   char* message = nullptr;
   int rc = sqlite3_exec(db_, script.c_str(), nullptr, nullptr, &message);
   if (rc != SQLITE_OK) {
-    Error error{Error::Kind::Sqlite, sqlite3_extended_errcode(db_),
-                message ? message : sqlite3_errstr(rc)};
-    if ((error.code & 0xff) != (rc & 0xff))
-      error.code = rc;
+    // The text sqlite3_exec hands back belongs to the statement that failed.
+    Error error = error_from(db_, rc);
+    if (message)
+      error.message = message;
     sqlite3_free(message);
     return std::unexpected(std::move(error));
   }

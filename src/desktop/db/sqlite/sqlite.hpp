@@ -159,6 +159,22 @@ public:
       return bound;
     return stmt->run();
   }
+  // Prepares, binds and steps one query: the statement standing on its first row, or none when
+  // the query gives no row.
+  template <typename... Args>
+  Result<std::optional<Statement>> query_first(std::string_view sql, const Args&... args) {
+    auto stmt = prepare(sql);
+    if (!stmt)
+      return std::unexpected(stmt.error());
+    if (auto bound = stmt->bind_all(args...); !bound)
+      return std::unexpected(bound.error());
+    auto row = stmt->step();
+    if (!row)
+      return std::unexpected(row.error());
+    if (!*row)
+      return std::optional<Statement>();
+    return std::optional<Statement>(std::move(*stmt));
+  }
 
   // Rows changed by the last INSERT, UPDATE or DELETE.
   std::int64_t changes() const;
