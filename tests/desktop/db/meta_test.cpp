@@ -88,12 +88,18 @@ TEST_F(MetaTest, AccountSwitchClearsTeamCachesOnlyForAnotherAccount) {
         "updated_at, user_id) VALUES ('p1', 'Mine', '20.5', 't', 't', 't', 'A')"));
   };
   fill();
+  auto log = testing::LogCapture::install();
+  constexpr std::string_view kSwitched =
+      "Account switch detected — cleared shared project cache and team drafts";
   ASSERT_TRUE(handle_account_switch(db, "A")); // first sign-in
   EXPECT_EQ(count(db, "shared_project_cache"), 1);
   EXPECT_EQ(*meta_get(db, "last_user_id"), "A");
   ASSERT_TRUE(handle_account_switch(db, "A")); // same account
   EXPECT_EQ(count(db, "team_project_drafts"), 1);
+  EXPECT_TRUE(log->lines().empty()) << log->dump();
   ASSERT_TRUE(handle_account_switch(db, "B"));
+  EXPECT_TRUE(log->has("brackenfold_desktop_lib::db", base::log::Level::Info, kSwitched))
+      << log->dump();
   EXPECT_EQ(count(db, "shared_project_cache"), 0);
   EXPECT_EQ(count(db, "team_project_drafts"), 0);
   EXPECT_EQ(count(db, "projects"), 1);

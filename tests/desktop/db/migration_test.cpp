@@ -238,6 +238,7 @@ TEST_F(MigrationTest, BackupKeepsEveryStorageClass) {
 }
 
 TEST_F(MigrationTest, RestoreRulesForOldRows) {
+  auto log = testing::LogCapture::install();
   make_legacy(27, /*with_launch_editions=*/false);
   {
     auto db = raw();
@@ -246,7 +247,7 @@ TEST_F(MigrationTest, RestoreRulesForOldRows) {
         "include_default_package, sort_order, sync_status) VALUES ('p1', 'One', '', '', '', '', "
         "0, 'high', '');"
         "INSERT INTO projects (id, name, houdini_version, last_used, created_at, updated_at) "
-        "VALUES ('p2', '', '20.0', 't', 't', 't');"
+        "VALUES ('p2', '', '20.0', 't', 't', 't'), ('', 'Nameless id', '20.0', 't', 't', 't');"
         "INSERT INTO dev_packages VALUES ('a/b', 'library', '/x', 't'), ('a/c', 'p1', '', 't');"
         "INSERT INTO local_packages VALUES ('a/b', 'library', '/x', '');"
         "INSERT INTO managed_houdini_installations VALUES ('h1', '', '', '', '');"
@@ -266,7 +267,11 @@ TEST_F(MigrationTest, RestoreRulesForOldRows) {
   EXPECT_EQ(row->raw_text(5), "[]");
   EXPECT_EQ(row->raw_text(6), "{}");
   EXPECT_TRUE(row->is_null(7));
-  EXPECT_FALSE(*row->step()); // the nameless project was skipped
+  EXPECT_FALSE(*row->step()); // the nameless project and the one without an id were skipped
+  constexpr std::string_view kBackupTarget = "brackenfold_desktop_lib::db::backup";
+  EXPECT_TRUE(log->has(kBackupTarget, base::log::Level::Warn, "Skipping project p2 with no name"))
+      << log->dump();
+  EXPECT_TRUE(log->has(kBackupTarget, base::log::Level::Warn, "Skipping project row with no id"));
 
   auto links = db.prepare(
       "SELECT (SELECT COUNT(*) FROM dev_packages), target_id, created_at FROM local_packages");

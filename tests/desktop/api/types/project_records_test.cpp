@@ -197,6 +197,19 @@ TEST(TeamProjectJson, ListBodies) {
   short_array += "]";
   EXPECT_EQ(text_error<TeamProject>(short_array),
             "invalid length 17, expected struct TeamProject with 24 elements at line 1 column 74");
+  // `version` (20) and `sortOrder` (21) are defaulted too: 20 or 21 values fail at 22.
+  for (int count : {20, 21}) {
+    std::string values = "[\"t\",\"T\"";
+    for (int i = 2; i < count; ++i)
+      values += i == 15 || i == 16 ? ",[]" : i == 20 ? ",7" : ",null";
+    values += "]";
+    auto read = read_json<TeamProject>(values);
+    ASSERT_FALSE(read) << count;
+    EXPECT_THAT(
+        read.error().message(),
+        ::testing::StartsWith("invalid length 22, expected struct TeamProject with 24 elements"))
+        << count;
+  }
 }
 
 TEST(SharedProjectCacheJson, EveryKeyWithNulls) {
