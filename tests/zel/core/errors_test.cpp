@@ -148,6 +148,169 @@ TEST(ErrorChains, TransparentVariantsAndCauses) {
   EXPECT_EQ(zip.message(), "Zip error: bad");
 }
 
+// Every variant with a text of its own, its placeholders filled with telling values, and the
+// first link of its cause chain ("" for none).
+TEST(ErrorTexts, EveryVariantByteForByte) {
+  using PK = PythonError::Kind;
+  using SK = StorageError::Kind;
+  using AK = ArchiveError::Kind;
+  using RK = RegistryError::Kind;
+  using PJ = ProjectError::Kind;
+  using SR = ScriptRunError::Kind;
+  struct Case {
+    std::string message;
+    CauseChain causes;
+    std::string expected;
+    std::string first_cause;
+  };
+  auto of = [](const auto& error, std::string expected, std::string first_cause = "") {
+    return Case{error.message(), error.causes(), std::move(expected), std::move(first_cause)};
+  };
+  const IoError os = IoError::other("os text");
+  const RegistryError registry{.kind = RK::GitError, .text = "g"};
+  const PythonError python = PythonError{.kind = PK::TaskJoin, .source = "join"};
+  const package::TomlFileError toml{.kind = package::TomlFileError::Kind::Serialize};
+  const StorageError storage{.kind = SK::PackageNotFound, .text = "x"};
+  const Case cases[] = {
+      of(PythonError{.kind = PK::UvDownload, .url = "U", .source = "http"},
+         "Failed to download UV from U", "http"),
+      of(PythonError{.kind = PK::UvDownloadStatus, .url = "U", .status = 503},
+         "Failed to download UV: HTTP 503 Service Unavailable from U"),
+      of(PythonError{.kind = PK::UnknownArchiveFormat, .url = "U"}, "Unknown archive format: U"),
+      of(PythonError{.kind = PK::Zip, .source = "zip"}, "Failed to read UV zip archive", "zip"),
+      of(PythonError{.kind = PK::UvBinaryNotInArchive}, "UV binary not found in archive"),
+      of(PythonError{.kind = PK::UvBinaryMissing, .path = "/t/uv.exe"},
+         "UV binary not found after extraction at /t/uv.exe"),
+      of(PythonError{.kind = PK::UvCommand, .context = "C", .stderr_text = "E"}, "C: E"),
+      of(PythonError{.kind = PK::HoudiniVersionParse, .input = "h"},
+         "Could not parse Houdini version 'h': expected a numeric major version (e.g. '21' or "
+         "'20.5')"),
+      of(PythonError{.kind = PK::UnsupportedHoudiniVersion, .version = "19.5"},
+         "No Python version mapping for Houdini 19.5; supported versions are 20.5+, 21, 22. "
+         "Houdini 19.x (Python 3.7) and 20.0\u201320.4 (Python 3.9) are past EOL."),
+      of(PythonError{.kind = PK::DependencyVersionConflict,
+                     .package = "P",
+                     .existing = "1",
+                     .requested = "2"},
+         "Conflicting versions for package P: 1 vs 2"),
+      of(PythonError{.kind = PK::PythonVersionConflict, .existing = "1", .requested = "2"},
+         "Conflicting Python versions: 1 vs 2"),
+      of(PythonError{.kind = PK::RequirementsFile, .op = "write", .io_error = os},
+         "Failed to write temporary requirements file", "os text"),
+      of(PythonError{.kind = PK::NonUtf8Path, .path = "/v"}, "Venv Python path is not UTF-8: /v"),
+      of(PythonError{.kind = PK::VenvVerification, .path = "/sp"},
+         "uv reported success but /sp is missing the installed packages"),
+      of(PythonError{.kind = PK::MetadataParse, .source = "json", .path = "/m"},
+         "Failed to parse venv metadata at /m", "json"),
+      of(PythonError{.kind = PK::MetadataSerialize, .source = "json"},
+         "Failed to serialize venv metadata", "json"),
+      of(python, "Background task failed", "join"),
+
+      of(storage, "Package not found: x"),
+      of(StorageError{.kind = SK::PythonCleanup, .text = "y"}, "Python cleanup failed: y"),
+      of(StorageError{.kind = SK::GlobalLedger, .text = "no ledger"},
+         "no ledger. Refusing to clean up \u2014 without the global ledger, globally installed "
+         "packages would look unreferenced and be deleted."),
+
+      of(ArchiveError{.kind = AK::HttpError, .text = "h"}, "HTTP request failed: h", "h"),
+      of(ArchiveError{.kind = AK::CacheProbeError, .io = os},
+         "Failed to probe cache path: os text"),
+      of(ArchiveError{.kind = AK::WriteError, .io = os},
+         "Failed to write archive to disk: os text"),
+      of(ArchiveError::extraction("e"), "Failed to extract archive: e"),
+      of(ArchiveError::traversal("../x"), "Archive contains path traversal attempt: ../x"),
+      of(ArchiveError{.kind = AK::InvalidSource,
+                      .source = PackageSourceError{PackageSourceError::Kind::InvalidUrl, "u"}},
+         "Invalid package source: Invalid URL: u", "Invalid URL: u"),
+      of(ArchiveError{.kind = AK::ChecksumMismatch, .expected = "a", .actual = "b"},
+         "Checksum mismatch: expected a, got b"),
+      of(PackageSourceError{PackageSourceError::Kind::InvalidVersion, "v"}, "Invalid version: v"),
+
+      of(RegistryError{.kind = RK::PackageNotFound, .name = "n"},
+         "Package 'n' not found in registry"),
+      of(RegistryError{.kind = RK::NoCompatibleBuild, .name = "n", .version = "v", .host = "h"},
+         "Version 'v' of package 'n' has no build compatible with host platform 'h'"),
+      of(RegistryError{.kind = RK::NetworkError, .text = "net"},
+         "Failed to connect to registry: net", "net"),
+      of(RegistryError{.kind = RK::ParseError, .text = "p"}, "Failed to parse registry data: p"),
+      of(registry, "Git operation failed: g"),
+      of(RegistryError{.kind = RK::ChecksumMismatch,
+                       .name = "n",
+                       .version = "v",
+                       .expected = "a",
+                       .actual = "b"},
+         "Checksum mismatch for n@v: expected a, got b"),
+
+      of(PackError{.kind = PackError::Kind::SigningKey, .text = "k"}, "Invalid signing key: k"),
+      of(PackError{.kind = PackError::Kind::IgnorePattern, .text = "i"}, "Ignore pattern error: i"),
+      of(PackError{.kind = PackError::Kind::GlobPattern, .text = "g"}, "Invalid glob pattern: g"),
+
+      of(ScriptRunError{.kind = SR::ScriptNotFound, .script = "s"},
+         "No script 's' defined in package manifest"),
+      of(ScriptRunError{.kind = SR::PrepackScriptNotFound, .script = "s"},
+         "[stage].prepack references 's' but no such [scripts] entry exists"),
+      of(ScriptRunError{.kind = SR::NoCommandForHostOs, .script = "s", .os = "windows"},
+         "Script 's' has no command for host OS windows \u2014 its conditional cmd only matches "
+         "other platforms"),
+      of(ScriptRunError{.kind = SR::PrepackFailed, .script = "s", .status = -1},
+         "Prepack script 's' exited with status -1 \u2014 aborting build"),
+      of(ScriptRunError{.kind = SR::PackageEnvironment,
+                        .script = "s",
+                        .project = std::make_shared<ProjectError>(
+                            ProjectError{.kind = PJ::PackageEnvNotReady, .text = "not ready"})},
+         "Preparing package environment for script 's'", "not ready"),
+      of(ScriptRunError{.kind = SR::Config, .config = toml}, "Failed to load ZEL configuration",
+         "Failed to serialize TOML"),
+      of(ScriptRunError{.kind = SR::StorageInit,
+                        .storage = std::make_shared<StorageError>(storage)},
+         "Failed to initialize package storage", "Package not found: x"),
+      of(ScriptRunError{.kind = SR::Other, .other = BoxedError::from(python)},
+         "Background task failed", "join"),
+
+      of(ProjectError{.kind = PJ::ManifestEdit, .path = "/z.toml", .text = "edit"},
+         "Failed to parse /z.toml as editable TOML", "edit"),
+      of(ProjectError{.kind = PJ::ManifestStructure, .path = "/z.toml", .text = "m"}, "/z.toml: m"),
+      of(ProjectError::from_storage(storage), "Package not found: x"),
+      of(ProjectError{.kind = PJ::InvalidPackageSource,
+                      .source = PackageSourceError{PackageSourceError::Kind::InvalidUrl, "u"}},
+         "Invalid URL: u"),
+      of(ProjectError{.kind = PJ::NoRegistriesConfigured, .name = "n", .version_req = "^1"},
+         "Cannot install n ^1: no package registries are configured. Run 'zel registry add "
+         "<url>' to add one."),
+      of(ProjectError{.kind = PJ::RegistryConfiguration, .registry = registry},
+         "Invalid registry configuration", "Git operation failed: g"),
+      of(ProjectError{.kind = PJ::NoMatchingVersion, .name = "n", .version_req = "^1"},
+         "No version of n matches requirement ^1"),
+      of(ProjectError{.kind = PJ::PythonResolution, .boxed = BoxedError::from(python)},
+         "Python dependency resolution failed", "Background task failed"),
+      of(ProjectError{.kind = PJ::MissingRequiredEnv, .var = "V", .package = "p"},
+         "Required env var 'V' for package 'p' has no value. Set it in this project's [runtime] "
+         "section in zel.toml."),
+      of(ProjectError{.kind = PJ::InvalidEnvExpression, .text = "bad", .var = "V", .package = "p"},
+         "Invalid conditional value for env var 'V' in package 'p': bad"),
+
+      of(FetchManifestError{.kind = FetchManifestError::Kind::Storage, .storage = storage},
+         "storage error: Package not found: x"),
+      of(FetchManifestError{.kind = FetchManifestError::Kind::Registry, .registry = registry},
+         "registry error: Git operation failed: g"),
+      of(FetchManifestError{.kind = FetchManifestError::Kind::Manifest,
+                            .manifest =
+                                package::ManifestError{
+                                    .kind = package::ManifestError::Kind::NotFound, .path = "/z"}},
+         "manifest not found: /z"),
+      of(FetchManifestError{.kind = FetchManifestError::Kind::NoVersions, .package = "p"},
+         "no versions available for package 'p'"),
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.message, c.expected);
+    CauseChain expected_causes;
+    if (!c.first_cause.empty())
+      expected_causes.push_back(c.first_cause);
+    EXPECT_EQ(c.causes.empty() ? CauseChain{} : CauseChain{c.causes.front()}, expected_causes)
+        << c.expected;
+  }
+}
+
 TEST(ErrorDebugForm, NamesVariantAndFields) {
   RegistryError build{.kind = RegistryError::Kind::NoCompatibleBuild,
                       .name = "a/b",
