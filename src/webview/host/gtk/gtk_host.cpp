@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 #include <map>
+#include <mutex>
 
 namespace webview {
 namespace {
@@ -61,6 +62,7 @@ private:
 
   void serve(WebKitURISchemeRequest* request);
   void refuse(std::string_view url);
+  void flush_outbox();
   void destroyed(const std::string& label);
 
   GtkHostOptions options_;
@@ -70,6 +72,9 @@ private:
   std::vector<std::string> order_;
   bool running_ = false;
   int exit_code_ = 0;
+  std::mutex outbox_mutex_;
+  std::vector<std::pair<std::string, std::string>> outbox_;
+  bool flush_scheduled_ = false;
   // Queued main-loop work reaches the host through this; it is cleared when the host goes.
   std::shared_ptr<GtkHost*> self_ = std::make_shared<GtkHost*>(this);
 };
@@ -216,27 +221,41 @@ WebKitWebView* GtkHost::on_automation_web_view(WebKitAutomationSession*, gpointe
 }
 
 void GtkHost::post_to_page(std::string_view webview_label, std::string message) {
-  struct Delivery {
-    std::shared_ptr<GtkHost*> host;
-    std::string label;
-    std::string message;
-  };
-  auto* delivery = new Delivery{self_, std::string(webview_label), std::move(message)};
+  {
+    std::lock_guard lock(outbox_mutex_);
+    outbox_.emplace_back(std::string(webview_label), std::move(message));
+    if (flush_scheduled_)
+      return;
+    flush_scheduled_ = true;
+  }
   // Answers and events go ahead of the loop's ordinary work: a page waiting on an answer is
-  // the latency the user feels.
+  // the latency the user feels. Whatever has queued up by then goes to each page in one call.
   g_idle_add_full(
       G_PRIORITY_HIGH,
       [](gpointer data) -> gboolean {
-        auto* d = static_cast<Delivery*>(data);
-        GtkHost* host = *d->host;
-        if (host == nullptr)
-          return G_SOURCE_REMOVE;
-        if (auto it = host->windows_.find(d->label); it != host->windows_.end()) {
-          it->second->deliver(d->message);
-        }
+        GtkHost* host = *static_cast<std::shared_ptr<GtkHost*>*>(data)->get();
+        if (host != nullptr)
+          host->flush_outbox();
         return G_SOURCE_REMOVE;
       },
-      delivery, [](gpointer data) { delete static_cast<Delivery*>(data); });
+      new std::shared_ptr<GtkHost*>(self_),
+      [](gpointer data) { delete static_cast<std::shared_ptr<GtkHost*>*>(data); });
+}
+
+void GtkHost::flush_outbox() {
+  std::vector<std::pair<std::string, std::string>> pending;
+  {
+    std::lock_guard lock(outbox_mutex_);
+    pending.swap(outbox_);
+    flush_scheduled_ = false;
+  }
+  std::map<std::string, std::vector<std::string>, std::less<>> by_page;
+  for (auto& [label, message] : pending)
+    by_page[label].push_back(std::move(message));
+  for (const auto& [label, messages] : by_page) {
+    if (auto it = windows_.find(label); it != windows_.end())
+      it->second->deliver(messages);
+  }
 }
 
 void GtkHost::run_on_main(std::function<void()> task) {

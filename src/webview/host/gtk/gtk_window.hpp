@@ -22,8 +22,8 @@ public:
 
   WebKitWebView* view() const { return view_; }
   void load(const std::string& url);
-  // Hands a message to the page's bridge script, as data.
-  void deliver(const std::string& message);
+  // Hands messages to the page's bridge script, as data, in order.
+  void deliver(const std::vector<std::string>& messages);
   // A call arrived on the bridge channel of this web view.
   void host_message(WebKitJavascriptResult* result);
   void page_committed();
