@@ -60,12 +60,8 @@ std::expected<std::size_t, ReadError> recognise_package_manifest_key(std::string
 }
 
 std::expected<PackageManifest, ReadError> de_package_manifest(const TomlValue& root) {
-  TomlSource source(root);
   // The required package section always replaces this one, or the read fails.
-  PackageManifest manifest{PackageInfo{*parse_package_path("blank/blank")}, {}};
-  if (!codec::read_into(source, manifest))
-    return std::unexpected(source.take_read_error());
-  return manifest;
+  return read_toml(root, PackageManifest{PackageInfo{*parse_package_path("blank/blank")}, {}});
 }
 
 std::expected<PackageManifest, ReadError> read_manifest_text(std::string_view text) {

@@ -12,19 +12,27 @@ namespace {
 
 constexpr std::string_view kModule = "zel_package::manifest";
 
+// A string that `parse` must accept, stored in `out`; a refusal fails with `message` of it.
+template <class Parse, class Message, class Out>
+bool read_parsed_string(codec::Source& source, Parse parse, Message message, Out& out) {
+  std::string text;
+  if (!codec::read_string(source, text))
+    return false;
+  auto parsed = parse(std::move(text));
+  if (!parsed)
+    return source.fail(message(parsed.error()));
+  out = std::move(*parsed);
+  return true;
+}
+
 // `path`: a string that must parse as a package path; its error text becomes the message.
 codec::Field path_field() {
   codec::Field f;
   f.key = "path";
   f.ops.read = [](codec::Source& source, void* record) {
-    std::string text;
-    if (!codec::read_string(source, text))
-      return false;
-    auto path = parse_package_path(std::move(text));
-    if (!path)
-      return source.fail(path.error().message());
-    static_cast<PackageInfo*>(record)->path = std::move(*path);
-    return true;
+    return read_parsed_string(
+        source, parse_package_path, [](const PackagePathError& e) { return e.message(); },
+        static_cast<PackageInfo*>(record)->path);
   };
   f.ops.write = [](codec::Sink& sink, const void* record) {
     sink.string(static_cast<const PackageInfo*>(record)->path.text());
@@ -42,14 +50,8 @@ codec::Field houdini_field() {
   // Absent, also as a missing element of the positional form: no requirement.
   f.presence = codec::Presence::OptionalDefaulted;
   f.ops.read = [](codec::Source& source, void* record) {
-    std::string text;
-    if (!codec::read_string(source, text))
-      return false;
-    auto range = parse_houdini_range(std::move(text));
-    if (!range)
-      return source.fail(fmt_condition_error(range.error()));
-    static_cast<CompatConfig*>(record)->houdini = std::move(*range);
-    return true;
+    return read_parsed_string(source, parse_houdini_range, fmt_condition_error,
+                              static_cast<CompatConfig*>(record)->houdini);
   };
   f.ops.write = [](codec::Sink& sink, const void* record) {
     const auto& houdini = static_cast<const CompatConfig*>(record)->houdini;
@@ -161,19 +163,11 @@ const codec::RecordDesc& describe(codec::Tag<CompatConfig>) {
 }
 
 std::expected<PackageInfo, ReadError> de_package_info(const TomlValue& value) {
-  TomlSource source(value);
-  PackageInfo info = blank_package_info();
-  if (!codec::read_into(source, info))
-    return std::unexpected(source.take_read_error());
-  return info;
+  return read_toml(value, blank_package_info());
 }
 
 std::expected<CompatConfig, ReadError> de_compat_config(const TomlValue& value) {
-  TomlSource source(value);
-  CompatConfig compat;
-  if (!codec::read_into(source, compat))
-    return std::unexpected(source.take_read_error());
-  return compat;
+  return read_toml<CompatConfig>(value);
 }
 
 std::optional<std::string> manifest_houdini_lower_bound(const CompatConfig& compat) {

@@ -11,29 +11,17 @@ namespace zel::package {
 
 namespace codec = base::codec;
 
-namespace {
-
-template <typename T> std::expected<T, ReadError> read_with_descriptors(const TomlValue& value) {
-  TomlSource source(value);
-  T out{};
-  if (!codec::read_into(source, out))
-    return std::unexpected(source.take_read_error());
-  return out;
-}
-
-} // namespace
-
 std::expected<std::string, ReadError> toml_deserialize_string(const TomlValue& value) {
-  return read_with_descriptors<std::string>(value);
+  return read_toml<std::string>(value);
 }
 
 std::expected<bool, ReadError> toml_deserialize_bool(const TomlValue& value) {
-  return read_with_descriptors<bool>(value);
+  return read_toml<bool>(value);
 }
 
 std::expected<std::vector<std::string>, ReadError>
 toml_deserialize_string_vec(const TomlValue& value) {
-  return read_with_descriptors<std::vector<std::string>>(value);
+  return read_toml<std::vector<std::string>>(value);
 }
 
 std::expected<nlohmann::json, ReadError> buffer_toml_value(const TomlValue& value) {

@@ -4,11 +4,13 @@
 // key; the table, for a missing one) with the keys it passed through.
 #pragma once
 
+#include <expected>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/codec/codec.hpp"
 #include "base/codec/source.hpp"
 #include "zel/package/read_error.hpp"
 #include "zel/package/toml_value.hpp"
@@ -68,5 +70,14 @@ private:
   bool at_key_ = false;
   ReadError read_error_;
 };
+
+// Reads a value through `T`'s descriptor into `out` (which holds what an absent field keeps);
+// the first error comes back located, with its key path.
+template <class T> std::expected<T, ReadError> read_toml(const TomlValue& value, T out = T{}) {
+  TomlSource source(value);
+  if (!base::codec::read_into(source, out))
+    return std::unexpected(source.take_read_error());
+  return out;
+}
 
 } // namespace zel::package
