@@ -19,11 +19,12 @@ std::string_view slice(std::string_view text, Span span) {
 }
 
 TEST(TomlValueTest, TablesComeOutInByteOrderOfTheirKeys) {
-  const TomlValue root = parse_ok("b = 1\nC = 2\na = 3\n\"a-b\" = 4\na_b = 5\n");
+  const TomlValue root = parse_ok("\"\xC3\xA9\" = 0\nb = 1\nC = 2\na = 3\n\"a-b\" = 4\na_b = 5\n");
   std::vector<std::string> keys;
   for (const auto& entry : root.entries)
     keys.push_back(entry.key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"C", "a", "a-b", "a_b", "b"}));
+  // Bytes compare unsigned: a key beginning with a non-ASCII letter comes last.
+  EXPECT_EQ(keys, (std::vector<std::string>{"C", "a", "a-b", "a_b", "b", "\xC3\xA9"}));
 }
 
 TEST(TomlValueTest, PositionsAreByteRangesOfTheText) {

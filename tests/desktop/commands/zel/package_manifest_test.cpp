@@ -93,6 +93,14 @@ TEST_F(ReadPackageManifestTest, SyntaxAndReadingErrorsArePackageErrorsWithTheirP
        "2 | houdini = 'x'\n"
        "  |           ^^^\n"
        "invalid houdini version requirement: x\n"},
+      // Columns and carets count characters, also behind multi-byte ones on the same line.
+      {"package = { name = \"ééé\", path = 'É/b', version = '1' }\n",
+       "Failed to parse zel.toml: TOML parse error at line 1, column 34\n"
+       "  |\n"
+       "1 | package = { name = \"ééé\", path = 'É/b', version = '1' }\n"
+       "  |                                  ^^^^^\n"
+       "'É' in package path 'É/b' must be lowercase ASCII alphanumeric or hyphens, with no "
+       "leading or trailing hyphen\n"},
       {"[package]\npath = 'acme/rig'\nname = 'é'\n",
        "Failed to parse zel.toml: TOML parse error at line 1, column 1\n"
        "  |\n"
