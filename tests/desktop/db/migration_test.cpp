@@ -346,7 +346,8 @@ TEST_F(MigrationTest, AnUnwritableBackupStopsBeforeAnythingIsDropped) {
   EXPECT_EQ(*read_schema_version(db), 30);
 }
 
-TEST_F(MigrationTest, StaleBackupsArePruned) {
+TEST_F(MigrationTest, StaleBackupsArePrunedAlsoForACurrentFile) {
+  ASSERT_TRUE(init_db_in(home_)); // the run below finds version 35 and changes nothing else
   auto touch = [&](std::string name, std::chrono::seconds age) {
     auto path = home_ / name;
     std::ofstream(path) << "{}";
@@ -363,7 +364,9 @@ TEST_F(MigrationTest, StaleBackupsArePruned) {
   auto old_unnamed = touch("pre-migration-backup-.json", day * 31);
   auto young_unnamed = touch("pre-migration-backup-xyz.json", day * 2);
   auto other = touch("notes-pre-migration-backup-20200101T000000Z-v1.json", day * 400);
+  std::string before = file_digest();
   ASSERT_TRUE(init_db_in(home_));
+  EXPECT_EQ(file_digest(), before);
   EXPECT_FALSE(std::filesystem::exists(old_named));
   EXPECT_TRUE(std::filesystem::exists(young_named));
   EXPECT_FALSE(std::filesystem::exists(old_unnamed));
