@@ -45,6 +45,8 @@ bool read_record(Source& source, const RecordDesc& desc, void* record);
 bool read_record_except(Source& source, const RecordDesc& desc, void* record,
                         std::string_view ignored);
 void write_record(Sink& sink, const RecordDesc& desc, const void* record);
+// A record's keys and values without the enclosing braces (flattened or tagged writing).
+void write_record_fields(Sink& sink, const RecordDesc& desc, const void* record);
 bool read_enum(Source& source, const EnumDesc& desc, std::int64_t& value);
 void write_enum(Sink& sink, const EnumDesc& desc, std::int64_t value);
 bool read_union(Source& source, const UnionDesc& desc, void* value);
