@@ -108,9 +108,12 @@ TEST(CommandAuthority, StoresOneLocalGrantPerGrantedCommand) {
   EXPECT_EQ(keys, (std::vector<std::string>{
                       "plugin:app|name", "plugin:app|version", "plugin:event|emit",
                       "plugin:event|emit_to", "plugin:event|listen", "plugin:event|unlisten",
+                      "plugin:webview|get_all_webviews", "plugin:webview|webview_size",
                       "plugin:window|current_monitor", "plugin:window|get_all_windows",
-                      "plugin:window|internal_toggle_maximize", "plugin:window|is_maximized",
-                      "plugin:window|is_visible", "plugin:window|title"}));
+                      "plugin:window|internal_toggle_maximize", "plugin:window|is_decorated",
+                      "plugin:window|is_maximized", "plugin:window|is_visible",
+                      "plugin:window|monitor_from_point", "plugin:window|primary_monitor",
+                      "plugin:window|title"}));
   const auto& listen = allowed.at("plugin:event|listen").front();
   ASSERT_EQ(listen.windows.size(), 3u);
   EXPECT_EQ(listen.windows[0].text(), "cropper");

@@ -168,15 +168,26 @@ TEST(CoreModules, AnswerAboutTheAppAndTheCallersWindow) {
       {"main", "plugin:window|is_visible", "{}", "true"},
       {"main", "plugin:window|is_visible", R"({"label":"cropper"})", "false"},
       {"main", "plugin:window|get_all_windows", "{}", R"(["main","cropper","logs"])"},
+      {"main", "plugin:window|is_decorated", "{}", "true"},
+      {"main", "plugin:window|monitor_from_point", R"({"x":-5,"y":10})", "null"},
+      {"main", "plugin:webview|webview_size", "{}", R"({"width":800,"height":600})"},
+      {"cropper", "plugin:webview|get_all_webviews", "{}",
+       R"([{"label":"main","windowLabel":"main"},{"label":"cropper","windowLabel":"cropper"},)"
+       R"({"label":"logs","windowLabel":"logs"}])"},
   };
   for (const auto& c : cases) {
     const auto reply = wait(host.invoke(c.window, c.command, c.args));
     EXPECT_TRUE(reply.ok) << c.command << ": " << reply.value_json;
     EXPECT_EQ(reply.value_json, c.value) << c.command << " from " << c.window;
   }
-  const auto monitor = wait(host.invoke("main", "plugin:window|current_monitor"));
-  EXPECT_EQ(monitor.value_json, R"({"name":"headless-0","size":{"width":1920,"height":1080},)"
-                                R"("position":{"x":0,"y":0},"scaleFactor":1.0})");
+  const std::string monitor = R"({"name":"headless-0","size":{"width":1920,"height":1080},)"
+                              R"("position":{"x":0,"y":0},"scaleFactor":1.0})";
+  for (const char* command : {"plugin:window|current_monitor", "plugin:window|primary_monitor"}) {
+    EXPECT_EQ(wait(host.invoke("main", command)).value_json, monitor) << command;
+  }
+  EXPECT_EQ(wait(host.invoke("main", "plugin:window|monitor_from_point", R"({"x":10,"y":10})"))
+                .value_json,
+            monitor);
   ASSERT_TRUE(wait(host.invoke("main", "plugin:window|internal_toggle_maximize")).ok);
   EXPECT_EQ(wait(host.invoke("main", "plugin:window|is_maximized")).value_json, "true");
   EXPECT_EQ(wait(host.invoke("main", "plugin:window|is_visible", R"({"label":"nope"})")).value_json,

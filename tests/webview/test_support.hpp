@@ -20,8 +20,8 @@ extern const webview::EmbeddedAssetTable kTestAssets;
 inline std::shared_ptr<const webview::acl::CommandAuthority> test_authority() {
   using namespace webview::acl;
   ManifestMap m;
-  constexpr std::array<std::string_view, 3> core_members{"core:app:default", "core:event:default",
-                                                         "core:window:default"};
+  constexpr std::array<std::string_view, 4> core_members{
+      "core:app:default", "core:event:default", "core:window:default", "core:webview:default"};
   m["core"] = standard_module({}, core_members);
   constexpr std::array<std::string_view, 3> app_cmds{"app_hide", "name", "version"};
   constexpr std::array<std::string_view, 2> app_default{"allow-version", "allow-name"};
@@ -30,14 +30,20 @@ inline std::shared_ptr<const webview::acl::CommandAuthority> test_authority() {
   constexpr std::array<std::string_view, 4> event_default{"allow-listen", "allow-unlisten",
                                                           "allow-emit", "allow-emit-to"};
   m["core:event"] = standard_module(event_cmds, event_default);
-  constexpr std::array<std::string_view, 8> window_cmds{
-      "current_monitor", "get_all_windows", "internal_toggle_maximize",
-      "is_maximized",    "is_visible",      "set_title",
-      "title",           "toggle_maximize"};
-  constexpr std::array<std::string_view, 6> window_default{
-      "allow-is-visible",      "allow-title",        "allow-get-all-windows",
-      "allow-current-monitor", "allow-is-maximized", "allow-internal-toggle-maximize"};
+  constexpr std::array<std::string_view, 11> window_cmds{
+      "current_monitor", "get_all_windows", "internal_toggle_maximize", "is_decorated",
+      "is_maximized",    "is_visible",      "monitor_from_point",       "primary_monitor",
+      "set_title",       "title",           "toggle_maximize"};
+  constexpr std::array<std::string_view, 9> window_default{
+      "allow-is-visible",      "allow-title",           "allow-get-all-windows",
+      "allow-current-monitor", "allow-is-maximized",    "allow-internal-toggle-maximize",
+      "allow-is-decorated",    "allow-primary-monitor", "allow-monitor-from-point"};
   m["core:window"] = standard_module(window_cmds, window_default);
+  constexpr std::array<std::string_view, 3> webview_cmds{"get_all_webviews", "webview_hide",
+                                                         "webview_size"};
+  constexpr std::array<std::string_view, 2> webview_default{"allow-get-all-webviews",
+                                                            "allow-webview-size"};
+  m["core:webview"] = standard_module(webview_cmds, webview_default);
   constexpr std::array<std::string_view, 1> log_cmds{"log"};
   constexpr std::array<std::string_view, 1> log_default{"allow-log"};
   m["log"] = standard_module(log_cmds, log_default);

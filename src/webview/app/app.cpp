@@ -141,6 +141,10 @@ void AppCore::route_plugin(Invocation invocation) {
     serve_window_command(AppHandle(shared_from_this()), std::move(invocation));
     return;
   }
+  if (module == "webview") {
+    serve_webview_command(AppHandle(shared_from_this()), std::move(invocation));
+    return;
+  }
   for (const auto& plugin : plugins_) {
     if (plugin->name() == module) {
       plugin->invoke(AppHandle(shared_from_this()), std::move(invocation));

@@ -108,6 +108,37 @@ void serve_window_command(const AppHandle& app, Invocation inv) {
         out.push_back(monitor_json(m));
       return out;
     });
+  } else if (c == "is_fullscreen") {
+    inv.reply.resolve(Json(w->config().fullscreen).dump());
+  } else if (c == "is_decorated") {
+    inv.reply.resolve(Json(w->config().decorations).dump());
+  } else if (c == "is_resizable") {
+    inv.reply.resolve(Json(w->config().resizable).dump());
+  } else if (c == "is_maximizable") {
+    inv.reply.resolve(Json(w->config().maximizable).dump());
+  } else if (c == "is_minimizable") {
+    inv.reply.resolve(Json(w->config().minimizable).dump());
+  } else if (c == "is_closable") {
+    inv.reply.resolve(Json(w->config().closable).dump());
+  } else if (c == "is_always_on_top") {
+    inv.reply.resolve(Json(w->config().always_on_top).dump());
+  } else if (c == "is_enabled") {
+    inv.reply.resolve("true");
+  } else if (c == "primary_monitor") {
+    answer(inv.reply, w->primary_monitor(),
+           [](const std::optional<Monitor>& m) { return m ? monitor_json(*m) : Json(nullptr); });
+  } else if (c == "monitor_from_point") {
+    const double x = args.is_object() ? args.value("x", 0.0) : 0.0;
+    const double y = args.is_object() ? args.value("y", 0.0) : 0.0;
+    answer(inv.reply, w->available_monitors(), [x, y](const std::vector<Monitor>& all) {
+      for (const auto& m : all) {
+        if (x >= m.position.x && x < m.position.x + static_cast<double>(m.size.width) &&
+            y >= m.position.y && y < m.position.y + static_cast<double>(m.size.height)) {
+          return monitor_json(m);
+        }
+      }
+      return Json(nullptr);
+    });
   } else if (c == "internal_toggle_maximize") {
     const auto maximized = w->is_maximized();
     if (!maximized) {
@@ -120,6 +151,32 @@ void serve_window_command(const AppHandle& app, Invocation inv) {
     } else {
       inv.reply.reject_text(done.error());
     }
+  } else {
+    inv.reply.reject_text(unknown_command_message(inv.reply.command()));
+  }
+}
+
+void serve_webview_command(const AppHandle& app, Invocation inv) {
+  const std::string& c = inv.command;
+  if (c == "get_all_webviews") {
+    Json all = Json::array();
+    for (const auto& label : app.window_labels()) {
+      all.push_back(Json{{"label", label}, {"windowLabel", label}});
+    }
+    inv.reply.resolve(all.dump());
+    return;
+  }
+  // Each window holds one web view that fills it and carries its label.
+  Window* w = app.window(inv.caller.webview_label);
+  if (w == nullptr) {
+    inv.reply.reject_text("webview not found");
+  } else if (c == "webview_position") {
+    inv.reply.resolve(position_json({0, 0}).dump());
+  } else if (c == "webview_size") {
+    answer(inv.reply, w->inner_size(), size_json);
+  } else if (c == "internal_toggle_devtools") {
+    // Developer tools are off in this application's windows; there is nothing to toggle.
+    inv.reply.resolve("null");
   } else {
     inv.reply.reject_text(unknown_command_message(inv.reply.command()));
   }

@@ -1,5 +1,5 @@
-// The framework's own "app" and "window" modules: what a page may ask about the application
-// and about windows (the permission check has already passed).
+// The framework's own "app", "window" and "webview" modules: what a page may ask about the
+// application and about windows (the permission check has already passed).
 #pragma once
 
 #include "webview/bridge/invocation.hpp"
@@ -15,5 +15,8 @@ void serve_app_command(const AppHandle& app, Invocation invocation);
 // "plugin:window|..." : the read-only questions about a window (the caller's own unless the
 // arguments name another by `label`), and toggling maximisation. Main thread.
 void serve_window_command(const AppHandle& app, Invocation invocation);
+
+// "plugin:webview|..." : the web views and the caller's own web view's place and size.
+void serve_webview_command(const AppHandle& app, Invocation invocation);
 
 } // namespace webview

@@ -2,6 +2,8 @@
 // monitors, and the events it raises. Every operation runs on the main thread.
 #pragma once
 
+#include "webview/app/config.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -43,6 +45,8 @@ public:
   virtual ~Window() = default;
 
   virtual const std::string& label() const = 0;
+  // The settings the window was created with.
+  virtual const WindowConfig& config() const = 0;
 
   virtual WindowResult<void> show() = 0;
   virtual WindowResult<void> hide() = 0;
@@ -70,6 +74,7 @@ public:
   // The monitor the window is on, or the nearest one.
   virtual WindowResult<std::optional<Monitor>> current_monitor() const = 0;
   virtual WindowResult<std::vector<Monitor>> available_monitors() const = 0;
+  virtual WindowResult<std::optional<Monitor>> primary_monitor() const = 0;
 };
 
 class WindowEvent {

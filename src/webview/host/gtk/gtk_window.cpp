@@ -97,7 +97,7 @@ WindowError gone() {
 GtkHostWindow::GtkHostWindow(const WindowConfig& config, WebKitWebContext* context,
                              WebKitUserContentManager* content, HostDelegate& delegate,
                              bool automation)
-    : label_(config.label), delegate_(delegate) {
+    : config_(config), label_(config.label), delegate_(delegate) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = GTK_WINDOW(window_);
   gtk_window_set_title(w, config.title.c_str());
@@ -428,6 +428,18 @@ WindowResult<std::vector<Monitor>> GtkHostWindow::available_monitors() const {
   for (int i = 0; i < n; ++i)
     out.push_back(describe(gdk_display_get_monitor(display, i)));
   return out;
+}
+
+WindowResult<std::optional<Monitor>> GtkHostWindow::primary_monitor() const {
+  REQUIRE_ALIVE;
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) {
+    monitor = gdk_display_get_monitor(display, 0);
+  }
+  if (monitor == nullptr)
+    return std::optional<Monitor>{};
+  return std::optional<Monitor>{describe(monitor)};
 }
 
 #undef REQUIRE_ALIVE

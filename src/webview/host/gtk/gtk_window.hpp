@@ -35,6 +35,7 @@ public:
   std::function<void(std::string_view url)> on_navigation_refused;
 
   const std::string& label() const override { return label_; }
+  const WindowConfig& config() const override { return config_; }
   WindowResult<void> show() override;
   WindowResult<void> hide() override;
   WindowResult<void> set_focus() override;
@@ -55,6 +56,7 @@ public:
   WindowResult<void> set_size(LogicalSize size) override;
   WindowResult<std::optional<Monitor>> current_monitor() const override;
   WindowResult<std::vector<Monitor>> available_monitors() const override;
+  WindowResult<std::optional<Monitor>> primary_monitor() const override;
 
   // Native signal ends.
   bool close_requested();
@@ -66,6 +68,7 @@ public:
   bool allow_navigation(std::string_view url, bool new_window);
 
 private:
+  WindowConfig config_;
   std::string label_;
   HostDelegate& delegate_;
   GtkWidget* window_ = nullptr;

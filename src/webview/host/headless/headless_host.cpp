@@ -11,7 +11,7 @@ namespace webview {
 class HeadlessWindow final : public Window {
 public:
   HeadlessWindow(const WindowConfig& config, HeadlessHost& host, HostDelegate& delegate)
-      : label_(config.label), title_(config.title), visible_(config.visible),
+      : config_(config), label_(config.label), title_(config.title), visible_(config.visible),
         focused_(config.visible && config.focus),
         maximized_(config.maximized), position_{static_cast<std::int32_t>(config.x.value_or(0)),
                                                 static_cast<std::int32_t>(config.y.value_or(0))},
@@ -20,6 +20,7 @@ public:
         delegate_(delegate) {}
 
   const std::string& label() const override { return label_; }
+  const WindowConfig& config() const override { return config_; }
   WindowResult<void> show() override {
     visible_ = true;
     return {};
@@ -69,6 +70,7 @@ public:
     return {};
   }
   WindowResult<std::optional<Monitor>> current_monitor() const override { return kMonitor; }
+  WindowResult<std::optional<Monitor>> primary_monitor() const override { return kMonitor; }
   WindowResult<std::vector<Monitor>> available_monitors() const override {
     return std::vector<Monitor>{kMonitor};
   }
@@ -77,6 +79,7 @@ public:
 
 private:
   static inline const Monitor kMonitor{std::string("headless-0"), {0, 0}, {1920, 1080}, 1.0};
+  WindowConfig config_;
   std::string label_;
   std::string title_;
   bool visible_;
