@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "base/codec/json.hpp"
+#include "base/codec/value.hpp"
+#include "desktop/api/types/houdini_installation.hpp"
 #include "desktop/api/types/sidefx_build.hpp"
 
 namespace desktop {
@@ -38,6 +40,17 @@ TEST(SideFxBuildJson, Errors) {
             "invalid length 3, expected struct SideFxBuild with 4 elements at line 1 column 13");
   EXPECT_EQ(read_json<SideFxVersionGroup>(R"({"pythonVersion":"3.11"})").error().message(),
             "missing field `builds` at line 1 column 24");
+}
+
+TEST(HoudiniInstallationJson, CompactAndSortedValue) {
+  HoudiniInstallation linux{"20.5.278", "/opt/hfs20.5", "278", Platform::Linux, true, false, {}};
+  EXPECT_EQ(write_compact(linux),
+            R"({"version":"20.5.278","path":"/opt/hfs20.5","buildNumber":"278","platform":)"
+            R"("linux","isValid":true,"managed":false,"symbolsPresent":null})");
+  HoudiniInstallation windows{"20.5.278", "C:\\H", "278", Platform::Windows, true, true, false};
+  EXPECT_EQ(base::codec::dump_compact(base::codec::to_value(windows)),
+            R"({"buildNumber":"278","isValid":true,"managed":true,"path":"C:\\H",)"
+            R"("platform":"windows","symbolsPresent":false,"version":"20.5.278"})");
 }
 
 } // namespace
