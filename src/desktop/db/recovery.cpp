@@ -10,6 +10,7 @@
 #include "desktop/db/migration.hpp"
 #include "desktop/db/utc_stamp.hpp"
 #include "desktop/utils/env.hpp"
+#include "platform/fs/rename_no_replace.hpp"
 
 namespace desktop::db {
 namespace {
@@ -53,8 +54,9 @@ quarantine_database_at(const std::filesystem::path& db_file) {
     if (exists_ec)
       continue;
     fs::path destination = folder / source.filename();
-    std::error_code move_ec;
-    fs::rename(source, destination, move_ec);
+    // An earlier recovery in the same second left its files in this folder: never move over
+    // them, or that quarantined database would be lost.
+    std::error_code move_ec = platform::rename_no_replace(source, destination);
     if (move_ec)
       return std::unexpected(fmt::format("Move {} → {}: {}", source.string(), destination.string(),
                                          move_ec.message()));

@@ -111,6 +111,21 @@ TEST_F(RecoveryTest, AFailedMoveKeepsWhatMoved) {
   EXPECT_TRUE(std::filesystem::exists(home_ / "projects.db-shm"));
 }
 
+TEST_F(RecoveryTest, ASecondQuarantineInTheSameSecondNeverReplacesTheFirst) {
+  write_file(db_file(), "first damaged database");
+  ASSERT_TRUE(quarantine_database_at(db_file()));
+  write_file(db_file(), "second damaged database");
+  auto moved = quarantine_database_at(db_file());
+  ASSERT_FALSE(moved);
+  EXPECT_TRUE(moved.error().starts_with("Move " + db_file().string() + " → " +
+                                        (quarantine() / "projects.db").string() + ": "))
+      << moved.error();
+  std::ifstream first(quarantine() / "projects.db", std::ios::binary);
+  std::string kept((std::istreambuf_iterator<char>(first)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "first damaged database");
+  EXPECT_TRUE(std::filesystem::exists(db_file()));
+}
+
 TEST_F(RecoveryTest, AFailedQuarantineReportsTheFirstErrorAndLeavesTheFile) {
   {
     auto db = open_db_at(db_file());
