@@ -1,43 +1,23 @@
 #include "base/archive/byte_source.hpp"
 
-#include <cerrno>
+#include "platform/fs/file.hpp"
+
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace base::archive {
 namespace {
 
-std::error_code last_error() {
-  return {errno, std::generic_category()};
-}
-
 class FileSource final : public ByteSource {
 public:
-  FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-  ~FileSource() override { ::close(fd_); }
+  FileSource(platform::UniqueFd fd, std::uint64_t size) : fd_(std::move(fd)), size_(size) {}
   std::uint64_t size() const override { return size_; }
   std::expected<std::size_t, std::error_code> read_at(std::uint64_t offset, void* out,
                                                       std::size_t size) override {
-    std::size_t done = 0;
-    auto* bytes = static_cast<char*>(out);
-    while (done < size) {
-      ssize_t n = ::pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
-      if (n < 0) {
-        if (errno == EINTR)
-          continue;
-        return std::unexpected(last_error());
-      }
-      if (n == 0)
-        break;
-      done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return platform::fs::read_at(fd_.get(), out, size, offset);
   }
 
 private:
-  int fd_;
+  platform::UniqueFd fd_;
   std::uint64_t size_;
 };
 
@@ -66,16 +46,13 @@ private:
 
 std::expected<std::unique_ptr<ByteSource>, std::error_code>
 open_file_source(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return std::unexpected(last_error());
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    auto error = last_error();
-    ::close(fd);
-    return std::unexpected(error);
-  }
-  return std::make_unique<FileSource>(fd, static_cast<std::uint64_t>(st.st_size));
+  auto fd = platform::fs::open_read(path);
+  if (!fd)
+    return std::unexpected(fd.error());
+  auto size = platform::fs::file_size(fd->get());
+  if (!size)
+    return std::unexpected(size.error());
+  return std::make_unique<FileSource>(std::move(*fd), *size);
 }
 
 std::unique_ptr<ByteSource> memory_source(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {

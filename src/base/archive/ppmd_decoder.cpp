@@ -1,23 +1,12 @@
 #include "base/archive/ppmd_decoder.hpp"
 
+#include "base/archive/little_endian.hpp"
+
 #include <archive.h>
 #include <archive_entry.h>
 
 namespace base::archive {
 namespace {
-
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
-void put64(std::vector<std::uint8_t>& out, std::uint64_t v) {
-  put32(out, static_cast<std::uint32_t>(v));
-  put32(out, static_cast<std::uint32_t>(v >> 32));
-}
 
 // A local header describing just this entry, so that libarchive's streaming zip reader
 // decodes the bytes that follow.

@@ -1,9 +1,9 @@
 #include "base/archive/zip_writer.hpp"
 
-#include <cerrno>
+#include "base/archive/little_endian.hpp"
+#include "platform/fs/file.hpp"
+
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 #include <zlib.h>
 
 namespace base::archive {
@@ -16,19 +16,6 @@ constexpr std::uint16_t kVersionMadeBy = (3 << 8) | 20; // Unix, 2.0
 constexpr std::uint16_t kUtf8Flag = 1 << 11;
 constexpr std::size_t kChunk = 256 * 1024;
 
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
-
-std::error_code last_error() {
-  return {errno, std::generic_category()};
-}
-
 bool is_ascii(std::string_view text) {
   for (char c : text)
     if (static_cast<unsigned char>(c) >= 0x80)
@@ -39,10 +26,10 @@ bool is_ascii(std::string_view text) {
 } // namespace
 
 std::expected<ZipWriter, ZipError> ZipWriter::create(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0)
-    return std::unexpected(ZipError::io(last_error()));
-  return ZipWriter(fd);
+  auto fd = platform::fs::open_write(path, 0644);
+  if (!fd)
+    return std::unexpected(ZipError::io(fd.error()));
+  return ZipWriter(fd->release());
 }
 
 ZipWriter::ZipWriter(ZipWriter&& other) noexcept
@@ -52,24 +39,20 @@ ZipWriter::ZipWriter(ZipWriter&& other) noexcept
 }
 
 ZipWriter::~ZipWriter() {
-  if (fd_ >= 0)
-    ::close(fd_);
+  platform::UniqueFd owned(fd_);
 }
 
 std::expected<void, ZipError> ZipWriter::write(const void* data, std::size_t size) {
   const auto* bytes = static_cast<const char*>(data);
   while (size > 0) {
-    ssize_t n = ::write(fd_, bytes, size);
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return std::unexpected(ZipError::io(last_error()));
-    }
-    if (n == 0)
+    auto n = platform::fs::write_some(fd_, bytes, size);
+    if (!n)
+      return std::unexpected(ZipError::io(n.error()));
+    if (*n == 0)
       return std::unexpected(ZipError::io(std::make_error_code(std::errc::io_error)));
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-    position_ += static_cast<std::uint64_t>(n);
+    bytes += *n;
+    size -= *n;
+    position_ += *n;
   }
   return {};
 }
@@ -147,9 +130,9 @@ std::expected<void, ZipError> ZipWriter::add_stream(std::string_view name, std::
   put32(sizes, record.crc);
   put32(sizes, record.compressed);
   put32(sizes, record.uncompressed);
-  if (::pwrite(fd_, sizes.data(), sizes.size(), static_cast<off_t>(header_offset + 14)) !=
-      static_cast<ssize_t>(sizes.size()))
-    return std::unexpected(ZipError::io(last_error()));
+  if (auto written = platform::fs::write_at(fd_, sizes.data(), sizes.size(), header_offset + 14);
+      !written)
+    return std::unexpected(ZipError::io(written.error()));
   records_.push_back(std::move(record));
   return {};
 }
@@ -171,23 +154,16 @@ std::expected<void, ZipError> ZipWriter::add_bytes(std::string_view name,
 std::expected<void, ZipError> ZipWriter::add_file(std::string_view name,
                                                   const std::filesystem::path& source,
                                                   std::uint32_t mode) {
-  int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return std::unexpected(ZipError::io(last_error()));
+  auto fd = platform::fs::open_read(source);
+  if (!fd)
+    return std::unexpected(ZipError::io(fd.error()));
   std::vector<std::uint8_t> buffer(kChunk);
-  auto result =
-      add_stream(name, mode, [&]() -> std::expected<std::span<const std::uint8_t>, ZipError> {
-        for (;;) {
-          ssize_t n = ::read(fd, buffer.data(), buffer.size());
-          if (n < 0 && errno == EINTR)
-            continue;
-          if (n < 0)
-            return std::unexpected(ZipError::io(last_error()));
-          return std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n));
-        }
-      });
-  ::close(fd);
-  return result;
+  return add_stream(name, mode, [&]() -> std::expected<std::span<const std::uint8_t>, ZipError> {
+    auto n = platform::fs::read_some(fd->get(), buffer.data(), buffer.size());
+    if (!n)
+      return std::unexpected(ZipError::io(n.error()));
+    return std::span<const std::uint8_t>(buffer.data(), *n);
+  });
 }
 
 std::expected<void, ZipError> ZipWriter::finish() {
@@ -229,11 +205,9 @@ std::expected<void, ZipError> ZipWriter::finish() {
   put16(directory, 0);
   if (auto w = write(directory.data(), directory.size()); !w)
     return w;
-  if (::close(fd_) != 0) {
-    fd_ = -1;
-    return std::unexpected(ZipError::io(last_error()));
-  }
-  fd_ = -1;
+  auto closed = platform::fs::close(platform::UniqueFd(std::exchange(fd_, -1)));
+  if (!closed)
+    return std::unexpected(ZipError::io(closed.error()));
   return {};
 }
 

@@ -1,14 +1,12 @@
 #include "zel/core/tree_hash.hpp"
 
 #include "base/crypto/sha256.hpp"
+#include "base/crypto/sha256_file.hpp"
 #include "base/text/utf8.hpp"
+#include "platform/fs/directory.hpp"
+#include "platform/fs/file.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace zel::core {
@@ -19,51 +17,28 @@ constexpr std::string_view kWalkOp = "walk directory for checksum";
 // Big reads keep the syscall count per byte low; the one buffer is reused for every file.
 constexpr std::size_t kReadBuffer = 256 * 1024;
 
-package::IoOp io_op(std::string_view op, std::filesystem::path path, int error) {
-  return {std::string(op), std::move(path), package::IoError::from_errno(error)};
+package::IoOp io_op(std::string_view op, std::filesystem::path path, std::error_code error) {
+  return {std::string(op), std::move(path), package::IoError::from_code(error)};
 }
 
 // Collects the relative paths ('/'-joined bytes) of every kept entry below `dir`.
 std::expected<void, package::IoOp> walk(const std::string& root, const std::string& relative,
                                         std::vector<std::string>& out) {
   std::string dir_path = relative.empty() ? root : root + "/" + relative;
-  DIR* dir = ::opendir(dir_path.c_str());
-  if (dir == nullptr)
-    return std::unexpected(io_op(kWalkOp, dir_path, errno));
+  auto entries = platform::fs::list_dir(dir_path);
+  if (!entries)
+    return std::unexpected(io_op(kWalkOp, std::move(entries.error().path), entries.error().code));
   std::vector<std::string> subdirs;
-  for (;;) {
-    errno = 0;
-    dirent* entry = ::readdir(dir);
-    if (entry == nullptr) {
-      if (errno != 0) {
-        int error = errno;
-        ::closedir(dir);
-        return std::unexpected(io_op(kWalkOp, dir_path, error));
-      }
-      break;
-    }
-    std::string_view name = entry->d_name;
-    if (name == "." || name == "..")
+  for (platform::fs::DirEntry& entry : *entries) {
+    using Kind = platform::fs::DirEntry::Kind;
+    if (entry.kind == Kind::Link || (entry.kind == Kind::Other && entry.name == kChecksumFileName))
       continue;
-    std::string child = relative.empty() ? std::string(name) : relative + "/" + std::string(name);
-    unsigned char type = entry->d_type;
-    if (type == DT_UNKNOWN) {
-      struct stat st;
-      std::string full = root + "/" + child;
-      if (::lstat(full.c_str(), &st) != 0) {
-        int error = errno;
-        ::closedir(dir);
-        return std::unexpected(io_op(kWalkOp, full, error));
-      }
-      type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
-    }
-    if (type == DT_DIR) {
+    std::string child = relative.empty() ? std::move(entry.name) : relative + "/" + entry.name;
+    if (entry.kind == Kind::Directory)
       subdirs.push_back(std::move(child));
-    } else if (type != DT_LNK && name != kChecksumFileName) {
+    else
       out.push_back(std::move(child));
-    }
   }
-  ::closedir(dir);
   for (const std::string& sub : subdirs)
     if (auto walked = walk(root, sub, out); !walked)
       return walked;
@@ -106,14 +81,13 @@ std::string slash_form(std::string_view relative) {
 
 std::expected<std::string, package::IoOp> compute_tree_hash(const std::filesystem::path& root) {
   const std::string root_text = root.native();
-  struct stat st;
   // The root itself is followed when it is a link.
-  if (::stat(root_text.c_str(), &st) != 0)
-    return std::unexpected(io_op(kWalkOp, root, errno));
+  auto root_is_dir = platform::fs::is_dir(root);
+  if (!root_is_dir)
+    return std::unexpected(io_op(kWalkOp, root, root_is_dir.error()));
 
   std::vector<std::string> files;
-  bool root_is_file = !S_ISDIR(st.st_mode);
-  if (root_is_file) {
+  if (!*root_is_dir) {
     if (root.filename().native() != kChecksumFileName)
       files.emplace_back();
   } else {
@@ -123,29 +97,17 @@ std::expected<std::string, package::IoOp> compute_tree_hash(const std::filesyste
   }
 
   base::crypto::Sha256 hash;
-  std::vector<char> buffer(kReadBuffer);
+  std::vector<std::uint8_t> buffer(kReadBuffer);
   for (const std::string& relative : files) {
     std::string name = slash_form(relative);
     hash.update(name);
     std::string full = relative.empty() ? root_text : root_text + "/" + relative;
     // Non-blocking so that a FIFO in the tree reads as empty instead of hanging.
-    int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-      return std::unexpected(io_op("open file for checksum", full, errno));
-    for (;;) {
-      ssize_t n = ::read(fd, buffer.data(), buffer.size());
-      if (n < 0) {
-        if (errno == EINTR)
-          continue;
-        int error = errno;
-        ::close(fd);
-        return std::unexpected(io_op("read file for checksum", full, error));
-      }
-      if (n == 0)
-        break;
-      hash.update(buffer.data(), static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    auto fd = platform::fs::open_read_nonblocking(full);
+    if (!fd)
+      return std::unexpected(io_op("open file for checksum", full, fd.error()));
+    if (auto fed = base::crypto::sha256_update_from_file(hash, fd->get(), buffer); !fed)
+      return std::unexpected(io_op("read file for checksum", full, fed.error()));
   }
   return base::crypto::to_hex(hash.finish());
 }

@@ -147,13 +147,7 @@ std::optional<std::string> zip_safe_name(std::string_view stored_name) {
     case PathComponent::Kind::Normal: parts.push_back(c.text); break;
     }
   }
-  std::string out;
-  for (std::string_view part : parts) {
-    if (!out.empty())
-      out.push_back('/');
-    out.append(part);
-  }
-  return out;
+  return join_parts(parts);
 }
 
 std::string_view strip_root_prefix(std::string_view path, std::string_view prefix) {
@@ -193,6 +187,16 @@ std::optional<std::vector<std::string_view>> relative_parts(std::string_view pat
     }
   }
   return parts;
+}
+
+std::string join_parts(std::span<const std::string_view> parts) {
+  std::string out;
+  for (std::string_view part : parts) {
+    if (!out.empty())
+      out.push_back('/');
+    out.append(part);
+  }
+  return out;
 }
 
 } // namespace zel::core

@@ -8,6 +8,7 @@
 
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,5 +51,8 @@ std::expected<void, ArchiveError> check_path_traversal(std::string_view path);
 // The normal components, for joining onto the destination. Nothing when the path is
 // absolute or carries a drive or network prefix: it would leave the destination.
 std::optional<std::vector<std::string_view>> relative_parts(std::string_view path);
+
+// The parts joined with '/'.
+std::string join_parts(std::span<const std::string_view> parts);
 
 } // namespace zel::core

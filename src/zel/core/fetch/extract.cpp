@@ -8,11 +8,11 @@
 #include "zel/core/fetch/tree_writer.hpp"
 #include "zel/core/fetch/write_pipeline.hpp"
 
-#include <cerrno>
+#include "platform/fs/directory.hpp"
+#include "platform/fs/file.hpp"
+
 #include <cstring>
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <unistd.h>
 #include <unordered_set>
 #include <vector>
 
@@ -35,10 +35,30 @@ std::expected<void, ArchiveError> create_destination(const std::filesystem::path
   return {};
 }
 
-IoError io_from_zip(const base::archive::ZipError& error) {
-  if (error.code && error.text == error.code.message())
-    return IoError::from_code(error.code);
-  return IoError::other(error.text);
+// Streams one entry's bytes into the pipeline's current file. `read(out, max)` copies up to
+// `max` bytes to `out` and returns their count, 0 at the entry's end, or the failure.
+template <typename Read>
+std::expected<void, ArchiveError> copy_entry(WritePipeline& pipeline, Read read) {
+  for (;;) {
+    auto chunk = pipeline.chunk();
+    if (!chunk)
+      return std::unexpected(io_failure(chunk.error()));
+    std::size_t filled = 0;
+    while (filled < chunk->size()) {
+      std::expected<std::size_t, ArchiveError> n =
+          read(chunk->data() + filled, chunk->size() - filled);
+      if (!n) {
+        pipeline.push(filled);
+        return std::unexpected(std::move(n.error()));
+      }
+      if (*n == 0) {
+        pipeline.push(filled);
+        return {};
+      }
+      filled += *n;
+    }
+    pipeline.push(filled);
+  }
 }
 
 // Steps shared by both formats: the JSON skip, the root strip, the empty skip and the
@@ -87,10 +107,10 @@ void remove_created(const std::vector<std::filesystem::path>& created) {
 class StagingFolder {
 public:
   static std::expected<StagingFolder, IoError> create(const std::filesystem::path& destination) {
-    std::string pattern = (destination / ".zel-extract-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      return std::unexpected(IoError::from_errno(errno));
-    return StagingFolder(pattern);
+    auto made = platform::fs::make_temp_dir(destination / ".zel-extract-");
+    if (!made)
+      return std::unexpected(IoError::from_code(made.error()));
+    return StagingFolder(made->string());
   }
   std::string file(std::size_t index) const { return path_ + "/" + std::to_string(index); }
   void remove() {
@@ -103,20 +123,16 @@ private:
   std::string path_;
 };
 
-std::string join_parts(const std::vector<std::string_view>& parts) {
-  std::string out;
-  for (std::string_view part : parts) {
-    if (!out.empty())
-      out.push_back('/');
-    out.append(part);
-  }
-  return out;
-}
-
 } // namespace
 
 ArchiveError archive_error_from_zip(const base::archive::ZipError& error) {
   return ArchiveError::extraction(error.message());
+}
+
+package::IoError io_error_from_zip(const base::archive::ZipError& error) {
+  if (error.code && error.text == error.code.message())
+    return IoError::from_code(error.code);
+  return IoError::other(error.text);
 }
 
 ArchiveError archive_error_from_io(const IoError& error) {
@@ -125,25 +141,24 @@ ArchiveError archive_error_from_io(const IoError& error) {
 
 std::expected<void, ArchiveError> extract_archive(const std::filesystem::path& archive,
                                                   const std::filesystem::path& destination) {
-  int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return std::unexpected(io_failure(IoError::from_errno(errno)));
   unsigned char magic[4];
-  ssize_t n;
-  do {
-    n = ::read(fd, magic, sizeof magic);
-  } while (n < 0 && errno == EINTR);
-  int read_error = errno;
-  ::close(fd);
-  if (n < 0)
-    return std::unexpected(io_failure(IoError::from_errno(read_error)));
+  std::size_t n = 0;
+  {
+    auto fd = platform::fs::open_read(archive);
+    if (!fd)
+      return std::unexpected(io_failure(IoError::from_code(fd.error())));
+    auto read = platform::fs::read_some(fd->get(), magic, sizeof magic);
+    if (!read)
+      return std::unexpected(io_failure(IoError::from_code(read.error())));
+    n = *read;
+  }
 
   if (n >= 4 && magic[0] == 0x50 && magic[1] == 0x4B && magic[2] == 0x03 && magic[3] == 0x04)
     return extract_zip(archive, destination);
   if (n >= 2 && magic[0] == 0x1F && magic[1] == 0x8B)
     return extract_tar_gz(archive, destination);
   std::string shown;
-  for (ssize_t i = 0; i < n; ++i)
+  for (std::size_t i = 0; i < n; ++i)
     shown += fmt::format("{}{:02X}", i == 0 ? "" : ", ", magic[i]);
   return std::unexpected(ArchiveError::extraction(
       fmt::format("Unrecognized archive format (magic bytes: [{}]); expected ZIP (PK..) or "
@@ -213,25 +228,16 @@ std::expected<void, ArchiveError> extract_zip(const std::filesystem::path& archi
       return std::unexpected(io_failure(fd.error()));
     if (auto started = pipeline.start(*fd); !started)
       return std::unexpected(io_failure(started.error()));
-    for (bool end = false; !end;) {
-      auto chunk = pipeline.chunk();
-      if (!chunk)
-        return std::unexpected(io_failure(chunk.error()));
-      std::size_t filled = 0;
-      while (filled < chunk->size()) {
-        auto n = reader->read(chunk->data() + filled, chunk->size() - filled);
-        if (!n) {
-          pipeline.push(filled);
-          return std::unexpected(io_failure(io_from_zip(n.error())));
-        }
-        if (*n == 0) {
-          end = true;
-          break;
-        }
-        filled += *n;
-      }
-      pipeline.push(filled);
-    }
+    auto copied = copy_entry(
+        pipeline,
+        [&](std::uint8_t* out, std::size_t max) -> std::expected<std::size_t, ArchiveError> {
+          auto n = reader->read(out, max);
+          if (!n)
+            return std::unexpected(io_failure(io_error_from_zip(n.error())));
+          return *n;
+        });
+    if (!copied)
+      return copied;
   }
   if (auto written = pipeline.finish(); !written)
     return std::unexpected(io_failure(written.error()));
@@ -242,10 +248,8 @@ std::expected<void, ArchiveError> extract_tar_gz(const std::filesystem::path& ar
                                                  const std::filesystem::path& destination) {
   // Opening is checked first so that a missing or unreadable file is an I/O error, not a
   // decoding one.
-  int archive_fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
-  if (archive_fd < 0)
-    return std::unexpected(io_failure(IoError::from_errno(errno)));
-  ::close(archive_fd);
+  if (auto opened = platform::fs::open_read(archive); !opened)
+    return std::unexpected(io_failure(IoError::from_code(opened.error())));
   auto reader = base::archive::TarGzReader::open_file(archive);
   if (!reader)
     return std::unexpected(ArchiveError::extraction(reader.error()));
@@ -286,27 +290,18 @@ std::expected<void, ArchiveError> extract_tar_gz(const std::filesystem::path& ar
         continue;
       if (auto started = pipeline.start_new(staging->file(entries.size() - 1)); !started)
         return std::unexpected(io_failure(started.error()));
-      for (bool end = false; !end;) {
-        auto chunk = pipeline.chunk();
-        if (!chunk)
-          return std::unexpected(io_failure(chunk.error()));
-        std::size_t filled = 0;
-        while (filled < chunk->size()) {
-          auto piece = reader->read_data(chunk->size() - filled);
-          // A stream that breaks inside an entry's data breaks the walk over all names.
-          if (!piece) {
-            pipeline.push(0);
-            return std::unexpected(ArchiveError::extraction(piece.error()));
-          }
-          if (piece->empty()) {
-            end = true;
-            break;
-          }
-          std::memcpy(chunk->data() + filled, piece->data(), piece->size());
-          filled += piece->size();
-        }
-        pipeline.push(filled);
-      }
+      auto copied = copy_entry(
+          pipeline,
+          [&](std::uint8_t* out, std::size_t max) -> std::expected<std::size_t, ArchiveError> {
+            auto piece = reader->read_data(max);
+            // A stream that breaks inside an entry's data breaks the walk over all names.
+            if (!piece)
+              return std::unexpected(ArchiveError::extraction(piece.error()));
+            std::memcpy(out, piece->data(), piece->size());
+            return piece->size();
+          });
+      if (!copied)
+        return copied;
     }
   };
   auto staged = stage_all();

@@ -26,4 +26,8 @@ std::expected<void, ArchiveError> extract_tar_gz(const std::filesystem::path& ar
 ArchiveError archive_error_from_zip(const base::archive::ZipError& error);
 ArchiveError archive_error_from_io(const package::IoError& error);
 
+// The I/O error a zip read failed with: the system's own where it was one, else the
+// reader's text (a bad checksum, a corrupt stream).
+package::IoError io_error_from_zip(const base::archive::ZipError& error);
+
 } // namespace zel::core

@@ -1,10 +1,9 @@
 #include "zel/core/fetch/package_source.hpp"
 
 #include "base/crypto/sha256.hpp"
+#include "base/crypto/sha256_file.hpp"
+#include "platform/fs/file.hpp"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace zel::core {
@@ -62,25 +61,13 @@ parse_checksum(PackageSource source, const std::optional<std::string>& checksum_
 }
 
 std::expected<std::string, ArchiveError> sha256_file_hex(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return std::unexpected(ArchiveError::io_error(package::IoError::from_errno(errno)));
+  auto fd = platform::fs::open_read(path);
+  if (!fd)
+    return std::unexpected(ArchiveError::io_error(package::IoError::from_code(fd.error())));
   base::crypto::Sha256 hash;
-  std::vector<char> buffer(kReadBuffer);
-  for (;;) {
-    ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      int error = errno;
-      ::close(fd);
-      return std::unexpected(ArchiveError::io_error(package::IoError::from_errno(error)));
-    }
-    if (n == 0)
-      break;
-    hash.update(buffer.data(), static_cast<std::size_t>(n));
-  }
-  ::close(fd);
+  std::vector<std::uint8_t> buffer(kReadBuffer);
+  if (auto fed = base::crypto::sha256_update_from_file(hash, fd->get(), buffer); !fed)
+    return std::unexpected(ArchiveError::io_error(package::IoError::from_code(fed.error())));
   return base::crypto::to_hex(hash.finish());
 }
 

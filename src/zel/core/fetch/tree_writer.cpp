@@ -1,10 +1,11 @@
 #include "zel/core/fetch/tree_writer.hpp"
 
+#include "platform/fs/directory.hpp"
+#include "platform/fs/file.hpp"
+#include "zel/core/fetch/archive_root.hpp"
+
 #include <cerrno>
 #include <climits>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zel::core {
 
@@ -37,81 +38,52 @@ std::expected<void, IoError> TreeWriter::ensure_folder(const std::string& relati
   for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
     std::string level = relative.substr(0, *it);
     std::string full = destination_ + "/" + level;
-    if (::mkdir(full.c_str(), 0777) != 0) {
-      if (errno != EEXIST)
-        return std::unexpected(IoError::from_errno(errno));
-      struct stat st;
-      if (::lstat(full.c_str(), &st) != 0)
-        return std::unexpected(IoError::from_errno(errno));
-      // A link in the way is never followed, whatever it points at.
-      if (S_ISLNK(st.st_mode))
-        return std::unexpected(IoError::from_errno(ELOOP));
-      if (!S_ISDIR(st.st_mode))
-        return std::unexpected(IoError::from_errno(ENOTDIR));
-    }
+    // A link in the way is refused, never followed, whatever it points at.
+    if (auto made = platform::fs::make_dir_checked(full); !made)
+      return std::unexpected(IoError::from_code(made.error()));
     folders_.insert(std::move(level));
   }
   return {};
 }
 
-namespace {
-
-std::string join(std::span<const std::string_view> parts, std::size_t count) {
-  std::string out;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i > 0)
-      out.push_back('/');
-    out.append(parts[i]);
-  }
-  return out;
-}
-
-} // namespace
-
 std::expected<void, IoError> TreeWriter::create_folder(std::span<const std::string_view> parts) {
-  return ensure_folder(join(parts, parts.size()));
+  return ensure_folder(join_parts(parts));
 }
 
 std::expected<int, IoError> TreeWriter::create_file(std::span<const std::string_view> parts) {
   std::string full = destination_;
   if (!parts.empty()) {
-    if (auto parent = ensure_folder(join(parts, parts.size() - 1)); !parent)
+    if (auto parent = ensure_folder(join_parts(parts.first(parts.size() - 1))); !parent)
       return std::unexpected(parent.error());
-    full += "/" + join(parts, parts.size());
+    full += "/" + join_parts(parts);
   }
-  for (;;) {
-    int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0)
-      return fd;
-    if (errno != EINTR)
-      return std::unexpected(IoError::from_errno(errno));
-  }
+  auto fd = platform::fs::open_write_no_follow(full);
+  if (!fd)
+    return std::unexpected(IoError::from_code(fd.error()));
+  return fd->release();
 }
 
 std::expected<void, IoError> TreeWriter::place_file(std::span<const std::string_view> parts,
                                                     const std::string& finished) {
   std::string full = destination_;
   if (!parts.empty()) {
-    if (auto parent = ensure_folder(join(parts, parts.size() - 1)); !parent)
+    if (auto parent = ensure_folder(join_parts(parts.first(parts.size() - 1))); !parent)
       return std::unexpected(parent.error());
-    full += "/" + join(parts, parts.size());
+    full += "/" + join_parts(parts);
   }
-  if (::rename(finished.c_str(), full.c_str()) != 0)
-    return std::unexpected(IoError::from_errno(errno));
+  if (auto moved = platform::fs::rename_over(finished, full); !moved)
+    return std::unexpected(IoError::from_code(moved.error()));
   return {};
 }
 
 std::expected<void, IoError> write_all(int fd, std::span<const std::uint8_t> data) {
   while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return std::unexpected(IoError::from_errno(errno));
-    }
-    if (n == 0)
+    auto n = platform::fs::write_some(fd, data.data(), data.size());
+    if (!n)
+      return std::unexpected(IoError::from_code(n.error()));
+    if (*n == 0)
       return std::unexpected(IoError::other("failed to write whole buffer"));
-    data = data.subspan(static_cast<std::size_t>(n));
+    data = data.subspan(*n);
   }
   return {};
 }

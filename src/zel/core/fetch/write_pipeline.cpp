@@ -2,9 +2,7 @@
 
 #include "zel/core/fetch/tree_writer.hpp"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/fs/file.hpp"
 
 namespace zel::core {
 
@@ -43,12 +41,14 @@ void WritePipeline::run() {
     std::optional<package::IoError> error;
     if (item.chunk < 0) {
       if (current >= 0)
-        ::close(current);
+        platform::UniqueFd(current).reset();
       current = item.fd;
       if (!item.path.empty() && !failed) {
-        current = ::open(item.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (current < 0)
-          error = package::IoError::from_errno(errno);
+        auto created = platform::fs::create_new(item.path);
+        if (created)
+          current = created->release();
+        else
+          error = package::IoError::from_code(created.error());
       }
     } else if (!failed && current >= 0) {
       if (auto written = write_all(current, std::span(data, item.size)); !written)
@@ -65,13 +65,13 @@ void WritePipeline::run() {
       done_.notify_all();
   }
   if (current >= 0)
-    ::close(current);
+    platform::UniqueFd(current).reset();
 }
 
 std::expected<void, package::IoError> WritePipeline::start(int fd) {
   std::lock_guard lock(mutex_);
   if (error_) {
-    ::close(fd);
+    platform::UniqueFd(fd).reset();
     return std::unexpected(*error_);
   }
   queue_.push_back({fd, {}, -1, 0});

@@ -4,11 +4,9 @@
 #include "base/archive/zip_reader.hpp"
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
+#include "platform/fs/file.hpp"
+#include "zel/core/fetch/extract.hpp"
 #include "zel/core/fetch/tree_writer.hpp"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace zel::core {
 namespace {
@@ -43,13 +41,9 @@ read_uv_binary_from_zip(std::vector<std::uint8_t> archive, std::filesystem::path
     std::uint8_t buffer[64 * 1024];
     for (;;) {
       auto n = reader->read(buffer, sizeof buffer);
-      if (!n) {
-        const auto& error = n.error();
-        package::IoError source = error.code && error.text == error.code.message()
-                                      ? package::IoError::from_code(error.code)
-                                      : package::IoError::other(error.text);
-        return std::unexpected(io_error("read UV binary from archive for", destination, source));
-      }
+      if (!n)
+        return std::unexpected(
+            io_error("read UV binary from archive for", destination, io_error_from_zip(n.error())));
       if (*n == 0)
         return out;
       out.insert(out.end(), buffer, buffer + *n);
@@ -81,9 +75,10 @@ std::expected<void, PythonError> unpack_uv_binary_from_tar(std::vector<std::uint
     if (!path.ends_with(executable_name))
       continue;
 
-    int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-      return std::unexpected(io_error(kUnpackOp, destination, package::IoError::from_errno(errno)));
+    auto fd = platform::fs::open_write(destination);
+    if (!fd)
+      return std::unexpected(
+          io_error(kUnpackOp, destination, package::IoError::from_code(fd.error())));
     std::optional<package::IoError> failure;
     for (;;) {
       auto piece = reader->read_data(256 * 1024);
@@ -93,13 +88,13 @@ std::expected<void, PythonError> unpack_uv_binary_from_tar(std::vector<std::uint
       }
       if (piece->empty())
         break;
-      if (auto written = write_all(fd, *piece); !written) {
+      if (auto written = write_all(fd->get(), *piece); !written) {
         failure = written.error();
         break;
       }
     }
-    if (::close(fd) != 0 && !failure)
-      failure = package::IoError::from_errno(errno);
+    if (auto closed = platform::fs::close(std::move(*fd)); !closed && !failure)
+      failure = package::IoError::from_code(closed.error());
     if (failure) {
       std::error_code ignored;
       std::filesystem::remove(destination, ignored);
