@@ -32,7 +32,7 @@ template <auto Member> Field timestamp(std::string_view key) {
     static_cast<C*>(record)->*Member = *parsed;
     return true;
   };
-  return f;
+  return std::move(f).described_as<std::string>();
 }
 
 } // namespace

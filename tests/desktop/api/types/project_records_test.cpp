@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "base/codec/json.hpp"
+#include "base/codec/type_describe.hpp"
 #include "base/codec/value.hpp"
 #include "desktop/api/types/package_links.hpp"
 #include "desktop/api/types/project.hpp"
@@ -73,6 +74,20 @@ TEST(ProjectJson, TimeStampsOrderAndValueForm) {
   std::string from_value = to_value(p).dump();
   EXPECT_TRUE(from_value.starts_with(R"({"bannerUrl":null,"createdAt":)")) << from_value;
   EXPECT_LT(from_value.find("envVarMethods"), from_value.find("\"envVars\""));
+}
+
+TEST(ProjectJson, TimeStampsAreDescribedAsStrings) {
+  base::codec::TypeCollection types;
+  const auto* named = types.find(base::codec::type_of<Project>(types).id);
+  ASSERT_NE(named, nullptr);
+  const auto& fields = named->body.fields;
+  ASSERT_EQ(fields.size(), 23u);
+  for (std::size_t i = 20; i < 23; ++i) {
+    ASSERT_EQ(fields[i].type.size(), 1u) << fields[i].name;
+    EXPECT_EQ(fields[i].type[0].kind, base::codec::TypeExpr::Kind::Primitive) << fields[i].name;
+    EXPECT_EQ(fields[i].type[0].primitive, base::codec::Primitive::String) << fields[i].name;
+    EXPECT_FALSE(fields[i].optional) << fields[i].name;
+  }
 }
 
 TEST(ProjectJson, PrettyFileForm) {
