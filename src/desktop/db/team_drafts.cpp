@@ -9,8 +9,13 @@ namespace desktop::db {
 namespace {
 
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::db::team_drafts";
-constexpr std::string_view kSelect =
-    "SELECT project_id, org_slug, team_slug, data, updated_at FROM team_project_drafts";
+// Whole statements, so that each reads as it runs and none is assembled at run time.
+constexpr std::string_view kSelectOne =
+    "SELECT project_id, org_slug, team_slug, data, updated_at FROM team_project_drafts "
+    "WHERE project_id = ?1";
+constexpr std::string_view kSelectAll =
+    "SELECT project_id, org_slug, team_slug, data, updated_at FROM team_project_drafts "
+    "ORDER BY updated_at DESC";
 
 sqlite::Result<RawDraftRow> read_raw(const sqlite::Statement& stmt) {
   RawDraftRow row;
@@ -64,7 +69,7 @@ get_team_project_draft(Connection& db, std::string_view project_id) {
   auto fail = [](const sqlite::Error& e) {
     return std::unexpected(db_error("Read draft: {}", e.message));
   };
-  auto row = db.query_first(std::string(kSelect) + " WHERE project_id = ?1", project_id);
+  auto row = db.query_first(kSelectOne, project_id);
   if (!row)
     return fail(row.error());
   if (!*row)
@@ -79,7 +84,7 @@ get_team_project_draft(Connection& db, std::string_view project_id) {
 }
 
 std::expected<std::vector<TeamProjectDraft>, AppError> list_team_project_drafts(Connection& db) {
-  auto stmt = db.prepare(std::string(kSelect) + " ORDER BY updated_at DESC");
+  auto stmt = db.prepare(kSelectAll);
   if (!stmt)
     return std::unexpected(db_error("Prepare draft list: {}", stmt.error().message));
   std::vector<RawDraftRow> raws;
