@@ -21,7 +21,7 @@ int main() {
     context = desktop::context::generate_context(desktop::context::kFrontendAssets);
   });
   if (!started)
-    base::panic("unable to create thread with 8MiB stack: " + started.error());
+    base::panic("unable to create thread with 8MiB stack");
 
   auto host = webview::make_gtk_host();
   if (!host) {

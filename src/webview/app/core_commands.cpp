@@ -24,6 +24,28 @@ Json monitor_json(const Monitor& m) {
               {"scaleFactor", m.scale_factor}};
 }
 
+Json optional_monitor_json(const std::optional<Monitor>& m) {
+  return m ? monitor_json(*m) : Json(nullptr);
+}
+
+// Window reads that the window's settings answer: none of them changes after creation here.
+bool WindowConfig::*config_flag(std::string_view command) {
+  static constexpr std::pair<std::string_view, bool WindowConfig::*> kFlags[] = {
+      {"is_fullscreen", &WindowConfig::fullscreen},
+      {"is_decorated", &WindowConfig::decorations},
+      {"is_resizable", &WindowConfig::resizable},
+      {"is_maximizable", &WindowConfig::maximizable},
+      {"is_minimizable", &WindowConfig::minimizable},
+      {"is_closable", &WindowConfig::closable},
+      {"is_always_on_top", &WindowConfig::always_on_top},
+  };
+  for (const auto& [name, flag] : kFlags) {
+    if (name == command)
+      return flag;
+  }
+  return nullptr;
+}
+
 template <typename T, typename F>
 void answer(const Reply& reply, const WindowResult<T>& result, F to_json) {
   if (result) {
@@ -99,8 +121,7 @@ void serve_window_command(const AppHandle& app, Invocation inv) {
   } else if (c == "outer_position" || c == "inner_position") {
     answer(inv.reply, w->outer_position(), position_json);
   } else if (c == "current_monitor") {
-    answer(inv.reply, w->current_monitor(),
-           [](const std::optional<Monitor>& m) { return m ? monitor_json(*m) : Json(nullptr); });
+    answer(inv.reply, w->current_monitor(), optional_monitor_json);
   } else if (c == "available_monitors") {
     answer(inv.reply, w->available_monitors(), [](const std::vector<Monitor>& all) {
       Json out = Json::array();
@@ -108,25 +129,12 @@ void serve_window_command(const AppHandle& app, Invocation inv) {
         out.push_back(monitor_json(m));
       return out;
     });
-  } else if (c == "is_fullscreen") {
-    inv.reply.resolve(Json(w->config().fullscreen).dump());
-  } else if (c == "is_decorated") {
-    inv.reply.resolve(Json(w->config().decorations).dump());
-  } else if (c == "is_resizable") {
-    inv.reply.resolve(Json(w->config().resizable).dump());
-  } else if (c == "is_maximizable") {
-    inv.reply.resolve(Json(w->config().maximizable).dump());
-  } else if (c == "is_minimizable") {
-    inv.reply.resolve(Json(w->config().minimizable).dump());
-  } else if (c == "is_closable") {
-    inv.reply.resolve(Json(w->config().closable).dump());
-  } else if (c == "is_always_on_top") {
-    inv.reply.resolve(Json(w->config().always_on_top).dump());
+  } else if (const auto flag = config_flag(c)) {
+    inv.reply.resolve(Json(w->config().*flag).dump());
   } else if (c == "is_enabled") {
     inv.reply.resolve("true");
   } else if (c == "primary_monitor") {
-    answer(inv.reply, w->primary_monitor(),
-           [](const std::optional<Monitor>& m) { return m ? monitor_json(*m) : Json(nullptr); });
+    answer(inv.reply, w->primary_monitor(), optional_monitor_json);
   } else if (c == "monitor_from_point") {
     const double x = args.is_object() ? args.value("x", 0.0) : 0.0;
     const double y = args.is_object() ? args.value("y", 0.0) : 0.0;

@@ -1,9 +1,9 @@
 #include "webview/app/relaunch.hpp"
 
 #include "base/log/log.hpp"
+#include "platform/os_error.hpp"
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -29,7 +29,7 @@ void relaunch_self() {
     argv.push_back(a.data());
   argv.push_back(nullptr);
   ::execv("/proc/self/exe", argv.data());
-  base::log::error("webview::app", "restart failed: {}", std::strerror(errno));
+  base::log::error("webview::app", "restart failed: {}", platform::os_error_text(errno));
 }
 
 } // namespace webview

@@ -1,6 +1,7 @@
 #include "desktop/context/application_context.hpp"
 #include "desktop/context/permissions.hpp"
 #include "desktop/context/security.hpp"
+#include "desktop/context/windows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,29 @@ TEST(Permissions, ModulesHoldTheirPermissionsAndDefaultGroups) {
     total += m.permissions.size();
   }
   EXPECT_EQ(total, 377u);
+  using Members = std::vector<std::string>;
+  const std::map<std::string, Members> default_groups{
+      {"core",
+       {"core:path:default", "core:event:default", "core:window:default", "core:webview:default",
+        "core:app:default", "core:image:default", "core:resources:default", "core:menu:default",
+        "core:tray:default"}},
+      {"core:app",
+       {"allow-version", "allow-name", "allow-webview-version", "allow-identifier",
+        "allow-bundle-type", "allow-register-listener", "allow-remove-listener",
+        "allow-supports-multiple-windows"}},
+      {"core:event", {"allow-listen", "allow-unlisten", "allow-emit", "allow-emit-to"}},
+      {"core:image",
+       {"allow-new", "allow-from-bytes", "allow-from-path", "allow-rgba", "allow-size"}},
+      {"core:path",
+       {"allow-resolve-directory", "allow-resolve", "allow-normalize", "allow-join",
+        "allow-dirname", "allow-extname", "allow-basename", "allow-is-absolute"}},
+      {"core:resources", {"allow-close"}}};
+  for (const auto& [key, members] : default_groups) {
+    const auto& group = manifests.at(key).default_group;
+    EXPECT_EQ(group.identifier, "default") << key;
+    EXPECT_EQ(group.description, "") << key;
+    EXPECT_EQ(group.members, members) << key;
+  }
   const auto& ask = manifests.at("dialog").permissions.at("allow-ask");
   EXPECT_EQ(ask.allowed_commands, std::vector<std::string>{"message"});
   const auto& title = manifests.at("core:window").permissions.at("deny-title");
@@ -106,4 +130,91 @@ TEST(ApplicationContext, CarriesWindowsPolicyIconAndAuthority) {
   EXPECT_FALSE(context.authority->decide("plugin:window|title", from_logs).allowed);
   EXPECT_TRUE(context.authority->decide("plugin:event|listen", from_logs).allowed);
   EXPECT_TRUE(context.assets->get("/index.html").has_value());
+}
+
+TEST(ApplicationContext, AllowListDecidesEachCallerAsTheWindowsNeed) {
+  const auto context = generate_context(kFrontendAssets);
+  const auto& authority = *context.authority;
+  const std::string app_page = "app://localhost/index.html";
+  struct Case {
+    std::string_view command;
+    std::string_view window;
+    bool local;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"plugin:app|version", "main", true, true},
+      {"plugin:app|version", "cropper", true, true},
+      {"plugin:app|version", "logs", true, false},
+      {"plugin:app|app_hide", "main", true, false},
+      {"plugin:log|log", "main", true, false},
+      {"plugin:log|log", "cropper", true, false},
+      {"plugin:log|log", "logs", true, false},
+      {"plugin:path|join", "main", true, true},
+      {"plugin:path|join", "cropper", true, true},
+      {"plugin:image|from_bytes", "cropper", true, true},
+      {"plugin:resources|close", "main", true, true},
+      {"plugin:window|title", "main", true, true},
+      {"plugin:window|title", "cropper", true, true},
+      {"plugin:window|title", "logs", true, false},
+      {"plugin:event|listen", "logs", true, true},
+      {"plugin:event|unlisten", "logs", true, true},
+      {"plugin:event|emit", "logs", true, false},
+      {"plugin:event|emit_to", "logs", true, false},
+      {"plugin:event|emit", "cropper", true, true},
+      {"plugin:App|version", "main", true, false},
+      {"plugin:app|version ", "main", true, false},
+      {"plugin:app|version", "settings", true, false},
+      {"plugin:app|version", "main", false, false},
+      {"plugin:event|listen", "main", false, false},
+      {"read_app_log", "logs", true, true},
+      {"read_app_log", "main", false, false},
+      {"plugin:nothing|here", "main", true, false},
+      {"plugin:app", "main", true, false},
+  };
+  for (const auto& c : cases) {
+    const webview::acl::CallerIdentity caller{c.window, c.window, c.local,
+                                              c.local ? app_page : "https://example.com/"};
+    EXPECT_EQ(authority.decide(c.command, caller).allowed, c.allowed)
+        << "'" << c.command << "' from " << c.window << (c.local ? "" : " (outside page)");
+  }
+  EXPECT_EQ(webview::acl::refusal_message("plugin:app|app_hide"),
+            "Command plugin:app|app_hide not allowed by ACL");
+}
+
+TEST(ApplicationContext, WindowsAreTheThreeDeclaredOnes) {
+  const auto windows = window_definitions();
+  struct Expected {
+    std::string_view label, title;
+    double width, height, min_width, min_height;
+    bool center, visible, skip_taskbar;
+  };
+  const Expected expected[] = {
+      {"main", "Brackenfold Desktop", 500, 750, 500, 550, false, true, false},
+      {"cropper", "Crop banner", 720, 540, 480, 360, true, false, true},
+      {"logs", "Logs", 820, 540, 520, 320, true, false, false},
+  };
+  ASSERT_EQ(windows.size(), std::size(expected));
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    const auto& w = windows[i];
+    const auto& e = expected[i];
+    EXPECT_EQ(w.label, e.label);
+    EXPECT_EQ(w.title, e.title) << e.label;
+    EXPECT_EQ(w.url, "index.html") << e.label;
+    EXPECT_EQ(std::pair(w.width, w.height), std::pair(e.width, e.height)) << e.label;
+    EXPECT_EQ(w.min_width, e.min_width) << e.label;
+    EXPECT_EQ(w.min_height, e.min_height) << e.label;
+    EXPECT_FALSE(w.max_width || w.max_height || w.x || w.y || w.user_agent || w.devtools)
+        << e.label;
+    EXPECT_EQ(w.center, e.center) << e.label;
+    EXPECT_EQ(w.visible, e.visible) << e.label;
+    EXPECT_EQ(w.skip_taskbar, e.skip_taskbar) << e.label;
+    EXPECT_TRUE(w.create && w.drag_drop && w.resizable && w.maximizable && w.minimizable &&
+                w.closable && w.focus && w.focusable && w.decorations && w.shadow)
+        << e.label;
+    EXPECT_FALSE(w.fullscreen || w.transparent || w.maximized || w.always_on_bottom ||
+                 w.always_on_top || w.visible_on_all_workspaces || w.content_protected ||
+                 w.incognito || w.zoom_hotkeys)
+        << e.label;
+  }
 }
