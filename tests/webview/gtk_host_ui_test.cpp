@@ -34,6 +34,8 @@ struct Observations {
   std::map<std::string, Report> reports;
   std::vector<std::string> refused;
   std::vector<std::string> callers;
+  bool moved = false;
+  bool resized = false;
 
   bool complete() const {
     for (const char* step : {"invoke", "refused", "csp", "inline-blocked", "event"}) {
@@ -115,13 +117,29 @@ TEST(GtkHostUi, PageInvokesListensAndIsHeldToItsOrigin) {
     const auto size = w->inner_size();
     if (!size || size->width == 0 || size->height == 0)
       window_findings.push_back("inner size");
+    // Moves and resizes come back as events, in physical pixels.
+    handle->on_window_event("main", [&](webview::WindowEvent& e) {
+      std::lock_guard lock(seen.mutex);
+      if (e.kind() == webview::WindowEvent::Kind::Moved &&
+          e.position() == webview::PhysicalPosition{64, 48}) {
+        seen.moved = true;
+      } else if (e.kind() == webview::WindowEvent::Kind::Resized &&
+                 e.size() == webview::PhysicalSize{700, 760}) {
+        seen.resized = true;
+      }
+      seen.changed.notify_all();
+    });
+    if (!w->set_size({700, 760}) || !w->set_outer_position({64, 48}))
+      window_findings.push_back("move or resize failed");
+  };
+  auto check_close = [&] {
     handle->on_window_event("main", [&](webview::WindowEvent& e) {
       if (e.kind() != webview::WindowEvent::Kind::CloseRequested)
         return;
       e.prevent_close();
       (void)handle->window("main")->hide();
     });
-    (void)w->close();
+    (void)handle->window("main")->close();
     handle->run_on_main_thread([&] {
       webview::Window* still = handle->window("main");
       if (still == nullptr)
@@ -136,11 +154,13 @@ TEST(GtkHostUi, PageInvokesListensAndIsHeldToItsOrigin) {
   std::thread watchdog([&] {
     std::unique_lock lock(seen.mutex);
     finished = seen.changed.wait_for(lock, 60s, [&] { return seen.complete(); });
-    if (finished) {
-      handle->run_on_main_thread(check_window);
-    } else {
+    if (!finished) {
       handle->exit(1);
+      return;
     }
+    handle->run_on_main_thread(check_window);
+    seen.changed.wait_for(lock, 15s, [&] { return seen.moved && seen.resized; });
+    handle->run_on_main_thread(check_close);
   });
   const int code = app->run();
   watchdog.join();
@@ -151,6 +171,9 @@ TEST(GtkHostUi, PageInvokesListensAndIsHeldToItsOrigin) {
   }
   ASSERT_TRUE(finished) << "the page did not report every step in time";
   EXPECT_EQ(code, 0);
+  EXPECT_TRUE(window_findings.empty()) << ::testing::PrintToString(window_findings);
+  EXPECT_TRUE(seen.moved) << "no moved event at the new position";
+  EXPECT_TRUE(seen.resized) << "no resized event at the new size";
   EXPECT_EQ(seen.reports["event"].detail, R"({"n":1,"text":"a\"b</script>"})");
   const webview::EmbeddedAssets assets(webview_test::kTestAssets);
   const auto hashes = assets.script_hashes("/index.html");
