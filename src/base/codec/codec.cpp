@@ -210,13 +210,15 @@ bool read_object_form(Source& source, const RecordDesc& desc, void* object,
         continue;
       }
       if (desc.deny_unknown)
-        return source.fail(unknown_field(key, desc.keys));
+        return source.fail_deferred(unknown_field(key, desc.keys));
       if (!source.skip())
         return false;
       continue;
     }
+    // Like a missing key, a repeated one is placed where the object reader stands once it
+    // has stepped over the blanks (and a closing brace) that follow the key.
     if (seen.test(slot.index))
-      return source.fail(duplicate_field(slot.field->key));
+      return source.fail_deferred(duplicate_field(slot.field->key));
     seen.set(slot.index);
     if (!slot.field->ops.read(source, slot.object))
       return false;
@@ -349,8 +351,11 @@ bool read_enum(Source& source, const EnumDesc& desc, std::int64_t& value) {
     }
     const EnumVariant* v = find_variant(desc, folded);
     if (!v) {
-      return source.fail(desc.unknown_message ? desc.unknown_message(text)
-                                              : unknown_variant(text, desc.names));
+      // A message of the type's own is raised after the string was read, so it is placed
+      // by the enclosing container, as other errors of a finished value are.
+      if (desc.unknown_message)
+        return source.fail_deferred(desc.unknown_message(text));
+      return source.fail(unknown_variant(text, desc.names));
     }
     value = v->value;
     return true;

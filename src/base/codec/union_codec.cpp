@@ -102,7 +102,8 @@ bool read_internally_tagged(Source& source, const UnionDesc& desc, void* value) 
         break;
       if (key == desc.tag) {
         if (found) {
-          scan->fail(duplicate_field(desc.tag));
+          scan->fail_deferred(duplicate_field(desc.tag));
+          scan->settle_deferred(Kind::Object);
           return take_over();
         }
         found = true;

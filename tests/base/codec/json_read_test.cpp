@@ -34,6 +34,11 @@ template <class T> std::string value_result(std::string_view input) {
 TEST(JsonTextRead, RecordErrorsAndPositions) {
   const Case cases[] = {
       {R"({"path":"a","path":"b"})", "duplicate field `path` at line 1 column 18"},
+      // A repeated key is placed after the blanks that follow it (and a closing brace).
+      {R"({"path":"a","path" :"b"})", "duplicate field `path` at line 1 column 19"},
+      {"{\"path\":\"a\",\"path\"\n :\"b\"}", "duplicate field `path` at line 2 column 1"},
+      {R"({"path":"a","path"})", "duplicate field `path` at line 1 column 19"},
+      {R"({"path":"a","path"   )", "duplicate field `path` at line 1 column 21"},
       {R"({"x":1,"x":2,"path":"a","reason":"r"})", "ok"},
       {R"({"Path":"a"})", "missing field `path` at line 1 column 12"},
       {R"({})", "missing field `path` at line 1 column 2"},

@@ -36,8 +36,14 @@ TEST(PlatformJson, FoldsCaseAndWritesLowerCase) {
     EXPECT_EQ(*p, Platform::Windows);
     EXPECT_EQ(write_compact(*p), R"("windows")");
   }
+  // The message is raised once the string is read; its container places it, after the
+  // blanks and separator that follow. A bare value has no container and so no position.
   EXPECT_EQ(text_result<Platform>(R"("win64")"),
-            "Invalid platform 'win64' (expected macos | windows | linux) at line 1 column 7");
+            "Invalid platform 'win64' (expected macos | windows | linux)");
+  EXPECT_EQ(text_result<std::vector<Platform>>(R"(["linux", "win64" , "x"])"),
+            "Invalid platform 'win64' (expected macos | windows | linux) at line 1 column 20");
+  EXPECT_EQ(text_result<std::vector<Platform>>(R"(["linux", "win64" ])"),
+            "Invalid platform 'win64' (expected macos | windows | linux) at line 1 column 19");
   EXPECT_EQ(value_result<Platform>(R"("LinuX2")"),
             "Invalid platform 'LinuX2' (expected macos | windows | linux)");
   EXPECT_EQ(value_result<Platform>(R"({"windows":null})"), "invalid type: map, expected a string");

@@ -172,7 +172,7 @@ TEST(TeamProjectJson, ReadingErrors) {
       {R"({"id":"t","name":"T","version":1.5})",
        "invalid type: floating point `1.5`, expected i32 at line 1 column 34"},
       {R"({"id":"t","name":"T","platform":"win64"})",
-       "Invalid platform 'win64' (expected macos | windows | linux) at line 1 column 39"},
+       "Invalid platform 'win64' (expected macos | windows | linux) at line 1 column 40"},
       {R"({"id":"t","name":"T","envVarMethods":{"A":"Prepend"}})",
        "unknown variant `Prepend`, expected one of `set`, `prepend`, `append` at line 1 column "
        "51"},
