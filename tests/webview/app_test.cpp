@@ -21,7 +21,11 @@ struct Flag {
 };
 
 webview::PageReply wait(std::future<webview::PageReply> f) {
-  EXPECT_EQ(f.wait_for(5s), std::future_status::ready);
+  // A call left unanswered fails the test instead of hanging it.
+  if (f.wait_for(5s) != std::future_status::ready) {
+    ADD_FAILURE() << "no answer within 5 s";
+    return {false, "\"no answer\""};
+  }
   return f.get();
 }
 
