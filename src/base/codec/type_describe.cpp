@@ -14,6 +14,25 @@ std::string site_of(const Declaration& d) {
   return declaration_site(d.site.file_name(), d.site.line(), d.site.column());
 }
 
+// The parts every named description shares; the caller fills in the body.
+template <class Desc> NamedType named_type(const Desc& desc, TypeId id) {
+  NamedType named;
+  named.name = desc.name;
+  named.doc = std::string(desc.doc);
+  named.id = id;
+  named.site = site_of(desc.declaration);
+  return named;
+}
+
+// An enumeration body (plain or a union) still without representation and variants.
+template <class Desc> NamedType named_enumeration(const Desc& desc, TypeId id) {
+  NamedType named = named_type(desc, id);
+  named.body.kind = TypeExpr::Kind::Enumeration;
+  named.body.name = desc.name;
+  named.body.id = id;
+  return named;
+}
+
 FieldDescription field_description(TypeCollection& types, const Field& f, TypeId enclosing);
 
 std::vector<FieldDescription> field_descriptions(TypeCollection& types, const RecordDesc& desc,
@@ -69,11 +88,7 @@ TypeId type_id_of(std::string_view name, const Declaration& declaration) {
 TypeExpr describe_record_type(TypeCollection& types, const RecordDesc& desc) {
   TypeId id = type_id_of(desc.name, desc.declaration);
   return types.named(id, [&] {
-    NamedType named;
-    named.name = desc.name;
-    named.doc = std::string(desc.doc);
-    named.id = id;
-    named.site = site_of(desc.declaration);
+    NamedType named = named_type(desc, id);
     named.body = record_body(types, desc, id);
     return named;
   });
@@ -82,14 +97,7 @@ TypeExpr describe_record_type(TypeCollection& types, const RecordDesc& desc) {
 TypeExpr describe_enum_type(TypeCollection& types, const EnumDesc& desc) {
   TypeId id = type_id_of(desc.name, desc.declaration);
   return types.named(id, [&] {
-    NamedType named;
-    named.name = desc.name;
-    named.doc = std::string(desc.doc);
-    named.id = id;
-    named.site = site_of(desc.declaration);
-    named.body.kind = TypeExpr::Kind::Enumeration;
-    named.body.name = desc.name;
-    named.body.id = id;
+    NamedType named = named_enumeration(desc, id);
     named.body.repr = EnumRepr::External;
     for (const EnumVariant& v : desc.variants) {
       VariantDescription variant;
@@ -104,14 +112,7 @@ TypeExpr describe_enum_type(TypeCollection& types, const EnumDesc& desc) {
 TypeExpr describe_union_type(TypeCollection& types, const UnionDesc& desc) {
   TypeId id = type_id_of(desc.name, desc.declaration);
   return types.named(id, [&] {
-    NamedType named;
-    named.name = desc.name;
-    named.doc = std::string(desc.doc);
-    named.id = id;
-    named.site = site_of(desc.declaration);
-    named.body.kind = TypeExpr::Kind::Enumeration;
-    named.body.name = desc.name;
-    named.body.id = id;
+    NamedType named = named_enumeration(desc, id);
     named.body.repr =
         desc.repr == UnionRepr::InternallyTagged ? EnumRepr::Internal : EnumRepr::Untagged;
     named.body.tag = desc.tag;

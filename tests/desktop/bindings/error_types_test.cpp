@@ -66,6 +66,46 @@ TEST(ErrorTypes, DetailsAreInternallyTaggedByKind) {
   EXPECT_EQ(code->body.variants.back().name, "sidefx_not_linked");
 }
 
+// Each named description carries its documentation, its site, and an identity whose hash is
+// made of the name, the module and the same line and column as the site.
+TEST(ErrorTypes, NamedDescriptionsCarryDocSiteAndMatchingIdentity) {
+  TypeCollection types;
+  describe_app_error_type(types);
+  struct Expected {
+    std::string_view name;
+    std::string_view doc;
+    std::string_view file;
+  };
+  const Expected expected[] = {
+      {"AppError", " The application-level error every command returns.",
+       "desktop\\api\\types\\app_error.cpp:"},
+      {"AppErrorDetails", " Typed error payloads for the cases where the front-end recovers.",
+       "desktop\\api\\types\\app_error.cpp:"},
+      {"ErrorCode", " Structured error codes for the frontend",
+       "desktop\\api\\types\\app_error.cpp:"},
+  };
+  for (const auto& e : expected) {
+    const base::codec::NamedType* named = nullptr;
+    for (const auto& [id, entry] : types.entries()) {
+      if (id.name == e.name)
+        named = &*entry;
+    }
+    ASSERT_NE(named, nullptr) << e.name;
+    EXPECT_EQ(named->name, e.name);
+    EXPECT_EQ(named->doc, e.doc);
+    ASSERT_TRUE(named->site.starts_with(e.file)) << named->site;
+    std::string_view place = std::string_view(named->site).substr(e.file.size());
+    auto colon = place.find(':');
+    ASSERT_NE(colon, std::string_view::npos) << named->site;
+    std::string text = std::string(e.name) + "::brackenfold_desktop_lib::error:" +
+                       std::string(place.substr(0, colon)) + ":" +
+                       std::string(place.substr(colon + 1));
+    EXPECT_EQ(named->id.hash, base::codec::fnv1a64(text)) << text;
+    EXPECT_EQ(named->body.name, e.name);
+    EXPECT_EQ(named->body.id, named->id);
+  }
+}
+
 TEST(ShellEventTypes, PayloadlessEventsHaveNoFieldsAndSendNull) {
   TypeCollection types;
   TypeExpr tray = describe_check_for_updates_event_type(types);
