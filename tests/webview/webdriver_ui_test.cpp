@@ -118,6 +118,16 @@ TEST(WebDriverUi, DrivesTheProgramThroughItsPage) {
   EXPECT_EQ(session.run("window.__BF_BRIDGE__.listen('ping', e => done(JSON.stringify(e.payload)))"
                         ".then(() => window.__BF_BRIDGE__.invoke('listening', {}));"),
             R"({"n":1})");
+  // Two deliveries that reach a one-time listener before its subscription is answered: the
+  // handler runs once.
+  EXPECT_EQ(session.run("const b = window.__BF_BRIDGE__; let calls = 0;"
+                        "const next = b.transformCallback(() => {}) + 1;"
+                        "const done_once = b.once('late', () => { calls++; });"
+                        "const e = 'E' + JSON.stringify({event: 'late', listeners: [[next, 1]],"
+                        " payload: null});"
+                        "b.receive(e); b.receive(e);"
+                        "done_once.then(() => done(calls), err => done('failed: ' + err));"),
+            1);
   const Json csp = session.run("fetch('/index.html').then(r => "
                                "done(r.headers.get('Content-Security-Policy')));");
   ASSERT_TRUE(csp.is_string());

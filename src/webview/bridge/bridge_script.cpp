@@ -50,11 +50,16 @@ constexpr std::string_view kScript = R"JS((() => {
   }
 
   async function once(event, handler, target) {
+    // An event may arrive before the subscription's answer does; it still counts as the one.
+    let fired = false;
     let unlisten = null;
     unlisten = await listen(event, (e) => {
+      if (fired) return;
+      fired = true;
       if (unlisten) unlisten();
       handler(e);
     }, target);
+    if (fired) unlisten();
     return unlisten;
   }
 
