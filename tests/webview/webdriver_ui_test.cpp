@@ -112,6 +112,9 @@ TEST(WebDriverUi, DrivesTheProgramThroughItsPage) {
   EXPECT_EQ(session.run("window.__BF_BRIDGE__.invoke('echo', {zebra: 1, apple: 'two'})"
                         ".then(v => done(JSON.stringify(v)), e => done('failed: ' + e));"),
             R"({"zebra":1,"apple":"two"})");
+  EXPECT_EQ(session.run("window.__BF_BRIDGE__.invoke('echo', () => 1)"
+                        ".then(v => done('answered'), e => done(String(e)));"),
+            "invalid arguments for echo");
   EXPECT_EQ(session.run("window.__BF_BRIDGE__.invoke('plugin:app|version', {})"
                         ".then(() => done('allowed'), e => done(e));"),
             "Command plugin:app|version not allowed by ACL");

@@ -22,7 +22,10 @@ constexpr std::string_view kScript = R"JS((() => {
       const id = ++nextCall;
       pending.set(id, { resolve, reject });
       try {
-        channel.postMessage([id, String(cmd), JSON.stringify(args === undefined ? {} : args)]);
+        const body = JSON.stringify(args === undefined ? {} : args);
+        // Arguments with no JSON form (a function, say) would otherwise never be answered.
+        if (typeof body !== "string") throw "invalid arguments for " + String(cmd);
+        channel.postMessage([id, String(cmd), body]);
       } catch (e) {
         pending.delete(id);
         reject(String(e));
