@@ -197,6 +197,14 @@ TEST(CoreModules, AnswerAboutTheAppAndTheCallersWindow) {
   EXPECT_EQ(wait(host.invoke("main", "plugin:window|is_maximized")).value_json, "true");
   EXPECT_EQ(wait(host.invoke("main", "plugin:window|is_visible", R"({"label":"nope"})")).value_json,
             "\"window not found\"");
+  // Arguments of the wrong type fail the call; the application keeps running.
+  for (const char* args : {R"({"x":"10","y":10})", R"({"x":10})", "[]"}) {
+    const auto reply = wait(host.invoke("main", "plugin:window|monitor_from_point", args));
+    EXPECT_FALSE(reply.ok) << args;
+    EXPECT_EQ(reply.value_json, "\"invalid arguments for plugin:window|monitor_from_point\"")
+        << args;
+  }
+  EXPECT_EQ(wait(host.invoke("main", "plugin:window|title")).value_json, "\"main\"");
 }
 
 TEST(Events, ReachListenersAsEventIdAndPayload) {

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 namespace webview {
 namespace {
 
@@ -136,8 +138,22 @@ void serve_window_command(const AppHandle& app, Invocation inv) {
   } else if (c == "primary_monitor") {
     answer(inv.reply, w->primary_monitor(), optional_monitor_json);
   } else if (c == "monitor_from_point") {
-    const double x = args.is_object() ? args.value("x", 0.0) : 0.0;
-    const double y = args.is_object() ? args.value("y", 0.0) : 0.0;
+    const auto coordinate = [&args](const char* key) -> std::optional<double> {
+      if (!args.is_object())
+        return std::nullopt;
+      const auto it = args.find(key);
+      if (it == args.end() || !it->is_number())
+        return std::nullopt;
+      return it->get<double>();
+    };
+    const auto px = coordinate("x");
+    const auto py = coordinate("y");
+    if (!px || !py) {
+      inv.reply.reject_text("invalid arguments for " + inv.reply.command());
+      return;
+    }
+    const double x = *px;
+    const double y = *py;
     answer(inv.reply, w->available_monitors(), [x, y](const std::vector<Monitor>& all) {
       for (const auto& m : all) {
         if (x >= m.position.x && x < m.position.x + static_cast<double>(m.size.width) &&
