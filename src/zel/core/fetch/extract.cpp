@@ -297,7 +297,9 @@ std::expected<void, ArchiveError> extract_tar_gz(const std::filesystem::path& ar
             // A stream that breaks inside an entry's data breaks the walk over all names.
             if (!piece)
               return std::unexpected(ArchiveError::extraction(piece.error()));
-            std::memcpy(out, piece->data(), piece->size());
+            // An empty piece may carry no buffer at all, and memcpy must not see a null source.
+            if (!piece->empty())
+              std::memcpy(out, piece->data(), piece->size());
             return piece->size();
           });
       if (!copied)
