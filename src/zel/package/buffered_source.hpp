@@ -56,7 +56,7 @@ private:
 
 // Copies the current value of `source` and reads `out` from the copy; a failure inside is
 // reported at the whole value, under the key that holds it.
-template <class T> bool read_buffered(TomlSource& source, T& out) {
+template <class T> bool read_buffered(base::codec::Source& source, T& out) {
   nlohmann::json copy;
   if (!source.take_any(copy))
     return false;
@@ -72,7 +72,8 @@ template <class T> bool read_buffered(TomlSource& source, T& out) {
 // "data did not match any variant of untagged enum {type_name}" at the whole value. A copy
 // that cannot be made (numbers beyond 64 bits) fails with its own message instead.
 template <class... Alternatives>
-bool read_untagged(TomlSource& source, std::string_view type_name, Alternatives&&... alternatives) {
+bool read_untagged(base::codec::Source& source, std::string_view type_name,
+                   Alternatives&&... alternatives) {
   nlohmann::json copy;
   if (!source.take_any(copy))
     return false;

@@ -28,6 +28,20 @@ codec::Field known_section(std::string_view key) {
   return f;
 }
 
+// A section whose value has a reader and a writer of its own; absent, it keeps its default.
+template <auto Member, auto Read, auto Write> codec::Field section(std::string_view key) {
+  codec::Field f;
+  f.key = key;
+  f.presence = codec::Presence::Defaulted;
+  f.ops.read = [](codec::Source& source, void* record) {
+    return Read(source, static_cast<PackageManifest*>(record)->*Member);
+  };
+  f.ops.write = [](codec::Sink& sink, const void* record) {
+    Write(sink, static_cast<const PackageManifest*>(record)->*Member);
+  };
+  return f;
+}
+
 } // namespace
 
 const codec::RecordDesc& describe(codec::Tag<PackageManifest>) {
@@ -38,9 +52,11 @@ const codec::RecordDesc& describe(codec::Tag<PackageManifest>) {
               codec::field<&PackageManifest::package>("package"),
               codec::field<&PackageManifest::compat>("compat").defaulted(),
               known_section(kManifestKeys[2]),
-              known_section(kManifestKeys[3]),
-              known_section(kManifestKeys[4]),
-              known_section(kManifestKeys[5]),
+              codec::field<&PackageManifest::registries>("registries").defaulted(),
+              section<&PackageManifest::dependencies, read_dependencies, write_dependencies>(
+                  "dependencies"),
+              section<&PackageManifest::python_dependencies, read_python_dependencies,
+                      write_python_dependencies>("python_dependencies"),
               known_section(kManifestKeys[6]),
               known_section(kManifestKeys[7]),
               known_section(kManifestKeys[8]),

@@ -7,8 +7,10 @@
 #include <string_view>
 
 #include "base/codec/descriptor.hpp"
+#include "zel/package/dependencies.hpp"
 #include "zel/package/package_info.hpp"
 #include "zel/package/read_error.hpp"
+#include "zel/package/registries.hpp"
 #include "zel/package/toml_value.hpp"
 
 namespace zel::package {
@@ -16,6 +18,9 @@ namespace zel::package {
 struct PackageManifest {
   PackageInfo package;
   CompatConfig compat;
+  std::vector<RegistryConfig> registries{};
+  Dependencies dependencies{};
+  PythonDependencies python_dependencies{};
 
   friend bool operator==(const PackageManifest&, const PackageManifest&) = default;
 };

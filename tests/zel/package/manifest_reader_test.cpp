@@ -2,14 +2,18 @@
 // points at, and its key path.
 #include <gtest/gtest.h>
 
+#include "manifest_cases.hpp"
 #include "zel/package/manifest.hpp"
 #include "zel/package/toml_read.hpp"
 
 namespace zel::package {
 namespace {
 
-constexpr std::string_view kPackage =
-    "[package]\npath = 'acme/rig'\nname = 'Rig'\nversion = '1.0'\n";
+using manifest_test::Case;
+using manifest_test::expect_error;
+using manifest_test::kPackage;
+using manifest_test::with_package;
+
 constexpr std::string_view kTwelve =
     "one of `path`, `name`, `version`, `description`, `authors`, `license`, `readme`, "
     "`homepage`, `repository`, `documentation`, `keywords`, `categories`";
@@ -20,34 +24,10 @@ constexpr std::string_view kPlatformMessage =
     "unknown platform '{}'; expected one of: linux-x86_64, linux-aarch64, macos-x86_64, "
     "macos-aarch64, windows-x86_64, windows-aarch64, universal";
 
-std::string with_package(std::string_view rest) {
-  return std::string(kPackage) + std::string(rest);
-}
-
 std::string platform_message(std::string_view id) {
   std::string out(kPlatformMessage);
   out.replace(out.find("{}"), 2, id);
   return out;
-}
-
-struct Case {
-  std::string name;
-  std::string text;
-  std::string message;
-  std::string located; // the text the error points at
-  std::vector<std::string> key_path;
-};
-
-void expect_error(const Case& c) {
-  SCOPED_TRACE(c.name);
-  auto manifest = read_manifest_text(c.text);
-  ASSERT_FALSE(manifest) << "read without error";
-  const ReadError& error = manifest.error();
-  EXPECT_EQ(error.message, c.message);
-  ASSERT_TRUE(error.location);
-  EXPECT_EQ(c.text.substr(error.location->begin, error.location->end - error.location->begin),
-            c.located);
-  EXPECT_EQ(error.key_path, c.key_path);
 }
 
 TEST(ManifestReaderTest, MinimalManifestTakesEveryDefault) {
@@ -340,9 +320,17 @@ TEST(ManifestReaderTest, TheRootMayBeGivenByPosition) {
   auto one = de_package_manifest(root);
   ASSERT_TRUE(one) << one.error().message;
   EXPECT_EQ(one->package.path.text(), "acme/rig");
-  for (int i = 0; i < 9; ++i)
-    root.items.push_back(TomlValue{}); // empty tables: the defaults
-  EXPECT_TRUE(de_package_manifest(root));
+  // Empty sections of the right shapes (the two lists as arrays) take the defaults, and an
+  // element past the ninth is ignored.
+  for (int i = 1; i < 10; ++i) {
+    TomlValue empty;
+    if (i == 3 || i == 8)
+      empty.kind = TomlKind::Array;
+    root.items.push_back(empty);
+  }
+  auto all = de_package_manifest(root);
+  ASSERT_TRUE(all) << all.error().message;
+  EXPECT_EQ(*all, *one);
 }
 
 TEST(ManifestReaderTest, NumbersAndDatetimesInTheWrongPlace) {

@@ -1,0 +1,188 @@
+#include "zel/package/dependencies.hpp"
+
+#include "base/codec/codec.hpp"
+#include "zel/package/buffered_source.hpp"
+#include "zel/package/section_read.hpp"
+
+namespace zel::package {
+
+namespace codec = base::codec;
+
+namespace {
+
+constexpr std::string_view kModule = "zel_package::manifest";
+
+// A table alternative takes the table form only, never the positional one.
+template <class T> bool read_table_form(BufferedSource& source, T& out) {
+  codec::Kind kind;
+  if (!source.peek(kind) || kind != codec::Kind::Object)
+    return false;
+  return codec::read_into(source, out);
+}
+
+template <class T> bool read_alternative(BufferedSource& source, DependencySpecRepr& out) {
+  T table;
+  if (!read_table_form(source, table))
+    return false;
+  out.value = std::move(table);
+  return true;
+}
+
+bool read_dependency(codec::Source& source, DependencySpec& out) {
+  DependencySpecRepr repr;
+  const bool ok = read_untagged(
+      source, "DependencySpecRepr",
+      [&](BufferedSource& s) {
+        std::string version;
+        if (!codec::read_string(s, version))
+          return false;
+        repr.value = DependencySpecRepr::Version{std::move(version)};
+        return true;
+      },
+      [&](BufferedSource& s) { return read_alternative<DependencySpecRepr::Url>(s, repr); },
+      [&](BufferedSource& s) { return read_alternative<DependencySpecRepr::Path>(s, repr); },
+      [&](BufferedSource& s) { return read_alternative<DependencySpecRepr::Registry>(s, repr); });
+  if (!ok)
+    return false;
+  out = dependency_spec_from_repr(std::move(repr));
+  return true;
+}
+
+bool read_python_dependency(codec::Source& source, PythonDependencySpec& out) {
+  return read_untagged(
+      source, "PythonDependencySpec",
+      [&](BufferedSource& s) {
+        std::string version;
+        if (!codec::read_string(s, version))
+          return false;
+        out.value = std::move(version);
+        return true;
+      },
+      [&](BufferedSource& s) {
+        PythonDependencySpec::Detailed detailed;
+        if (!read_table_form(s, detailed))
+          return false;
+        out.value = std::move(detailed);
+        return true;
+      });
+}
+
+} // namespace
+
+const codec::RecordDesc& describe(codec::Tag<DependencySpec::Registry>) {
+  using R = DependencySpec::Registry;
+  static const codec::RecordDesc desc =
+      codec::record<R>("Registry",
+                       {
+                           codec::field<&R::version>("version"),
+                           codec::field<&R::registry>("registry").omit_when_none(),
+                           codec::field<&R::optional>("optional").defaulted(),
+                       },
+                       kModule);
+  return desc;
+}
+
+const codec::RecordDesc& describe(codec::Tag<DependencySpec::Url>) {
+  using U = DependencySpec::Url;
+  static const codec::RecordDesc desc =
+      codec::record<U>("Url",
+                       {
+                           codec::field<&U::url>("url"),
+                           codec::field<&U::version>("version"),
+                           codec::field<&U::optional>("optional").defaulted(),
+                       },
+                       kModule);
+  return desc;
+}
+
+const codec::RecordDesc& describe(codec::Tag<DependencySpec::Path>) {
+  using P = DependencySpec::Path;
+  static const codec::RecordDesc desc =
+      codec::record<P>("Path",
+                       {
+                           codec::field<&P::path>("path"),
+                           codec::field<&P::optional>("optional").defaulted(),
+                           codec::field<&P::link>("link").defaulted(),
+                       },
+                       kModule);
+  return desc;
+}
+
+const codec::RecordDesc& describe(codec::Tag<PythonDependencySpec::Detailed>) {
+  using D = PythonDependencySpec::Detailed;
+  static const codec::RecordDesc desc =
+      codec::record<D>("Detailed",
+                       {
+                           codec::field<&D::version>("version").omit_when_none(),
+                           codec::field<&D::extras>("extras").omit_when_none(),
+                           codec::field<&D::optional>("optional").omit_when_none(),
+                       },
+                       kModule);
+  return desc;
+}
+
+DependencySpec dependency_spec_from_repr(DependencySpecRepr repr) {
+  return std::visit(
+      [](auto&& table) -> DependencySpec {
+        using T = std::decay_t<decltype(table)>;
+        if constexpr (std::is_same_v<T, DependencySpecRepr::Version>) {
+          return DependencySpec{DependencySpec::Registry{std::move(table.version)}};
+        } else {
+          return DependencySpec{std::move(table)};
+        }
+      },
+      std::move(repr.value));
+}
+
+DependencySpecRepr dependency_spec_to_repr(const DependencySpec& spec) {
+  if (const auto* registry = std::get_if<DependencySpec::Registry>(&spec.value)) {
+    if (!registry->registry && !registry->optional)
+      return DependencySpecRepr{DependencySpecRepr::Version{registry->version}};
+  }
+  return std::visit([](const auto& table) { return DependencySpecRepr{table}; }, spec.value);
+}
+
+bool read_dependencies(codec::Source& source, Dependencies& out) {
+  return read_ordered_map(source, out, read_dependency);
+}
+
+bool read_python_dependencies(codec::Source& source, PythonDependencies& out) {
+  return read_ordered_map(source, out, read_python_dependency);
+}
+
+void write_dependencies(codec::Sink& sink, const Dependencies& map) {
+  sink.begin_object();
+  for (const auto& [key, spec] : map) {
+    sink.key(key);
+    std::visit(
+        [&](const auto& form) {
+          using T = std::decay_t<decltype(form)>;
+          if constexpr (std::is_same_v<T, DependencySpecRepr::Version>) {
+            sink.string(form.version);
+          } else {
+            codec::write_to(sink, form);
+          }
+        },
+        dependency_spec_to_repr(spec).value);
+  }
+  sink.end_object();
+}
+
+void write_python_dependencies(codec::Sink& sink, const PythonDependencies& map) {
+  sink.begin_object();
+  for (const auto& [key, spec] : map) {
+    sink.key(key);
+    std::visit([&](const auto& form) { codec::write_to(sink, form); }, spec.value);
+  }
+  sink.end_object();
+}
+
+std::expected<Dependencies, ReadError> de_dependencies_table(const TomlValue& value) {
+  return read_toml_with<Dependencies>(value, read_dependencies);
+}
+
+std::expected<PythonDependencies, ReadError> de_python_dependencies_table(const TomlValue& value) {
+  return read_toml_with<PythonDependencies>(value, read_python_dependencies);
+}
+
+} // namespace zel::package

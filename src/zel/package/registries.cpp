@@ -1,0 +1,34 @@
+#include "zel/package/registries.hpp"
+
+#include "base/codec/codec.hpp"
+#include "zel/package/toml_source.hpp"
+
+namespace zel::package {
+
+namespace codec = base::codec;
+
+const codec::EnumDesc& describe(codec::Tag<RegistryType>) {
+  static const codec::EnumDesc desc = codec::enumeration<RegistryType>(
+      "RegistryType", {{RegistryType::Api, "api"}, {RegistryType::Git, "git"}},
+      "zel_package::manifest");
+  return desc;
+}
+
+const codec::RecordDesc& describe(codec::Tag<RegistryConfig>) {
+  static const codec::RecordDesc desc =
+      codec::record<RegistryConfig>("RegistryConfig",
+                                    {
+                                        codec::field<&RegistryConfig::name>("name"),
+                                        codec::field<&RegistryConfig::url>("url"),
+                                        codec::field<&RegistryConfig::type>("type"),
+                                    },
+                                    "zel_package::manifest")
+          .rejecting_unknown_keys();
+  return desc;
+}
+
+std::expected<std::vector<RegistryConfig>, ReadError> de_registries_array(const TomlValue& value) {
+  return read_toml<std::vector<RegistryConfig>>(value);
+}
+
+} // namespace zel::package

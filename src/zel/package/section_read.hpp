@@ -1,0 +1,56 @@
+// Helpers the section readers share: a table of free keys read into an ordered map, and a
+// manifest field whose value has a reader of its own.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "base/codec/codec.hpp"
+#include "zel/package/ordered_map.hpp"
+#include "zel/package/read_error.hpp"
+#include "zel/package/toml_source.hpp"
+#include "zel/package/toml_value.hpp"
+
+namespace zel::package {
+
+// A TOML table ("a map" otherwise), each entry's value read by `read_value(source, V&)` in
+// the source's key order.
+template <class V, class ReadValue>
+bool read_ordered_map(base::codec::Source& source, OrderedMap<V>& out, ReadValue read_value) {
+  namespace codec = base::codec;
+  if (!codec::expect_kind(source, codec::Kind::Object, "a map") || !source.begin_object())
+    return false;
+  OrderedMap<V> map;
+  for (;;) {
+    bool more = false;
+    std::string_view key;
+    if (!source.next_key(key, more))
+      return false;
+    if (!more)
+      break;
+    std::string owned(key);
+    V value{};
+    if (!read_value(source, value)) {
+      source.settle_deferred(codec::Kind::Object);
+      return false;
+    }
+    map.insert_or_assign(std::move(owned), std::move(value));
+  }
+  if (!source.end_object())
+    return false;
+  out = std::move(map);
+  return true;
+}
+
+// Reads a whole section value with `read(source, T&)`; the error comes back located.
+template <class T, class Read>
+std::expected<T, ReadError> read_toml_with(const TomlValue& value, Read read) {
+  TomlSource source(value);
+  T out{};
+  if (!read(source, out))
+    return std::unexpected(source.take_read_error());
+  return out;
+}
+
+} // namespace zel::package
