@@ -58,8 +58,8 @@ const codec::RecordDesc& describe(codec::Tag<PackageManifest>) {
               section<&PackageManifest::python_dependencies, read_python_dependencies,
                       write_python_dependencies>("python_dependencies"),
               known_section(kManifestKeys[6]),
-              known_section(kManifestKeys[7]),
-              known_section(kManifestKeys[8]),
+              section<&PackageManifest::scripts, read_scripts, write_scripts>("scripts"),
+              codec::field<&PackageManifest::operators>("operators").defaulted(),
           },
           "zel_package::manifest")
           .rejecting_unknown_keys();

@@ -8,9 +8,11 @@
 
 #include "base/codec/descriptor.hpp"
 #include "zel/package/dependencies.hpp"
+#include "zel/package/operators.hpp"
 #include "zel/package/package_info.hpp"
 #include "zel/package/read_error.hpp"
 #include "zel/package/registries.hpp"
+#include "zel/package/scripts.hpp"
 #include "zel/package/toml_value.hpp"
 
 namespace zel::package {
@@ -21,6 +23,8 @@ struct PackageManifest {
   std::vector<RegistryConfig> registries{};
   Dependencies dependencies{};
   PythonDependencies python_dependencies{};
+  PackageScripts scripts{};
+  std::vector<OperatorDecl> operators{};
 
   friend bool operator==(const PackageManifest&, const PackageManifest&) = default;
 };

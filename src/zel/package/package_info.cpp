@@ -2,6 +2,7 @@
 
 #include "base/codec/codec.hpp"
 #include "base/codec/type_describe.hpp"
+#include "zel/package/section_read.hpp"
 #include "zel/package/toml_source.hpp"
 
 namespace zel::package {
@@ -11,19 +12,6 @@ namespace codec = base::codec;
 namespace {
 
 constexpr std::string_view kModule = "zel_package::manifest";
-
-// A string that `parse` must accept, stored in `out`; a refusal fails with `message` of it.
-template <class Parse, class Message, class Out>
-bool read_parsed_string(codec::Source& source, Parse parse, Message message, Out& out) {
-  std::string text;
-  if (!codec::read_string(source, text))
-    return false;
-  auto parsed = parse(std::move(text));
-  if (!parsed)
-    return source.fail(message(parsed.error()));
-  out = std::move(*parsed);
-  return true;
-}
 
 // `path`: a string that must parse as a package path; its error text becomes the message.
 codec::Field path_field() {

@@ -1,5 +1,5 @@
-// Helpers the section readers share: a table of free keys read into an ordered map, and a
-// manifest field whose value has a reader of its own.
+// Helpers the section readers share: a string checked by a parser, a table of free keys read
+// into an ordered map, and a whole section read from its TOML value.
 #pragma once
 
 #include <expected>
@@ -40,6 +40,19 @@ bool read_ordered_map(base::codec::Source& source, OrderedMap<V>& out, ReadValue
   if (!source.end_object())
     return false;
   out = std::move(map);
+  return true;
+}
+
+// A string that `parse` must accept, stored in `out`; a refusal fails with `message` of it.
+template <class Parse, class Message, class Out>
+bool read_parsed_string(base::codec::Source& source, Parse parse, Message message, Out& out) {
+  std::string text;
+  if (!base::codec::read_string(source, text))
+    return false;
+  auto parsed = parse(std::move(text));
+  if (!parsed)
+    return source.fail(message(parsed.error()));
+  out = std::move(*parsed);
   return true;
 }
 

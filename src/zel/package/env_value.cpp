@@ -1,0 +1,127 @@
+#include "zel/package/env_value.hpp"
+
+#include "base/codec/codec.hpp"
+#include "zel/package/buffered_source.hpp"
+#include "zel/package/section_read.hpp"
+
+namespace zel::package {
+
+namespace codec = base::codec;
+
+namespace {
+
+constexpr std::string_view kModule = "zel_package::manifest";
+
+// `houdini`: a requirement that must compile, kept as written.
+codec::Field houdini_field() {
+  codec::Field f;
+  f.key = "houdini";
+  f.presence = codec::Presence::OptionalDefaulted;
+  f.ops.read = [](codec::Source& source, void* record) {
+    return read_parsed_string(source, parse_houdini_range, fmt_condition_error,
+                              static_cast<Condition*>(record)->houdini);
+  };
+  f.ops.write = [](codec::Sink& sink, const void* record) {
+    const auto& houdini = static_cast<const Condition*>(record)->houdini;
+    if (houdini) {
+      sink.string(houdini->text());
+    } else {
+      sink.null();
+    }
+  };
+  f.ops.is_none = [](const void* record) {
+    return !static_cast<const Condition*>(record)->houdini.has_value();
+  };
+  f.ops.reset = [](void* record) { static_cast<Condition*>(record)->houdini.reset(); };
+  f.ops.type = [](codec::TypeCollection& types, codec::TypeExpr& out) {
+    out = codec::type_of<std::optional<std::string>>(types);
+  };
+  f.omit_none = true;
+  return f;
+}
+
+} // namespace
+
+const codec::EnumDesc& describe(codec::Tag<OsKey>) {
+  static const codec::EnumDesc desc = [] {
+    auto d = codec::enumeration<OsKey>(
+        "OsKey", {{OsKey::Linux, "linux"}, {OsKey::Macos, "macos"}, {OsKey::Windows, "windows"}},
+        kModule);
+    d.string_only = true;
+    return d;
+  }();
+  return desc;
+}
+
+const codec::EnumDesc& describe(codec::Tag<InstallSource>) {
+  static const codec::EnumDesc desc = [] {
+    auto d = codec::enumeration<InstallSource>(
+        "InstallSource", {{InstallSource::Dev, "dev"}, {InstallSource::Registry, "registry"}},
+        kModule);
+    d.string_only = true;
+    return d;
+  }();
+  return desc;
+}
+
+const codec::RecordDesc& describe(codec::Tag<Condition>) {
+  static const codec::RecordDesc desc =
+      codec::record<Condition>(
+          "Condition",
+          {
+              houdini_field(),
+              codec::field<&Condition::os>("os").defaulted().omit_when_none(),
+              codec::field<&Condition::python>("python").defaulted().omit_when_none(),
+              codec::field<&Condition::install_source>("install_source")
+                  .defaulted()
+                  .omit_when_none(),
+          },
+          kModule)
+          .rejecting_unknown_keys();
+  return desc;
+}
+
+const codec::RecordDesc& describe(codec::Tag<EnvValueBranch>) {
+  static const codec::RecordDesc desc =
+      codec::record<EnvValueBranch>("EnvValueBranch",
+                                    {
+                                        codec::field<&EnvValueBranch::when>("when").defaulted(),
+                                        codec::field<&EnvValueBranch::set>("set"),
+                                    },
+                                    kModule);
+  return desc;
+}
+
+bool read_env_value(codec::Source& source, EnvValue& out) {
+  return read_untagged(
+      source, "EnvValue",
+      [&](BufferedSource& s) {
+        std::string text;
+        if (!codec::read_string(s, text))
+          return false;
+        out.value = std::move(text);
+        return true;
+      },
+      [&](BufferedSource& s) {
+        EnvValue::Branches branches;
+        if (!codec::read_into(s, branches))
+          return false;
+        out.value = std::move(branches);
+        return true;
+      });
+}
+
+void write_env_value(codec::Sink& sink, const EnvValue& value) {
+  std::visit([&](const auto& form) { codec::write_to(sink, form); }, value.value);
+}
+
+std::string_view os_key_name(OsKey os) {
+  switch (os) {
+  case OsKey::Linux: return "linux";
+  case OsKey::Macos: return "macos";
+  case OsKey::Windows: return "windows";
+  }
+  return "";
+}
+
+} // namespace zel::package

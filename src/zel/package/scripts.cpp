@@ -1,0 +1,141 @@
+#include "zel/package/scripts.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "base/codec/codec.hpp"
+#include "zel/package/buffered_source.hpp"
+#include "zel/package/manifest.hpp"
+#include "zel/package/section_read.hpp"
+#include "zel/package/toml_read.hpp"
+
+namespace zel::package {
+
+namespace codec = base::codec;
+
+namespace {
+
+codec::Field cmd_field() {
+  codec::Field f;
+  f.key = "cmd";
+  f.ops.read = [](codec::Source& source, void* record) {
+    return read_env_value(source, static_cast<ScriptEnv*>(record)->cmd);
+  };
+  f.ops.write = [](codec::Sink& sink, const void* record) {
+    write_env_value(sink, static_cast<const ScriptEnv*>(record)->cmd);
+  };
+  return f;
+}
+
+bool read_script_entry(codec::Source& source, ScriptEntry& out) {
+  return read_untagged(
+      source, "ScriptEntry",
+      [&](BufferedSource& s) {
+        std::string line;
+        if (!codec::read_string(s, line))
+          return false;
+        out.value = std::move(line);
+        return true;
+      },
+      [&](BufferedSource& s) {
+        ScriptEnv table;
+        if (!codec::read_into(s, table))
+          return false;
+        out.value = std::move(table);
+        return true;
+      });
+}
+
+bool is_datetime_copy(const nlohmann::json& copy) {
+  return copy.is_object() && copy.size() == 1 && copy.contains(std::string(kDatetimeMarker));
+}
+
+} // namespace
+
+const codec::RecordDesc& describe(codec::Tag<ScriptEnv>) {
+  static const codec::RecordDesc desc = [] {
+    auto d =
+        codec::record<ScriptEnv>(
+            "ScriptEnv",
+            {
+                cmd_field(),
+                codec::field<&ScriptEnv::python>("python").defaulted().omit_when_none(),
+                codec::field<&ScriptEnv::requirements>("requirements").defaulted(),
+                codec::field<&ScriptEnv::label>("label").defaulted().omit_when_none(),
+                codec::field<&ScriptEnv::description>("description").defaulted().omit_when_none(),
+                codec::field<&ScriptEnv::package_env>("package-env")
+                    .defaulted()
+                    .alias("package_env"),
+            },
+            "zel_package::manifest")
+            .rejecting_unknown_keys();
+    // The manifest's unknown-key message names each field by its key alone.
+    std::erase(d.keys, std::string_view("package_env"));
+    return d;
+  }();
+  return desc;
+}
+
+// The whole table is copied first and its entries are read from the copy, so a failing
+// script is reported at the `scripts` value rather than at its own.
+bool read_scripts(codec::Source& source, PackageScripts& out) {
+  codec::Kind kind;
+  if (!source.peek(kind))
+    return false;
+  if (kind != codec::Kind::Object)
+    return source.fail_type("struct PackageScripts");
+  nlohmann::json copy;
+  if (!source.take_any(copy))
+    return false;
+  // A date-time is no table of scripts, though it is presented as a one-entry table.
+  if (is_datetime_copy(copy))
+    return source.fail(codec::untagged_mismatch("ScriptEntry"));
+  BufferedSource buffered(copy);
+  OrderedMap<ScriptEntry> entries;
+  if (!read_ordered_map(buffered, entries, read_script_entry))
+    return source.fail(buffered.error().text);
+  out.entries = std::move(entries);
+  return true;
+}
+
+void write_scripts(codec::Sink& sink, const PackageScripts& scripts) {
+  sink.begin_object();
+  for (const auto& [name, entry] : scripts.entries) {
+    sink.key(name);
+    std::visit([&](const auto& form) { codec::write_to(sink, form); }, entry.value);
+  }
+  sink.end_object();
+}
+
+std::expected<PackageScripts, ReadError> de_scripts_table(const TomlValue& value) {
+  return read_toml_with<PackageScripts>(value, read_scripts);
+}
+
+std::optional<ScriptEntry> manifest_script_entry(const PackageManifest& manifest,
+                                                 std::string_view name) {
+  if (const ScriptEntry* entry = manifest.scripts.entries.find(name))
+    return *entry;
+  return std::nullopt;
+}
+
+OrderedMap<ScriptEntry> clone_manifest_scripts(const PackageManifest& manifest) {
+  return manifest.scripts.entries;
+}
+
+std::optional<std::string> script_cmd_for_os(const ScriptEntry& entry,
+                                             std::optional<std::string_view> os) {
+  if (const auto* line = std::get_if<ScriptEntry::Plain>(&entry.value))
+    return *line;
+  const EnvValue& cmd = std::get<ScriptEntry::Table>(entry.value).cmd;
+  if (const auto* plain = std::get_if<EnvValue::Plain>(&cmd.value))
+    return *plain;
+  for (const EnvValueBranch& branch : std::get<EnvValue::Branches>(cmd.value)) {
+    const Condition& when = branch.when;
+    if (when.houdini || when.python || when.install_source)
+      continue;
+    if (!when.os || (os && *os == os_key_name(*when.os)))
+      return branch.set;
+  }
+  return std::nullopt;
+}
+
+} // namespace zel::package
