@@ -54,16 +54,24 @@ private:
   std::vector<std::size_t> taken_; // elements read, per open array
 };
 
-// Copies the current value of `source` and reads `out` from the copy; a failure inside is
-// reported at the whole value, under the key that holds it.
-template <class T> bool read_buffered(base::codec::Source& source, T& out) {
+// Copies the current value of `source` and reads `out` from the copy with `read(source, out)`;
+// a failure inside is reported at the whole value, under the key that holds it.
+template <class T, class Read>
+bool read_buffered_with(base::codec::Source& source, T& out, Read read) {
   nlohmann::json copy;
   if (!source.take_any(copy))
     return false;
   BufferedSource buffered(copy);
-  if (base::codec::read_into(buffered, out))
+  if (read(buffered, out))
     return true;
   return source.fail(buffered.error().text);
+}
+
+// The same, reading `out` through its descriptor.
+template <class T> bool read_buffered(base::codec::Source& source, T& out) {
+  return read_buffered_with(source, out, [](base::codec::Source& s, T& value) {
+    return base::codec::read_into(s, value);
+  });
 }
 
 // A value with several untagged shapes: each alternative (a callable taking a fresh

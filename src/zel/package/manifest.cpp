@@ -51,7 +51,7 @@ const codec::RecordDesc& describe(codec::Tag<PackageManifest>) {
           {
               codec::field<&PackageManifest::package>("package"),
               codec::field<&PackageManifest::compat>("compat").defaulted(),
-              known_section(kManifestKeys[2]),
+              codec::field<&PackageManifest::stage>("stage").defaulted(),
               codec::field<&PackageManifest::registries>("registries").defaulted(),
               section<&PackageManifest::dependencies, read_dependencies, write_dependencies>(
                   "dependencies"),

@@ -13,6 +13,7 @@
 #include "zel/package/read_error.hpp"
 #include "zel/package/registries.hpp"
 #include "zel/package/scripts.hpp"
+#include "zel/package/stage.hpp"
 #include "zel/package/toml_value.hpp"
 
 namespace zel::package {
@@ -20,6 +21,7 @@ namespace zel::package {
 struct PackageManifest {
   PackageInfo package;
   CompatConfig compat;
+  StageConfig stage{};
   std::vector<RegistryConfig> registries{};
   Dependencies dependencies{};
   PythonDependencies python_dependencies{};
