@@ -17,17 +17,6 @@ constexpr std::array<std::string_view, 9> kManifestKeys = {
     "runtime", "scripts", "operators",
 };
 
-// A section whose record has no reader of its own yet: its key is known, its value is left
-// unread and the section keeps its default.
-codec::Field known_section(std::string_view key) {
-  codec::Field f;
-  f.key = key;
-  f.presence = codec::Presence::Defaulted;
-  f.ops.read = [](codec::Source& source, void*) { return source.skip(); };
-  f.ops.write = [](codec::Sink&, const void*) {};
-  return f;
-}
-
 // A section whose value has a reader and a writer of its own; absent, it keeps its default.
 template <auto Member, auto Read, auto Write> codec::Field section(std::string_view key) {
   codec::Field f;
@@ -57,7 +46,7 @@ const codec::RecordDesc& describe(codec::Tag<PackageManifest>) {
                   "dependencies"),
               section<&PackageManifest::python_dependencies, read_python_dependencies,
                       write_python_dependencies>("python_dependencies"),
-              known_section(kManifestKeys[6]),
+              section<&PackageManifest::runtime, read_runtime, write_runtime>("runtime"),
               section<&PackageManifest::scripts, read_scripts, write_scripts>("scripts"),
               codec::field<&PackageManifest::operators>("operators").defaulted(),
           },

@@ -12,6 +12,7 @@
 #include "zel/package/package_info.hpp"
 #include "zel/package/read_error.hpp"
 #include "zel/package/registries.hpp"
+#include "zel/package/runtime.hpp"
 #include "zel/package/scripts.hpp"
 #include "zel/package/stage.hpp"
 #include "zel/package/toml_value.hpp"
@@ -25,6 +26,7 @@ struct PackageManifest {
   std::vector<RegistryConfig> registries{};
   Dependencies dependencies{};
   PythonDependencies python_dependencies{};
+  RuntimeEnv runtime{};
   PackageScripts scripts{};
   std::vector<OperatorDecl> operators{};
 

@@ -109,6 +109,20 @@ TEST_F(LoadManifestTest, ParseErrorsShowTheFaultyLine) {
   EXPECT_EQ(empty.error().kind, ManifestError::Kind::Parse);
   EXPECT_NE(empty.error().message().find("missing field `package`"), std::string::npos);
 
+  // A fault in any section fails the load, at the faulty value.
+  const fs::path deps = write("deps.toml", "[package]\npath = 'a/b'\nname = 'n'\nversion = '1'\n"
+                                           "[dependencies]\n'x/y' = 5\n");
+  auto broken = load_manifest(deps);
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error().kind, ManifestError::Kind::Parse);
+  EXPECT_EQ(broken.error().message(), "failed to parse manifest at " + deps.string() +
+                                          ": TOML parse error at line 6, column 9\n"
+                                          "  |\n"
+                                          "6 | 'x/y' = 5\n"
+                                          "  |         ^\n"
+                                          "data did not match any variant of untagged enum "
+                                          "DependencySpecRepr\n");
+
   auto syntax = load_manifest(write("syntax.toml", "[package\n"));
   ASSERT_FALSE(syntax);
   EXPECT_EQ(syntax.error().kind, ManifestError::Kind::Parse);

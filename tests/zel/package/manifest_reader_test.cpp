@@ -43,9 +43,17 @@ TEST(ManifestReaderTest, MinimalManifestTakesEveryDefault) {
   EXPECT_EQ(manifest->compat, CompatConfig{});
   EXPECT_EQ(manifest_houdini_lower_bound(manifest->compat), std::nullopt);
 
+  EXPECT_EQ(manifest->stage, StageConfig{});
+  EXPECT_TRUE(manifest->registries.empty() && manifest->dependencies.empty() &&
+              manifest->python_dependencies.empty() && manifest->runtime.empty() &&
+              manifest->scripts.entries.empty() && manifest->operators.empty());
+
   // An empty [compat] is the same as none; so are the other sections left empty.
-  auto empty_sections = read_manifest_text(with_package("[compat]\n[runtime]\nregistries = []\n"));
-  ASSERT_TRUE(empty_sections);
+  auto empty_sections = read_manifest_text(
+      "registries = []\noperators = []\n" +
+      with_package("[compat]\n[stage]\n[dependencies]\n[python_dependencies]\n[runtime]\n"
+                   "[scripts]\n"));
+  ASSERT_TRUE(empty_sections) << empty_sections.error().message;
   EXPECT_EQ(*empty_sections, *manifest);
 }
 
