@@ -159,6 +159,7 @@ bool TomlSource::begin_object() {
     table->entries.push_back(TomlEntry{std::string(kDatetimeMarker), v.span, std::move(text)});
     Frame frame{table.get(), current_};
     frame.synthetic = std::move(table);
+    frame.keyed = false;
     frames_.push_back(std::move(frame));
     return true;
   }
@@ -208,6 +209,7 @@ bool TomlSource::begin_enum(std::string_view& name, bool& is_map) {
   frames_.push_back(Frame{current_, current_});
   Frame& frame = frames_.back();
   frame.entry = &v.entries.front();
+  frame.keyed = false;
   frame.next = 1;
   name = frame.entry->key;
   is_map = true;
@@ -257,7 +259,7 @@ bool TomlSource::fail(std::string message) {
   read_error_.key_path.clear();
   for (std::size_t i = 0; i < frames_.size(); ++i) {
     const Frame& frame = frames_[i];
-    if (frame.node->kind != TomlKind::Table || frame.entry == nullptr)
+    if (frame.node->kind != TomlKind::Table || frame.entry == nullptr || !frame.keyed)
       continue;
     // An error about a key itself (an unknown key) is not inside that key's value.
     if (at_key_ && i + 1 == frames_.size())

@@ -57,6 +57,9 @@ private:
     std::unique_ptr<TomlValue> synthetic{};
     // Table frames: the key whose value is being read (null before the first).
     const TomlEntry* entry = nullptr;
+    // Whether `entry` names a field or a map entry of the file, and so joins the key path
+    // (not a member named by a one-key table, nor a date-time's marker).
+    bool keyed = true;
   };
 
   void point_at(Span span, bool at_key);

@@ -77,7 +77,7 @@ TEST(RegistriesTest, Errors) {
        before_package("registries = [{ name = 'n', url = 'u', type = { git = 1 } }]\n"),
        "expected table, found integer",
        "1",
-       {"registries", "type", "git"}},
+       {"registries", "type"}},
       {"type empty table",
        before_package("registries = [{ name = 'n', url = 'u', type = {} }]\n"),
        "wanted exactly 1 element, found 0 elements",

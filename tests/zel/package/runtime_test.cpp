@@ -71,6 +71,18 @@ TEST(RuntimeTest, Errors) {
        "invalid type: integer `5`, expected a map",
        "5",
        {"runtime"}},
+      // Seen as a one-entry table whose value is the date-time's text; the marker key
+      // is no key of the file and stays out of the key path.
+      {"a date-time",
+       before_package("runtime = 1979-05-27\n"),
+       "invalid type: string \"1979-05-27\", expected struct ManifestEnvEntry",
+       "1979-05-27",
+       {"runtime"}},
+      {"method a one-key table with a value",
+       with_package("[runtime]\nP = { method = { set = 1 } }\n"),
+       "expected table, found integer",
+       "1",
+       {"runtime", "P", "method"}},
       {"entry a string",
        with_package("[runtime]\nPATH = 'x'\n"),
        "invalid type: string \"x\", expected struct ManifestEnvEntry",
