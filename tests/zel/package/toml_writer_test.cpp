@@ -1,0 +1,115 @@
+#include "zel/package/toml_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "zel/package/manifest.hpp"
+
+namespace zel::package {
+namespace {
+
+TEST(TomlWriter, KeysStayBareOnlyWhenPlain) {
+  struct Case {
+    std::string key;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"abc-DEF_09", "abc-DEF_09"},
+      {"acme/rig", "\"acme/rig\""},
+      {"a.b", "\"a.b\""},
+      {"", "\"\""},
+      {"with space", "\"with space\""},
+      {"caf\xc3\xa9", "\"caf\xc3\xa9\""},
+      {"q\"uote", "\"q\\\"uote\""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(toml_key(c.key, "cannot fail"), c.written) << c.key;
+}
+
+TEST(TomlWriter, StringsEscapeQuotesBackslashesAndControls) {
+  struct Case {
+    std::string text;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"plain 'text' \xe2\x9c\x93", "\"plain 'text' \xe2\x9c\x93\""},
+      {"", "\"\""},
+      {"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {"l1\nl2\r\n\t", "\"l1\\nl2\\r\\n\\t\""},
+      {std::string("\x00\x01\x1f\x7f\b\f", 6), "\"\\u0000\\u0001\\u001F\\u007F\\b\\f\""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(toml_string(c.text, "cannot fail"), c.written);
+}
+
+// Every awkward key and string reads back as the same text.
+TEST(TomlWriter, QuotedKeysAndStringsReadBack) {
+  const std::string awkward[] = {
+      "a\"b\\c",  "l1\nl2\r\n\tend", std::string("nul\x00\x01\x1f\x7f", 8),
+      "'single'", "\"\"\"",          "caf\xc3\xa9 \xf0\x9f\x98\x80",
+      "",         " lead",           "x.y",
+      "[z]",      "#hash",           "=",
+  };
+  for (const auto& text : awkward) {
+    TomlDocument doc{"cannot fail"};
+    const auto t = doc.table({"package"});
+    doc.string(t, "path", "acme/rig");
+    doc.string(t, "name", text);
+    doc.string(t, "version", "1");
+    const auto scripts = doc.table({"scripts"});
+    doc.string(scripts, text, text);
+    auto manifest = read_manifest_text(doc.text());
+    ASSERT_TRUE(manifest) << render_read_error(manifest.error(), doc.text());
+    EXPECT_EQ(manifest->package.name, text);
+    ASSERT_EQ(manifest->scripts.entries.size(), 1u);
+    EXPECT_EQ(manifest->scripts.entries[0].first, text);
+    EXPECT_EQ(std::get<std::string>(manifest->scripts.entries[0].second.value), text);
+  }
+}
+
+TEST(TomlWriter, ListsByLength) {
+  TomlDocument doc{"cannot fail"};
+  const auto t = doc.table({"t"});
+  doc.strings(t, "none", {});
+  doc.strings(t, "one", {"a"});
+  doc.strings(t, "two", {"a", "b\""});
+  EXPECT_EQ(doc.text(), "[t]\n"
+                        "none = []\n"
+                        "one = [\"a\"]\n"
+                        "two = [\n"
+                        "    \"a\",\n"
+                        "    \"b\\\"\",\n"
+                        "]\n");
+}
+
+// A table without lines is implied by the tables opened below it, wherever they stand; an
+// array element is always written; lines go to their own table whatever was opened since.
+TEST(TomlWriter, TableLayout) {
+  TomlDocument doc{"cannot fail"};
+  const auto a = doc.table({"a"});
+  doc.table({"a", "b c"});
+  doc.table({"empty"});
+  doc.table({"implied"});
+  doc.table({"implied", "x"});
+  const auto e = doc.array_element({"arr"});
+  doc.array_element({"arr"});
+  doc.string(a, "late", "v");
+  doc.boolean(e, "flag", false);
+  EXPECT_EQ(doc.text(), "[a]\nlate = \"v\"\n"
+                        "\n[a.\"b c\"]\n"
+                        "\n[empty]\n"
+                        "\n[implied.x]\n"
+                        "\n[[arr]]\nflag = false\n"
+                        "\n[[arr]]\n");
+}
+
+TEST(TomlWriterDeathTest, TextThatIsNotUtf8Panics) {
+  EXPECT_DEATH(toml_string("bad \xff", "PackageManifest::Serialize cannot fail"),
+               "PackageManifest::Serialize cannot fail");
+  EXPECT_DEATH(toml_key("bad \xc3", "PackageManifest::Serialize cannot fail"),
+               "PackageManifest::Serialize cannot fail");
+}
+
+} // namespace
+} // namespace zel::package
