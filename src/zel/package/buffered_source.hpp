@@ -74,6 +74,17 @@ template <class T> bool read_buffered(base::codec::Source& source, T& out) {
   });
 }
 
+// The alternative a string takes: its text, stored in `out` as a `T`.
+template <class T = std::string, class Out> auto string_alternative(Out& out) {
+  return [&out](BufferedSource& source) {
+    std::string text;
+    if (!base::codec::read_string(source, text))
+      return false;
+    out = T{std::move(text)};
+    return true;
+  };
+}
+
 // A value with several untagged shapes: each alternative (a callable taking a fresh
 // `BufferedSource` over the copy and returning whether it read) is tried in order and the
 // first that reads wins. When none does, their errors are dropped for the one message

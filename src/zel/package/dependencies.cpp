@@ -31,14 +31,7 @@ template <class T> bool read_alternative(BufferedSource& source, DependencySpecR
 bool read_dependency(codec::Source& source, DependencySpec& out) {
   DependencySpecRepr repr;
   const bool ok = read_untagged(
-      source, "DependencySpecRepr",
-      [&](BufferedSource& s) {
-        std::string version;
-        if (!codec::read_string(s, version))
-          return false;
-        repr.value = DependencySpecRepr::Version{std::move(version)};
-        return true;
-      },
+      source, "DependencySpecRepr", string_alternative<DependencySpecRepr::Version>(repr.value),
       [&](BufferedSource& s) { return read_alternative<DependencySpecRepr::Url>(s, repr); },
       [&](BufferedSource& s) { return read_alternative<DependencySpecRepr::Path>(s, repr); },
       [&](BufferedSource& s) { return read_alternative<DependencySpecRepr::Registry>(s, repr); });
@@ -49,22 +42,14 @@ bool read_dependency(codec::Source& source, DependencySpec& out) {
 }
 
 bool read_python_dependency(codec::Source& source, PythonDependencySpec& out) {
-  return read_untagged(
-      source, "PythonDependencySpec",
-      [&](BufferedSource& s) {
-        std::string version;
-        if (!codec::read_string(s, version))
-          return false;
-        out.value = std::move(version);
-        return true;
-      },
-      [&](BufferedSource& s) {
-        PythonDependencySpec::Detailed detailed;
-        if (!read_table_form(s, detailed))
-          return false;
-        out.value = std::move(detailed);
-        return true;
-      });
+  const auto detailed = [&](BufferedSource& s) {
+    PythonDependencySpec::Detailed table;
+    if (!read_table_form(s, table))
+      return false;
+    out.value = std::move(table);
+    return true;
+  };
+  return read_untagged(source, "PythonDependencySpec", string_alternative(out.value), detailed);
 }
 
 } // namespace

@@ -93,22 +93,13 @@ const codec::RecordDesc& describe(codec::Tag<EnvValueBranch>) {
 }
 
 bool read_env_value(codec::Source& source, EnvValue& out) {
-  return read_untagged(
-      source, "EnvValue",
-      [&](BufferedSource& s) {
-        std::string text;
-        if (!codec::read_string(s, text))
-          return false;
-        out.value = std::move(text);
-        return true;
-      },
-      [&](BufferedSource& s) {
-        EnvValue::Branches branches;
-        if (!codec::read_into(s, branches))
-          return false;
-        out.value = std::move(branches);
-        return true;
-      });
+  return read_untagged(source, "EnvValue", string_alternative(out.value), [&](BufferedSource& s) {
+    EnvValue::Branches branches;
+    if (!codec::read_into(s, branches))
+      return false;
+    out.value = std::move(branches);
+    return true;
+  });
 }
 
 void write_env_value(codec::Sink& sink, const EnvValue& value) {

@@ -13,36 +13,17 @@ namespace {
 
 constexpr std::string_view kModule = "zel_package::manifest";
 
-codec::Field source_field() {
-  codec::Field f;
-  f.key = "source";
-  f.presence = codec::Presence::OptionalDefaulted;
-  f.omit_none = true;
-  f.ops.read = [](codec::Source& source, void* record) {
-    return read_operator_source(source, static_cast<OperatorDecl*>(record)->source.emplace());
-  };
-  f.ops.write = [](codec::Sink& sink, const void* record) {
-    const auto& source = static_cast<const OperatorDecl*>(record)->source;
-    if (!source) {
-      sink.null();
-      return;
-    }
-    if (const auto* single = std::get_if<OperatorSource::Single>(&source->value)) {
-      sink.string(*single);
-      return;
-    }
-    sink.begin_object();
-    for (const auto& [platform, path] : std::get<OperatorSource::PerPlatform>(source->value)) {
-      sink.key(platform);
-      sink.string(path);
-    }
-    sink.end_object();
-  };
-  f.ops.is_none = [](const void* record) {
-    return !static_cast<const OperatorDecl*>(record)->source.has_value();
-  };
-  f.ops.reset = [](void* record) { static_cast<OperatorDecl*>(record)->source.reset(); };
-  return f;
+void write_operator_source(codec::Sink& sink, const OperatorSource& source) {
+  if (const auto* single = std::get_if<OperatorSource::Single>(&source.value)) {
+    sink.string(*single);
+    return;
+  }
+  sink.begin_object();
+  for (const auto& [platform, path] : std::get<OperatorSource::PerPlatform>(source.value)) {
+    sink.key(platform);
+    sink.string(path);
+  }
+  sink.end_object();
 }
 
 } // namespace
@@ -64,7 +45,8 @@ const codec::RecordDesc& describe(codec::Tag<OperatorDecl>) {
               codec::field<&OperatorDecl::label>("label").defaulted().omit_when_none(),
               codec::field<&OperatorDecl::tab_submenu>("tab_submenu").defaulted().omit_when_none(),
               codec::field<&OperatorDecl::icon>("icon").defaulted().omit_when_none(),
-              source_field(),
+              section_field<&OperatorDecl::source, read_operator_source, write_operator_source>(
+                  "source"),
           },
           kModule)
           .rejecting_unknown_keys();
@@ -72,28 +54,20 @@ const codec::RecordDesc& describe(codec::Tag<OperatorDecl>) {
 }
 
 bool read_operator_source(codec::Source& source, OperatorSource& out) {
-  return read_untagged(
-      source, "OperatorSource",
-      [&](BufferedSource& s) {
-        std::string path;
-        if (!codec::read_string(s, path))
-          return false;
-        out.value = std::move(path);
-        return true;
-      },
-      [&](BufferedSource& s) {
-        // A date-time is presented as a one-entry table; it names no platform's path.
-        OperatorSource::PerPlatform paths;
-        if (!read_ordered_map(s, paths, [](codec::Source& v, std::string& path) {
-              return codec::read_string(v, path);
-            })) {
-          return false;
-        }
-        if (paths.size() == 1 && paths[0].first == kDatetimeMarker)
-          return false;
-        out.value = std::move(paths);
-        return true;
-      });
+  const auto per_platform = [&](BufferedSource& s) {
+    // A date-time is presented as a one-entry table; it names no platform's path.
+    OperatorSource::PerPlatform paths;
+    if (!read_ordered_map(s, paths, [](codec::Source& v, std::string& path) {
+          return codec::read_string(v, path);
+        })) {
+      return false;
+    }
+    if (paths.size() == 1 && paths[0].first == kDatetimeMarker)
+      return false;
+    out.value = std::move(paths);
+    return true;
+  };
+  return read_untagged(source, "OperatorSource", string_alternative(out.value), per_platform);
 }
 
 std::expected<std::vector<OperatorDecl>, ReadError>

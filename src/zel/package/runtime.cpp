@@ -11,30 +11,6 @@ namespace {
 
 constexpr std::string_view kModule = "zel_package::manifest";
 
-// `value`: a conditional value, absent when not written.
-codec::Field value_field() {
-  codec::Field f;
-  f.key = "value";
-  f.presence = codec::Presence::OptionalDefaulted;
-  f.omit_none = true;
-  f.ops.read = [](codec::Source& source, void* record) {
-    return read_env_value(source, static_cast<ManifestEnvEntry*>(record)->value.emplace());
-  };
-  f.ops.write = [](codec::Sink& sink, const void* record) {
-    const auto& value = static_cast<const ManifestEnvEntry*>(record)->value;
-    if (value) {
-      write_env_value(sink, *value);
-    } else {
-      sink.null();
-    }
-  };
-  f.ops.is_none = [](const void* record) {
-    return !static_cast<const ManifestEnvEntry*>(record)->value.has_value();
-  };
-  f.ops.reset = [](void* record) { static_cast<ManifestEnvEntry*>(record)->value.reset(); };
-  return f;
-}
-
 } // namespace
 
 const codec::EnumDesc& describe(codec::Tag<EnvMethod>) {
@@ -51,7 +27,7 @@ const codec::RecordDesc& describe(codec::Tag<ManifestEnvEntry>) {
           "ManifestEnvEntry",
           {
               codec::field<&ManifestEnvEntry::method>("method"),
-              value_field(),
+              section_field<&ManifestEnvEntry::value, read_env_value, write_env_value>("value"),
               codec::field<&ManifestEnvEntry::required>("required").defaulted(),
           },
           kModule)

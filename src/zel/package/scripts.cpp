@@ -14,35 +14,15 @@ namespace codec = base::codec;
 
 namespace {
 
-codec::Field cmd_field() {
-  codec::Field f;
-  f.key = "cmd";
-  f.ops.read = [](codec::Source& source, void* record) {
-    return read_env_value(source, static_cast<ScriptEnv*>(record)->cmd);
-  };
-  f.ops.write = [](codec::Sink& sink, const void* record) {
-    write_env_value(sink, static_cast<const ScriptEnv*>(record)->cmd);
-  };
-  return f;
-}
-
 bool read_script_entry(codec::Source& source, ScriptEntry& out) {
-  return read_untagged(
-      source, "ScriptEntry",
-      [&](BufferedSource& s) {
-        std::string line;
-        if (!codec::read_string(s, line))
-          return false;
-        out.value = std::move(line);
-        return true;
-      },
-      [&](BufferedSource& s) {
-        ScriptEnv table;
-        if (!codec::read_into(s, table))
-          return false;
-        out.value = std::move(table);
-        return true;
-      });
+  const auto table = [&](BufferedSource& s) {
+    ScriptEnv env;
+    if (!codec::read_into(s, env))
+      return false;
+    out.value = std::move(env);
+    return true;
+  };
+  return read_untagged(source, "ScriptEntry", string_alternative(out.value), table);
 }
 
 bool is_datetime_copy(const nlohmann::json& copy) {
@@ -57,7 +37,7 @@ const codec::RecordDesc& describe(codec::Tag<ScriptEnv>) {
         codec::record<ScriptEnv>(
             "ScriptEnv",
             {
-                cmd_field(),
+                section_field<&ScriptEnv::cmd, read_env_value, write_env_value>("cmd"),
                 codec::field<&ScriptEnv::python>("python").defaulted().omit_when_none(),
                 codec::field<&ScriptEnv::requirements>("requirements").defaulted(),
                 codec::field<&ScriptEnv::label>("label").defaulted().omit_when_none(),
@@ -78,11 +58,8 @@ const codec::RecordDesc& describe(codec::Tag<ScriptEnv>) {
 // The whole table is copied first and its entries are read from the copy, so a failing
 // script is reported at the `scripts` value rather than at its own.
 bool read_scripts(codec::Source& source, PackageScripts& out) {
-  codec::Kind kind;
-  if (!source.peek(kind))
+  if (!codec::expect_kind(source, codec::Kind::Object, "struct PackageScripts"))
     return false;
-  if (kind != codec::Kind::Object)
-    return source.fail_type("struct PackageScripts");
   nlohmann::json copy;
   if (!source.take_any(copy))
     return false;

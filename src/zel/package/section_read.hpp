@@ -1,5 +1,6 @@
 // Helpers the section readers share: a string checked by a parser, a table of free keys read
-// into an ordered map, and a whole section read from its TOML value.
+// into an ordered map, a field read and written by a section's own functions, and a whole
+// section read from its TOML value.
 #pragma once
 
 #include <expected>
@@ -54,6 +55,45 @@ bool read_parsed_string(base::codec::Source& source, Parse parse, Message messag
     return source.fail(message(parsed.error()));
   out = std::move(*parsed);
   return true;
+}
+
+// A field of `Member` read with `read(source, V&)` and written with `write(sink, const V&)`.
+// A `std::optional` member is none when its key is absent (also as a missing array element)
+// and left out when written; any other member is required until `.defaulted()`.
+template <auto Member, auto Read, auto Write>
+base::codec::Field section_field(std::string_view key) {
+  namespace codec = base::codec;
+  using C = typename codec::detail::member_traits<Member>::record;
+  using M = typename codec::detail::member_traits<Member>::value;
+  codec::Field f;
+  f.key = key;
+  if constexpr (codec::detail::is_optional<M>::value) {
+    f.presence = codec::Presence::OptionalDefaulted;
+    f.omit_none = true;
+    f.ops.read = [](codec::Source& source, void* record) {
+      return Read(source, (static_cast<C*>(record)->*Member).emplace());
+    };
+    f.ops.write = [](codec::Sink& sink, const void* record) {
+      const M& value = static_cast<const C*>(record)->*Member;
+      if (value) {
+        Write(sink, *value);
+      } else {
+        sink.null();
+      }
+    };
+    f.ops.is_none = [](const void* record) {
+      return !(static_cast<const C*>(record)->*Member).has_value();
+    };
+    f.ops.reset = [](void* record) { (static_cast<C*>(record)->*Member).reset(); };
+  } else {
+    f.ops.read = [](codec::Source& source, void* record) {
+      return Read(source, static_cast<C*>(record)->*Member);
+    };
+    f.ops.write = [](codec::Sink& sink, const void* record) {
+      Write(sink, static_cast<const C*>(record)->*Member);
+    };
+  }
+  return f;
 }
 
 // Reads a whole section value with `read(source, T&)`; the error comes back located.

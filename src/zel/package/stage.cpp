@@ -17,12 +17,8 @@ constexpr std::string_view kModule = "zel_package::manifest";
 // A table of free keys, else the type error naming the map's own struct.
 template <class V>
 bool read_named_map(codec::Source& source, OrderedMap<V>& out, std::string_view expecting) {
-  codec::Kind kind;
-  if (!source.peek(kind))
-    return false;
-  if (kind != codec::Kind::Object)
-    return source.fail_type(expecting);
-  return read_ordered_map(source, out,
+  return codec::expect_kind(source, codec::Kind::Object, expecting) &&
+         read_ordered_map(source, out,
                           [](codec::Source& s, V& value) { return codec::read_into(s, value); });
 }
 
@@ -35,15 +31,14 @@ bool read_profile_staging(codec::Source& source, ProfileStaging& out) {
 }
 
 // The maps of `[stage]` itself: checked to be tables where they stand, then read from a copy.
-template <class Map>
-bool read_buffered_map(codec::Source& source, Map& out, std::string_view expecting,
-                       bool (*read)(codec::Source&, Map&)) {
-  codec::Kind kind;
-  if (!source.peek(kind))
-    return false;
-  if (kind != codec::Kind::Object)
-    return source.fail_type(expecting);
-  return read_buffered_with(source, out, read);
+bool read_stage_platforms(codec::Source& source, PlatformStaging& out) {
+  return codec::expect_kind(source, codec::Kind::Object, "struct PlatformStaging") &&
+         read_buffered_with(source, out, read_platform_staging);
+}
+
+bool read_stage_profiles(codec::Source& source, ProfileStaging& out) {
+  return codec::expect_kind(source, codec::Kind::Object, "struct ProfileStaging") &&
+         read_buffered_with(source, out, read_profile_staging);
 }
 
 void write_platform_staging(codec::Sink& sink, const PlatformStaging& map) {
@@ -62,47 +57,6 @@ void write_profile_staging(codec::Sink& sink, const ProfileStaging& map) {
     codec::write_to(sink, rules);
   }
   sink.end_object();
-}
-
-codec::Field profile_platform_field() {
-  codec::Field f;
-  f.key = "platform";
-  f.presence = codec::Presence::Defaulted;
-  f.ops.read = [](codec::Source& source, void* record) {
-    return read_platform_staging(source, static_cast<StageProfileRules*>(record)->platform);
-  };
-  f.ops.write = [](codec::Sink& sink, const void* record) {
-    write_platform_staging(sink, static_cast<const StageProfileRules*>(record)->platform);
-  };
-  return f;
-}
-
-codec::Field stage_platform_field() {
-  codec::Field f;
-  f.key = "platform";
-  f.presence = codec::Presence::Defaulted;
-  f.ops.read = [](codec::Source& source, void* record) {
-    return read_buffered_map(source, static_cast<StageConfig*>(record)->platform,
-                             "struct PlatformStaging", read_platform_staging);
-  };
-  f.ops.write = [](codec::Sink& sink, const void* record) {
-    write_platform_staging(sink, static_cast<const StageConfig*>(record)->platform);
-  };
-  return f;
-}
-
-codec::Field stage_profile_field() {
-  codec::Field f;
-  f.key = "profile";
-  f.presence = codec::Presence::Defaulted;
-  f.ops.read = [](codec::Source& source, void* record) {
-    return read_buffered_map(source, static_cast<StageConfig*>(record)->profile,
-                             "struct ProfileStaging", read_profile_staging);
-  };
-  f.ops.write = [](codec::Sink& sink, const void* record) {
-    write_profile_staging(sink, static_cast<const StageConfig*>(record)->profile);
-  };
-  return f;
 }
 
 template <class T> void append(std::vector<T>& to, const std::vector<T>& more) {
@@ -140,7 +94,9 @@ const codec::RecordDesc& describe(codec::Tag<StageProfileRules>) {
               codec::field<&StageProfileRules::prepack>("prepack").defaulted(),
               codec::field<&StageProfileRules::include>("include").defaulted(),
               codec::field<&StageProfileRules::exclude>("exclude").defaulted(),
-              profile_platform_field(),
+              section_field<&StageProfileRules::platform, read_platform_staging,
+                            write_platform_staging>("platform")
+                  .defaulted(),
           },
           kModule)
           .rejecting_unknown_keys();
@@ -156,8 +112,12 @@ const codec::RecordDesc& describe(codec::Tag<StageConfig>) {
               codec::field<&StageConfig::prepack>("prepack").defaulted(),
               codec::field<&StageConfig::include>("include").defaulted(),
               codec::field<&StageConfig::exclude>("exclude").defaulted(),
-              stage_platform_field(),
-              stage_profile_field(),
+              section_field<&StageConfig::platform, read_stage_platforms, write_platform_staging>(
+                  "platform")
+                  .defaulted(),
+              section_field<&StageConfig::profile, read_stage_profiles, write_profile_staging>(
+                  "profile")
+                  .defaulted(),
           },
           kModule)
           .rejecting_unknown_keys();
@@ -169,15 +129,11 @@ std::expected<StageConfig, ReadError> de_stage_config_value(const TomlValue& val
 }
 
 std::expected<PlatformStaging, ReadError> de_stage_platforms(const TomlValue& value) {
-  return read_toml_with<PlatformStaging>(value, [](codec::Source& source, PlatformStaging& out) {
-    return read_buffered_map(source, out, "struct PlatformStaging", read_platform_staging);
-  });
+  return read_toml_with<PlatformStaging>(value, read_stage_platforms);
 }
 
 std::expected<ProfileStaging, ReadError> de_stage_profiles(const TomlValue& value) {
-  return read_toml_with<ProfileStaging>(value, [](codec::Source& source, ProfileStaging& out) {
-    return read_buffered_map(source, out, "struct ProfileStaging", read_profile_staging);
-  });
+  return read_toml_with<ProfileStaging>(value, read_stage_profiles);
 }
 
 StageConfig apply_stage_profile(const StageConfig& stage, std::string_view name) {
