@@ -48,13 +48,14 @@ std::error_code write_all(int fd, std::string_view bytes) {
 
 } // namespace
 
-std::expected<void, std::error_code> atomic_write(const stdfs::path& target, std::string_view bytes,
-                                                  const AtomicWriteOptions& options) {
+std::expected<void, AtomicWriteFailure> atomic_write_with_step(const stdfs::path& target,
+                                                               std::string_view bytes,
+                                                               const AtomicWriteOptions& options) {
   std::error_code ec;
   if (options.create_parents && target.has_parent_path()) {
     stdfs::create_directories(target.parent_path(), ec);
     if (ec)
-      return std::unexpected(ec);
+      return std::unexpected(AtomicWriteFailure{AtomicWriteStep::CreateParents, ec});
   }
 
   stdfs::path temp;
@@ -64,24 +65,37 @@ std::expected<void, std::error_code> atomic_write(const stdfs::path& target, std
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                 static_cast<mode_t>(options.mode));
     if (fd < 0 && errno != EEXIST)
-      return std::unexpected(last_error());
+      return std::unexpected(AtomicWriteFailure{AtomicWriteStep::Stage, last_error()});
   }
-  if (fd < 0)
-    return std::unexpected(std::make_error_code(std::errc::file_exists));
+  if (fd < 0) {
+    return std::unexpected(
+        AtomicWriteFailure{AtomicWriteStep::Stage, std::make_error_code(std::errc::file_exists)});
+  }
 
+  AtomicWriteStep step = AtomicWriteStep::Stage;
   ec = write_all(fd, bytes);
   // Flushed before the rename so that a power cut cannot leave an empty target behind.
   if (!ec && ::fsync(fd) != 0)
     ec = last_error();
   if (::close(fd) != 0 && !ec)
     ec = last_error();
-  if (!ec && ::rename(temp.c_str(), target.c_str()) != 0)
+  if (!ec && ::rename(temp.c_str(), target.c_str()) != 0) {
     ec = last_error();
+    step = AtomicWriteStep::Commit;
+  }
   if (ec) {
     std::error_code ignored;
     stdfs::remove(temp, ignored);
-    return std::unexpected(ec);
+    return std::unexpected(AtomicWriteFailure{step, ec});
   }
+  return {};
+}
+
+std::expected<void, std::error_code> atomic_write(const stdfs::path& target, std::string_view bytes,
+                                                  const AtomicWriteOptions& options) {
+  auto written = atomic_write_with_step(target, bytes, options);
+  if (!written)
+    return std::unexpected(written.error().code);
   return {};
 }
 

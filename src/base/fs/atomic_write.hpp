@@ -28,4 +28,21 @@ std::expected<void, std::error_code> atomic_write(const std::filesystem::path& t
                                                   std::string_view bytes,
                                                   const AtomicWriteOptions& options = {});
 
+// The step of a replacement that failed, for callers whose errors name it.
+enum class AtomicWriteStep {
+  CreateParents, // making the target's folder
+  Stage,         // creating, writing or closing the temporary file
+  Commit,        // renaming it over the target
+};
+
+struct AtomicWriteFailure {
+  AtomicWriteStep step;
+  std::error_code code;
+};
+
+// `atomic_write`, telling which step failed.
+std::expected<void, AtomicWriteFailure>
+atomic_write_with_step(const std::filesystem::path& target, std::string_view bytes,
+                       const AtomicWriteOptions& options = {});
+
 } // namespace base::fs

@@ -44,7 +44,7 @@ struct TomlFileError {
   Kind kind{};
   std::optional<IoOp> io{};     // Io
   std::filesystem::path path{}; // Parse
-  std::string toml_error{};     // Parse
+  std::string toml_error{};     // Parse: the reader's error; Serialize: the writer's
 
   std::string message() const {
     switch (kind) {
@@ -58,6 +58,9 @@ struct TomlFileError {
     if (kind == Kind::Io && io)
       return io->source.message();
     if (kind == Kind::Parse)
+      return toml_error;
+    // The writer's error, when it gave one.
+    if (kind == Kind::Serialize && !toml_error.empty())
       return toml_error;
     return std::nullopt;
   }

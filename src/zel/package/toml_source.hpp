@@ -44,6 +44,10 @@ public:
   bool fail_type(std::string_view expected) override;
   bool fail(std::string message) override;
 
+  // The value the source stands on, for readers whose words depend on what TOML wrote (a
+  // number beyond 64 bits, say).
+  const TomlValue& value() const { return *current_; }
+
   // The first error, with its location and key path.
   const ReadError& read_error() const { return read_error_; }
   ReadError take_read_error() { return std::move(read_error_); }

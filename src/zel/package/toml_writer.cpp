@@ -63,6 +63,27 @@ std::string toml_string(std::string_view text, std::string_view panic_message) {
   return out;
 }
 
+std::string toml_unescaped_string(std::string_view text, std::string_view panic_message) {
+  if (!base::text::is_valid_utf8(text))
+    base::panic(panic_message);
+  const auto is_control = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && c != '\t') || byte == 0x7f;
+  };
+  bool basic = true;
+  bool literal = true;
+  for (char c : text) {
+    const bool breaks = c == '\n' || c == '\r' || is_control(c);
+    basic = basic && !breaks && c != '"' && c != '\\';
+    literal = literal && !breaks && c != '\'';
+  }
+  if (basic)
+    return "\"" + std::string(text) + "\"";
+  if (literal)
+    return "'" + std::string(text) + "'";
+  return toml_string(text, panic_message);
+}
+
 TomlDocument::Handle TomlDocument::table(Path path) {
   return open(std::move(path), false);
 }
@@ -84,7 +105,16 @@ void TomlDocument::line(Handle table, std::string_view key, std::string_view val
 }
 
 void TomlDocument::string(Handle table, std::string_view key, std::string_view value) {
-  line(table, key, toml_string(value, panic_message_));
+  line(table, key, quote(value));
+}
+
+void TomlDocument::integer(Handle table, std::string_view key, std::uint64_t value) {
+  line(table, key, fmt::format("{}", value));
+}
+
+std::string TomlDocument::quote(std::string_view text) const {
+  return unescaped_strings_ ? toml_unescaped_string(text, panic_message_)
+                            : toml_string(text, panic_message_);
 }
 
 void TomlDocument::boolean(Handle table, std::string_view key, bool value) {
@@ -98,13 +128,13 @@ void TomlDocument::strings(Handle table, std::string_view key,
     return;
   }
   if (values.size() == 1) {
-    line(table, key, "[" + toml_string(values.front(), panic_message_) + "]");
+    line(table, key, "[" + quote(values.front()) + "]");
     return;
   }
   std::string value = "[";
   for (const auto& element : values) {
     value += "\n    ";
-    value += toml_string(element, panic_message_);
+    value += quote(element);
     value += ",";
   }
   value += "\n]";
@@ -129,6 +159,13 @@ std::string TomlDocument::text() const {
       continue;
     if (!out.empty())
       out += '\n';
+    if (table.path.empty() && !table.array_element) {
+      for (const auto& body_line : table.lines) {
+        out += body_line;
+        out += '\n';
+      }
+      continue;
+    }
     std::string path;
     for (const auto& key : table.path) {
       if (!path.empty())

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +19,16 @@ std::string toml_key(std::string_view key, std::string_view panic_message);
 // valid UTF-8 cannot be written as TOML: a caller handing it over is a programming error and
 // panics with `panic_message`.
 std::string toml_string(std::string_view text, std::string_view panic_message);
+// The form that needs no escapes where there is one: double quotes when the text holds no
+// '"', '\\', line break or control character other than a tab; else single quotes when it holds
+// no '\'', line break or such control character; else as `toml_string`.
+std::string toml_unescaped_string(std::string_view text, std::string_view panic_message);
 
 // Tables are written in the order they were opened. A plain table is left out when it holds
 // no line and some table was opened below it (its header is implied); array elements are
-// always written. Tables are separated by one empty line; the text ends with a line feed.
+// always written. The table of the empty path is the root: its lines stand without a header,
+// so it is opened first. Tables are separated by one empty line; the text ends with a line
+// feed.
 class TomlDocument {
 public:
   using Path = std::vector<std::string>;
@@ -34,8 +41,12 @@ public:
 
   void string(Handle table, std::string_view key, std::string_view value);
   void boolean(Handle table, std::string_view key, bool value);
+  void integer(Handle table, std::string_view key, std::uint64_t value);
   // No element: "[]"; one: on the key's line; more: one per line, indented, each with ",".
   void strings(Handle table, std::string_view key, const std::vector<std::string>& values);
+
+  // Strings (lists included) from now on in the form of `toml_unescaped_string`.
+  void prefer_unescaped_strings() { unescaped_strings_ = true; }
 
   std::string text() const;
 
@@ -49,8 +60,10 @@ private:
   Handle open(Path path, bool array_element);
   void line(Handle table, std::string_view key, std::string_view value);
   bool opened_below(std::size_t index) const;
+  std::string quote(std::string_view text) const;
 
   std::string panic_message_;
+  bool unescaped_strings_ = false;
   std::vector<Table> tables_;
 };
 

@@ -83,6 +83,27 @@ TEST_F(AtomicWriteTest, FailedRenameKeepsTheOldContentAndNoTemporary) {
   EXPECT_TRUE(stdfs::is_directory(target));
 }
 
+TEST_F(AtomicWriteTest, FailureNamesTheStepThatFailed) {
+  std::ofstream(dir_ / "file") << "x";
+  stdfs::create_directories(dir_ / "busy" / "inside");
+  const struct {
+    stdfs::path target;
+    bool create_parents;
+    AtomicWriteStep step;
+  } cases[] = {
+      {dir_ / "file" / "sub" / "a.txt", true, AtomicWriteStep::CreateParents},
+      {dir_ / "missing" / "a.txt", false, AtomicWriteStep::Stage},
+      {dir_ / "busy", false, AtomicWriteStep::Commit},
+  };
+  for (const auto& c : cases) {
+    auto result = atomic_write_with_step(c.target, "new", {.create_parents = c.create_parents});
+    ASSERT_FALSE(result.has_value()) << c.target;
+    EXPECT_EQ(result.error().step, c.step) << c.target;
+    EXPECT_TRUE(result.error().code) << c.target;
+  }
+  EXPECT_EQ(names_in(dir_), (std::vector<std::string>{"busy", "file"}));
+}
+
 TEST_F(AtomicWriteTest, UnwritableFolderFailsWithTheSystemError) {
   if (::geteuid() == 0)
     GTEST_SKIP() << "root writes anywhere";

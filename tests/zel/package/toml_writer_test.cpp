@@ -5,6 +5,7 @@
 #include <string>
 
 #include "zel/package/manifest.hpp"
+#include "zel/package/toml_value.hpp"
 
 namespace zel::package {
 namespace {
@@ -66,6 +67,34 @@ TEST(TomlWriter, QuotedKeysAndStringsReadBack) {
     EXPECT_EQ(manifest->scripts.entries[0].first, text);
     EXPECT_EQ(std::get<std::string>(manifest->scripts.entries[0].second.value), text);
   }
+}
+
+TEST(TomlWriter, UnescapedStringsTakeTheFirstFormThatHoldsThemAndReadBack) {
+  struct Case {
+    std::string text;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"plain\ttab", "\"plain\ttab\""}, {"C:\\Users", "'C:\\Users'"},
+      {"say \"hi\"", "'say \"hi\"'"},   {"it's \\", "\"it's \\\\\""},
+      {"a\nb\x01", "\"a\\nb\\u0001\""},
+  };
+  for (const auto& c : cases) {
+    TomlDocument doc{"cannot fail"};
+    doc.prefer_unescaped_strings();
+    doc.string(doc.table({}), "k", c.text);
+    EXPECT_EQ(doc.text(), "k = " + c.written + "\n");
+    auto parsed = parse_toml(doc.text());
+    ASSERT_TRUE(parsed) << doc.text();
+    EXPECT_EQ(parsed->find("k")->text, c.text);
+  }
+}
+
+TEST(TomlWriter, RootLinesStandBeforeTheFirstHeader) {
+  TomlDocument doc{"cannot fail"};
+  doc.strings(doc.table({}), "list", {});
+  doc.integer(doc.table({"t"}), "n", 18446744073709551615ull);
+  EXPECT_EQ(doc.text(), "list = []\n\n[t]\nn = 18446744073709551615\n");
 }
 
 TEST(TomlWriter, ListsByLength) {

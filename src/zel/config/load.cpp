@@ -1,0 +1,65 @@
+#include "zel/config/load.hpp"
+
+#include <system_error>
+
+#include "base/log/log.hpp"
+#include "base/text/utf8.hpp"
+#include "zel/config/merge.hpp"
+#include "zel/package/load_manifest.hpp"
+
+namespace zel::config {
+namespace {
+
+constexpr std::string_view kTarget = "zel_config";
+
+// Any entry counts, a folder included (its read then fails); a failed query means absent.
+bool is_present(const std::filesystem::path& path) {
+  std::error_code ec;
+  (void)std::filesystem::status(path, ec);
+  return !ec;
+}
+
+} // namespace
+
+std::expected<ConfigOverlay, package::TomlFileError>
+read_config_overlay(const std::filesystem::path& path) {
+  auto text = package::read_manifest_file(path);
+  if (!text) {
+    return std::unexpected(package::TomlFileError{
+        .kind = package::TomlFileError::Kind::Io,
+        .io = package::IoOp{"read TOML file", path, std::move(text.error().error)}});
+  }
+  return parse_config_overlay(*text, path);
+}
+
+std::expected<Config, package::TomlFileError> load_config() {
+  Config config = default_config();
+
+  const std::filesystem::path user_file = config_home_dir() / "config.toml";
+  if (is_present(user_file)) {
+    base::log::debug(kTarget, "Loading user config from {}",
+                     base::text::path_to_utf8_lossy(user_file));
+    auto overlay = read_config_overlay(user_file);
+    if (!overlay)
+      return std::unexpected(std::move(overlay.error()));
+    apply_config_overlay(config, *overlay);
+  }
+
+  std::error_code ec;
+  const std::filesystem::path current = std::filesystem::current_path(ec);
+  if (!ec) {
+    const std::filesystem::path project_file = current / ".zel" / "config.toml";
+    if (is_present(project_file)) {
+      const std::string shown = base::text::path_to_utf8_lossy(project_file);
+      base::log::debug(kTarget, "Loading project config from {}", shown);
+      auto overlay = read_config_overlay(project_file);
+      if (!overlay)
+        return std::unexpected(std::move(overlay.error()));
+      apply_config_overlay(config, *overlay);
+      base::log::debug(kTarget, "Loaded project configuration from {}", shown);
+    }
+  }
+  return config;
+}
+
+} // namespace zel::config

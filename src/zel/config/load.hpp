@@ -1,0 +1,23 @@
+// Loading the effective configuration: the defaults, then the user's
+// `<config home>/config.toml`, then `.zel/config.toml` under the current folder.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+
+#include "zel/config/config.hpp"
+#include "zel/config/overlay.hpp"
+#include "zel/package/manifest_error.hpp"
+
+namespace zel::config {
+
+// An absent file is skipped; the first file that cannot be read or read as configuration
+// ends the load with its error, and no configuration comes back.
+std::expected<Config, package::TomlFileError> load_config();
+
+// One file: `Io` "read TOML file" when its UTF-8 text cannot be had, else as
+// `parse_config_overlay`.
+std::expected<ConfigOverlay, package::TomlFileError>
+read_config_overlay(const std::filesystem::path& path);
+
+} // namespace zel::config

@@ -1,0 +1,210 @@
+#include "zel/config/overlay.hpp"
+
+#include <limits>
+
+#include "base/codec/codec.hpp"
+#include "zel/config/path_text.hpp"
+#include "zel/package/toml_describe.hpp"
+#include "zel/package/toml_source.hpp"
+
+namespace zel::config {
+
+namespace codec = base::codec;
+using package::ReadError;
+using package::TomlKind;
+using package::TomlValue;
+
+namespace {
+
+// A path is any string, taken as written.
+bool read_path(codec::Source& source, std::filesystem::path& out) {
+  std::string text;
+  if (!codec::expect_kind(source, codec::Kind::String, "path string") || !source.take_string(text))
+    return false;
+  out = path_from_text(text);
+  return true;
+}
+
+bool read_optional_path(codec::Source& source, std::optional<std::filesystem::path>& out) {
+  return read_path(source, out.emplace());
+}
+
+bool read_optional_paths(codec::Source& source,
+                         std::optional<std::vector<std::filesystem::path>>& out) {
+  if (!codec::expect_kind(source, codec::Kind::Array, "a sequence") || !source.begin_array())
+    return false;
+  std::vector<std::filesystem::path> paths;
+  for (;;) {
+    bool more = false;
+    if (!source.next_element(more))
+      return false;
+    if (!more)
+      break;
+    if (!read_path(source, paths.emplace_back())) {
+      source.settle_deferred(codec::Kind::Array);
+      return false;
+    }
+  }
+  if (!source.end_array())
+    return false;
+  out = std::move(paths);
+  return true;
+}
+
+// A count is an unsigned 64-bit integer, named "usize" in errors. An integer beyond both
+// 64-bit ranges is described by its 128-bit width (or overflows) before the number is taken.
+bool read_optional_count(codec::Source& source, std::optional<std::uint64_t>& out) {
+  constexpr std::string_view kExpected = "usize";
+  if (auto* toml = dynamic_cast<package::TomlSource*>(&source)) {
+    const TomlValue& value = toml->value();
+    if (value.kind == TomlKind::Integer && value.out_of_range && !package::unsigned_integer(value))
+      return source.fail_type(kExpected);
+  }
+  std::uint64_t count = 0;
+  if (!codec::read_unsigned(source, std::numeric_limits<std::uint64_t>::max(), kExpected, count))
+    return false;
+  out = count;
+  return true;
+}
+
+template <auto Member> struct member_of;
+template <class C, class M, M C::*P> struct member_of<P> {
+  using record = C;
+  using value = M;
+};
+
+// An optional member read by a reader of its own kind (paths and counts).
+template <auto Member, auto Read> codec::Field optional_field(std::string_view key) {
+  using C = typename member_of<Member>::record;
+  codec::Field f;
+  f.key = key;
+  f.presence = codec::Presence::Optional;
+  f.ops.read = [](codec::Source& source, void* record) {
+    return Read(source, static_cast<C*>(record)->*Member);
+  };
+  f.ops.is_none = [](const void* record) {
+    return !(static_cast<const C*>(record)->*Member).has_value();
+  };
+  f.ops.reset = [](void* record) { (static_cast<C*>(record)->*Member).reset(); };
+  return f;
+}
+
+// The first number in the value that no TOML reader can hold, with the keys leading to it.
+std::optional<ReadError> find_overflow(const TomlValue& value) {
+  switch (value.kind) {
+  case TomlKind::Integer:
+  case TomlKind::Float:
+    if (value.out_of_range) {
+      if (auto described = package::describe_found(value); !described)
+        return std::move(described.error());
+    }
+    return std::nullopt;
+  case TomlKind::Array:
+    for (const TomlValue& item : value.items) {
+      if (auto error = find_overflow(item))
+        return error;
+    }
+    return std::nullopt;
+  case TomlKind::Table:
+    for (const package::TomlEntry& entry : value.entries) {
+      if (auto error = find_overflow(entry.value))
+        return std::move(error->under(entry.key));
+    }
+    return std::nullopt;
+  default: return std::nullopt;
+  }
+}
+
+} // namespace
+
+const codec::RecordDesc& describe(codec::Tag<InstallOverlay>) {
+  static const codec::RecordDesc desc = codec::record<InstallOverlay>(
+      "InstallOverlay",
+      {
+          codec::field<&InstallOverlay::path>("path"),
+          optional_field<&InstallOverlay::parallel_downloads, read_optional_count>(
+              "parallel_downloads"),
+      },
+      "zel_config");
+  return desc;
+}
+
+const codec::RecordDesc& describe(codec::Tag<StorageOverlay>) {
+  static const codec::RecordDesc desc = codec::record<StorageOverlay>(
+      "StorageOverlay",
+      {
+          optional_field<&StorageOverlay::home_dir, read_optional_path>("home_dir"),
+          optional_field<&StorageOverlay::cache_dir, read_optional_path>("cache_dir"),
+          optional_field<&StorageOverlay::packages_dir, read_optional_path>("packages_dir"),
+          optional_field<&StorageOverlay::registry_cache_dir, read_optional_path>(
+              "registry_cache_dir"),
+      },
+      "zel_config");
+  return desc;
+}
+
+const codec::RecordDesc& describe(codec::Tag<ProjectsOverlay>) {
+  static const codec::RecordDesc desc = codec::record<ProjectsOverlay>(
+      "ProjectsOverlay",
+      {
+          optional_field<&ProjectsOverlay::explicit_paths, read_optional_paths>("explicit_paths"),
+          optional_field<&ProjectsOverlay::search_roots, read_optional_paths>("search_roots"),
+          optional_field<&ProjectsOverlay::max_search_depth, read_optional_count>(
+              "max_search_depth"),
+          codec::field<&ProjectsOverlay::ignore_patterns>("ignore_patterns"),
+      },
+      "zel_config");
+  return desc;
+}
+
+const codec::RecordDesc& describe(codec::Tag<SigningOverlay>) {
+  static const codec::RecordDesc desc = codec::record<SigningOverlay>(
+      "SigningOverlay",
+      {
+          optional_field<&SigningOverlay::key_path, read_optional_path>("key_path"),
+      },
+      "zel_config");
+  return desc;
+}
+
+const codec::RecordDesc& describe(codec::Tag<ConfigOverlay>) {
+  static const codec::RecordDesc desc =
+      codec::record<ConfigOverlay>("ConfigOverlay",
+                                   {
+                                       codec::field<&ConfigOverlay::install>("install"),
+                                       codec::field<&ConfigOverlay::storage>("storage"),
+                                       codec::field<&ConfigOverlay::projects>("projects"),
+                                       codec::field<&ConfigOverlay::registries>("registries"),
+                                       codec::field<&ConfigOverlay::signing>("signing"),
+                                   },
+                                   "zel_config");
+  return desc;
+}
+
+std::expected<ConfigOverlay, ReadError> de_config_overlay(const TomlValue& root) {
+  if (auto overflow = find_overflow(root))
+    return std::unexpected(std::move(*overflow));
+  return package::read_toml<ConfigOverlay>(root);
+}
+
+std::expected<ConfigOverlay, package::TomlFileError>
+parse_config_overlay(std::string_view text, const std::filesystem::path& path) {
+  const auto parse_error = [&](const ReadError& error) {
+    return package::TomlFileError{.kind = package::TomlFileError::Kind::Parse,
+                                  .path = path,
+                                  .toml_error = package::render_read_error(error, text)};
+  };
+  auto root = package::parse_toml(text);
+  if (!root)
+    return std::unexpected(parse_error(root.error()));
+  auto overlay = de_config_overlay(*root);
+  if (!overlay) {
+    // A value of the wrong shape is named by its keys, not by a place in the text.
+    ReadError error = std::move(overlay.error());
+    error.location.reset();
+    return std::unexpected(parse_error(error));
+  }
+  return std::move(*overlay);
+}
+
+} // namespace zel::config
