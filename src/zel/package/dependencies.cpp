@@ -3,6 +3,7 @@
 #include "base/codec/codec.hpp"
 #include "zel/package/buffered_source.hpp"
 #include "zel/package/section_read.hpp"
+#include "zel/package/toml_read.hpp"
 
 namespace zel::package {
 
@@ -26,6 +27,19 @@ template <class T> bool read_alternative(BufferedSource& source, DependencySpecR
     return false;
   out.value = std::move(table);
   return true;
+}
+
+// A date-time given for the whole section stands as a one-entry table under the marker key.
+// It names no package and no distribution: its entry is refused as matching no written form
+// rather than read as a version.
+template <class V, class Read>
+bool read_spec_map(codec::Source& source, OrderedMap<V>& out, std::string_view type_name,
+                   Read read) {
+  return read_ordered_map(source, out, [&](codec::Source& s, V& value, std::string_view key) {
+    if (key == kDatetimeMarker)
+      return s.fail(codec::untagged_mismatch(type_name));
+    return read(s, value);
+  });
 }
 
 bool read_dependency(codec::Source& source, DependencySpec& out) {
@@ -128,11 +142,11 @@ DependencySpecRepr dependency_spec_to_repr(const DependencySpec& spec) {
 }
 
 bool read_dependencies(codec::Source& source, Dependencies& out) {
-  return read_ordered_map(source, out, read_dependency);
+  return read_spec_map(source, out, "DependencySpecRepr", read_dependency);
 }
 
 bool read_python_dependencies(codec::Source& source, PythonDependencies& out) {
-  return read_ordered_map(source, out, read_python_dependency);
+  return read_spec_map(source, out, "PythonDependencySpec", read_python_dependency);
 }
 
 void write_dependencies(codec::Sink& sink, const Dependencies& map) {

@@ -6,6 +6,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "base/codec/codec.hpp"
 #include "zel/package/ordered_map.hpp"
@@ -15,8 +16,8 @@
 
 namespace zel::package {
 
-// A TOML table ("a map" otherwise), each entry's value read by `read_value(source, V&)` in
-// the source's key order.
+// A TOML table ("a map" otherwise), each entry's value read by `read_value(source, V&)`, or
+// `read_value(source, V&, key)`, in the source's key order.
 template <class V, class ReadValue>
 bool read_ordered_map(base::codec::Source& source, OrderedMap<V>& out, ReadValue read_value) {
   namespace codec = base::codec;
@@ -32,7 +33,12 @@ bool read_ordered_map(base::codec::Source& source, OrderedMap<V>& out, ReadValue
       break;
     std::string owned(key);
     V value{};
-    if (!read_value(source, value)) {
+    bool read = false;
+    if constexpr (std::is_invocable_v<ReadValue&, codec::Source&, V&, std::string_view>)
+      read = read_value(source, value, key);
+    else
+      read = read_value(source, value);
+    if (!read) {
       source.settle_deferred(codec::Kind::Object);
       return false;
     }

@@ -114,6 +114,18 @@ TEST(DependenciesTest, Errors) {
        "invalid type: sequence, expected a map",
        "['x']",
        {"python_dependencies"}},
+      // A date-time for the whole section is no table of dependencies: it is refused, not
+      // read as one dependency under the reader's marker key.
+      {"section a date-time",
+       before_package("dependencies = 1979-05-27\n"),
+       dep_mismatch,
+       "1979-05-27",
+       {"dependencies"}},
+      {"python section a date-time",
+       before_package("python_dependencies = 1979-05-27T07:32:00Z\n"),
+       py_mismatch,
+       "1979-05-27T07:32:00Z",
+       {"python_dependencies"}},
       {"optional as a string",
        with_package("[dependencies]\n'a/b' = { version = '1', optional = 'yes' }\n"),
        dep_mismatch,
