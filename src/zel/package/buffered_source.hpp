@@ -13,6 +13,7 @@
 
 #include "base/codec/codec.hpp"
 #include "base/codec/json_value_source.hpp"
+#include "zel/package/toml_read.hpp"
 #include "zel/package/toml_source.hpp"
 
 namespace zel::package {
@@ -89,13 +90,17 @@ template <class T = std::string, class Out> auto string_alternative(Out& out) {
 // `BufferedSource` over the copy and returning whether it read) is tried in order and the
 // first that reads wins. When none does, their errors are dropped for the one message
 // "data did not match any variant of untagged enum {type_name}" at the whole value. A copy
-// that cannot be made (numbers beyond 64 bits) fails with its own message instead.
+// that cannot be made (numbers beyond 64 bits) fails with its own message instead. A
+// date-time matches no shape: its copy would pass for a table that a map or a record of
+// optional keys takes.
 template <class... Alternatives>
 bool read_untagged(base::codec::Source& source, std::string_view type_name,
                    Alternatives&&... alternatives) {
   nlohmann::json copy;
   if (!source.take_any(copy))
     return false;
+  if (is_datetime_copy(copy))
+    return source.fail(base::codec::untagged_mismatch(type_name));
   const auto attempt = [&copy](auto& alternative) {
     BufferedSource buffered(copy);
     return alternative(buffered);

@@ -3,7 +3,6 @@
 #include "base/codec/codec.hpp"
 #include "zel/package/buffered_source.hpp"
 #include "zel/package/section_read.hpp"
-#include "zel/package/toml_read.hpp"
 
 namespace zel::package {
 
@@ -55,15 +54,12 @@ const codec::RecordDesc& describe(codec::Tag<OperatorDecl>) {
 
 bool read_operator_source(codec::Source& source, OperatorSource& out) {
   const auto per_platform = [&](BufferedSource& s) {
-    // A date-time is presented as a one-entry table; it names no platform's path.
     OperatorSource::PerPlatform paths;
     if (!read_ordered_map(s, paths, [](codec::Source& v, std::string& path) {
           return codec::read_string(v, path);
         })) {
       return false;
     }
-    if (paths.size() == 1 && paths[0].first == kDatetimeMarker)
-      return false;
     out.value = std::move(paths);
     return true;
   };

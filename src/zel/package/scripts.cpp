@@ -25,10 +25,6 @@ bool read_script_entry(codec::Source& source, ScriptEntry& out) {
   return read_untagged(source, "ScriptEntry", string_alternative(out.value), table);
 }
 
-bool is_datetime_copy(const nlohmann::json& copy) {
-  return copy.is_object() && copy.size() == 1 && copy.contains(std::string(kDatetimeMarker));
-}
-
 } // namespace
 
 const codec::RecordDesc& describe(codec::Tag<ScriptEnv>) {

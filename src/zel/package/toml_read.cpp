@@ -24,6 +24,10 @@ toml_deserialize_string_vec(const TomlValue& value) {
   return read_toml<std::vector<std::string>>(value);
 }
 
+bool is_datetime_copy(const nlohmann::json& copy) {
+  return copy.is_object() && copy.size() == 1 && copy.contains(std::string(kDatetimeMarker));
+}
+
 std::expected<nlohmann::json, ReadError> buffer_toml_value(const TomlValue& value) {
   switch (value.kind) {
   case TomlKind::String: return nlohmann::json(value.text);

@@ -29,4 +29,7 @@ toml_deserialize_string_vec(const TomlValue& value);
 // the read here, located at the offending value with the keys that lead to it.
 std::expected<nlohmann::json, ReadError> buffer_toml_value(const TomlValue& value);
 
+// Whether a copy is a date-time's: a one-entry map under the marker key.
+bool is_datetime_copy(const nlohmann::json& copy);
+
 } // namespace zel::package

@@ -179,6 +179,12 @@ TEST(DependenciesTest, Errors) {
        py_mismatch,
        "{ extras = 'all' }",
        {"python_dependencies", "numpy"}},
+      // A date-time would pass for the table form with every key absent.
+      {"python a date-time",
+       with_package("[python_dependencies]\nnumpy = 1979-05-27\n"),
+       py_mismatch,
+       "1979-05-27",
+       {"python_dependencies", "numpy"}},
       {"python integer",
        with_package("[python_dependencies]\nnumpy = 2\n"),
        py_mismatch,
