@@ -1,5 +1,8 @@
 #include "zel/package/houdini_expression.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include <fmt/format.h>
 
 #include "base/codec/codec.hpp"
@@ -12,30 +15,6 @@ namespace codec = base::codec;
 namespace {
 
 constexpr std::string_view kModule = "zel_package::houdini";
-
-std::expected<void, ConditionError> append_houdini_comparisons(const std::string& requirement,
-                                                               std::vector<Comparison>& out) {
-  const auto fail = [&] {
-    return std::unexpected(ConditionError{ConditionError::Kind::InvalidHoudiniReq, requirement});
-  };
-  std::string_view rest = trim_unicode(requirement);
-  if (rest.empty())
-    return fail();
-  for (;;) {
-    const auto comma = rest.find(',');
-    const std::string_view piece = trim_unicode(rest.substr(0, comma));
-    if (piece.empty())
-      return fail();
-    auto comparisons = parse_comparator(piece);
-    if (!comparisons)
-      return fail();
-    for (auto& comparison : *comparisons)
-      out.push_back(std::move(comparison));
-    if (comma == std::string_view::npos)
-      return {};
-    rest.remove_prefix(comma + 1);
-  }
-}
 
 bool is_python_version_char(char c) {
   return (c >= '0' && c <= '9') || c == '.';
@@ -126,8 +105,12 @@ std::expected<std::vector<Comparison>, ConditionError>
 condition_to_comparisons(const Condition& condition) {
   std::vector<Comparison> out;
   if (condition.houdini) {
-    if (auto added = append_houdini_comparisons(condition.houdini->text(), out); !added)
-      return std::unexpected(added.error());
+    // The pieces' comparisons stand one after the other, with no grouping.
+    auto pieces = requirement_comparisons(condition.houdini->text());
+    if (!pieces)
+      return std::unexpected(std::move(pieces.error()));
+    for (auto& piece : *pieces)
+      std::move(piece.begin(), piece.end(), std::back_inserter(out));
   }
   if (condition.os)
     out.push_back(Comparison{"houdini_os", "==", std::string(os_key_name(*condition.os))});

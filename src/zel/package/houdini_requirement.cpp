@@ -147,8 +147,8 @@ std::optional<std::vector<Comparison>> parse_comparator(std::string_view piece) 
                      Comparison{std::string(kVersionVariable), "<", *upper}};
 }
 
-std::expected<std::string, ConditionError>
-compile_houdini_requirement(std::string_view requirement) {
+std::expected<std::vector<std::vector<Comparison>>, ConditionError>
+requirement_comparisons(std::string_view requirement) {
   const auto fail = [&] {
     return std::unexpected(
         ConditionError{ConditionError::Kind::InvalidHoudiniReq, std::string(requirement)});
@@ -156,7 +156,7 @@ compile_houdini_requirement(std::string_view requirement) {
   std::string_view rest = trim_unicode(requirement);
   if (rest.empty())
     return fail();
-  std::vector<std::string> pieces;
+  std::vector<std::vector<Comparison>> pieces;
   for (;;) {
     const std::size_t comma = rest.find(',');
     const std::string_view piece = trim_unicode(rest.substr(0, comma));
@@ -165,16 +165,27 @@ compile_houdini_requirement(std::string_view requirement) {
     auto comparisons = parse_comparator(piece);
     if (!comparisons)
       return fail();
+    pieces.push_back(std::move(*comparisons));
+    if (comma == std::string_view::npos)
+      return pieces;
+    rest.remove_prefix(comma + 1);
+  }
+}
+
+std::expected<std::string, ConditionError>
+compile_houdini_requirement(std::string_view requirement) {
+  auto comparisons = requirement_comparisons(requirement);
+  if (!comparisons)
+    return std::unexpected(std::move(comparisons.error()));
+  std::vector<std::string> pieces;
+  for (const auto& piece : *comparisons) {
     std::string joined;
-    for (const auto& comparison : *comparisons) {
+    for (const auto& comparison : piece) {
       if (!joined.empty())
         joined += " and ";
       joined += comparison.to_string();
     }
     pieces.push_back(std::move(joined));
-    if (comma == std::string_view::npos)
-      break;
-    rest.remove_prefix(comma + 1);
   }
   if (pieces.size() == 1)
     return std::move(pieces.front());

@@ -40,6 +40,10 @@ struct Comparison {
 // One trimmed, non-empty comparator ("^21", ">= 20.5") as comparisons on houdini_version;
 // none when it is not one.
 std::optional<std::vector<Comparison>> parse_comparator(std::string_view piece);
+// The comparisons of each comma-separated piece of a requirement, in order. An empty
+// requirement or a piece that is empty or no comparator fails with the requirement as written.
+std::expected<std::vector<std::vector<Comparison>>, ConditionError>
+requirement_comparisons(std::string_view requirement);
 
 std::expected<std::string, ConditionError>
 compile_houdini_requirement(std::string_view requirement);
