@@ -1,0 +1,316 @@
+#include "zel/core/store/lock_file.hpp"
+
+#include <fmt/format.h>
+
+#include "base/codec/codec.hpp"
+#include "base/codec/describe.hpp"
+#include "zel/config/path_text.hpp"
+#include "zel/package/load_manifest.hpp"
+#include "zel/package/toml_describe.hpp"
+#include "zel/package/toml_source.hpp"
+
+namespace zel::core {
+
+namespace codec = base::codec;
+using package::ReadError;
+using package::TomlKind;
+using package::TomlValue;
+
+namespace {
+
+constexpr std::string_view kModule = "zel_core::lock_file";
+
+// A path is any string, taken exactly as written.
+bool read_path(codec::Source& source, std::filesystem::path& out) {
+  std::string text;
+  if (!codec::expect_kind(source, codec::Kind::String, "path string") || !source.take_string(text))
+    return false;
+  out = config::path_from_text(text);
+  return true;
+}
+
+codec::Field path_field(std::string_view key) {
+  codec::Field f = std::move(codec::Field{}.described_as<std::string>());
+  f.key = key;
+  f.ops.read = [](codec::Source& source, void* record) {
+    return read_path(source, static_cast<LockedPathSource*>(record)->path);
+  };
+  f.ops.write = [](codec::Sink& sink, const void* record) {
+    sink.string(config::path_text(static_cast<const LockedPathSource*>(record)->path)
+                    .value_or(std::string()));
+  };
+  return f;
+}
+
+// The case a tag names, if any.
+std::optional<std::size_t> tag_case(const TomlValue& tag) {
+  if (tag.kind != TomlKind::String)
+    return std::nullopt;
+  const auto& names = describe(codec::Tag<LockedSource>{}).names;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == tag.text)
+      return i;
+  }
+  return std::nullopt;
+}
+
+// Refuses the tag the source stands on. An integer that fits unsigned 64 bits but not signed
+// ones names a variant index out of range, which is a bad value rather than a bad kind.
+bool fail_tag(codec::Source& source, const TomlValue& tag) {
+  if (tag.kind == TomlKind::String) {
+    std::string text;
+    return source.take_string(text) &&
+           source.fail(codec::unknown_variant(text, describe(codec::Tag<LockedSource>{}).names));
+  }
+  if (tag.kind == TomlKind::Integer && tag.out_of_range && package::unsigned_integer(tag)) {
+    codec::Number number;
+    return source.take_number(number) &&
+           source.fail(codec::invalid_value(number.found(), "variant index 0 <= i < 2"));
+  }
+  return source.fail_type("variant identifier");
+}
+
+// Steps onto the tag of a table or an array, so that the error names its key, and refuses it.
+bool fail_at_tag(codec::Source& source, const TomlValue& value, const TomlValue& tag) {
+  bool more = false;
+  if (value.kind == TomlKind::Array)
+    return source.begin_array() && source.next_element(more) && fail_tag(source, tag);
+  if (!source.begin_object())
+    return false;
+  for (;;) {
+    std::string_view key;
+    if (!source.next_key(key, more) || !more)
+      return false;
+    if (key == "type")
+      return fail_tag(source, tag);
+    if (!source.skip())
+      return false;
+  }
+}
+
+const codec::RecordDesc& case_record(std::size_t index) {
+  return index == 0 ? describe(codec::Tag<LockedUrlSource>{})
+                    : describe(codec::Tag<LockedPathSource>{});
+}
+
+void* emplace_case(LockedSource& out, std::size_t index) {
+  if (index == 0)
+    return &out.emplace<LockedUrlSource>();
+  return &out.emplace<LockedPathSource>();
+}
+
+// The array form: the tag, then the case's members in order.
+bool read_source_array(codec::Source& source, const codec::RecordDesc& record, void* target,
+                       std::size_t rest) {
+  if (!source.begin_array())
+    return false;
+  if (rest > record.fields.size()) {
+    const std::size_t wanted = record.fields.size();
+    return source.fail(codec::invalid_length(
+        rest, fmt::format("{} element{} in sequence", wanted, wanted == 1 ? "" : "s")));
+  }
+  bool more = false;
+  if (!source.next_element(more) || !source.skip())
+    return false;
+  std::size_t position = 0;
+  for (const codec::Field& field : record.fields) {
+    if (!source.next_element(more))
+      return false;
+    if (!more) {
+      if (!source.end_array())
+        return false;
+      return source.fail(codec::invalid_length(position, record.array_expecting));
+    }
+    if (!field.ops.read(source, target))
+      return false;
+    ++position;
+  }
+  return source.end_array();
+}
+
+// Reads the value under a dependency's `source` key: a table (or its array form) whose
+// `type` entry picks the case, wherever it stands. Read in place rather than set aside, so
+// that every error keeps the keys that lead to it.
+bool de_locked_source(codec::Source& source, LockedSource& out) {
+  auto* toml = dynamic_cast<package::TomlSource*>(&source);
+  if (!toml)
+    return codec::read_into(source, out);
+  const TomlValue& value = toml->value();
+  const bool is_array = value.kind == TomlKind::Array;
+  if (!is_array && value.kind != TomlKind::Table && value.kind != TomlKind::DateTime)
+    return source.fail_type("internally tagged enum LockedSource");
+  // A date-time reads as a table without a `type` key.
+  const TomlValue* tag = nullptr;
+  if (is_array && !value.items.empty())
+    tag = &value.items.front();
+  else if (value.kind == TomlKind::Table)
+    tag = value.find("type");
+  if (!tag) {
+    // Entered, so that the error stands on the value and names its key.
+    const bool entered = is_array ? source.begin_array() : source.begin_object();
+    return entered && source.fail(codec::missing_field("type"));
+  }
+  const std::optional<std::size_t> index = tag_case(*tag);
+  if (!index)
+    return fail_at_tag(source, value, *tag);
+  const codec::RecordDesc& record = case_record(*index);
+  void* target = emplace_case(out, *index);
+  if (is_array)
+    return read_source_array(source, record, target, value.items.size() - 1);
+  return codec::read_record_except(source, record, target, "type");
+}
+
+codec::Field source_field() {
+  codec::Field f = codec::field<&LockedDependency::source>("source");
+  f.ops.read = [](codec::Source& source, void* record) {
+    return de_locked_source(source, static_cast<LockedDependency*>(record)->source);
+  };
+  return f;
+}
+
+// The first number in the value that no TOML reader can hold, with the keys leading to it.
+std::optional<ReadError> find_overflow(const TomlValue& value) {
+  switch (value.kind) {
+  case TomlKind::Integer:
+  case TomlKind::Float:
+    if (value.out_of_range) {
+      if (auto described = package::describe_found(value); !described)
+        return std::move(described.error());
+    }
+    return std::nullopt;
+  case TomlKind::Array:
+    for (const TomlValue& item : value.items) {
+      if (auto error = find_overflow(item))
+        return error;
+    }
+    return std::nullopt;
+  case TomlKind::Table:
+    for (const package::TomlEntry& entry : value.entries) {
+      if (auto error = find_overflow(entry.value))
+        return std::move(error->under(entry.key));
+    }
+    return std::nullopt;
+  default: return std::nullopt;
+  }
+}
+
+} // namespace
+
+const codec::RecordDesc& describe(codec::Tag<LockPackageInfo>) {
+  static const codec::RecordDesc desc =
+      codec::record<LockPackageInfo>("LockPackageInfo",
+                                     {
+                                         codec::field<&LockPackageInfo::name>("name"),
+                                         codec::field<&LockPackageInfo::version>("version"),
+                                     },
+                                     kModule);
+  return desc;
+}
+
+const codec::RecordDesc& describe(codec::Tag<LockedUrlSource>) {
+  static const codec::RecordDesc desc =
+      codec::variant_record<LockedUrlSource>("LockedSource", "Url", "LockedUrlSource",
+                                             {
+                                                 codec::field<&LockedUrlSource::url>("url"),
+                                                 codec::field<&LockedUrlSource::version>("version"),
+                                             });
+  return desc;
+}
+
+const codec::RecordDesc& describe(codec::Tag<LockedPathSource>) {
+  static const codec::RecordDesc desc = codec::variant_record<LockedPathSource>(
+      "LockedSource", "Path", "LockedPathSource", {path_field("path")});
+  return desc;
+}
+
+const codec::UnionDesc& describe(codec::Tag<LockedSource>) {
+  static const codec::UnionDesc desc =
+      codec::union_of<LockedSource>("LockedSource", codec::UnionRepr::InternallyTagged, "type",
+                                    {{"url", ""}, {"path", ""}}, kModule);
+  return desc;
+}
+
+const codec::RecordDesc& describe(codec::Tag<LockedDependency>) {
+  static const codec::RecordDesc desc =
+      codec::record<LockedDependency>("LockedDependency",
+                                      {
+                                          codec::field<&LockedDependency::version>("version"),
+                                          codec::field<&LockedDependency::checksum>("checksum"),
+                                          source_field(),
+                                      },
+                                      kModule);
+  return desc;
+}
+
+const codec::RecordDesc& describe(codec::Tag<LockedPythonDependency>) {
+  static const codec::RecordDesc desc = codec::record<LockedPythonDependency>(
+      "LockedPythonDependency", {codec::field<&LockedPythonDependency::version>("version")},
+      kModule);
+  return desc;
+}
+
+const codec::RecordDesc& describe(codec::Tag<LockMetadata>) {
+  static const codec::RecordDesc desc =
+      codec::record<LockMetadata>("LockMetadata",
+                                  {
+                                      codec::field<&LockMetadata::generated_at>("generated_at"),
+                                      codec::field<&LockMetadata::zel_version>("zel_version"),
+                                      codec::field<&LockMetadata::platform>("platform"),
+                                  },
+                                  kModule);
+  return desc;
+}
+
+const codec::RecordDesc& describe(codec::Tag<ProjectLock>) {
+  static const codec::RecordDesc desc = codec::record<ProjectLock>(
+      "ProjectLock",
+      {
+          codec::field<&ProjectLock::package>("package"),
+          codec::field<&ProjectLock::dependencies>("dependencies").defaulted(),
+          codec::field<&ProjectLock::python_dependencies>("python_dependencies").defaulted(),
+          codec::field<&ProjectLock::metadata>("metadata"),
+      },
+      kModule);
+  return desc;
+}
+
+std::expected<ProjectLock, ReadError> deserialize_project_lock(const TomlValue& root) {
+  if (auto overflow = find_overflow(root))
+    return std::unexpected(std::move(*overflow));
+  return package::read_toml<ProjectLock>(root);
+}
+
+std::expected<ProjectLock, package::TomlFileError>
+parse_project_lock(std::string_view text, const std::filesystem::path& path) {
+  const auto parse_error = [&](const ReadError& error) {
+    return package::TomlFileError{.kind = package::TomlFileError::Kind::Parse,
+                                  .path = path,
+                                  .toml_error = package::render_read_error(error, text)};
+  };
+  auto root = package::parse_toml(text);
+  if (!root)
+    return std::unexpected(parse_error(root.error()));
+  auto lock = deserialize_project_lock(*root);
+  if (!lock) {
+    // A value of the wrong shape is named by its keys, not by a place in the text.
+    ReadError error = std::move(lock.error());
+    error.location.reset();
+    return std::unexpected(parse_error(error));
+  }
+  return std::move(*lock);
+}
+
+std::expected<ProjectLock, LockError> read_lock_file(const std::filesystem::path& path) {
+  auto text = package::read_manifest_file(path);
+  if (!text) {
+    return std::unexpected(LockError{package::TomlFileError{
+        .kind = package::TomlFileError::Kind::Io,
+        .io = package::IoOp{"read TOML lock file", path, std::move(text.error().error)}}});
+  }
+  auto lock = parse_project_lock(*text, path);
+  if (!lock)
+    return std::unexpected(LockError{std::move(lock.error())});
+  return std::move(*lock);
+}
+
+} // namespace zel::core
