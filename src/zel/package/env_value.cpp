@@ -12,34 +12,6 @@ namespace {
 
 constexpr std::string_view kModule = "zel_package::manifest";
 
-// `houdini`: a requirement that must compile, kept as written.
-codec::Field houdini_field() {
-  codec::Field f;
-  f.key = "houdini";
-  f.presence = codec::Presence::OptionalDefaulted;
-  f.ops.read = [](codec::Source& source, void* record) {
-    return read_parsed_string(source, parse_houdini_range, fmt_condition_error,
-                              static_cast<Condition*>(record)->houdini);
-  };
-  f.ops.write = [](codec::Sink& sink, const void* record) {
-    const auto& houdini = static_cast<const Condition*>(record)->houdini;
-    if (houdini) {
-      sink.string(houdini->text());
-    } else {
-      sink.null();
-    }
-  };
-  f.ops.is_none = [](const void* record) {
-    return !static_cast<const Condition*>(record)->houdini.has_value();
-  };
-  f.ops.reset = [](void* record) { static_cast<Condition*>(record)->houdini.reset(); };
-  f.ops.type = [](codec::TypeCollection& types, codec::TypeExpr& out) {
-    out = codec::type_of<std::optional<std::string>>(types);
-  };
-  f.omit_none = true;
-  return f;
-}
-
 } // namespace
 
 const codec::EnumDesc& describe(codec::Tag<OsKey>) {
@@ -69,7 +41,7 @@ const codec::RecordDesc& describe(codec::Tag<Condition>) {
       codec::record<Condition>(
           "Condition",
           {
-              houdini_field(),
+              houdini_requirement_field<&Condition::houdini>().omit_when_none(),
               codec::field<&Condition::os>("os").defaulted().omit_when_none(),
               codec::field<&Condition::python>("python").defaulted().omit_when_none(),
               codec::field<&Condition::install_source>("install_source")

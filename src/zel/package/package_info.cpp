@@ -31,34 +31,6 @@ codec::Field path_field() {
   return f;
 }
 
-// `houdini`: a string that must compile as a Houdini requirement, kept as written.
-codec::Field houdini_field() {
-  codec::Field f;
-  f.key = "houdini";
-  // Absent, also as a missing element of the positional form: no requirement.
-  f.presence = codec::Presence::OptionalDefaulted;
-  f.ops.read = [](codec::Source& source, void* record) {
-    return read_parsed_string(source, parse_houdini_range, fmt_condition_error,
-                              static_cast<CompatConfig*>(record)->houdini);
-  };
-  f.ops.write = [](codec::Sink& sink, const void* record) {
-    const auto& houdini = static_cast<const CompatConfig*>(record)->houdini;
-    if (houdini) {
-      sink.string(houdini->text());
-    } else {
-      sink.null();
-    }
-  };
-  f.ops.is_none = [](const void* record) {
-    return !static_cast<const CompatConfig*>(record)->houdini.has_value();
-  };
-  f.ops.reset = [](void* record) { static_cast<CompatConfig*>(record)->houdini.reset(); };
-  f.ops.type = [](codec::TypeCollection& types, codec::TypeExpr& out) {
-    out = codec::type_of<std::optional<std::string>>(types);
-  };
-  return f;
-}
-
 // `platforms`: a list of platform identifiers. A wrongly typed element is reported at itself,
 // an unknown identifier at the whole list.
 codec::Field platforms_field() {
@@ -145,7 +117,9 @@ const codec::RecordDesc& describe(codec::Tag<PackageInfo>) {
 
 const codec::RecordDesc& describe(codec::Tag<CompatConfig>) {
   static const codec::RecordDesc desc =
-      codec::record<CompatConfig>("CompatConfig", {houdini_field(), platforms_field()}, kModule)
+      codec::record<CompatConfig>(
+          "CompatConfig", {houdini_requirement_field<&CompatConfig::houdini>(), platforms_field()},
+          kModule)
           .rejecting_unknown_keys();
   return desc;
 }

@@ -1,6 +1,7 @@
 // Helpers the section readers share: a string checked by a parser, a table of free keys read
-// into an ordered map, a field read and written by a section's own functions, and a whole
-// section read from its TOML value.
+// into an ordered map, a field read and written by a section's own functions, the `houdini`
+// requirement field of `[compat]` and of runtime conditions, and a whole section read from its
+// TOML value.
 #pragma once
 
 #include <expected>
@@ -9,6 +10,7 @@
 #include <type_traits>
 
 #include "base/codec/codec.hpp"
+#include "zel/package/houdini_requirement.hpp"
 #include "zel/package/ordered_map.hpp"
 #include "zel/package/read_error.hpp"
 #include "zel/package/toml_source.hpp"
@@ -99,6 +101,36 @@ base::codec::Field section_field(std::string_view key) {
       Write(sink, static_cast<const C*>(record)->*Member);
     };
   }
+  return f;
+}
+
+// `houdini`: a string that must compile as a Houdini requirement, kept as written. Absent, also
+// as a missing element of the positional form: no requirement.
+template <auto Member> base::codec::Field houdini_requirement_field() {
+  namespace codec = base::codec;
+  using C = typename codec::detail::member_traits<Member>::record;
+  codec::Field f;
+  f.key = "houdini";
+  f.presence = codec::Presence::OptionalDefaulted;
+  f.ops.read = [](codec::Source& source, void* record) {
+    return read_parsed_string(source, parse_houdini_range, fmt_condition_error,
+                              static_cast<C*>(record)->*Member);
+  };
+  f.ops.write = [](codec::Sink& sink, const void* record) {
+    const auto& houdini = static_cast<const C*>(record)->*Member;
+    if (houdini) {
+      sink.string(houdini->text());
+    } else {
+      sink.null();
+    }
+  };
+  f.ops.is_none = [](const void* record) {
+    return !(static_cast<const C*>(record)->*Member).has_value();
+  };
+  f.ops.reset = [](void* record) { (static_cast<C*>(record)->*Member).reset(); };
+  f.ops.type = [](codec::TypeCollection& types, codec::TypeExpr& out) {
+    out = codec::type_of<std::optional<std::string>>(types);
+  };
   return f;
 }
 
