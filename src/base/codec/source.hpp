@@ -101,8 +101,9 @@ public:
   virtual bool fail_deferred(std::string message) { return fail(std::move(message)); }
   // Called by a container reader whose content failed: settles a deferred position.
   virtual void settle_deferred(Kind container) {}
-  // Takes over an error raised by a source opened from this one's buffer.
-  bool adopt(const ReadError& error) {
+  // Takes over an error raised by a source opened from this one's buffer. Sources that keep
+  // errors of their own form override it to record the message in that form too.
+  virtual bool adopt(const ReadError& error) {
     if (failed_)
       return false;
     failed_ = true;

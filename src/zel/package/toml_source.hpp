@@ -43,6 +43,8 @@ public:
 
   bool fail_type(std::string_view expected) override;
   bool fail(std::string message) override;
+  // An error from a set-aside copy of a value is reported at the value it was taken from.
+  bool adopt(const base::codec::ReadError& error) override { return fail(error.text); }
 
   // The value the source stands on, for readers whose words depend on what TOML wrote (a
   // number beyond 64 bits, say).

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <variant>
 
 #include "base/codec/codec.hpp"
 #include "zel/package/toml_read.hpp"
@@ -24,6 +25,30 @@ const base::codec::EnumDesc& describe(base::codec::Tag<Method>) {
 const base::codec::EnumDesc& describe(base::codec::Tag<RegistryKind>) {
   static const base::codec::EnumDesc desc = base::codec::enumeration<RegistryKind>(
       "RegistryType", {{RegistryKind::Api, "api"}, {RegistryKind::Git, "git"}});
+  return desc;
+}
+
+struct PathOrigin {
+  std::string path;
+};
+struct UrlOrigin {
+  std::string url;
+};
+using Origin = std::variant<PathOrigin, UrlOrigin>;
+
+const base::codec::RecordDesc& describe(base::codec::Tag<PathOrigin>) {
+  static const base::codec::RecordDesc desc = base::codec::variant_record<PathOrigin>(
+      "Origin", "path", "path", {base::codec::field<&PathOrigin::path>("path")});
+  return desc;
+}
+const base::codec::RecordDesc& describe(base::codec::Tag<UrlOrigin>) {
+  static const base::codec::RecordDesc desc = base::codec::variant_record<UrlOrigin>(
+      "Origin", "url", "url", {base::codec::field<&UrlOrigin::url>("url")});
+  return desc;
+}
+const base::codec::UnionDesc& describe(base::codec::Tag<Origin>) {
+  static const base::codec::UnionDesc desc = base::codec::union_of<Origin>(
+      "Origin", base::codec::UnionRepr::InternallyTagged, "type", {{"path", ""}, {"url", ""}});
   return desc;
 }
 
@@ -150,6 +175,23 @@ TEST(TomlSourceTest, BufferedCopyRefusesWhatItCannotHold) {
   ASSERT_FALSE(source.take_any(copy));
   EXPECT_EQ(source.read_error().message, "integer number overflowed");
   EXPECT_EQ(source.read_error().key_path, (std::vector<std::string>{"v", "w"}));
+}
+
+TEST(TomlSourceTest, InternallyTaggedUnionErrorsKeepTheirMessage) {
+  auto good = read<Origin>(value_of("{ type = 'url', url = 'https://x' }"));
+  ASSERT_TRUE(good) << good.error().message;
+  EXPECT_EQ(std::get<UrlOrigin>(*good).url, "https://x");
+
+  const std::pair<std::string_view, std::string_view> failures[] = {
+      {"{ type = 'git', url = 'x' }", "unknown variant `git`, expected `path` or `url`"},
+      {"{ url = 'x' }", "missing field `type`"},
+      {"{ type = 'path' }", "missing field `path`"},
+  };
+  for (const auto& [text, message] : failures) {
+    auto read_back = read<Origin>(value_of(text));
+    ASSERT_FALSE(read_back) << text;
+    EXPECT_EQ(read_back.error().message, message) << text;
+  }
 }
 
 } // namespace
