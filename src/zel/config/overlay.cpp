@@ -89,32 +89,6 @@ template <auto Member, auto Read> codec::Field optional_field(std::string_view k
   return f;
 }
 
-// The first number in the value that no TOML reader can hold, with the keys leading to it.
-std::optional<ReadError> find_overflow(const TomlValue& value) {
-  switch (value.kind) {
-  case TomlKind::Integer:
-  case TomlKind::Float:
-    if (value.out_of_range) {
-      if (auto described = package::describe_found(value); !described)
-        return std::move(described.error());
-    }
-    return std::nullopt;
-  case TomlKind::Array:
-    for (const TomlValue& item : value.items) {
-      if (auto error = find_overflow(item))
-        return error;
-    }
-    return std::nullopt;
-  case TomlKind::Table:
-    for (const package::TomlEntry& entry : value.entries) {
-      if (auto error = find_overflow(entry.value))
-        return std::move(error->under(entry.key));
-    }
-    return std::nullopt;
-  default: return std::nullopt;
-  }
-}
-
 } // namespace
 
 const codec::RecordDesc& describe(codec::Tag<InstallOverlay>) {
@@ -182,7 +156,7 @@ const codec::RecordDesc& describe(codec::Tag<ConfigOverlay>) {
 }
 
 std::expected<ConfigOverlay, ReadError> de_config_overlay(const TomlValue& root) {
-  if (auto overflow = find_overflow(root))
+  if (auto overflow = package::find_overflowing_number(root))
     return std::unexpected(std::move(*overflow));
   return package::read_toml<ConfigOverlay>(root);
 }

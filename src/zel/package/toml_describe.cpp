@@ -114,4 +114,29 @@ ReadError invalid_type(const TomlValue& value, std::string_view expected) {
   return ReadError{fmt::format("invalid type: {}, expected {}", *found, expected), {}, {}};
 }
 
+std::optional<ReadError> find_overflowing_number(const TomlValue& value) {
+  switch (value.kind) {
+  case TomlKind::Integer:
+  case TomlKind::Float:
+    if (value.out_of_range) {
+      if (auto described = describe_found(value); !described)
+        return std::move(described.error());
+    }
+    return std::nullopt;
+  case TomlKind::Array:
+    for (const TomlValue& item : value.items) {
+      if (auto error = find_overflowing_number(item))
+        return error;
+    }
+    return std::nullopt;
+  case TomlKind::Table:
+    for (const TomlEntry& entry : value.entries) {
+      if (auto error = find_overflowing_number(entry.value))
+        return std::move(error->under(entry.key));
+    }
+    return std::nullopt;
+  default: return std::nullopt;
+  }
+}
+
 } // namespace zel::package

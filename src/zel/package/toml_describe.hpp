@@ -25,4 +25,9 @@ std::optional<std::uint64_t> unsigned_integer(const TomlValue& value);
 // "invalid type: {found}, expected {expected}", or the overflow message in its place.
 ReadError invalid_type(const TomlValue& value, std::string_view expected);
 
+// The overflow error of the first number in the value (in document order) that no reader can
+// hold, with the keys leading to it; none when every number fits. Files read whole, whose
+// skipped keys would otherwise hide such a number, check it up front.
+std::optional<ReadError> find_overflowing_number(const TomlValue& value);
+
 } // namespace zel::package
