@@ -5,6 +5,7 @@
 #include "base/codec/codec.hpp"
 #include "zel/config/path_text.hpp"
 #include "zel/package/toml_describe.hpp"
+#include "zel/package/toml_file_read.hpp"
 #include "zel/package/toml_source.hpp"
 
 namespace zel::config {
@@ -163,22 +164,7 @@ std::expected<ConfigOverlay, ReadError> de_config_overlay(const TomlValue& root)
 
 std::expected<ConfigOverlay, package::TomlFileError>
 parse_config_overlay(std::string_view text, const std::filesystem::path& path) {
-  const auto parse_error = [&](const ReadError& error) {
-    return package::TomlFileError{.kind = package::TomlFileError::Kind::Parse,
-                                  .path = path,
-                                  .toml_error = package::render_read_error(error, text)};
-  };
-  auto root = package::parse_toml(text);
-  if (!root)
-    return std::unexpected(parse_error(root.error()));
-  auto overlay = de_config_overlay(*root);
-  if (!overlay) {
-    // A value of the wrong shape is named by its keys, not by a place in the text.
-    ReadError error = std::move(overlay.error());
-    error.location.reset();
-    return std::unexpected(parse_error(error));
-  }
-  return std::move(*overlay);
+  return package::read_toml_file_text<ConfigOverlay>(text, path, &de_config_overlay);
 }
 
 } // namespace zel::config

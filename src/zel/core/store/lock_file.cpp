@@ -7,6 +7,7 @@
 #include "zel/config/path_text.hpp"
 #include "zel/package/load_manifest.hpp"
 #include "zel/package/toml_describe.hpp"
+#include "zel/package/toml_file_read.hpp"
 #include "zel/package/toml_source.hpp"
 
 namespace zel::core {
@@ -256,22 +257,7 @@ std::expected<ProjectLock, ReadError> deserialize_project_lock(const TomlValue& 
 
 std::expected<ProjectLock, package::TomlFileError>
 parse_project_lock(std::string_view text, const std::filesystem::path& path) {
-  const auto parse_error = [&](const ReadError& error) {
-    return package::TomlFileError{.kind = package::TomlFileError::Kind::Parse,
-                                  .path = path,
-                                  .toml_error = package::render_read_error(error, text)};
-  };
-  auto root = package::parse_toml(text);
-  if (!root)
-    return std::unexpected(parse_error(root.error()));
-  auto lock = deserialize_project_lock(*root);
-  if (!lock) {
-    // A value of the wrong shape is named by its keys, not by a place in the text.
-    ReadError error = std::move(lock.error());
-    error.location.reset();
-    return std::unexpected(parse_error(error));
-  }
-  return std::move(*lock);
+  return package::read_toml_file_text<ProjectLock>(text, path, &deserialize_project_lock);
 }
 
 std::expected<ProjectLock, LockError> read_lock_file(const std::filesystem::path& path) {

@@ -1,0 +1,12 @@
+#include "zel/package/toml_file_read.hpp"
+
+namespace zel::package {
+
+TomlFileError toml_file_parse_error(const ReadError& error, std::string_view text,
+                                    const std::filesystem::path& path) {
+  return TomlFileError{.kind = TomlFileError::Kind::Parse,
+                       .path = path,
+                       .toml_error = render_read_error(error, text)};
+}
+
+} // namespace zel::package

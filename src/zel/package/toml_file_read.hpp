@@ -1,0 +1,37 @@
+// Reading a whole TOML file whose shape errors are named by their keys rather than by a place
+// in the text (the configuration and the lock file); syntax errors keep their line and column.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string_view>
+#include <utility>
+
+#include "zel/package/manifest_error.hpp"
+#include "zel/package/read_error.hpp"
+#include "zel/package/toml_value.hpp"
+
+namespace zel::package {
+
+// The parse failure of a file at `path`, rendered against its text.
+TomlFileError toml_file_parse_error(const ReadError& error, std::string_view text,
+                                    const std::filesystem::path& path);
+
+// Parses `text` and reads the document with `deserialize`.
+template <class T>
+std::expected<T, TomlFileError>
+read_toml_file_text(std::string_view text, const std::filesystem::path& path,
+                    std::expected<T, ReadError> (*deserialize)(const TomlValue&)) {
+  auto root = parse_toml(text);
+  if (!root)
+    return std::unexpected(toml_file_parse_error(root.error(), text, path));
+  auto value = deserialize(*root);
+  if (!value) {
+    ReadError error = std::move(value.error());
+    error.location.reset();
+    return std::unexpected(toml_file_parse_error(error, text, path));
+  }
+  return std::move(*value);
+}
+
+} // namespace zel::package
