@@ -13,5 +13,5 @@ bf_setup() {
 bf_build() {
   local dir="$1"; shift
   cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --build "$dir" -j "${BF_JOBS:-$(nproc)}"
 }
