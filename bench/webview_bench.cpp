@@ -98,7 +98,7 @@ int gtk_bench() {
 
   auto host = webview::make_gtk_host();
   if (!host) {
-    fmt::print(stderr, "cannot start the GTK host: {}\n", host.error());
+    fmt::print(stderr, "cannot start the GTK host: {}\n", host.error().message());
     return 1;
   }
   std::mutex mutex;

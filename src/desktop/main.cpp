@@ -2,8 +2,8 @@
 // the application context on its own thread and shows the windows over the embedded front-end.
 #include "base/log/panic.hpp"
 #include "desktop/context/application_context.hpp"
+#include "platform/stack_thread.hpp"
 #include "webview/app/app.hpp"
-#include "webview/app/stack_thread.hpp"
 #include "webview/host/gtk/gtk_host.hpp"
 
 #include <cstdio>
@@ -17,7 +17,7 @@ constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
 
 int main() {
   std::optional<webview::Context> context;
-  const auto started = webview::run_on_stack(kContextStackBytes, "bf-gen-context", [&] {
+  const auto started = platform::run_on_stack(kContextStackBytes, "bf-gen-context", [&] {
     context = desktop::context::generate_context(desktop::context::kFrontendAssets);
   });
   if (!started)
@@ -25,11 +25,11 @@ int main() {
 
   auto host = webview::make_gtk_host();
   if (!host) {
-    std::fprintf(stderr, "brackenfold: %s\n", host.error().c_str());
+    std::fprintf(stderr, "brackenfold: %s\n", host.error().message().c_str());
     return 1;
   }
   webview::Builder builder;
-  builder.setup([](const webview::AppHandle& app) -> std::expected<void, std::string> {
+  builder.setup([](const webview::AppHandle& app) -> std::expected<void, webview::StartupError> {
     // Until the tray exists, closing the main window ends the program.
     app.on_window_event("main", [app](webview::WindowEvent& event) {
       if (event.kind() == webview::WindowEvent::Kind::Destroyed)
@@ -39,6 +39,6 @@ int main() {
   });
   auto app = builder.build(std::move(*context), std::move(*host));
   if (!app)
-    base::panic("failed to build the application: " + app.error());
+    base::panic("failed to build the application: " + app.error().message());
   return app->run();
 }

@@ -32,7 +32,16 @@ TEST(LabelPattern, MatchesShellGlobs) {
     ASSERT_TRUE(pattern.has_value()) << c.pattern;
     EXPECT_EQ(pattern->matches(c.text), c.match) << c.pattern << " vs " << c.text;
   }
-  EXPECT_FALSE(LabelPattern::compile("[abc").has_value());
+}
+
+TEST(LabelPattern, RefusesUnclosedSetsAndBackwardRanges) {
+  const auto unclosed = LabelPattern::compile("[abc");
+  ASSERT_FALSE(unclosed);
+  EXPECT_TRUE(unclosed.error().is<UnclosedSet>());
+  EXPECT_EQ(unclosed.error().message(), "unclosed character set in pattern '[abc'");
+  const auto backward = LabelPattern::compile("log[z-a]");
+  ASSERT_FALSE(backward);
+  EXPECT_EQ(backward.error().message(), "invalid range in pattern 'log[z-a]'");
 }
 
 TEST(Manifest, PermissionRuleGivesAllowAndDenyPerCommand) {
@@ -53,13 +62,31 @@ TEST(Manifest, PermissionRuleGivesAllowAndDenyPerCommand) {
   EXPECT_EQ(command_key("deep-link", "get_current"), "plugin:deep-link|get_current");
 }
 
-TEST(Manifest, ResolvingAnUnknownMemberFails) {
-  ManifestMap m;
-  constexpr std::array<std::string_view, 1> members{"core:nothing:default"};
-  m["core"] = standard_module({}, members);
-  GrantRule rule;
-  rule.granted_modules = {"core"};
-  EXPECT_FALSE(resolve_grants(m, rule).has_value());
+TEST(Manifest, ResolvingFailsOnUnknownMembersAndBadWindowLabels) {
+  constexpr std::array<std::string_view, 1> log_cmds{"log"};
+  constexpr std::array<std::string_view, 1> log_default{"allow-log"};
+  struct Case {
+    std::string_view member;
+    std::vector<std::string> windows;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"core:nothing:default", {"main"}, "unknown module 'core:nothing'"},
+      {"log:allow-nothing", {"main"}, "unknown permission 'log:allow-nothing'"},
+      {"log:default", {"main", "[ma"}, "unclosed character set in pattern '[ma'"},
+  };
+  for (const auto& c : cases) {
+    ManifestMap m;
+    const std::array<std::string_view, 1> members{c.member};
+    m["core"] = standard_module({}, members);
+    m["log"] = standard_module(log_cmds, log_default);
+    GrantRule rule;
+    rule.granted_modules = {"core"};
+    rule.windows = c.windows;
+    const auto resolved = resolve_grants(m, rule);
+    ASSERT_FALSE(resolved.has_value()) << c.member;
+    EXPECT_EQ(resolved.error().message(), c.message);
+  }
 }
 
 TEST(CommandAuthority, DecidesByWindowOriginAndExactIdentifier) {

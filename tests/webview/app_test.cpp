@@ -1,10 +1,7 @@
 #include "test_support.hpp"
 
-#include "webview/app/stack_thread.hpp"
-
 #include <atomic>
 #include <chrono>
-#include <pthread.h>
 
 using namespace std::chrono_literals;
 using webview::Builder;
@@ -243,8 +240,13 @@ TEST(Events, ReachListenersAsEventIdAndPayload) {
   ASSERT_TRUE(host.wait_for_events("main", 2, 5s));
   EXPECT_EQ(host.events("main").at(1).payload_json, R"({"z":0,"y":[1]})");
 
-  EXPECT_FALSE(app.handle().emit("session-changed-event", "{not json"));
-  EXPECT_FALSE(app.handle().emit("bad name!", "null"));
+  const auto not_json = app.handle().emit("session-changed-event", "{not json");
+  ASSERT_FALSE(not_json);
+  EXPECT_EQ(not_json.error().message(), "the payload of event 'session-changed-event' is not JSON");
+  const auto bad_name = app.handle().emit_to("main", "bad name!", "null");
+  ASSERT_FALSE(bad_name);
+  EXPECT_TRUE(bad_name.error().is<webview::InvalidEventName>());
+  EXPECT_EQ(bad_name.error().message(), "invalid event name 'bad name!'");
 }
 
 TEST(Events, UnlistenAndReloadEndSubscriptions) {
@@ -279,7 +281,7 @@ TEST(RunSequence, PluginsThenSetupOnTheMainThreadThenExitCallbackOnce) {
     std::string label;
     Recorder(std::vector<std::string>* l, std::string n) : log(l), label(std::move(n)) {}
     std::string_view name() const override { return label; }
-    std::expected<void, std::string> initialize(const webview::AppHandle&) override {
+    std::expected<void, webview::StartupError> initialize(const webview::AppHandle&) override {
       log->push_back("init " + label);
       return {};
     }
@@ -293,7 +295,7 @@ TEST(RunSequence, PluginsThenSetupOnTheMainThreadThenExitCallbackOnce) {
   Builder b;
   b.plugin(std::make_unique<Recorder>(&log, "first"));
   b.plugin(std::make_unique<Recorder>(&log, "second"));
-  b.setup([&](const webview::AppHandle& app) -> std::expected<void, std::string> {
+  b.setup([&](const webview::AppHandle& app) -> std::expected<void, webview::StartupError> {
     log.push_back("setup windows=" + std::to_string(app.window_labels().size()));
     setup_thread = std::this_thread::get_id();
     return {};
@@ -311,6 +313,24 @@ TEST(RunSequence, PluginsThenSetupOnTheMainThreadThenExitCallbackOnce) {
   EXPECT_EQ(log, (std::vector<std::string>{"init first", "init second", "setup windows=3"}));
   EXPECT_EQ(setup_thread, loop_thread);
   EXPECT_EQ(exits, 1);
+}
+
+TEST(RunSequence, BuildingRefusesAMissingHostAndAPluginAddedTwice) {
+  struct Named final : webview::Plugin {
+    std::string_view name() const override { return "opener"; }
+  };
+  Builder twice;
+  twice.plugin(std::make_unique<Named>());
+  twice.plugin(std::make_unique<Named>());
+  const auto duplicate =
+      twice.build(webview_test::test_context(), std::make_unique<webview::HeadlessHost>());
+  ASSERT_FALSE(duplicate);
+  EXPECT_TRUE(duplicate.error().is<webview::PluginAddedTwice>());
+  EXPECT_EQ(duplicate.error().message(), "plugin opener added twice");
+
+  const auto no_host = Builder{}.build(webview_test::test_context(), nullptr);
+  ASSERT_FALSE(no_host);
+  EXPECT_EQ(no_host.error().message(), "no host to run the application on");
 }
 
 TEST(Windows, CloseRequestsCanBePreventedAndWindowsAreFoundByLabel) {
@@ -358,22 +378,4 @@ TEST(Windows, CommandsOnOtherThreadsAskTheMainThread) {
   EXPECT_EQ(wait(app.host().invoke("main", "logs_open")).value_json, "true");
   EXPECT_EQ(app.handle().run_on_main_thread_sync([&] { return app.handle().on_main_thread(); }),
             true);
-}
-
-TEST(StackThread, RunsTheBodyOnALargeNamedStack) {
-  std::size_t big = 0;
-  std::string name;
-  auto r = webview::run_on_stack(8 * 1024 * 1024, "context-builder-thread", [&] {
-    volatile char buffer[4 * 1024 * 1024];
-    buffer[0] = 1;
-    buffer[sizeof(buffer) - 1] = 2;
-    big = sizeof(buffer);
-    // The body sees its name from its first instruction on.
-    char own[16] = {};
-    pthread_getname_np(pthread_self(), own, sizeof(own));
-    name = own;
-  });
-  ASSERT_TRUE(r.has_value());
-  EXPECT_EQ(big, 4u * 1024 * 1024);
-  EXPECT_EQ(name, "context-builder");
 }

@@ -65,7 +65,7 @@ TEST(GtkHostUi, PageInvokesListensAndIsHeldToItsOrigin) {
     seen.changed.notify_all();
   };
   auto host = webview::make_gtk_host(options);
-  ASSERT_TRUE(host.has_value()) << host.error();
+  ASSERT_TRUE(host.has_value()) << host.error().message();
 
   auto context = webview_test::test_context();
   context.config.windows.resize(1); // "main" alone keeps the test quick

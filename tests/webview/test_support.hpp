@@ -54,7 +54,7 @@ inline std::shared_ptr<const webview::acl::CommandAuthority> test_authority() {
   rule.extra_windows["plugin:event|listen"] = {"logs"};
   rule.extra_windows["plugin:event|unlisten"] = {"logs"};
   auto resolved = resolve_grants(m, rule);
-  EXPECT_TRUE(resolved.has_value()) << resolved.error();
+  EXPECT_TRUE(resolved.has_value()) << resolved.error().message();
   return std::make_shared<CommandAuthority>(std::move(m), std::move(*resolved));
 }
 

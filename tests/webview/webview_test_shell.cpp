@@ -16,7 +16,7 @@ int main() {
   options.allow_automation = true;
   auto host = webview::make_gtk_host(options);
   if (!host) {
-    std::fprintf(stderr, "webview_test_shell: %s\n", host.error().c_str());
+    std::fprintf(stderr, "webview_test_shell: %s\n", host.error().message().c_str());
     return 1;
   }
   webview::Context context;
@@ -53,7 +53,7 @@ int main() {
       inv.reply.reject_text(webview::unknown_command_message(inv.command));
     }
   });
-  builder.setup([](const webview::AppHandle& app) -> std::expected<void, std::string> {
+  builder.setup([](const webview::AppHandle& app) -> std::expected<void, webview::StartupError> {
     app.on_window_event("main", [app](webview::WindowEvent& event) {
       if (event.kind() == webview::WindowEvent::Kind::Destroyed)
         app.exit(0);

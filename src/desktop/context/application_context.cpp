@@ -33,7 +33,7 @@ webview::Context generate_context(const webview::EmbeddedAssetTable& assets) {
   auto manifests = module_manifests();
   auto resolved = resolved_allow_list(manifests);
   if (!resolved)
-    base::panic("called `Result::unwrap()` on an `Err` value: " + resolved.error());
+    base::panic("called `Result::unwrap()` on an `Err` value: " + resolved.error().message());
   context.authority =
       std::make_shared<webview::acl::CommandAuthority>(std::move(manifests), std::move(*resolved));
   return context;

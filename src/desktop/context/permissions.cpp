@@ -241,7 +241,7 @@ ManifestMap module_manifests() {
   return m;
 }
 
-std::expected<webview::acl::ResolvedAcl, std::string>
+std::expected<webview::acl::ResolvedAcl, webview::acl::GrantError>
 resolved_allow_list(const ManifestMap& manifests) {
   webview::acl::GrantRule rule;
   rule.granted_modules = {"core",   "autostart", "deep-link", "dialog",

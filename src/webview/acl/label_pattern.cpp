@@ -64,7 +64,7 @@ bool match_from(const std::vector<Token>& tokens, std::size_t ti, std::string_vi
 
 } // namespace
 
-std::expected<LabelPattern, std::string> LabelPattern::compile(std::string_view pattern) {
+std::expected<LabelPattern, PatternError> LabelPattern::compile(std::string_view pattern) {
   LabelPattern out;
   out.text_ = std::string(pattern);
   for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -101,13 +101,13 @@ std::expected<LabelPattern, std::string> LabelPattern::compile(std::string_view 
           j += 2;
         }
         if (hi < lo)
-          return std::unexpected("invalid range in pattern '" + out.text_ + "'");
+          return std::unexpected(InvalidRange{out.text_});
         set.ranges.emplace_back(lo, hi);
         first = false;
         ++j;
       }
       if (!closed)
-        return std::unexpected("unclosed character set in pattern '" + out.text_ + "'");
+        return std::unexpected(UnclosedSet{out.text_});
       out.tokens_.push_back(std::move(set));
       i = j;
     } else {

@@ -3,6 +3,8 @@
 // Patterns are compiled once, when the allow-list is built, never per call.
 #pragma once
 
+#include "webview/acl/acl_error.hpp"
+
 #include <expected>
 #include <string>
 #include <string_view>
@@ -12,8 +14,8 @@ namespace webview::acl {
 
 class LabelPattern {
 public:
-  // Fails with a description when a bracket set is not closed or is empty.
-  static std::expected<LabelPattern, std::string> compile(std::string_view pattern);
+  // Fails when a bracket set is not closed or holds a backward range.
+  static std::expected<LabelPattern, PatternError> compile(std::string_view pattern);
 
   bool matches(std::string_view text) const;
   const std::string& text() const { return text_; }

@@ -50,7 +50,7 @@ struct Walker {
   std::set<std::string, std::less<>> seen_groups;
   std::map<std::string, ScopeValues, std::less<>> scopes;
 
-  std::expected<void, std::string> group(const std::string& module_key, const PermissionGroup& g) {
+  std::expected<void, GrantError> group(const std::string& module_key, const PermissionGroup& g) {
     if (!seen_groups.insert(module_key + ":" + g.identifier).second)
       return {};
     for (const auto& member : g.members) {
@@ -66,10 +66,10 @@ struct Walker {
     return {};
   }
 
-  std::expected<void, std::string> reach(const std::string& module_key, const std::string& id) {
+  std::expected<void, GrantError> reach(const std::string& module_key, const std::string& id) {
     const auto module = manifests.find(module_key);
     if (module == manifests.end())
-      return std::unexpected("unknown module '" + module_key + "'");
+      return std::unexpected(UnknownModule{module_key});
     const ModuleManifest& m = module->second;
     if (id == m.default_group.identifier)
       return group(module_key, m.default_group);
@@ -77,7 +77,7 @@ struct Walker {
       return group(module_key, g->second);
     const auto p = m.permissions.find(id);
     if (p == m.permissions.end()) {
-      return std::unexpected("unknown permission '" + module_key + ":" + id + "'");
+      return std::unexpected(UnknownPermission{module_key + ":" + id});
     }
     for (const auto& command : p->second.allowed_commands) {
       allowed.emplace(command_key(module_key, command), module_key);
@@ -100,7 +100,7 @@ struct Walker {
   }
 };
 
-std::expected<std::vector<LabelPattern>, std::string>
+std::expected<std::vector<LabelPattern>, PatternError>
 compile_all(const std::vector<std::string>& labels) {
   std::vector<LabelPattern> out;
   for (const auto& label : labels) {
@@ -114,8 +114,8 @@ compile_all(const std::vector<std::string>& labels) {
 
 } // namespace
 
-std::expected<ResolvedAcl, std::string> resolve_grants(const ManifestMap& manifests,
-                                                       const GrantRule& rule) {
+std::expected<ResolvedAcl, GrantError> resolve_grants(const ManifestMap& manifests,
+                                                      const GrantRule& rule) {
   Walker walker{manifests, {}, {}, {}};
   for (const auto& module : rule.granted_modules) {
     if (auto r = walker.reach(module, "default"); !r)
@@ -129,7 +129,7 @@ std::expected<ResolvedAcl, std::string> resolve_grants(const ManifestMap& manife
     }
     auto windows = compile_all(labels);
     if (!windows)
-      return std::unexpected(windows.error());
+      return std::unexpected(BadWindowPattern{windows.error()});
     CommandGrant grant;
     grant.windows = std::move(*windows);
     resolved.allowed[key].push_back(std::move(grant));

@@ -3,6 +3,7 @@
 // as lists of command names.
 #pragma once
 
+#include "webview/acl/acl_error.hpp"
 #include "webview/acl/permissions.hpp"
 
 #include <expected>
@@ -36,7 +37,7 @@ struct GrantRule {
 // Walks the granted default groups and gives one local grant per allowed command, keyed by
 // command key; scopes of reached permissions become global scopes of their module. Fails on
 // an unknown member or a label that does not compile.
-std::expected<ResolvedAcl, std::string> resolve_grants(const ManifestMap& manifests,
-                                                       const GrantRule& rule);
+std::expected<ResolvedAcl, GrantError> resolve_grants(const ManifestMap& manifests,
+                                                      const GrantRule& rule);
 
 } // namespace webview::acl

@@ -5,8 +5,10 @@
 #include "webview/app/config.hpp"
 #include "webview/app/executor.hpp"
 #include "webview/app/plugin.hpp"
+#include "webview/app/startup_error.hpp"
 #include "webview/app/state_registry.hpp"
 #include "webview/bridge/invocation.hpp"
+#include "webview/events/emit_error.hpp"
 #include "webview/host/host.hpp"
 
 #include <expected>
@@ -44,10 +46,9 @@ public:
   void on_window_event(std::string_view label, WindowEventHandler handler) const;
 
   // `payload_json` is the payload as JSON text. Any thread.
-  std::expected<void, std::string> emit(std::string_view event,
-                                        std::string_view payload_json) const;
-  std::expected<void, std::string> emit_to(std::string_view label, std::string_view event,
-                                           std::string_view payload_json) const;
+  std::expected<void, EmitError> emit(std::string_view event, std::string_view payload_json) const;
+  std::expected<void, EmitError> emit_to(std::string_view label, std::string_view event,
+                                         std::string_view payload_json) const;
 
   // Any thread.
   void run_on_main_thread(std::function<void()> task) const;
@@ -76,7 +77,7 @@ private:
 // runs on the executor, never on the main thread.
 using InvokeHandler = std::function<void(const AppHandle& app, Invocation invocation)>;
 
-using SetupHook = std::function<std::expected<void, std::string>(const AppHandle&)>;
+using SetupHook = std::function<std::expected<void, StartupError>(const AppHandle&)>;
 using RunCallback = std::function<void(const AppHandle&, RunEvent)>;
 
 class App {
@@ -115,7 +116,7 @@ public:
   // Where application commands run; by default a runtime of the application's own.
   Builder& executor(std::shared_ptr<Executor> executor);
 
-  std::expected<App, std::string> build(Context context, std::unique_ptr<Host> host);
+  std::expected<App, BuildError> build(Context context, std::unique_ptr<Host> host);
 
 private:
   std::unique_ptr<StateRegistry> states_;

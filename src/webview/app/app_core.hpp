@@ -3,28 +3,14 @@
 #pragma once
 
 #include "webview/app/app.hpp"
-#include "webview/events/event_registry.hpp"
+#include "webview/app/page_channel.hpp"
+#include "webview/events/event_hub.hpp"
 
 #include <atomic>
 #include <map>
-#include <mutex>
-#include <shared_mutex>
 #include <thread>
 
 namespace webview {
-
-// The way answers reach pages. Replies hold it rather than the core, so that an answer given
-// after the application has gone is dropped instead of keeping the application alive.
-class PageChannel {
-public:
-  explicit PageChannel(Host* host) : host_(host) {}
-  void post(const std::string& label, std::string message);
-  void close();
-
-private:
-  std::shared_mutex mutex_;
-  Host* host_;
-};
 
 class AppCore final : public HostDelegate, public std::enable_shared_from_this<AppCore> {
 public:
@@ -47,14 +33,11 @@ public:
   void on_page_load(std::string_view webview_label) override;
   void on_window_event(std::string_view label, WindowEvent& event) override;
 
-  std::expected<void, std::string> emit(const std::optional<std::string>& to,
-                                        std::string_view event, std::string_view payload_json);
-
   const Context& context() const { return context_; }
   Host& host() { return *host_; }
   StateRegistry& states() { return *states_; }
   Executor& executor() { return *executor_; }
-  EventRegistry& events() { return events_; }
+  EventHub& events() { return events_; }
   void add_window_handler(std::string_view label, WindowEventHandler handler);
   void request_restart() { restart_ = true; }
   bool on_main_thread() const { return std::this_thread::get_id() == main_thread_.load(); }
@@ -72,7 +55,7 @@ private:
   std::shared_ptr<base::runtime::Runtime> owned_runtime_;
   std::shared_ptr<PageChannel> channel_;
   std::unique_ptr<AssetServer> assets_;
-  EventRegistry events_;
+  EventHub events_;
   std::map<std::string, std::vector<WindowEventHandler>, std::less<>> window_handlers_;
   std::atomic<bool> restart_{false};
   std::atomic<std::thread::id> main_thread_{};

@@ -53,7 +53,7 @@ void answer(const Reply& reply, const WindowResult<T>& result, F to_json) {
   if (result) {
     reply.resolve(to_json(*result).dump());
   } else {
-    reply.reject_text(result.error());
+    reply.reject_text(result.error().message());
   }
 }
 
@@ -166,14 +166,14 @@ void serve_window_command(const AppHandle& app, Invocation inv) {
   } else if (c == "internal_toggle_maximize") {
     const auto maximized = w->is_maximized();
     if (!maximized) {
-      inv.reply.reject_text(maximized.error());
+      inv.reply.reject_text(maximized.error().message());
       return;
     }
     const auto done = *maximized ? w->unmaximize() : w->maximize();
     if (done) {
       inv.reply.resolve("null");
     } else {
-      inv.reply.reject_text(done.error());
+      inv.reply.reject_text(done.error().message());
     }
   } else {
     inv.reply.reject_text(unknown_command_message(inv.reply.command()));

@@ -2,6 +2,7 @@
 // the "plugin:{name}|{command}" commands that pass the permission check.
 #pragma once
 
+#include "webview/app/startup_error.hpp"
 #include "webview/bridge/invocation.hpp"
 
 #include <expected>
@@ -19,7 +20,7 @@ public:
   virtual std::string_view name() const = 0;
 
   // A failure ends start-up.
-  virtual std::expected<void, std::string> initialize(const AppHandle& app) { return {}; }
+  virtual std::expected<void, StartupError> initialize(const AppHandle& app) { return {}; }
 
   // One of its commands (`invocation.command` is the part after "|"). Main thread; long work
   // goes to the executor.

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "webview/acl/permissions.hpp"
+#include "webview/bridge/caller.hpp"
 #include "webview/bridge/reply.hpp"
-#include "webview/host/host.hpp"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "webview/events/event_commands.hpp"
 
-#include "webview/app/app_core.hpp"
+#include "webview/events/event_hub.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -22,17 +22,17 @@ std::optional<std::string> target_label(const Json& target) {
   return std::nullopt;
 }
 
-void answer(const Reply& reply, const std::expected<void, std::string>& result) {
+void answer(const Reply& reply, const std::expected<void, EmitError>& result) {
   if (result) {
     reply.resolve("null");
   } else {
-    reply.reject_text(result.error());
+    reply.reject_text(result.error().message());
   }
 }
 
 } // namespace
 
-void serve_event_command(AppCore& core, Invocation inv) {
+void serve_event_command(EventHub& events, Invocation inv) {
   Json args = Json::parse(inv.args_json, nullptr, false);
   if (args.is_discarded() || !args.is_object()) {
     inv.reply.reject_text("invalid arguments for " + inv.reply.command());
@@ -56,8 +56,8 @@ void serve_event_command(AppCore& core, Invocation inv) {
     EventTarget target;
     if (const auto t = args.find("target"); t != args.end())
       target.label = target_label(*t);
-    const auto id = core.events().listen(inv.caller.webview_label, event, std::move(target),
-                                         handler->get<std::uint64_t>());
+    const auto id = events.listeners().listen(inv.caller.webview_label, event, std::move(target),
+                                              handler->get<std::uint64_t>());
     inv.reply.resolve(std::to_string(id));
   } else if (inv.command == "unlisten") {
     const auto id = args.find("eventId");
@@ -65,7 +65,7 @@ void serve_event_command(AppCore& core, Invocation inv) {
       inv.reply.reject_text("invalid arguments for " + inv.reply.command());
       return;
     }
-    core.events().unlisten(inv.caller.webview_label, event, id->get<std::uint64_t>());
+    events.listeners().unlisten(inv.caller.webview_label, event, id->get<std::uint64_t>());
     inv.reply.resolve("null");
   } else if (inv.command == "emit" || inv.command == "emit_to") {
     const std::string payload = args.contains("payload") ? args["payload"].dump() : "null";
@@ -74,7 +74,7 @@ void serve_event_command(AppCore& core, Invocation inv) {
       if (const auto t = args.find("target"); t != args.end())
         to = target_label(*t);
     }
-    answer(inv.reply, core.emit(to, event, payload));
+    answer(inv.reply, events.emit(to, event, payload));
   } else {
     inv.reply.reject_text(unknown_command_message(inv.reply.command()));
   }

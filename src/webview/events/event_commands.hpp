@@ -6,9 +6,9 @@
 
 namespace webview {
 
-class AppCore;
+class EventHub;
 
 // Serves "plugin:event|{listen,unlisten,emit,emit_to}" for a call that passed the check.
-void serve_event_command(AppCore& core, Invocation invocation);
+void serve_event_command(EventHub& events, Invocation invocation);
 
 } // namespace webview

@@ -3,43 +3,20 @@
 // implement it: GTK/WebKitGTK and a headless one for tests.
 #pragma once
 
-#include "webview/app/config.hpp"
+#include "webview/assets/app_origin.hpp"
 #include "webview/assets/asset_server.hpp"
+#include "webview/bridge/caller.hpp"
+#include "webview/host/host_error.hpp"
 #include "webview/host/window.hpp"
+#include "webview/host/window_config.hpp"
 
-#include <cstdint>
+#include <expected>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace webview {
-
-// Origin of the application's own pages: a secure, CORS-enabled custom scheme.
-inline constexpr std::string_view kAppScheme = "app";
-inline constexpr std::string_view kAppOrigin = "app://localhost";
-
-// Whether a URL belongs to the application's own origin.
-inline bool is_app_url(std::string_view url) {
-  return url.starts_with(kAppOrigin) &&
-         (url.size() == kAppOrigin.size() || url[kAppOrigin.size()] == '/');
-}
-
-// The caller of a bridge message, as the host knows it from the web view the message came
-// from; the page cannot claim another window or origin.
-struct Caller {
-  std::string window_label;
-  std::string webview_label;
-  bool local = false;
-  std::string url;
-};
-
-// One call from a page: its reply id, the command and its arguments as JSON text.
-struct InvokeRequest {
-  std::uint64_t id = 0;
-  std::string command;
-  std::string args_json;
-};
 
 // What the core answers to the host; called on the main thread unless said otherwise.
 class HostDelegate {
@@ -59,9 +36,9 @@ public:
 
   // Creates every window that is to exist at start, in list order, each with a web view
   // loading its page from the application's origin. Main thread, before `run`.
-  virtual std::expected<void, std::string> create_windows(const std::vector<WindowConfig>& windows,
-                                                          const RgbaImage& default_icon,
-                                                          HostDelegate& delegate) = 0;
+  virtual std::expected<void, HostError> create_windows(const std::vector<WindowConfig>& windows,
+                                                        const RgbaImage& default_icon,
+                                                        HostDelegate& delegate) = 0;
 
   // Main thread.
   virtual Window* window(std::string_view label) = 0;

@@ -2,7 +2,8 @@
 // monitors, and the events it raises. Every operation runs on the main thread.
 #pragma once
 
-#include "webview/app/config.hpp"
+#include "webview/host/host_error.hpp"
+#include "webview/host/window_config.hpp"
 
 #include <cstdint>
 #include <expected>
@@ -36,8 +37,6 @@ struct Monitor {
   double scale_factor = 1.0;
 };
 
-// Failure text of a window operation.
-using WindowError = std::string;
 template <typename T> using WindowResult = std::expected<T, WindowError>;
 
 class Window {

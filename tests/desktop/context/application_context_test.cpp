@@ -63,7 +63,7 @@ TEST(Permissions, ModulesHoldTheirPermissionsAndDefaultGroups) {
 TEST(Permissions, AllowListGrantsTheDefaultGroupsToMainAndCropper) {
   const auto manifests = module_manifests();
   const auto resolved = resolved_allow_list(manifests);
-  ASSERT_TRUE(resolved.has_value()) << resolved.error();
+  ASSERT_TRUE(resolved.has_value()) << resolved.error().message();
   EXPECT_EQ(resolved->allowed.size(), 110u);
   std::map<std::string, int> per_module;
   for (const auto& [key, grants] : resolved->allowed) {

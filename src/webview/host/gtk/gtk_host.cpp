@@ -27,9 +27,9 @@ public:
       g_object_unref(context_);
   }
 
-  std::expected<void, std::string> create_windows(const std::vector<WindowConfig>& windows,
-                                                  const RgbaImage& default_icon,
-                                                  HostDelegate& delegate) override;
+  std::expected<void, HostError> create_windows(const std::vector<WindowConfig>& windows,
+                                                const RgbaImage& default_icon,
+                                                HostDelegate& delegate) override;
 
   Window* window(std::string_view label) override {
     const auto it = windows_.find(label);
@@ -79,9 +79,9 @@ private:
   std::shared_ptr<GtkHost*> self_ = std::make_shared<GtkHost*>(this);
 };
 
-std::expected<void, std::string> GtkHost::create_windows(const std::vector<WindowConfig>& windows,
-                                                         const RgbaImage& default_icon,
-                                                         HostDelegate& delegate) {
+std::expected<void, HostError> GtkHost::create_windows(const std::vector<WindowConfig>& windows,
+                                                       const RgbaImage& default_icon,
+                                                       HostDelegate& delegate) {
   delegate_ = &delegate;
   if (default_icon.width > 0 &&
       default_icon.rgba.size() == std::size_t{default_icon.width} * default_icon.height * 4) {
@@ -110,7 +110,7 @@ std::expected<void, std::string> GtkHost::create_windows(const std::vector<Windo
     if (!config.create)
       continue;
     if (windows_.contains(config.label)) {
-      return std::unexpected("a window labelled '" + config.label + "' already exists");
+      return std::unexpected(DuplicateWindowLabel{config.label});
     }
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     const std::string channel(kBridgeChannel);
@@ -271,9 +271,9 @@ void GtkHost::run_on_main(std::function<void()> task) {
 
 } // namespace
 
-std::expected<std::unique_ptr<Host>, std::string> make_gtk_host(GtkHostOptions options) {
+std::expected<std::unique_ptr<Host>, HostError> make_gtk_host(GtkHostOptions options) {
   if (!gtk_init_check(nullptr, nullptr)) {
-    return std::unexpected(std::string("cannot start GTK: no display"));
+    return std::unexpected(NoDisplay{});
   }
   return std::make_unique<GtkHost>(std::move(options));
 }

@@ -18,6 +18,6 @@ struct GtkHostOptions {
 };
 
 // Fails when GTK cannot start (no display).
-std::expected<std::unique_ptr<Host>, std::string> make_gtk_host(GtkHostOptions options = {});
+std::expected<std::unique_ptr<Host>, HostError> make_gtk_host(GtkHostOptions options = {});
 
 } // namespace webview

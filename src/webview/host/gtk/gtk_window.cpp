@@ -89,7 +89,7 @@ Monitor describe(GdkMonitor* monitor) {
 }
 
 WindowError gone() {
-  return "the window no longer exists";
+  return WindowGone{};
 }
 
 } // namespace

@@ -114,7 +114,7 @@ struct HeadlessHost::Page {
 HeadlessHost::HeadlessHost() = default;
 HeadlessHost::~HeadlessHost() = default;
 
-std::expected<void, std::string>
+std::expected<void, HostError>
 HeadlessHost::create_windows(const std::vector<WindowConfig>& windows, const RgbaImage&,
                              HostDelegate& delegate) {
   delegate_ = &delegate;
@@ -122,7 +122,7 @@ HeadlessHost::create_windows(const std::vector<WindowConfig>& windows, const Rgb
     if (!config.create)
       continue;
     if (windows_.contains(config.label)) {
-      return std::unexpected("a window labelled '" + config.label + "' already exists");
+      return std::unexpected(DuplicateWindowLabel{config.label});
     }
     auto window = std::make_unique<HeadlessWindow>(config, *this, delegate);
     window->on_destroyed = [this, label = config.label] {

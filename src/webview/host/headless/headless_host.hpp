@@ -33,9 +33,9 @@ public:
   HeadlessHost();
   ~HeadlessHost() override;
 
-  std::expected<void, std::string> create_windows(const std::vector<WindowConfig>& windows,
-                                                  const RgbaImage& default_icon,
-                                                  HostDelegate& delegate) override;
+  std::expected<void, HostError> create_windows(const std::vector<WindowConfig>& windows,
+                                                const RgbaImage& default_icon,
+                                                HostDelegate& delegate) override;
   Window* window(std::string_view label) override;
   std::vector<std::string> window_labels() const override;
   void post_to_page(std::string_view webview_label, std::string message) override;

@@ -1,18 +1,16 @@
-#include "webview/app/relaunch.hpp"
+#include "platform/process/relaunch.hpp"
 
-#include "base/log/log.hpp"
-#include "platform/os_error.hpp"
+#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-namespace webview {
+namespace platform {
 
-void relaunch_self() {
+std::error_code relaunch_self() {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
   const std::string cmdline{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::vector<std::string> args;
@@ -29,7 +27,7 @@ void relaunch_self() {
     argv.push_back(a.data());
   argv.push_back(nullptr);
   ::execv("/proc/self/exe", argv.data());
-  base::log::error("webview::app", "restart failed: {}", platform::os_error_text(errno));
+  return {errno, std::system_category()};
 }
 
-} // namespace webview
+} // namespace platform
