@@ -15,22 +15,25 @@ constexpr std::string_view kBusy =
     "{\"apiKey\": \"k-123\"}";
 
 void BM_RedactPlain(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(desktop::utils::redact(kPlain, "/home/ann"));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(desktop::utils::redact(kPlain, "/home/ann"));
 }
 BENCHMARK(BM_RedactPlain);
 
 void BM_RedactBusy(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(desktop::utils::redact(kBusy, "/home/ann"));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(desktop::utils::redact(kBusy, "/home/ann"));
 }
 BENCHMARK(BM_RedactBusy);
 
 void BM_FormatLogLine(benchmark::State& state) {
   const base::log::Record record{base::time::clock().now(), "zel_core::registry",
                                  base::log::Level::Info, kPlain};
-  for (auto _ : state) benchmark::DoNotOptimize(desktop::shell::format_log_line(record));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(desktop::shell::format_log_line(record));
 }
 BENCHMARK(BM_FormatLogLine);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

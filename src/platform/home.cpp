@@ -22,4 +22,4 @@ std::optional<std::filesystem::path> home_dir() {
   return std::nullopt;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -10,4 +10,4 @@ namespace platform {
 // for the current user. None when neither resolves.
 std::optional<std::filesystem::path> home_dir();
 
-}  // namespace platform
+} // namespace platform

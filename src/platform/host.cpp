@@ -42,4 +42,4 @@ const HostFacts& host() {
 #endif
 }
 
-}  // namespace platform
+} // namespace platform

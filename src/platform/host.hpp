@@ -25,7 +25,7 @@ struct HostFacts {
   // File name of the uv release archive for this host.
   std::string_view uv_archive_name;
   // Layout of a Python virtual environment.
-  std::string_view venv_python_relative;   // "bin/python" or "Scripts/python.exe"
+  std::string_view venv_python_relative;    // "bin/python" or "Scripts/python.exe"
   std::string_view venv_site_packages_root; // "lib" or "Lib"
 };
 
@@ -36,4 +36,4 @@ const HostFacts& host();
 const HostFacts& windows_host();
 const HostFacts& linux_host();
 
-}  // namespace platform
+} // namespace platform

@@ -29,9 +29,10 @@ TEST(HomeDir, PrefersHomeVariableAndFallsBackToPasswordDatabase) {
   EXPECT_EQ(platform::home_dir(), std::filesystem::path("/tmp/some-home"));
   unsetenv("HOME");
   auto fallback = platform::home_dir();
-  ASSERT_TRUE(fallback.has_value());  // the test user has a password entry
+  ASSERT_TRUE(fallback.has_value()); // the test user has a password entry
   EXPECT_FALSE(fallback->empty());
-  if (saved) setenv("HOME", saved_value.c_str(), 1);
+  if (saved)
+    setenv("HOME", saved_value.c_str(), 1);
 }
 
-}  // namespace
+} // namespace

@@ -9,10 +9,9 @@ namespace base::time {
 namespace {
 
 class SystemClock final : public Clock {
- public:
+public:
   TimePoint now() const override {
-    return std::chrono::time_point_cast<std::chrono::nanoseconds>(
-        std::chrono::system_clock::now());
+    return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
   }
 };
 
@@ -20,16 +19,18 @@ const SystemClock kSystemClock;
 std::atomic<const Clock*> installed_clock{nullptr};
 
 bool read_digits(std::string_view text, size_t pos, size_t count, int& out) {
-  if (pos + count > text.size()) return false;
+  if (pos + count > text.size())
+    return false;
   out = 0;
   for (size_t i = pos; i < pos + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
+    if (text[i] < '0' || text[i] > '9')
+      return false;
     out = out * 10 + (text[i] - '0');
   }
   return true;
 }
 
-}  // namespace
+} // namespace
 
 std::string format_rfc3339(TimePoint at, UtcSuffix suffix) {
   using namespace std::chrono;
@@ -64,20 +65,24 @@ std::optional<TimePoint> parse_rfc3339(std::string_view text) {
     return std::nullopt;
   }
   year_month_day ymd{year{y}, month{unsigned(mo)}, day{unsigned(d)}};
-  if (!ymd.ok() || h > 23 || mi > 59 || s > 60) return std::nullopt;
+  if (!ymd.ok() || h > 23 || mi > 59 || s > 60)
+    return std::nullopt;
   size_t pos = 19;
   long long nanos = 0;
   if (pos < text.size() && text[pos] == '.') {
     ++pos;
     size_t start = pos;
-    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
+      ++pos;
     size_t digits = pos - start;
-    if (digits == 0 || digits > 9) return std::nullopt;
+    if (digits == 0 || digits > 9)
+      return std::nullopt;
     for (size_t i = 0; i < 9; ++i) {
       nanos = nanos * 10 + (i < digits ? text[start + i] - '0' : 0);
     }
   }
-  if (pos >= text.size()) return std::nullopt;
+  if (pos >= text.size())
+    return std::nullopt;
   int offset_minutes = 0;
   if (text[pos] == 'Z' || text[pos] == 'z') {
     ++pos;
@@ -92,7 +97,8 @@ std::optional<TimePoint> parse_rfc3339(std::string_view text) {
   } else {
     return std::nullopt;
   }
-  if (pos != text.size()) return std::nullopt;
+  if (pos != text.size())
+    return std::nullopt;
   TimePoint local = sys_days{ymd} + hours{h} + minutes{mi} + seconds{s} + nanoseconds{nanos};
   return local - minutes{offset_minutes};
 }
@@ -102,8 +108,12 @@ const Clock& clock() {
   return c ? *c : kSystemClock;
 }
 
-void set_clock_for_testing(const Clock* c) { installed_clock.store(c, std::memory_order_release); }
+void set_clock_for_testing(const Clock* c) {
+  installed_clock.store(c, std::memory_order_release);
+}
 
-std::string now_rfc3339(UtcSuffix suffix) { return format_rfc3339(clock().now(), suffix); }
+std::string now_rfc3339(UtcSuffix suffix) {
+  return format_rfc3339(clock().now(), suffix);
+}
 
-}  // namespace base::time
+} // namespace base::time

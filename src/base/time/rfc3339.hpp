@@ -11,8 +11,8 @@ namespace base::time {
 using TimePoint = std::chrono::sys_time<std::chrono::nanoseconds>;
 
 enum class UtcSuffix {
-  Offset,  // "+00:00"
-  Z,       // "Z"
+  Offset, // "+00:00"
+  Z,      // "Z"
 };
 
 // "2024-05-01T10:20:30+00:00"; the fraction of a second appears only when it is not zero,
@@ -25,7 +25,7 @@ std::optional<TimePoint> parse_rfc3339(std::string_view text);
 
 // The clock of the program; tests replace it to pin "now".
 class Clock {
- public:
+public:
   virtual ~Clock() = default;
   virtual TimePoint now() const = 0;
 };
@@ -38,4 +38,4 @@ void set_clock_for_testing(const Clock* clock);
 // format_rfc3339(clock().now(), suffix).
 std::string now_rfc3339(UtcSuffix suffix = UtcSuffix::Offset);
 
-}  // namespace base::time
+} // namespace base::time

@@ -46,4 +46,4 @@ TEST(Rfc3339, RoundTripsAndOrdersAsText) {
   EXPECT_LT(format_rfc3339(a), format_rfc3339(b));
 }
 
-}  // namespace
+} // namespace

@@ -97,9 +97,9 @@ TEST(ErrorTypes, NamedDescriptionsCarryDocSiteAndMatchingIdentity) {
     std::string_view place = std::string_view(named->site).substr(e.file.size());
     auto colon = place.find(':');
     ASSERT_NE(colon, std::string_view::npos) << named->site;
-    std::string text = std::string(e.name) + "::brackenfold_desktop_lib::error:" +
-                       std::string(place.substr(0, colon)) + ":" +
-                       std::string(place.substr(colon + 1));
+    std::string text = std::string(e.name) +
+                       "::brackenfold_desktop_lib::error:" + std::string(place.substr(0, colon)) +
+                       ":" + std::string(place.substr(colon + 1));
     EXPECT_EQ(named->id.hash, base::codec::fnv1a64(text)) << text;
     EXPECT_EQ(named->body.name, e.name);
     EXPECT_EQ(named->body.id, named->id);

@@ -17,7 +17,9 @@ int main() {
   } else if (manifest->compat.houdini) {
     sink += zel::package::compile_validated_houdini_requirement(*manifest->compat.houdini).size();
   }
-  if (auto compiled = zel::package::compile_houdini_requirement(text)) sink += compiled->size();
-  if (auto bound = zel::package::houdini_req_lower_bound(text)) sink += bound->size();
+  if (auto compiled = zel::package::compile_houdini_requirement(text))
+    sink += compiled->size();
+  if (auto bound = zel::package::houdini_req_lower_bound(text))
+    sink += bound->size();
   return sink == 0xFFFFFFFF ? 1 : 0;
 }

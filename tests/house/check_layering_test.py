@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""The layering check on small trees: what it lets through and what it refuses."""
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "house" / "check_layering.py"
+LAYERS = "platform\nbase\nwebview/acl webview/assets\nwebview/app\n"
+
+
+def run(files):
+    with tempfile.TemporaryDirectory() as root:
+        src = pathlib.Path(root) / "src"
+        for name, text in files.items():
+            (src / name).parent.mkdir(parents=True, exist_ok=True)
+            (src / name).write_text(text)
+        layers = pathlib.Path(root) / "layers.txt"
+        layers.write_text(LAYERS)
+        done = subprocess.run([sys.executable, str(CHECK), str(src), str(layers)],
+                              capture_output=True, text=True)
+        return done.returncode, done.stdout
+
+
+class CheckLayering(unittest.TestCase):
+    def test_downward_and_same_rank_includes_pass(self):
+        code, out = run({
+            "platform/a.hpp": "",
+            "base/b.hpp": '#include "platform/a.hpp"\n#include <vector>\n',
+            "webview/acl/c.hpp": '#include "base/b.hpp"\n#include "webview/assets/d.hpp"\n',
+            "webview/assets/d.hpp": '#include "webview/acl/c.hpp"\n',
+            "webview/app/e.cpp": '#include "webview/acl/c.hpp"\n#include "generated.hpp"\n',
+        })
+        self.assertEqual((code, out), (0, ""))
+
+    def test_upward_include_is_named_with_its_line(self):
+        code, out = run({
+            "platform/a.hpp": '\n#include "base/b.hpp"\n',
+            "base/b.hpp": "",
+            "webview/acl/c.hpp": '#  include "webview/app/e.hpp"\n',
+            "webview/app/e.hpp": "",
+        })
+        self.assertEqual(code, 1)
+        self.assertIn('platform/a.hpp:2: includes "base/b.hpp" (base), a layer above platform',
+                      out)
+        self.assertIn("webview/acl/c.hpp:1:", out)
+
+    def test_a_folder_without_a_layer_fails(self):
+        code, out = run({"webview/plugins/f.cpp": ""})
+        self.assertEqual(code, 1)
+        self.assertIn("webview/plugins/f.cpp: its folder has no layer", out)
+
+
+if __name__ == "__main__":
+    unittest.main()
