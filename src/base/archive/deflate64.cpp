@@ -52,14 +52,14 @@ bool build(Deflate64Decoder::Huffman& table, const std::uint8_t* lengths, int co
 
 Deflate64Decoder::Deflate64Decoder(Pull pull) : pull_(std::move(pull)), window_(kWindowSize) {}
 
-std::expected<std::uint32_t, std::string> Deflate64Decoder::bits(int need) {
+std::expected<std::uint32_t, ZipError> Deflate64Decoder::bits(int need) {
   while (bit_count_ < need) {
     if (input_.empty()) {
       auto next = pull_();
       if (!next)
         return std::unexpected(next.error());
       if (next->empty())
-        return std::unexpected("unexpected end of deflate64 stream");
+        return std::unexpected(ZipError::io_text("unexpected end of deflate64 stream"));
       input_ = *next;
     }
     bit_buffer_ |= static_cast<std::uint64_t>(input_.front()) << bit_count_;
@@ -72,7 +72,7 @@ std::expected<std::uint32_t, std::string> Deflate64Decoder::bits(int need) {
   return value;
 }
 
-std::expected<int, std::string> Deflate64Decoder::decode(const Huffman& table) {
+std::expected<int, ZipError> Deflate64Decoder::decode(const Huffman& table) {
   int code = 0, first = 0, index = 0;
   for (int len = 1; len <= kMaxBits; ++len) {
     auto bit = bits(1);
@@ -87,16 +87,16 @@ std::expected<int, std::string> Deflate64Decoder::decode(const Huffman& table) {
     first <<= 1;
     code <<= 1;
   }
-  return std::unexpected("invalid deflate64 code");
+  return std::unexpected(ZipError::io_text("invalid deflate64 code"));
 }
 
-std::expected<void, std::string> Deflate64Decoder::read_dynamic_tables() {
+std::expected<void, ZipError> Deflate64Decoder::read_dynamic_tables() {
   auto hlit = bits(5), hdist = bits(5), hclen = bits(4);
   if (!hlit || !hdist || !hclen)
-    return std::unexpected("unexpected end of deflate64 stream");
+    return std::unexpected(ZipError::io_text("unexpected end of deflate64 stream"));
   int literal_count = static_cast<int>(*hlit) + 257, distance_count = static_cast<int>(*hdist) + 1;
   if (literal_count > 286)
-    return std::unexpected("too many length symbols in deflate64 block");
+    return std::unexpected(ZipError::io_text("too many length symbols in deflate64 block"));
   static constexpr std::uint8_t kOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                               11, 4,  12, 3, 13, 2, 14, 1, 15};
   std::uint8_t code_lengths[19] = {};
@@ -108,7 +108,7 @@ std::expected<void, std::string> Deflate64Decoder::read_dynamic_tables() {
   }
   Huffman code_table;
   if (!build(code_table, code_lengths, 19))
-    return std::unexpected("invalid code lengths set");
+    return std::unexpected(ZipError::io_text("invalid code lengths set"));
   std::uint8_t lengths[286 + 32] = {};
   int filled = 0;
   while (filled < literal_count + distance_count) {
@@ -123,7 +123,7 @@ std::expected<void, std::string> Deflate64Decoder::read_dynamic_tables() {
     std::uint32_t repeat = 0;
     if (*symbol == 16) {
       if (filled == 0)
-        return std::unexpected("invalid bit length repeat");
+        return std::unexpected(ZipError::io_text("invalid bit length repeat"));
       value = lengths[filled - 1];
       auto extra = bits(2);
       if (!extra)
@@ -141,20 +141,20 @@ std::expected<void, std::string> Deflate64Decoder::read_dynamic_tables() {
       repeat = 11 + *extra;
     }
     if (filled + static_cast<int>(repeat) > literal_count + distance_count)
-      return std::unexpected("invalid bit length repeat");
+      return std::unexpected(ZipError::io_text("invalid bit length repeat"));
     while (repeat-- > 0)
       lengths[filled++] = value;
   }
   if (lengths[256] == 0)
-    return std::unexpected("missing end-of-block code");
+    return std::unexpected(ZipError::io_text("missing end-of-block code"));
   if (!build(lengths_, lengths, literal_count))
-    return std::unexpected("invalid literal/lengths set");
+    return std::unexpected(ZipError::io_text("invalid literal/lengths set"));
   if (!build(distances_, lengths + literal_count, distance_count))
-    return std::unexpected("invalid distances set");
+    return std::unexpected(ZipError::io_text("invalid distances set"));
   return {};
 }
 
-std::expected<void, std::string> Deflate64Decoder::read_header() {
+std::expected<void, ZipError> Deflate64Decoder::read_header() {
   auto header = bits(3);
   if (!header)
     return std::unexpected(header.error());
@@ -166,9 +166,9 @@ std::expected<void, std::string> Deflate64Decoder::read_header() {
     bit_count_ -= bit_count_ % 8;
     auto len = bits(16), nlen = bits(16);
     if (!len || !nlen)
-      return std::unexpected("unexpected end of deflate64 stream");
+      return std::unexpected(ZipError::io_text("unexpected end of deflate64 stream"));
     if ((*len ^ 0xFFFF) != *nlen)
-      return std::unexpected("invalid stored block lengths");
+      return std::unexpected(ZipError::io_text("invalid stored block lengths"));
     stored_left_ = *len;
     state_ = State::Stored;
     return {};
@@ -198,7 +198,7 @@ std::expected<void, std::string> Deflate64Decoder::read_header() {
     state_ = State::Codes;
     return {};
   }
-  default: return std::unexpected("invalid block type");
+  default: return std::unexpected(ZipError::io_text("invalid block type"));
   }
 }
 
@@ -209,8 +209,7 @@ void Deflate64Decoder::emit(std::uint8_t byte, std::uint8_t* out, std::size_t& p
   ++total_out_;
 }
 
-std::expected<std::size_t, std::string> Deflate64Decoder::read(std::uint8_t* out,
-                                                               std::size_t size) {
+std::expected<std::size_t, ZipError> Deflate64Decoder::read(std::uint8_t* out, std::size_t size) {
   std::size_t produced = 0;
   while (produced < size) {
     if (copy_left_ > 0) {
@@ -255,7 +254,7 @@ std::expected<std::size_t, std::string> Deflate64Decoder::read(std::uint8_t* out
       }
       int index = *symbol - 257;
       if (index >= 29)
-        return std::unexpected("invalid literal/length code");
+        return std::unexpected(ZipError::io_text("invalid literal/length code"));
       auto extra = bits(kLengthExtra[index]);
       if (!extra)
         return std::unexpected(extra.error());
@@ -264,13 +263,13 @@ std::expected<std::size_t, std::string> Deflate64Decoder::read(std::uint8_t* out
       if (!distance_code)
         return std::unexpected(distance_code.error());
       if (*distance_code >= 32)
-        return std::unexpected("invalid distance code");
+        return std::unexpected(ZipError::io_text("invalid distance code"));
       auto distance_extra = bits(kDistanceExtra[*distance_code]);
       if (!distance_extra)
         return std::unexpected(distance_extra.error());
       std::uint32_t distance = kDistanceBase[*distance_code] + *distance_extra;
       if (distance > total_out_ || distance > kWindowSize)
-        return std::unexpected("invalid distance too far back");
+        return std::unexpected(ZipError::io_text("invalid distance too far back"));
       copy_left_ = length;
       copy_distance_ = distance;
       continue;

@@ -2,6 +2,8 @@
 // length code 285 carrying 16 extra bits (lengths 3 to 65538) and distance codes 30 and 31.
 #pragma once
 
+#include "base/archive/zip_error.hpp"
+
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -14,13 +16,14 @@ namespace base::archive {
 
 class Deflate64Decoder {
 public:
-  // `pull` hands over the next piece of compressed input; an empty piece means the end.
-  using Pull = std::function<std::expected<std::span<const std::uint8_t>, std::string>()>;
+  // `pull` hands over the next piece of compressed input; an empty piece means the end. Its
+  // failures pass through unchanged; damaged data fails as an I/O error with the decoder's text.
+  using Pull = std::function<std::expected<std::span<const std::uint8_t>, ZipError>()>;
 
   explicit Deflate64Decoder(Pull pull);
 
   // Up to `size` decoded bytes; 0 once the last block has ended.
-  std::expected<std::size_t, std::string> read(std::uint8_t* out, std::size_t size);
+  std::expected<std::size_t, ZipError> read(std::uint8_t* out, std::size_t size);
 
   struct Huffman {
     std::array<std::uint16_t, 16> count{};
@@ -30,10 +33,10 @@ public:
 private:
   enum class State { Header, Stored, Codes, Done };
 
-  std::expected<std::uint32_t, std::string> bits(int need);
-  std::expected<int, std::string> decode(const Huffman& table);
-  std::expected<void, std::string> read_header();
-  std::expected<void, std::string> read_dynamic_tables();
+  std::expected<std::uint32_t, ZipError> bits(int need);
+  std::expected<int, ZipError> decode(const Huffman& table);
+  std::expected<void, ZipError> read_header();
+  std::expected<void, ZipError> read_dynamic_tables();
   void emit(std::uint8_t byte, std::uint8_t* out, std::size_t& produced);
 
   Pull pull_;

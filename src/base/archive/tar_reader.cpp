@@ -127,16 +127,16 @@ TarGzReader::~TarGzReader() {
     archive_read_free(archive_);
 }
 
-std::expected<TarGzReader, std::string> TarGzReader::start(struct ::archive* handle, int open_rc) {
+std::expected<TarGzReader, TarError> TarGzReader::start(struct ::archive* handle, int open_rc) {
   TarGzReader reader(handle);
   if (open_rc != ARCHIVE_OK)
-    return std::unexpected(archive_text(handle, "cannot open archive"));
+    return std::unexpected(GzipFailure{archive_text(handle, "cannot open archive")});
   archive_entry* entry = nullptr;
   int rc = archive_read_next_header(handle, &entry);
   if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN)
-    return std::unexpected(archive_text(handle, "cannot read archive"));
+    return std::unexpected(GzipFailure{archive_text(handle, "cannot read archive")});
   if (archive_filter_code(handle, 0) != ARCHIVE_FILTER_GZIP)
-    return std::unexpected("the archive is not gzip-compressed");
+    return std::unexpected(NotGzip{});
   return reader;
 }
 
@@ -149,22 +149,21 @@ static struct ::archive* new_gzip_reader() {
   return handle;
 }
 
-std::expected<TarGzReader, std::string> TarGzReader::open_file(const std::filesystem::path& path) {
+std::expected<TarGzReader, TarError> TarGzReader::open_file(const std::filesystem::path& path) {
   struct ::archive* handle = new_gzip_reader();
   if (!handle)
-    return std::unexpected("out of memory");
+    return std::unexpected(OutOfMemory{});
   return start(handle, archive_read_open_filename(handle, path.c_str(), 256 * 1024));
 }
 
-std::expected<TarGzReader, std::string>
-TarGzReader::open_memory(std::span<const std::uint8_t> bytes) {
+std::expected<TarGzReader, TarError> TarGzReader::open_memory(std::span<const std::uint8_t> bytes) {
   struct ::archive* handle = new_gzip_reader();
   if (!handle)
-    return std::unexpected("out of memory");
+    return std::unexpected(OutOfMemory{});
   return start(handle, archive_read_open_memory(handle, bytes.data(), bytes.size()));
 }
 
-std::expected<std::span<const std::uint8_t>, std::string> TarGzReader::pull(std::size_t max) {
+std::expected<std::span<const std::uint8_t>, TarError> TarGzReader::pull(std::size_t max) {
   while (block_.empty() && !stream_end_) {
     const void* data = nullptr;
     std::size_t size = 0;
@@ -175,7 +174,7 @@ std::expected<std::span<const std::uint8_t>, std::string> TarGzReader::pull(std:
       break;
     }
     if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN)
-      return std::unexpected(archive_text(archive_, "corrupt gzip stream"));
+      return std::unexpected(GzipFailure{archive_text(archive_, "corrupt gzip stream")});
     block_ = std::span(static_cast<const std::uint8_t*>(data), size);
   }
   std::size_t n = std::min(max, block_.size());
@@ -184,7 +183,7 @@ std::expected<std::span<const std::uint8_t>, std::string> TarGzReader::pull(std:
   return piece;
 }
 
-std::expected<bool, std::string> TarGzReader::read_exact(std::uint8_t* out, std::size_t size) {
+std::expected<bool, TarError> TarGzReader::read_exact(std::uint8_t* out, std::size_t size) {
   std::size_t have = 0;
   while (have < size) {
     auto piece = pull(size - have);
@@ -193,7 +192,7 @@ std::expected<bool, std::string> TarGzReader::read_exact(std::uint8_t* out, std:
     if (piece->empty()) {
       if (have == 0)
         return false;
-      return std::unexpected("unexpected end of tar archive");
+      return std::unexpected(TarTruncated{});
     }
     std::memcpy(out + have, piece->data(), piece->size());
     have += piece->size();
@@ -201,34 +200,34 @@ std::expected<bool, std::string> TarGzReader::read_exact(std::uint8_t* out, std:
   return true;
 }
 
-std::expected<void, std::string> TarGzReader::skip(std::uint64_t size) {
+std::expected<void, TarError> TarGzReader::skip(std::uint64_t size) {
   while (size > 0) {
     auto piece = pull(static_cast<std::size_t>(std::min<std::uint64_t>(size, SIZE_MAX)));
     if (!piece)
       return std::unexpected(piece.error());
     if (piece->empty())
-      return std::unexpected("unexpected end of tar archive");
+      return std::unexpected(TarTruncated{});
     size -= piece->size();
   }
   return {};
 }
 
-std::expected<std::string, std::string> TarGzReader::read_body(std::uint64_t size) {
+std::expected<std::string, TarError> TarGzReader::read_body(std::uint64_t size) {
   if (size > kMaxMetadata)
-    return std::unexpected("tar metadata entry too large");
+    return std::unexpected(MetadataTooLarge{});
   std::string body(static_cast<std::size_t>(size), '\0');
   auto ok = read_exact(reinterpret_cast<std::uint8_t*>(body.data()), body.size());
   if (!ok)
     return std::unexpected(ok.error());
   if (!*ok && size > 0)
-    return std::unexpected("unexpected end of tar archive");
+    return std::unexpected(TarTruncated{});
   auto padded = skip((kBlock - size % kBlock) % kBlock);
   if (!padded)
     return std::unexpected(padded.error());
   return body;
 }
 
-std::expected<std::optional<TarEntry>, std::string> TarGzReader::next() {
+std::expected<std::optional<TarEntry>, TarError> TarGzReader::next() {
   if (finished_)
     return std::nullopt;
   if (auto skipped = skip(data_left_ + padding_left_); !skipped)
@@ -251,10 +250,10 @@ std::expected<std::optional<TarEntry>, std::string> TarGzReader::next() {
     for (std::size_t i = 0; i < kBlock; ++i)
       sum += (i >= 148 && i < 156) ? ' ' : header[i];
     if (!stored || *stored != sum)
-      return std::unexpected("archive header checksum mismatch");
+      return std::unexpected(HeaderChecksumMismatch{});
     auto size = parse_number(header + 124, 12);
     if (!size)
-      return std::unexpected("invalid size in tar header");
+      return std::unexpected(InvalidHeaderSize{});
     char type = static_cast<char>(header[156]);
     bool ustar = std::memcmp(header + 257, "ustar\0", 6) == 0;
     bool gnu = std::memcmp(header + 257, "ustar  \0", 8) == 0;
@@ -298,7 +297,7 @@ std::expected<std::optional<TarEntry>, std::string> TarGzReader::next() {
         if (!more)
           return std::unexpected(more.error());
         if (!*more)
-          return std::unexpected("unexpected end of tar archive");
+          return std::unexpected(TarTruncated{});
         extended = block[504] != 0;
       }
     }
@@ -308,14 +307,14 @@ std::expected<std::optional<TarEntry>, std::string> TarGzReader::next() {
   }
 }
 
-std::expected<std::span<const std::uint8_t>, std::string> TarGzReader::read_data(std::size_t max) {
+std::expected<std::span<const std::uint8_t>, TarError> TarGzReader::read_data(std::size_t max) {
   if (data_left_ == 0)
     return std::span<const std::uint8_t>();
   auto piece = pull(static_cast<std::size_t>(std::min<std::uint64_t>(max, data_left_)));
   if (!piece)
     return std::unexpected(piece.error());
   if (piece->empty())
-    return std::unexpected("unexpected end of tar archive");
+    return std::unexpected(TarTruncated{});
   data_left_ -= piece->size();
   return piece;
 }

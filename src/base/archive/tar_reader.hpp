@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/archive/byte_source.hpp"
+#include "base/archive/tar_error.hpp"
 
 #include <cstdint>
 #include <expected>
@@ -34,28 +35,27 @@ std::string tar_type_name(char type);
 
 class TarGzReader {
 public:
-  // Errors are texts: the system's or the decoder's.
-  static std::expected<TarGzReader, std::string> open_file(const std::filesystem::path& path);
-  static std::expected<TarGzReader, std::string> open_memory(std::span<const std::uint8_t> bytes);
+  static std::expected<TarGzReader, TarError> open_file(const std::filesystem::path& path);
+  static std::expected<TarGzReader, TarError> open_memory(std::span<const std::uint8_t> bytes);
   TarGzReader(TarGzReader&&) noexcept;
   TarGzReader& operator=(TarGzReader&&) noexcept;
   ~TarGzReader();
 
   // The next entry, skipping what is left of the current one; nothing at the archive's end.
-  std::expected<std::optional<TarEntry>, std::string> next();
+  std::expected<std::optional<TarEntry>, TarError> next();
   // The current entry's data, piece by piece, pointing into the reader's buffers; an empty
   // piece at the entry's end.
-  std::expected<std::span<const std::uint8_t>, std::string> read_data(std::size_t max);
+  std::expected<std::span<const std::uint8_t>, TarError> read_data(std::size_t max);
 
 private:
   explicit TarGzReader(struct ::archive* handle) : archive_(handle) {}
-  static std::expected<TarGzReader, std::string> start(struct ::archive* handle, int open_rc);
+  static std::expected<TarGzReader, TarError> start(struct ::archive* handle, int open_rc);
 
   // Decompressed bytes, at most `max`, from the current block; empty at the end of stream.
-  std::expected<std::span<const std::uint8_t>, std::string> pull(std::size_t max);
-  std::expected<bool, std::string> read_exact(std::uint8_t* out, std::size_t size);
-  std::expected<void, std::string> skip(std::uint64_t size);
-  std::expected<std::string, std::string> read_body(std::uint64_t size);
+  std::expected<std::span<const std::uint8_t>, TarError> pull(std::size_t max);
+  std::expected<bool, TarError> read_exact(std::uint8_t* out, std::size_t size);
+  std::expected<void, TarError> skip(std::uint64_t size);
+  std::expected<std::string, TarError> read_body(std::uint64_t size);
 
   struct ::archive* archive_ = nullptr;
   std::span<const std::uint8_t> block_;

@@ -220,18 +220,15 @@ class Deflate64Adapter final : public ZipDecoder {
 public:
   explicit Deflate64Adapter(std::unique_ptr<CompressedInput> input)
       : input_(std::move(input)),
-        decoder_([this]() -> std::expected<std::span<const std::uint8_t>, std::string> {
+        decoder_([this]() -> std::expected<std::span<const std::uint8_t>, ZipError> {
           auto bytes = input_->peek();
           if (!bytes)
-            return std::unexpected(bytes.error().text);
+            return std::unexpected(bytes.error());
           input_->consume(bytes->size());
           return *bytes;
         }) {}
   std::expected<std::size_t, ZipError> read(std::uint8_t* out, std::size_t size) override {
-    auto n = decoder_.read(out, size);
-    if (!n)
-      return std::unexpected(ZipError::io_text(n.error()));
-    return *n;
+    return decoder_.read(out, size);
   }
 
 private:

@@ -24,27 +24,27 @@ std::shared_ptr<void> own(EVP_PKEY* key) {
 
 } // namespace
 
-std::expected<Ed25519Key, std::string> Ed25519Key::from_pkcs8_pem(std::string_view pem) {
+std::expected<Ed25519Key, KeyError> Ed25519Key::from_pkcs8_pem(std::string_view pem) {
   BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
   if (bio == nullptr)
-    return std::unexpected("out of memory");
+    return std::unexpected(KeyOutOfMemory{});
   EVP_PKEY* key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
   BIO_free(bio);
   if (key == nullptr)
-    return std::unexpected(openssl_error_text("not a PEM private key"));
+    return std::unexpected(MalformedKey{openssl_error_text("not a PEM private key")});
   if (EVP_PKEY_get_id(key) != EVP_PKEY_ED25519) {
     EVP_PKEY_free(key);
-    return std::unexpected("not an Ed25519 key");
+    return std::unexpected(NotEd25519{});
   }
   return Ed25519Key(own(key));
 }
 
-std::expected<Ed25519Key, std::string> Ed25519Key::from_seed(std::span<const std::uint8_t> seed) {
+std::expected<Ed25519Key, KeyError> Ed25519Key::from_seed(std::span<const std::uint8_t> seed) {
   if (seed.size() != 32)
-    return std::unexpected("an Ed25519 seed has 32 bytes");
+    return std::unexpected(WrongSeedLength{});
   EVP_PKEY* key = EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, seed.data(), seed.size());
   if (key == nullptr)
-    return std::unexpected(openssl_error_text("invalid Ed25519 seed"));
+    return std::unexpected(MalformedKey{openssl_error_text("invalid Ed25519 seed")});
   return Ed25519Key(own(key));
 }
 

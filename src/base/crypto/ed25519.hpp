@@ -1,6 +1,8 @@
 // Ed25519 signing (RFC 8032) with a private key read from a PKCS#8 PEM text.
 #pragma once
 
+#include "base/crypto/key_error.hpp"
+
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -16,11 +18,10 @@ using Ed25519PublicKey = std::array<std::uint8_t, 32>;
 
 class Ed25519Key {
 public:
-  // The text must be a PEM "PRIVATE KEY" block holding an Ed25519 key. The error is a
-  // short description of what was wrong.
-  static std::expected<Ed25519Key, std::string> from_pkcs8_pem(std::string_view pem);
+  // The text must be a PEM "PRIVATE KEY" block holding an Ed25519 key.
+  static std::expected<Ed25519Key, KeyError> from_pkcs8_pem(std::string_view pem);
   // A key from its 32-byte seed.
-  static std::expected<Ed25519Key, std::string> from_seed(std::span<const std::uint8_t> seed);
+  static std::expected<Ed25519Key, KeyError> from_seed(std::span<const std::uint8_t> seed);
 
   Ed25519Signature sign(std::span<const std::uint8_t> message) const;
   Ed25519PublicKey public_key() const;

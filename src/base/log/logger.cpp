@@ -102,7 +102,7 @@ private:
 
 } // namespace
 
-std::expected<void, std::string> install_logger(LoggerConfig config) {
+std::expected<void, LogFileError> install_logger(LoggerConfig config) {
   std::vector<spdlog::sink_ptr> sinks;
   try {
     if (config.to_stdout)
@@ -112,7 +112,7 @@ std::expected<void, std::string> install_logger(LoggerConfig config) {
           config.file->path.string(), config.file->max_bytes, config.file->max_files));
     }
   } catch (const std::exception& e) {
-    return std::unexpected(std::string(e.what()));
+    return std::unexpected(LogFileError{e.what()});
   }
   auto logger = std::make_shared<spdlog::logger>("brackenfold", sinks.begin(), sinks.end());
   // Lines arrive fully formatted; the level filter is ours, not spdlog's.

@@ -63,9 +63,16 @@ struct LoggerConfig {
   LineFormatter formatter;
 };
 
-// Installs the logger, replacing any installed one. Fails with a readable text when the log
-// file cannot be opened; nothing is installed then.
-std::expected<void, std::string> install_logger(LoggerConfig config);
+// The log file could not be opened: the logging library's text, which names the file and the
+// system's reason.
+struct LogFileError {
+  std::string text;
+  std::string message() const { return text; }
+};
+
+// Installs the logger, replacing any installed one. Fails when the log file cannot be opened;
+// nothing is installed then.
+std::expected<void, LogFileError> install_logger(LoggerConfig config);
 
 // Flushes and removes the installed logger; the facade drops records again.
 void uninstall_logger();

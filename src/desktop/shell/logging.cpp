@@ -102,7 +102,7 @@ std::string format_log_line(const base::log::Record& record) {
                                 utils::redact(record.message, utils::redaction_home_text()));
 }
 
-std::expected<void, std::string> install_file_logging(const fs::path& logs_dir) {
+std::expected<void, base::log::LogFileError> install_file_logging(const fs::path& logs_dir) {
   base::log::LoggerConfig config;
   config.levels = log_levels();
   config.to_stdout = true;

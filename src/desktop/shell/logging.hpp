@@ -51,6 +51,7 @@ base::log::LevelTable log_levels();
 std::string format_log_line(const base::log::Record& record);
 
 // Starts writing records to standard output and to brackenfold.log in `logs_dir`.
-std::expected<void, std::string> install_file_logging(const std::filesystem::path& logs_dir);
+std::expected<void, base::log::LogFileError>
+install_file_logging(const std::filesystem::path& logs_dir);
 
 } // namespace desktop::shell

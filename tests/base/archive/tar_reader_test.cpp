@@ -16,7 +16,7 @@ struct Seen {
   std::string data;
 };
 
-std::expected<std::vector<Seen>, std::string> walk(const Bytes& archive) {
+std::expected<std::vector<Seen>, TarError> walk(const Bytes& archive) {
   auto reader = TarGzReader::open_memory(archive);
   if (!reader)
     return std::unexpected(reader.error());
@@ -54,7 +54,7 @@ TEST(TarGzReader, EntriesKeepRawTypesAndNames) {
       {.name = "pkg/contiguous", .content = "c", .type = '7'},
       {.name = long_name, .content = "long"},
   }));
-  ASSERT_TRUE(seen) << seen.error();
+  ASSERT_TRUE(seen) << seen.error().message();
   ASSERT_EQ(seen->size(), 6u);
   EXPECT_EQ((*seen)[0].type, '5');
   EXPECT_EQ((*seen)[1].data, "alpha");
@@ -76,7 +76,7 @@ TEST(TarGzReader, PaxPathAppliesToTheNextEntry) {
   archive_test::tar_body(tar, "x");
   tar.resize(tar.size() + 1024);
   auto seen = walk(archive_test::gzip(tar));
-  ASSERT_TRUE(seen) << seen.error();
+  ASSERT_TRUE(seen) << seen.error().message();
   ASSERT_EQ(seen->size(), 1u);
   EXPECT_EQ((*seen)[0].path, "pkg/from-pax.txt");
 }
@@ -85,7 +85,8 @@ TEST(TarGzReader, DamageIsReported) {
   auto bad_header = walk(archive_test::build_tar_gz(
       {{.name = "a", .content = "1"}, {.name = "b", .content = "2", .bad_checksum = true}}));
   ASSERT_FALSE(bad_header);
-  EXPECT_EQ(bad_header.error(), "archive header checksum mismatch");
+  EXPECT_TRUE(bad_header.error().is<HeaderChecksumMismatch>());
+  EXPECT_EQ(bad_header.error().message(), "archive header checksum mismatch");
 
   Bytes cut = archive_test::build_tar_gz({{.name = "a", .content = std::string(5000, 'x')}});
   cut.resize(cut.size() / 2);
@@ -95,7 +96,9 @@ TEST(TarGzReader, DamageIsReported) {
   garbage[12] ^= 0x55;
   EXPECT_FALSE(walk(garbage));
 
-  EXPECT_FALSE(TarGzReader::open_memory(archive_test::build_tar({{.name = "plain"}})));
+  const auto plain = TarGzReader::open_memory(archive_test::build_tar({{.name = "plain"}}));
+  ASSERT_FALSE(plain);
+  EXPECT_EQ(plain.error().message(), "the archive is not gzip-compressed");
 }
 
 } // namespace

@@ -55,7 +55,7 @@ TEST(Ed25519, SignsRfc8032VectorFromPkcs8Pem) {
       "-----BEGIN PRIVATE KEY-----\n" + base64_encode(der) + "\n-----END PRIVATE KEY-----\n";
 
   auto key = Ed25519Key::from_pkcs8_pem(pem);
-  ASSERT_TRUE(key) << key.error();
+  ASSERT_TRUE(key) << key.error().message();
   std::vector<std::uint8_t> message{0x72};
   auto signature = key->sign(message);
   EXPECT_EQ(to_hex(signature), "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da"
@@ -67,6 +67,22 @@ TEST(Ed25519, SignsRfc8032VectorFromPkcs8Pem) {
   EXPECT_FALSE(ed25519_verify(key->public_key(), message, signature));
 
   EXPECT_FALSE(Ed25519Key::from_pkcs8_pem("not a key"));
+}
+
+TEST(Ed25519, KeysOfAnotherAlgorithmOrSizeAreRefused) {
+  // The same seed as an X25519 key (OID 1.3.101.110).
+  auto der = from_hex("302e020100300506032b656e04220420");
+  const auto seed = from_hex("4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb");
+  der.insert(der.end(), seed.begin(), seed.end());
+  const std::string pem =
+      "-----BEGIN PRIVATE KEY-----\n" + base64_encode(der) + "\n-----END PRIVATE KEY-----\n";
+  const auto x25519 = Ed25519Key::from_pkcs8_pem(pem);
+  ASSERT_FALSE(x25519);
+  EXPECT_EQ(x25519.error().message(), "not an Ed25519 key");
+
+  const auto short_seed = Ed25519Key::from_seed(std::span(seed).first(31));
+  ASSERT_FALSE(short_seed);
+  EXPECT_EQ(short_seed.error().message(), "an Ed25519 seed has 32 bytes");
 }
 
 } // namespace

@@ -157,7 +157,9 @@ TEST_F(LoggerTest, FailsWhenTheFileCannotBeOpened) {
   fs::create_directories(dir_ / "taken.log");
   LoggerConfig config;
   config.file = RotatingFile{dir_ / "taken.log"};
-  EXPECT_FALSE(install_logger(std::move(config)).has_value());
+  const auto installed = install_logger(std::move(config));
+  ASSERT_FALSE(installed.has_value());
+  EXPECT_NE(installed.error().message().find("taken.log"), std::string::npos);
   EXPECT_FALSE(has_logger());
 }
 

@@ -252,7 +252,7 @@ std::expected<void, ArchiveError> extract_tar_gz(const std::filesystem::path& ar
     return std::unexpected(io_failure(IoError::from_code(opened.error())));
   auto reader = base::archive::TarGzReader::open_file(archive);
   if (!reader)
-    return std::unexpected(ArchiveError::extraction(reader.error()));
+    return std::unexpected(ArchiveError::extraction(reader.error().message()));
 
   // The root must be known from all names before the first entry is placed. Rather than
   // decompress the archive twice, one pass reads every header and stages each regular
@@ -279,7 +279,7 @@ std::expected<void, ArchiveError> extract_tar_gz(const std::filesystem::path& ar
     for (;;) {
       auto next = reader->next();
       if (!next)
-        return std::unexpected(ArchiveError::extraction(next.error()));
+        return std::unexpected(ArchiveError::extraction(next.error().message()));
       if (!*next)
         return {};
       const base::archive::TarEntry& entry = **next;
@@ -296,7 +296,7 @@ std::expected<void, ArchiveError> extract_tar_gz(const std::filesystem::path& ar
             auto piece = reader->read_data(max);
             // A stream that breaks inside an entry's data breaks the walk over all names.
             if (!piece)
-              return std::unexpected(ArchiveError::extraction(piece.error()));
+              return std::unexpected(ArchiveError::extraction(piece.error().message()));
             // An empty piece may carry no buffer at all, and memcpy must not see a null source.
             if (!piece->empty())
               std::memcpy(out, piece->data(), piece->size());

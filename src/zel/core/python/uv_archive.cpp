@@ -59,11 +59,13 @@ std::expected<void, PythonError> unpack_uv_binary_from_tar(std::vector<std::uint
   constexpr std::string_view kUnpackOp = "unpack UV binary to";
   auto reader = base::archive::TarGzReader::open_memory(archive);
   if (!reader)
-    return std::unexpected(io_error(kReadOp, destination, package::IoError::other(reader.error())));
+    return std::unexpected(
+        io_error(kReadOp, destination, package::IoError::other(reader.error().message())));
   for (;;) {
     auto next = reader->next();
     if (!next)
-      return std::unexpected(io_error(kReadOp, destination, package::IoError::other(next.error())));
+      return std::unexpected(
+          io_error(kReadOp, destination, package::IoError::other(next.error().message())));
     if (!*next)
       break;
     const std::string& path = (*next)->path;
@@ -83,7 +85,7 @@ std::expected<void, PythonError> unpack_uv_binary_from_tar(std::vector<std::uint
     for (;;) {
       auto piece = reader->read_data(256 * 1024);
       if (!piece) {
-        failure = package::IoError::other(piece.error());
+        failure = package::IoError::other(piece.error().message());
         break;
       }
       if (piece->empty())
