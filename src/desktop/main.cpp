@@ -2,6 +2,7 @@
 // the application context on its own thread and shows the windows over the embedded front-end.
 #include "base/log/panic.hpp"
 #include "desktop/context/application_context.hpp"
+#include "platform/process/standard_streams.hpp"
 #include "platform/stack_thread.hpp"
 #include "webview/app/app.hpp"
 #include "webview/host/gtk/gtk_host.hpp"
@@ -16,6 +17,7 @@ constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
 } // namespace
 
 int main() {
+  platform::protect_standard_streams();
   std::optional<webview::Context> context;
   const auto started = platform::run_on_stack(kContextStackBytes, "bf-gen-context", [&] {
     context = desktop::context::generate_context(desktop::context::kFrontendAssets);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cerrno>
+#include <fmt/core.h>
 #include <string_view>
 
 namespace desktop::utils {
@@ -16,6 +17,50 @@ namespace desktop::utils {
 namespace {
 
 constexpr std::size_t kReadBufferBytes = 8192;
+
+// The length where a kept line stops growing, at a character boundary at most this long.
+std::size_t cut_length(std::string_view line) {
+  if (line.size() <= kMaxKeptLineBytes)
+    return line.size();
+  std::size_t end = kMaxKeptLineBytes;
+  // Back to the start of the character that would be split, if one is.
+  std::size_t start = end;
+  while (start > 0 && end - start < 3 && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80)
+    --start;
+  return (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80 ? end : start;
+}
+
+// Collects one line from the pieces read, keeping at most kMaxKeptLineBytes of it so that a
+// child writing without line feeds cannot make the reader hold all of it.
+class LineBuffer {
+public:
+  void append(std::string_view piece) {
+    if (cut_)
+      return;
+    text_.append(piece);
+    if (text_.size() > kMaxKeptLineBytes) {
+      text_.resize(cut_length(text_));
+      cut_ = true;
+    }
+  }
+  bool empty() const { return text_.empty() && !cut_; }
+  // The line as logged: a cut one ends with the marker. A carriage return before the line
+  // feed is not part of it.
+  std::string take(bool at_line_feed) {
+    if (!cut_ && at_line_feed && text_.ends_with('\r'))
+      text_.pop_back();
+    if (cut_)
+      text_ += fmt::format(" [line cut at {} bytes]", text_.size());
+    std::string line = std::move(text_);
+    text_.clear();
+    cut_ = false;
+    return line;
+  }
+
+private:
+  std::string text_;
+  bool cut_ = false;
+};
 
 class OutputLogger {
 public:
@@ -78,7 +123,7 @@ void drain(int fd, std::array<char, kReadBufferBytes>& buffer) {
 void log_child_output(std::string label, platform::UniqueFd pipe, bool error_stream) {
   OutputLogger logger(label, error_stream);
   std::array<char, kReadBufferBytes> buffer;
-  std::string line;
+  LineBuffer line;
   for (;;) {
     ssize_t n = read_some(pipe.get(), buffer.data(), buffer.size());
     if (n < 0) {
@@ -87,7 +132,7 @@ void log_child_output(std::string label, platform::UniqueFd pipe, bool error_str
     }
     if (n == 0) {
       // A last line without a line feed still counts, carriage return and all.
-      if (!line.empty() && !logger.line(line))
+      if (!line.empty() && !logger.line(line.take(false)))
         logger.read_failed("stream did not contain valid UTF-8");
       break;
     }
@@ -101,10 +146,7 @@ void log_child_output(std::string label, platform::UniqueFd pipe, bool error_str
       }
       line.append(chunk.substr(0, feed));
       chunk.remove_prefix(feed + 1);
-      if (line.ends_with('\r'))
-        line.pop_back();
-      valid = logger.line(line);
-      line.clear();
+      valid = logger.line(line.take(true));
     }
     if (!valid) {
       logger.read_failed("stream did not contain valid UTF-8");

@@ -11,6 +11,9 @@ namespace desktop::utils {
 
 // Lines of one pipe that reach the log; the rest are counted and dropped.
 inline constexpr std::size_t kMaxLoggedOutputLines = 200;
+// The most of one line that is kept; the rest of a longer line is read and dropped, and the
+// logged line says where it was cut.
+inline constexpr std::size_t kMaxKeptLineBytes = 64 * 1024;
 
 // Reads `pipe` to its end, logging each line as "[{label}] {line}": at warn for the error
 // stream, at debug otherwise, then a notice when the cap is reached and a count of the lines

@@ -42,6 +42,7 @@ std::string start_hint(const platform::SpawnError& error, const std::filesystem:
     return fmt::format(" \u2014 no such file: {}", program.string());
   case platform::SpawnError::Kind::PermissionDenied:
     return fmt::format(" \u2014 could not execute {}", program.string());
+  case platform::SpawnError::Kind::WorkingFolder:
   case platform::SpawnError::Kind::Other: break;
   }
   return {};

@@ -18,17 +18,27 @@ struct Rule {
   std::string_view replacement;
 };
 
-// The secret-key rule is kept in verbose form; its comment documents the JSON case.
+// Every record of the log passes through these rules, and a child's output can put anything
+// into a record, so each rule is written to take time linear in the text: repeats are
+// possessive where giving back characters could never let the rest match, and (*SKIP) moves
+// the next attempt past a run that has already failed. Each form matches exactly what the
+// plain form would (a shorter start inside the same run reaches the same end and fails too).
+
+// The secret-key rule, in verbose form. Its key always begins where a run of key characters
+// begins (a match starting inside the run would also match from the run's start, which is
+// tried first), and the run must hold one of the secret words; the separator can only follow
+// the run's last character, since none of its characters is a key character.
 constexpr std::string_view kSecretKeyPattern =
     "(?ix)\n"
-    "        (\n"
-    "          [A-Za-z0-9_.\\-]*\n"
+    "        (?<! [A-Za-z0-9_.\\-] )\n"
+    "        (?= [A-Za-z0-9_.\\-]*?\n"
     "          (?: token | secret | password | passwd | credential\n"
     "            | api[_-]?key | access[_-]?key | private[_-]?key\n"
-    "            | secret[_-]?key | signing[_-]?key | license[_-]?key )\n"
-    "          [A-Za-z0-9_.\\-]*\n"
+    "            | secret[_-]?key | signing[_-]?key | license[_-]?key ) )\n"
+    "        (\n"
+    "          [A-Za-z0-9_.\\-]*+\n"
     "          # optional closing quote, for the JSON form `\"apiKey\": \"\xE2\x80\xA6\"`\n"
-    "          [\"']? \\s* [:=] \\s* [\"']?\n"
+    "          [\"']?+ \\s*+ [:=] \\s*+ [\"']?+\n"
     "        )\n"
     "        [^\\s\"',;}]+\n"
     "        ";
@@ -37,14 +47,22 @@ constexpr std::string_view kSecretKeyPattern =
 constexpr std::array<Rule, 6> kRules = {{
     // The user-name segment of a Users or home folder path.
     {R"re((?i)([/\\](?:Users|home)[/\\])([^/\\\s]+))re", "${1}<USER>"},
-    {R"re([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,})re", "<EMAIL>"},
+    // E-mail addresses. A local part that is not followed by a valid domain fails for every
+    // start inside it as well.
+    {R"re([A-Za-z0-9._%+\-]++(*SKIP)@[A-Za-z0-9.\-]+\.[A-Za-z]{2,})re", "<EMAIL>"},
     // JWT-like tokens.
-    {R"re(\beyJ[A-Za-z0-9_\-]{4,}\.[A-Za-z0-9_\-]{4,}(?:\.[A-Za-z0-9_\-]+)?)re", "<REDACTED>"},
+    {R"re(\beyJ[A-Za-z0-9_\-]{4,}+(*SKIP)\.[A-Za-z0-9_\-]{4,}(?:\.[A-Za-z0-9_\-]+)?)re",
+     "<REDACTED>"},
     {R"re((?i)([?&](?:code|state|sig|signature|access_token|refresh_token|X-Amz-Signature|X-Amz-Credential|X-Amz-Security-Token)=)[^&\s]+)re",
      "${1}<REDACTED>"},
-    {R"re((?i)((?:bearer|basic)\s+)[^\s"',;}]+)re", "${1}<REDACTED>"},
+    {R"re((?i)((?:bearer|basic)\s++)[^\s"',;}]+)re", "${1}<REDACTED>"},
     {kSecretKeyPattern, "${1}<REDACTED>"},
 }};
+
+// A run of non-blank characters at least this long is replaced whole when a rule meets the
+// matcher's work limit; shorter runs keep every rule far below that limit.
+constexpr std::size_t kLongRunBytes = 64 * 1024;
+constexpr std::string_view kRedacted = "<REDACTED>";
 
 class CompiledRules {
 public:
@@ -72,8 +90,9 @@ public:
   CompiledRules(const CompiledRules&) = delete;
   CompiledRules& operator=(const CompiledRules&) = delete;
 
-  // Replaces every non-overlapping match of rule `i`, leftmost first.
-  std::string apply(std::size_t i, const std::string& text) const {
+  // Replaces every non-overlapping match of rule `i`, leftmost first; none when the matcher
+  // gave up at one of its limits (work, stack, memory).
+  std::optional<std::string> apply(std::size_t i, const std::string& text) const {
     const auto replacement = kRules[i].replacement;
     std::string out(text.size() + 64, '\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -91,7 +110,7 @@ public:
         break;
       out.resize(length);
     }
-    base::panic(fmt::format("redaction pattern {} failed to apply", i + 1));
+    return std::nullopt;
   }
 
 private:
@@ -103,12 +122,48 @@ const CompiledRules& rules() {
   return compiled;
 }
 
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// Every run of non-blank characters of at least kLongRunBytes replaced by the marker.
+std::string redact_long_runs(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t end = i;
+    bool blank = is_blank(text[i]);
+    while (end < text.size() && is_blank(text[end]) == blank)
+      ++end;
+    if (!blank && end - i >= kLongRunBytes)
+      out += kRedacted;
+    else
+      out.append(text, i, end - i);
+    i = end;
+  }
+  return out;
+}
+
+// Where the home folder ends: at a path separator or at the end of the text, so that
+// "/home/ann" does not take the front of "/home/annie".
+bool ends_at_separator(std::string_view text, std::size_t end) {
+  return end == text.size() || text[end] == '/' || text[end] == '\\';
+}
+
+void replace_home(std::string& text, std::string_view home) {
+  while (!home.empty() && (home.back() == '/' || home.back() == '\\'))
+    home.remove_suffix(1);
+  // A root folder as home would turn every separator into the marker.
+  if (home.empty())
+    return;
   std::string out;
   std::size_t start = 0;
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
-    out.append(text, start, at - start).append(to);
-    start = at + from.size();
+  for (std::size_t at = text.find(home); at != std::string::npos; at = text.find(home, at + 1)) {
+    if (at < start || !ends_at_separator(text, at + home.size()))
+      continue;
+    out.append(text, start, at - start).append("<HOME>");
+    start = at + home.size();
   }
   if (start == 0)
     return;
@@ -121,11 +176,18 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 std::string redact(std::string_view text, std::string_view home) {
   // The patterns run in UTF mode; bytes that are not UTF-8 become U+FFFD first.
   std::string out = base::text::to_utf8_lossy(text);
-  if (!home.empty())
-    replace_all(out, home, "<HOME>");
+  replace_home(out, home);
   const auto& compiled = rules();
-  for (std::size_t i = 0; i < kRules.size(); ++i)
-    out = compiled.apply(i, out);
+  for (std::size_t i = 0; i < kRules.size(); ++i) {
+    auto applied = compiled.apply(i, out);
+    if (!applied) {
+      // Only a run far longer than any real word makes a rule this costly: it goes whole.
+      out = redact_long_runs(out);
+      applied = compiled.apply(i, out);
+    }
+    // Nothing is left that could cost this much; should it still happen, nothing is shown.
+    out = applied ? std::move(*applied) : std::string(kRedacted);
+  }
   return out;
 }
 

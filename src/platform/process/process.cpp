@@ -157,6 +157,29 @@ resolve_program(const SpawnOptions& options, const std::map<std::string, std::st
   return std::unexpected(failure);
 }
 
+// Why the child's folder cannot be its current folder, if it cannot: the start fails then
+// with the same error number as a missing program, so the folder is looked at on its own.
+std::optional<int> working_dir_fault(const std::filesystem::path& folder) {
+  if (folder.empty())
+    return std::nullopt;
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0)
+    return errno;
+  if (!S_ISDIR(info.st_mode))
+    return ENOTDIR;
+  if (::access(folder.c_str(), X_OK) != 0)
+    return errno;
+  return std::nullopt;
+}
+
+SpawnError working_dir_error(int os_error, const std::filesystem::path& folder) {
+  SpawnError error;
+  error.kind = SpawnError::Kind::WorkingFolder;
+  error.os_error = os_error;
+  error.working_dir = folder;
+  return error;
+}
+
 // Owns a spawn attribute or file-action object for the length of one start.
 struct SpawnSetup {
   posix_spawn_file_actions_t actions;
@@ -180,6 +203,9 @@ ExitStatus status_from(const siginfo_t& info) {
 } // namespace
 
 std::string SpawnError::message() const {
+  if (kind == Kind::WorkingFolder)
+    return "cannot enter the working folder " + working_dir.string() + ": " +
+           os_error_text(os_error);
   return os_error_text(os_error);
 }
 
@@ -330,6 +356,8 @@ std::expected<Child, SpawnError> spawn(const SpawnOptions& options) {
   for (const auto& [name, value] : options.extra_env)
     env[name] = value;
 
+  if (auto fault = working_dir_fault(options.working_dir))
+    return std::unexpected(working_dir_error(*fault, options.working_dir));
   auto program = resolve_program(options, env);
   if (!program)
     return std::unexpected(spawn_error(program.error()));
@@ -389,8 +417,12 @@ std::expected<Child, SpawnError> spawn(const SpawnOptions& options) {
   pid_t pid = -1;
   int rc = ::posix_spawn(&pid, program->c_str(), &setup.actions, &setup.attributes, argv.data(),
                          envp.data());
-  if (rc != 0)
+  if (rc != 0) {
+    // The folder may have gone between the look above and the start.
+    if (auto fault = working_dir_fault(options.working_dir))
+      return std::unexpected(working_dir_error(*fault, options.working_dir));
     return std::unexpected(spawn_error(rc));
+  }
 
   auto state = std::make_unique<Child::State>();
   state->pid = pid;

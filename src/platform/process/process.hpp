@@ -57,12 +57,17 @@ struct SpawnOptions {
 };
 
 struct SpawnError {
-  enum class Kind { NotFound, PermissionDenied, Other };
+  // WorkingFolder: the child's folder is missing, not a folder, or may not be entered; the
+  // program itself was not the trouble.
+  enum class Kind { NotFound, PermissionDenied, WorkingFolder, Other };
   Kind kind = Kind::Other;
   // The operating system's error number.
   int os_error = 0;
+  // Kind::WorkingFolder: the folder.
+  std::filesystem::path working_dir = {};
 
-  // The operating system's text (os_error_text), e.g. "No such file or directory".
+  // The operating system's text (os_error_text), e.g. "No such file or directory"; for a
+  // working folder "cannot enter the working folder {}: {}" with the folder and that text.
   std::string message() const;
 };
 

@@ -7,9 +7,22 @@
 
 namespace webview {
 
-// The display the host needs is not there.
+// The display the host needs could not be opened, or none is named. The names are those of
+// DISPLAY and WAYLAND_DISPLAY, empty when unset: a display that is named but does not answer is
+// a different trouble from none being named at all.
 struct NoDisplay {
-  std::string message() const { return "cannot start GTK: no display"; }
+  std::string display;
+  std::string wayland_display;
+  std::string message() const {
+    if (display.empty() && wayland_display.empty())
+      return "cannot start GTK: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    if (wayland_display.empty())
+      return "cannot start GTK: cannot open display " + display;
+    if (display.empty())
+      return "cannot start GTK: cannot open Wayland display " + wayland_display;
+    return "cannot start GTK: cannot open Wayland display " + wayland_display + " or display " +
+           display;
+  }
 };
 
 // Two windows of the configuration share a label.

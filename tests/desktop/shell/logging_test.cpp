@@ -7,6 +7,9 @@
 #include "fakes/files.hpp"
 #include "fakes/temp_home.hpp"
 
+#include "platform/process/standard_streams.hpp"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -164,6 +167,44 @@ TEST_F(FileLoggingTest, LinesAreFormattedRedactedAndFiltered) {
             "[2024-05-01][10:20:30][brackenfold_desktop_lib::commands::logs][WARN] opened "
             "<HOME>/proj with Bearer <REDACTED>\n"
             "[2024-05-01][10:20:30][zel_core::registry][DEBUG] fetched index\n");
+}
+
+TEST(StandardStreamsTest, AClosedStandardOutputLosesOnlyItsOwnCopy) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  fakes::TempHome home;
+  const fs::path log = home.path() / ".brackenfold" / "logs" / "brackenfold.log";
+  EXPECT_EXIT(
+      {
+        // Standard output is a pipe nobody reads, as under `brackenfold | true`.
+        int fds[2];
+        if (::pipe(fds) != 0 || ::dup2(fds[1], STDOUT_FILENO) < 0)
+          std::_Exit(3);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        platform::protect_standard_streams();
+        if (!install_file_logging(run_log_startup_steps()))
+          std::_Exit(4);
+        base::log::warn("brackenfold_desktop_lib", "first record");
+        base::log::warn("brackenfold_desktop_lib", "second record");
+        base::log::uninstall_logger();
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::string logged = read_file(log);
+  EXPECT_NE(logged.find("[WARN] first record\n"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("[WARN] second record\n"), std::string::npos) << logged;
+}
+
+TEST(StandardStreamsTest, AClosedStreamIsNotTakenByTheNextFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::close(STDOUT_FILENO);
+        platform::protect_standard_streams();
+        int fd = ::open("/dev/null", O_RDONLY);
+        std::_Exit(fd > STDERR_FILENO ? 0 : 5);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(PanicHookTest, PanicIsLoggedToTheFileAndStandardErrorWithExitCode101) {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <fmt/core.h>
 #include <thread>
 
 namespace desktop::utils {
@@ -56,6 +57,19 @@ TEST(LogChildOutputTest, LinesLongerThanTheBufferStayWhole) {
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].message, "[lbl] " + long_line);
   EXPECT_EQ(records[1].message, "[lbl] end");
+}
+
+TEST(LogChildOutputTest, AnOverLongLineIsCutAtACharacterWithAMarker) {
+  // A character straddles the cut: the line stops before it, so the kept text stays valid.
+  std::string head(kMaxKeptLineBytes - 1, 'x');
+  std::string line = head + "\xc3\xa9" + std::string(5'000'000, 'y');
+  auto records = logged_for(line + "\nnext\n" + line);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].message,
+            fmt::format("[lbl] {} [line cut at {} bytes]", head, kMaxKeptLineBytes - 1));
+  EXPECT_EQ(records[1].message, "[lbl] next");
+  // The last line, without a line feed, is cut the same way.
+  EXPECT_EQ(records[2].message, records[0].message);
 }
 
 TEST(LogChildOutputTest, InvalidTextStopsTheLogButCountsWhatCameBefore) {

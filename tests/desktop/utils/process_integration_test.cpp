@@ -115,6 +115,21 @@ TEST_F(SpawnCommandLineTest, FailureMessages) {
   }
 }
 
+TEST_F(SpawnCommandLineTest, AMissingWorkingFolderIsNamedNotTheProgram) {
+  const fs::path gone = dir_ / "gone";
+  for (std::string_view source : {"/bin/echo hi", "echo hi | cat"}) {
+    SCOPED_TRACE(source);
+    auto child = spawn_command_line(source, gone, {}, "proj-script:p1:x", "script");
+    ASSERT_FALSE(child);
+    EXPECT_EQ(child.error().message, "Failed to spawn script: cannot enter the working folder " +
+                                         gone.string() + ": No such file or directory");
+  }
+  auto child = spawn_command_line("/bin/echo hi", dir_ / "bin/args", {}, "l", "hook");
+  ASSERT_FALSE(child);
+  EXPECT_EQ(child.error().message, "Failed to spawn hook: cannot enter the working folder " +
+                                       (dir_ / "bin/args").string() + ": Not a directory");
+}
+
 class ScriptOutputTest : public SpawnCommandLineTest {
 protected:
   // Runs the script line to its end, then stops the runtime so that its readers are done.

@@ -79,6 +79,55 @@ TEST(RedactTest, UnicodeWhitespaceAndInvalidBytes) {
   EXPECT_EQ(redact("/home/bob\xff/x", ""), "/home/<USER>/x");
 }
 
+TEST(RedactTest, HomeOnlyWhereTheFolderEnds) {
+  const Case cases[] = {
+      {"/home/annie/p and /home/ann/p", "/home/ann", "/home/<USER>/p and <HOME>/p"},
+      {"cd /home/ann", "/home/ann", "cd <HOME>"},
+      {R"(C:\Users\ann\x C:\Users\anna)", R"(C:\Users\ann)", R"(<HOME>\x C:\Users\<USER>)"},
+      // A home given with its trailing separator is the same folder.
+      {"/home/ann/p", "/home/ann/", "<HOME>/p"},
+      // A root folder as home replaces nothing.
+      {"/usr/bin/env a/b", "/", "/usr/bin/env a/b"},
+      {R"(C:\x)", R"(\)", R"(C:\x)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(redact(c.input, c.home), c.expected);
+  }
+}
+
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (std::size_t i = 0; i < times; ++i)
+    out += piece;
+  return out;
+}
+
+TEST(RedactTest, LongRunsNeverEndTheProgram) {
+  // Runs that once made a pattern backtrack without end: each is plain text and comes back
+  // as it was, within the matcher's limits.
+  for (const std::string& text :
+       {repeated("token", 1200), repeated("x_token_", 1000), repeated("secretKey", 1000),
+        repeated("password-", 1000), repeated("a.b-", 20000), repeated("eyJ-", 20000),
+        "token" + std::string(200000, ' ') + "x"}) {
+    SCOPED_TRACE(text.substr(0, 20));
+    EXPECT_EQ(redact(text, ""), text);
+  }
+  // Matches inside and after such runs are still found.
+  EXPECT_EQ(redact(repeated("token", 1200) + "=v ann@example.com", ""),
+            repeated("token", 1200) + "=<REDACTED> <EMAIL>");
+  EXPECT_EQ(redact(repeated("a.", 5000) + "@example.com token: x", ""),
+            "<EMAIL> token: <REDACTED>");
+}
+
+TEST(RedactTest, ARunBeyondTheMatchersLimitIsRedactedWhole) {
+  // Twelve million letters are more work than the matcher may spend on one start.
+  const std::string huge(12'000'000, 'a');
+  EXPECT_EQ(redact("before " + huge + " after token=1", ""),
+            "before <REDACTED> after token=<REDACTED>");
+}
+
 TEST(RedactTest, ManyThreadsAtOnce) {
   std::vector<std::thread> threads;
   std::vector<std::string> results(8);

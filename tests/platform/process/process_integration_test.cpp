@@ -161,6 +161,13 @@ TEST_F(ProcessTest, StartFailuresCarryTheirKind) {
     EXPECT_EQ(child.error().kind, c.kind);
   }
   EXPECT_EQ(spawn({.program = dir_ / "missing"}).error().message(), "No such file or directory");
+  // A folder that cannot be entered is told apart from a missing program.
+  auto moved = spawn({.program = "/bin/sh", .working_dir = dir_ / "missing"});
+  ASSERT_FALSE(moved);
+  EXPECT_EQ(moved.error().kind, SpawnError::Kind::WorkingFolder);
+  EXPECT_EQ(moved.error().message(), "cannot enter the working folder " +
+                                         (dir_ / "missing").string() +
+                                         ": No such file or directory");
   // A relative program is taken from the child's folder.
   write_script("local-tool", "exit 7");
   EXPECT_EQ(spawn({.program = "./local-tool", .working_dir = dir_})->wait()->code, 7);

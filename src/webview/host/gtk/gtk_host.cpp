@@ -8,6 +8,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
 #include <fmt/format.h>
 #include <map>
 #include <mutex>
@@ -273,7 +274,12 @@ void GtkHost::run_on_main(std::function<void()> task) {
 
 std::expected<std::unique_ptr<Host>, HostError> make_gtk_host(GtkHostOptions options) {
   if (!gtk_init_check(nullptr, nullptr)) {
-    return std::unexpected(NoDisplay{});
+    // What GTK tried to reach, from the variables it reads.
+    auto variable = [](const char* name) -> std::string {
+      const char* value = std::getenv(name);
+      return value != nullptr ? value : "";
+    };
+    return std::unexpected(NoDisplay{variable("DISPLAY"), variable("WAYLAND_DISPLAY")});
   }
   return std::make_unique<GtkHost>(std::move(options));
 }

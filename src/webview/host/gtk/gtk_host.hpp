@@ -17,7 +17,8 @@ struct GtkHostOptions {
   std::function<void(std::string_view url)> on_navigation_refused;
 };
 
-// Fails when GTK cannot start (no display).
+// Fails when GTK cannot start: NoDisplay names the display that could not be opened, or says
+// that none is set.
 std::expected<std::unique_ptr<Host>, HostError> make_gtk_host(GtkHostOptions options = {});
 
 } // namespace webview
