@@ -60,9 +60,14 @@ bool all_zero(const std::uint8_t* block) {
   return true;
 }
 
-// The "path" record of a pax extended header, if any.
-std::optional<std::string> pax_path(std::string_view records) {
+// The records of a pax extended header that this reader uses.
+struct PaxRecords {
   std::optional<std::string> path;
+  std::optional<std::string> size;
+};
+
+PaxRecords pax_records(std::string_view records) {
+  PaxRecords found;
   while (!records.empty()) {
     std::size_t space = records.find(' ');
     if (space == std::string_view::npos)
@@ -70,18 +75,36 @@ std::optional<std::string> pax_path(std::string_view records) {
     std::size_t length = 0;
     for (char c : records.substr(0, space)) {
       if (c < '0' || c > '9')
-        return path;
+        return found;
       length = length * 10 + static_cast<std::size_t>(c - '0');
     }
     if (length <= space + 1 || length > records.size())
       break;
     std::string_view record = records.substr(space + 1, length - space - 2); // drop '\n'
     std::size_t eq = record.find('=');
-    if (eq != std::string_view::npos && record.substr(0, eq) == "path")
-      path = std::string(record.substr(eq + 1));
+    if (eq != std::string_view::npos) {
+      std::string_view key = record.substr(0, eq);
+      if (key == "path")
+        found.path = std::string(record.substr(eq + 1));
+      else if (key == "size")
+        found.size = std::string(record.substr(eq + 1));
+    }
     records.remove_prefix(length);
   }
-  return path;
+  return found;
+}
+
+// A pax size: decimal digits only, as it must fit the entry's data count.
+std::optional<std::uint64_t> parse_pax_size(std::string_view text) {
+  if (text.empty())
+    return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9' || value > (UINT64_MAX - 9) / 10)
+      return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return value;
 }
 
 } // namespace
@@ -235,6 +258,7 @@ std::expected<std::optional<TarEntry>, TarError> TarGzReader::next() {
   data_left_ = padding_left_ = 0;
 
   std::optional<std::string> long_name, extended_path;
+  std::optional<std::uint64_t> extended_size;
   for (;;) {
     std::uint8_t header[kBlock];
     auto got = read_exact(header, kBlock);
@@ -258,7 +282,9 @@ std::expected<std::optional<TarEntry>, TarError> TarGzReader::next() {
     bool ustar = std::memcmp(header + 257, "ustar\0", 6) == 0;
     bool gnu = std::memcmp(header + 257, "ustar  \0", 8) == 0;
 
-    if ((ustar || gnu) && (type == 'L' || type == 'K' || type == 'x')) {
+    // Global pax headers (git archive starts with one) carry nothing this reader uses; they
+    // are metadata of the archive, never entries of it.
+    if ((ustar || gnu) && (type == 'L' || type == 'K' || type == 'x' || type == 'g')) {
       auto body = read_body(*size);
       if (!body)
         return std::unexpected(body.error());
@@ -268,15 +294,22 @@ std::expected<std::optional<TarEntry>, TarError> TarGzReader::next() {
           name.pop_back();
         long_name = std::move(name);
       } else if (type == 'x') {
-        if (auto path = pax_path(*body))
-          extended_path = std::move(path);
+        PaxRecords records = pax_records(*body);
+        if (records.path)
+          extended_path = std::move(records.path);
+        // The header's size field stops below 8 GiB; a larger entry gives its size here.
+        if (records.size) {
+          extended_size = parse_pax_size(*records.size);
+          if (!extended_size)
+            return std::unexpected(InvalidHeaderSize{});
+        }
       }
       continue;
     }
 
     TarEntry entry;
     entry.type = type;
-    entry.size = *size;
+    entry.size = extended_size.value_or(*size);
     if (extended_path) {
       entry.path = *extended_path;
     } else if (long_name) {
@@ -287,6 +320,9 @@ std::expected<std::optional<TarEntry>, TarError> TarGzReader::next() {
       if (!prefix.empty())
         entry.path = prefix + "/" + entry.path;
     }
+    // A regular entry whose name ends in a slash is a folder, as tar has always read it.
+    if ((type == '0' || type == '\0') && entry.path.ends_with('/'))
+      entry.type = '5';
     // An old GNU sparse entry may be followed by extension blocks of its sparse map before
     // its data; they are passed over so that the next header is found.
     if (gnu && type == 'S') {
@@ -301,8 +337,8 @@ std::expected<std::optional<TarEntry>, TarError> TarGzReader::next() {
         extended = block[504] != 0;
       }
     }
-    data_left_ = *size;
-    padding_left_ = (kBlock - *size % kBlock) % kBlock;
+    data_left_ = entry.size;
+    padding_left_ = (kBlock - entry.size % kBlock) % kBlock;
     return entry;
   }
 }

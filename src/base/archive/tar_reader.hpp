@@ -1,6 +1,7 @@
 // A reader of gzip-compressed tar archives. libarchive undoes the gzip layer; the tar
 // headers are read here so that each entry keeps its raw type letter and a damaged header
-// (bad checksum) stops the walk. GNU long names and pax paths apply to the entry after them.
+// (bad checksum) stops the walk. GNU long names and pax paths and sizes apply to the entry
+// after them; pax global headers are read and passed over, never returned as entries.
 #pragma once
 
 #include "base/archive/byte_source.hpp"
@@ -23,8 +24,10 @@ struct TarEntry {
   // The entry's path bytes: a pax path, else a GNU long name, else the header's (with the
   // ustar prefix).
   std::string path;
-  // The header's type letter ('0', '\0', '5', '2', ...).
+  // The header's type letter ('0', '\0', '5', '2', ...); '5' also for a regular entry whose
+  // path ends in '/'.
   char type = '0';
+  // The data's length: a pax size, else the header's.
   std::uint64_t size = 0;
 };
 

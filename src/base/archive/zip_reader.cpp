@@ -163,7 +163,12 @@ std::expected<std::vector<ZipEntry>, ZipError> read_directory(ByteSource& source
 } // namespace
 
 ZipArchive::ZipArchive(std::shared_ptr<ByteSource> source, std::vector<ZipEntry> entries)
-    : source_(std::move(source)), entries_(std::move(entries)) {}
+    : source_(std::move(source)), entries_(std::move(entries)) {
+  header_offsets_.reserve(entries_.size());
+  for (const ZipEntry& entry : entries_)
+    header_offsets_.push_back(entry.local_header_offset);
+  std::sort(header_offsets_.begin(), header_offsets_.end());
+}
 ZipArchive::ZipArchive(ZipArchive&&) noexcept = default;
 ZipArchive& ZipArchive::operator=(ZipArchive&&) noexcept = default;
 ZipArchive::~ZipArchive() = default;
@@ -199,6 +204,14 @@ std::expected<ZipEntryReader, ZipError> ZipArchive::open_entry(std::size_t index
       entry.local_header_offset + 30 + u16(header->data() + 26) + u16(header->data() + 28);
   if (data_offset > source_->size() || entry.compressed_size > source_->size() - data_offset)
     return std::unexpected(ZipError::invalid("Invalid local file header"));
+  // Entries that share their data let a small archive unpack to any size (the classic zip
+  // bomb): each entry's header and data must end before the next entry's header begins.
+  auto [first_same, after_same] =
+      std::equal_range(header_offsets_.begin(), header_offsets_.end(), entry.local_header_offset);
+  if (after_same - first_same > 1 ||
+      (after_same != header_offsets_.end() &&
+       (data_offset > *after_same || entry.compressed_size > *after_same - data_offset)))
+    return std::unexpected(ZipError::invalid("Overlapping entries"));
   auto input = std::make_unique<CompressedInput>(source_, data_offset, entry.compressed_size);
   auto decoder = make_zip_decoder(entry, std::move(input), source_, data_offset);
   if (!decoder)

@@ -69,13 +69,16 @@ public:
   std::size_t size() const { return entries_.size(); }
   const ZipEntry& entry(std::size_t index) const { return entries_[index]; }
 
-  // Checks the entry (encryption, method, local header) and returns a reader of its data.
+  // Checks the entry (encryption, method, local header, that its data overlaps no other
+  // entry) and returns a reader of its data.
   std::expected<ZipEntryReader, ZipError> open_entry(std::size_t index);
 
 private:
   ZipArchive(std::shared_ptr<ByteSource> source, std::vector<ZipEntry> entries);
   std::shared_ptr<ByteSource> source_;
   std::vector<ZipEntry> entries_;
+  // Every entry's local header offset, in ascending order.
+  std::vector<std::uint64_t> header_offsets_;
 };
 
 class ZipDecoder;

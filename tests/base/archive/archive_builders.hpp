@@ -149,6 +149,41 @@ inline Bytes build_zip(const std::vector<ZipItem>& items, bool zip64 = false) {
   return out;
 }
 
+// The zip of `items` with its central directory records changed by `edit`, which may also add
+// records; the end record is made to match.
+template <typename Edit>
+inline Bytes zip_with_directory(const std::vector<ZipItem>& items, Edit edit) {
+  Bytes zip = build_zip(items);
+  auto u32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(zip[at] | zip[at + 1] << 8 | zip[at + 2] << 16 |
+                                      zip[at + 3] << 24);
+  };
+  const std::size_t end = zip.size() - 22;
+  const std::size_t offset = u32(end + 16), size = u32(end + 12);
+  std::vector<Bytes> records;
+  for (std::size_t at = offset; at < offset + size;) {
+    std::size_t length =
+        46 + (zip[at + 28] | zip[at + 29] << 8) + (zip[at + 30] | zip[at + 31] << 8);
+    records.emplace_back(zip.begin() + at, zip.begin() + at + length);
+    at += length;
+  }
+  edit(records);
+  Bytes out(zip.begin(), zip.begin() + offset);
+  std::size_t directory_size = 0;
+  for (const Bytes& record : records) {
+    out.insert(out.end(), record.begin(), record.end());
+    directory_size += record.size();
+  }
+  put32(out, 0x06054b50);
+  put32(out, 0);
+  put16(out, records.size());
+  put16(out, records.size());
+  put32(out, directory_size);
+  put32(out, offset);
+  put16(out, 0);
+  return out;
+}
+
 struct TarItem {
   std::string name{};
   std::string content{};
@@ -186,6 +221,21 @@ inline void tar_header(Bytes& out, std::string_view name, char type, std::uint64
 inline void tar_body(Bytes& out, std::string_view content) {
   out.insert(out.end(), content.begin(), content.end());
   out.resize(out.size() + (512 - content.size() % 512) % 512, 0);
+}
+
+// A pax extended ('x') or global ('g') header holding the records, each "key=value".
+inline void pax_header(Bytes& out, char type, const std::vector<std::string>& records) {
+  std::string body;
+  for (const std::string& record : records) {
+    std::string rest = " " + record + "\n";
+    // The length counts its own digits.
+    std::size_t length = rest.size() + 1;
+    while (std::to_string(length).size() + rest.size() != length)
+      ++length;
+    body += std::to_string(length) + rest;
+  }
+  tar_header(out, type == 'g' ? "pax_global_header" : "PaxHeader", type, body.size(), "", false);
+  tar_body(out, body);
 }
 
 // A tar archive (uncompressed); names longer than 100 bytes get a GNU long-name record.

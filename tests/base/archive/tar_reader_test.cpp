@@ -81,6 +81,56 @@ TEST(TarGzReader, PaxPathAppliesToTheNextEntry) {
   EXPECT_EQ((*seen)[0].path, "pkg/from-pax.txt");
 }
 
+TEST(TarGzReader, PaxGlobalHeadersAreNotEntries) {
+  // As git archive writes them: a global header with the commit, then the tree.
+  Bytes tar;
+  archive_test::pax_header(tar, 'g', {"comment=0123456789abcdef0123456789abcdef01234567"});
+  archive_test::tar_header(tar, "mytool-1.0/", '5', 0, "", false);
+  archive_test::tar_header(tar, "mytool-1.0/a.txt", '0', 1, "", false);
+  archive_test::tar_body(tar, "a");
+  tar.resize(tar.size() + 1024);
+  auto seen = walk(archive_test::gzip(tar));
+  ASSERT_TRUE(seen) << seen.error().message();
+  ASSERT_EQ(seen->size(), 2u);
+  EXPECT_EQ((*seen)[0].path, "mytool-1.0/");
+  EXPECT_EQ((*seen)[1].data, "a");
+}
+
+TEST(TarGzReader, PaxSizeGivesTheDataLength) {
+  // The header's size field cannot hold more than 8 GiB; the pax record then holds it. Here
+  // the header says 0, so only a reader of the record finds the next header after the data.
+  Bytes tar;
+  archive_test::pax_header(tar, 'x', {"size=700"});
+  archive_test::tar_header(tar, "big.bin", '0', 0, "", false);
+  archive_test::tar_body(tar, std::string(700, 'b'));
+  archive_test::tar_header(tar, "after.txt", '0', 2, "", false);
+  archive_test::tar_body(tar, "ok");
+  tar.resize(tar.size() + 1024);
+  auto seen = walk(archive_test::gzip(tar));
+  ASSERT_TRUE(seen) << seen.error().message();
+  ASSERT_EQ(seen->size(), 2u);
+  EXPECT_EQ((*seen)[0].data, std::string(700, 'b'));
+  EXPECT_EQ((*seen)[1].data, "ok");
+
+  Bytes bad;
+  archive_test::pax_header(bad, 'x', {"size=12x"});
+  archive_test::tar_header(bad, "f", '0', 0, "", false);
+  bad.resize(bad.size() + 1024);
+  auto refused = walk(archive_test::gzip(bad));
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().is<InvalidHeaderSize>());
+}
+
+TEST(TarGzReader, ARegularEntryWithATrailingSlashIsAFolder) {
+  auto seen = walk(archive_test::build_tar_gz(
+      {{.name = "pkg/d/", .type = '0'}, {.name = "pkg/e/", .type = '\0'}, {.name = "pkg/f"}}));
+  ASSERT_TRUE(seen) << seen.error().message();
+  ASSERT_EQ(seen->size(), 3u);
+  EXPECT_EQ((*seen)[0].type, '5');
+  EXPECT_EQ((*seen)[1].type, '5');
+  EXPECT_EQ((*seen)[2].type, '0');
+}
+
 TEST(TarGzReader, DamageIsReported) {
   auto bad_header = walk(archive_test::build_tar_gz(
       {{.name = "a", .content = "1"}, {.name = "b", .content = "2", .bad_checksum = true}}));

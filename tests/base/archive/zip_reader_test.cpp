@@ -191,6 +191,41 @@ TEST(ZipReader, EntriesThatCannotBeOpened) {
   EXPECT_FALSE(read_all(broken, 0));
 }
 
+TEST(ZipReader, EntriesWhoseDataOverlapAreRefused) {
+  // Twenty directory records sharing one local header: every one of them is refused.
+  Bytes bomb = archive_test::zip_with_directory(
+      {{.name = "a", .content = Bytes(100000, 'a')}}, [](auto& records) {
+        for (char name = 'b'; name <= 't'; ++name) {
+          records.push_back(records.front());
+          records.back()[46] = static_cast<std::uint8_t>(name);
+        }
+      });
+  auto shared = open_bytes(bomb);
+  ASSERT_EQ(shared.size(), 20u);
+  for (std::size_t i = 0; i < shared.size(); ++i) {
+    auto opened = shared.open_entry(i);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().kind, ZipError::Kind::InvalidArchive);
+    EXPECT_EQ(opened.error().text, "invalid Zip archive: Overlapping entries");
+  }
+
+  // The first entry's stated data runs into the second's header.
+  Bytes stored = archive_test::to_bytes("first");
+  auto overlapping =
+      open_bytes(archive_test::zip_with_directory({{.name = "a", .content = stored, .method = 0},
+                                                   {.name = "b", .content = stored, .method = 0}},
+                                                  [](auto& records) { records[0][20] += 10; }));
+  EXPECT_FALSE(overlapping.open_entry(0));
+  EXPECT_EQ(read_all(overlapping, 1), stored);
+
+  // Entries laid out one after another, in any directory order, are fine.
+  auto reordered = open_bytes(archive_test::zip_with_directory(
+      {{.name = "a", .content = stored}, {.name = "b", .content = stored}},
+      [](auto& records) { std::swap(records[0], records[1]); }));
+  EXPECT_EQ(read_all(reordered, 0), stored);
+  EXPECT_EQ(read_all(reordered, 1), stored);
+}
+
 TEST(ZipReader, DirectoryForms) {
   // ZIP64 end records and extra fields.
   Bytes content = archive_test::to_bytes("sixty-four");

@@ -237,6 +237,16 @@ TEST_F(Extract, ZipFailures) {
   EXPECT_EQ(encrypted.error().message(),
             "Failed to extract archive: Password required to decrypt file");
 
+  // Directory records that share one entry's data (a zip bomb) are refused.
+  auto bomb = extract(archive_test::zip_with_directory({file("a", std::string(100000, 'a'))},
+                                                       [](std::vector<Bytes>& records) {
+                                                         records.push_back(records.front());
+                                                         records.back()[46] = 'b';
+                                                       }));
+  ASSERT_FALSE(bomb);
+  EXPECT_EQ(bomb.error().message(),
+            "Failed to extract archive: invalid Zip archive: Overlapping entries");
+
   Bytes broken = archive_test::to_bytes("PK\x03\x04 but no directory at all");
   auto directory = extract(broken);
   ASSERT_FALSE(directory);
@@ -307,6 +317,37 @@ TEST_F(Extract, TarRootsTraversalAndKinds) {
       "DEBUG zel_core::archive_fetcher::extract Skipping non-regular tar entry: sym (Symlink)");
   EXPECT_EQ(log_->records[2], "DEBUG zel_core::archive_fetcher::extract Skipping non-regular tar "
                               "entry: contig (Continuous)");
+}
+
+TEST_F(Extract, TarFromGitArchiveAndOldFolderEntries) {
+  // git archive puts a global pax header first; it is no entry, so the root is still found.
+  Bytes tar;
+  archive_test::pax_header(tar, 'g', {"comment=0123456789abcdef0123456789abcdef01234567"});
+  archive_test::tar_header(tar, "mytool-1.0/", '5', 0, "", false);
+  archive_test::tar_header(tar, "mytool-1.0/a.txt", '0', 1, "", false);
+  archive_test::tar_body(tar, "a");
+  // A folder written as a regular entry with a trailing slash, as old tars do.
+  archive_test::tar_header(tar, "mytool-1.0/d/", '0', 0, "", false);
+  tar.resize(tar.size() + 1024);
+  ASSERT_TRUE(extract(archive_test::gzip(tar)));
+  EXPECT_EQ(tree(), (std::vector<std::string>{"a.txt", "d/"}));
+}
+
+TEST_F(Extract, TarNamesWithNulAreSkippedWithAWarning) {
+  Bytes tar;
+  for (std::string name : {std::string("pkg/a\0one", 9), std::string("pkg/a\0two", 9)}) {
+    archive_test::pax_header(tar, 'x', {"path=" + name});
+    archive_test::tar_header(tar, "x", '0', 1, "", false);
+    archive_test::tar_body(tar, "n");
+  }
+  archive_test::tar_header(tar, "pkg/b.txt", '0', 1, "", false);
+  archive_test::tar_body(tar, "b");
+  tar.resize(tar.size() + 1024);
+  ASSERT_TRUE(extract(archive_test::gzip(tar)));
+  EXPECT_EQ(tree(), (std::vector<std::string>{"b.txt"}));
+  EXPECT_EQ(log_->records, (std::vector<std::string>(
+                               2, "WARN zel_core::archive_fetcher::extract Skipping file with "
+                                  "invalid path in archive")));
 }
 
 TEST_F(Extract, TarFailures) {

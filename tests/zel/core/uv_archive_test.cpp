@@ -89,5 +89,22 @@ TEST(UvTar, UnpacksTheMatchToTheDestination) {
   fs::remove_all(dir);
 }
 
+TEST(UvTar, ALinkAtTheDestinationIsNotFollowed) {
+  fs::path dir = fs::path(testing::TempDir()) / "uv_tar_link";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "elsewhere") << "keep";
+  fs::path destination = dir / "uv";
+  fs::create_symlink(dir / "elsewhere", destination);
+
+  auto refused = unpack_uv_binary_from_tar(
+      archive_test::build_tar_gz({{.name = "uv", .content = "new uv"}}), destination, "uv");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "failed to unpack UV binary to " + destination.string());
+  std::ifstream in(dir / "elsewhere");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+  fs::remove_all(dir);
+}
+
 } // namespace
 } // namespace zel::core

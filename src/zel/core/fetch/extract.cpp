@@ -20,6 +20,7 @@ namespace zel::core {
 namespace {
 
 constexpr std::string_view kTarget = "zel_core::archive_fetcher::extract";
+constexpr std::string_view kInvalidPathWarning = "Skipping file with invalid path in archive";
 
 using package::IoError;
 
@@ -59,6 +60,10 @@ std::expected<void, ArchiveError> copy_entry(WritePipeline& pipeline, Read read)
     }
     pipeline.push(filled);
   }
+}
+
+bool has_nul(std::string_view name) {
+  return name.find('\0') != std::string_view::npos;
 }
 
 // Steps shared by both formats: the JSON skip, the root strip, the empty skip and the
@@ -196,7 +201,7 @@ std::expected<void, ArchiveError> extract_zip(const std::filesystem::path& archi
 
     auto safe = zip_safe_name(entry.name);
     if (!safe) {
-      base::log::warn(kTarget, "Skipping file with invalid path in archive");
+      base::log::warn(kTarget, kInvalidPathWarning);
       continue;
     }
     auto placed = place_entry(*safe, root);
@@ -271,6 +276,7 @@ std::expected<void, ArchiveError> extract_tar_gz(const std::filesystem::path& ar
     std::string path;
     char type;
     bool has_file;
+    bool placeable;
   };
   std::vector<Staged> entries;
   std::vector<std::string> names;
@@ -285,8 +291,10 @@ std::expected<void, ArchiveError> extract_tar_gz(const std::filesystem::path& ar
       const base::archive::TarEntry& entry = **next;
       names.push_back(base::text::to_utf8_lossy(entry.path));
       bool regular = entry.type == '0' || entry.type == '\0';
-      entries.push_back({entry.path, entry.type, regular});
-      if (!regular)
+      // A name holding a NUL names no file the system can make; it is skipped below.
+      bool placeable = !has_nul(entry.path);
+      entries.push_back({entry.path, entry.type, regular && placeable, placeable});
+      if (!regular || !placeable)
         continue;
       if (auto started = pipeline.start_new(staging->file(entries.size() - 1)); !started)
         return std::unexpected(io_failure(started.error()));
@@ -324,6 +332,10 @@ std::expected<void, ArchiveError> extract_tar_gz(const std::filesystem::path& ar
     const Staged& entry = entries[i];
     if (root.package_json && names[i] == *root.package_json)
       continue;
+    if (!entry.placeable) {
+      base::log::warn(kTarget, kInvalidPathWarning);
+      continue;
+    }
     auto placed = place_entry(entry.path, root);
     if (!placed) {
       staging->remove();

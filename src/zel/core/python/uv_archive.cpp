@@ -77,7 +77,8 @@ std::expected<void, PythonError> unpack_uv_binary_from_tar(std::vector<std::uint
     if (!path.ends_with(executable_name))
       continue;
 
-    auto fd = platform::fs::open_write(destination);
+    // Like extraction, writing never goes through a link that is already there.
+    auto fd = platform::fs::open_write_no_follow(destination);
     if (!fd)
       return std::unexpected(
           io_error(kUnpackOp, destination, package::IoError::from_code(fd.error())));
