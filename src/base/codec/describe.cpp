@@ -1,5 +1,7 @@
 #include "base/codec/describe.hpp"
 
+#include "base/codec/debug_escape.hpp"
+
 #include <charconv>
 #include <cmath>
 
@@ -48,29 +50,6 @@ std::string describe_float(double value) {
   return out;
 }
 
-namespace {
-
-void append_escaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-    case '"': out += "\\\""; break;
-    case '\\': out += "\\\\"; break;
-    case '\n': out += "\\n"; break;
-    case '\r': out += "\\r"; break;
-    case '\t': out += "\\t"; break;
-    case '\0': out += "\\0"; break;
-    default:
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-        out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c));
-      } else {
-        out += c;
-      }
-    }
-  }
-}
-
-} // namespace
-
 std::string describe(const Found& found) {
   using K = Found::Kind;
   switch (found.kind) {
@@ -82,7 +61,7 @@ std::string describe(const Found& found) {
   case K::Float: return fmt::format("floating point `{}`", describe_float(found.float_value));
   case K::String: {
     std::string out = "string \"";
-    append_escaped(out, found.text);
+    append_debug_escaped(out, found.text);
     out += '"';
     return out;
   }

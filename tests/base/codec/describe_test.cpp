@@ -67,6 +67,38 @@ TEST(Describe, FoundValues) {
   EXPECT_EQ(describe(Found::map()), "map");
 }
 
+TEST(Describe, FoundStringsEscapeWhatDoesNotPrint) {
+  // Pinned with the reference reader: short escapes for the usual few, \u{hex} for controls,
+  // format and private-use characters, non-characters, unassigned code points, separators
+  // other than the space and combining marks wherever they stand; the rest as it is.
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"\u0085", R"(\u{85})"},
+      {"\u00ad", R"(\u{ad})"},
+      {"\u200b", R"(\u{200b})"},
+      {"\u2028", R"(\u{2028})"},
+      {"\ufeff", R"(\u{feff})"},
+      {"\ue000", R"(\u{e000})"},
+      {"\ufffe", R"(\u{fffe})"},
+      {"\u0301x", R"(\u{301}x)"},
+      {"x\u0301", R"(x\u{301})"},
+      {"\u00fc\u0308", "\u00fc\\u{308}"},
+      {"\x7f", R"(\u{7f})"},
+      {std::string_view("\0\t\r\n\"\\'", 7), R"(\0\t\r\n\"\\')"},
+      {"\x1b\b\f/", R"(\u{1b}\u{8}\u{c}/)"},
+      {"\u00a0\u3000", R"(\u{a0}\u{3000})"},
+      {"\U000e0001\U0010ffff\u0378", R"(\u{e0001}\u{10ffff}\u{378})"},
+      {"a\u200db", R"(a\u{200d}b)"},
+      {"\u00e9 \U0001f600 \u6f22\u5b57", "\u00e9 \U0001f600 \u6f22\u5b57"},
+  };
+  for (const auto& [text, shown] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(describe(Found::of_string(std::string(text))),
+              "string \"" + std::string(shown) + "\"");
+  }
+  // Bytes that are not UTF-8 cannot come from a reader; they pass through unchanged.
+  EXPECT_EQ(describe(Found::of_string("a\xff")), "string \"a\xff\"");
+}
+
 TEST(Describe, ListsAndRecordTexts) {
   const std::string_view one[] = {"set"};
   const std::string_view two[] = {"set", "prepend"};
