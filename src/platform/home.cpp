@@ -22,4 +22,11 @@ std::optional<std::filesystem::path> home_dir() {
   return std::nullopt;
 }
 
+std::optional<std::filesystem::path> userprofile_dir() {
+  const char* value = std::getenv("USERPROFILE");
+  if (value == nullptr)
+    return std::nullopt;
+  return std::filesystem::path(value);
+}
+
 } // namespace platform

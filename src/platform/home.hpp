@@ -10,4 +10,7 @@ namespace platform {
 // for the current user. None when neither resolves.
 std::optional<std::filesystem::path> home_dir();
 
+// The USERPROFILE folder, when that variable is set (the package manager's home lies below it).
+std::optional<std::filesystem::path> userprofile_dir();
+
 } // namespace platform

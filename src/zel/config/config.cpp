@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/codec/codec.hpp"
+#include "platform/home.hpp"
 #include "zel/package/load_manifest.hpp"
 
 namespace zel::config {
@@ -22,7 +23,7 @@ const codec::RecordDesc& describe(codec::Tag<RegistrySourceConfig>) {
 }
 
 std::filesystem::path config_home_dir() {
-  if (auto profile = package::userprofile_dir())
+  if (auto profile = platform::userprofile_dir())
     return *profile / ".zel";
   // This host's name for the profile folder; a test that sets it is isolated.
   if (const char* home = std::getenv("HOME"))

@@ -1,7 +1,7 @@
 #include "zel/config/config_toml.hpp"
 
+#include "base/toml/toml_writer.hpp"
 #include "zel/config/path_text.hpp"
-#include "zel/package/toml_writer.hpp"
 
 namespace zel::config {
 namespace {
@@ -46,7 +46,7 @@ std::expected<std::string, std::string> config_to_toml(const Config& config) {
   }
 
   // Texts of a configuration come from TOML files or from the program, so they are UTF-8.
-  package::TomlDocument doc("configuration text that is not UTF-8");
+  base::toml::TomlDocument doc("configuration text that is not UTF-8");
   // Windows paths hold backslashes: single quotes keep them readable.
   doc.prefer_unescaped_strings();
   // A top-level key must come before any table, and a list of tables has no empty form.

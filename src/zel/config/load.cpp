@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "base/fs/read_text_file.hpp"
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
 #include "zel/config/merge.hpp"
@@ -21,18 +22,18 @@ bool is_present(const std::filesystem::path& path) {
 
 } // namespace
 
-std::expected<ConfigOverlay, package::TomlFileError>
+std::expected<ConfigOverlay, base::toml::TomlFileError>
 read_config_overlay(const std::filesystem::path& path) {
-  auto text = package::read_manifest_file(path);
+  auto text = base::fs::read_text_file(path);
   if (!text) {
-    return std::unexpected(package::TomlFileError{
-        .kind = package::TomlFileError::Kind::Io,
-        .io = package::IoOp{"read TOML file", path, std::move(text.error().error)}});
+    return std::unexpected(base::toml::TomlFileError{
+        .kind = base::toml::TomlFileError::Kind::Io,
+        .io = base::fs::IoOp{"read TOML file", path, std::move(text.error().error)}});
   }
   return parse_config_overlay(*text, path);
 }
 
-std::expected<Config, package::TomlFileError> load_config() {
+std::expected<Config, base::toml::TomlFileError> load_config() {
   Config config = default_config();
 
   const std::filesystem::path user_file = config_home_dir() / "config.toml";

@@ -5,6 +5,7 @@
 #include <expected>
 #include <filesystem>
 
+#include "base/toml/toml_file_error.hpp"
 #include "zel/config/config.hpp"
 #include "zel/config/overlay.hpp"
 #include "zel/package/manifest_error.hpp"
@@ -13,11 +14,11 @@ namespace zel::config {
 
 // An absent file is skipped; the first file that cannot be read or read as configuration
 // ends the load with its error, and no configuration comes back.
-std::expected<Config, package::TomlFileError> load_config();
+std::expected<Config, base::toml::TomlFileError> load_config();
 
 // One file: `Io` "read TOML file" when its UTF-8 text cannot be had, else as
 // `parse_config_overlay`.
-std::expected<ConfigOverlay, package::TomlFileError>
+std::expected<ConfigOverlay, base::toml::TomlFileError>
 read_config_overlay(const std::filesystem::path& path);
 
 } // namespace zel::config

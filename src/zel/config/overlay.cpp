@@ -3,17 +3,17 @@
 #include <limits>
 
 #include "base/codec/codec.hpp"
+#include "base/toml/toml_describe.hpp"
+#include "base/toml/toml_file_read.hpp"
+#include "base/toml/toml_source.hpp"
 #include "zel/config/path_text.hpp"
-#include "zel/package/toml_describe.hpp"
-#include "zel/package/toml_file_read.hpp"
-#include "zel/package/toml_source.hpp"
 
 namespace zel::config {
 
 namespace codec = base::codec;
-using package::ReadError;
-using package::TomlKind;
-using package::TomlValue;
+using base::toml::ReadError;
+using base::toml::TomlKind;
+using base::toml::TomlValue;
 
 namespace {
 
@@ -56,9 +56,10 @@ bool read_optional_paths(codec::Source& source,
 // 64-bit ranges is described by its 128-bit width (or overflows) before the number is taken.
 bool read_optional_count(codec::Source& source, std::optional<std::uint64_t>& out) {
   constexpr std::string_view kExpected = "usize";
-  if (auto* toml = dynamic_cast<package::TomlSource*>(&source)) {
-    const TomlValue& value = toml->value();
-    if (value.kind == TomlKind::Integer && value.out_of_range && !package::unsigned_integer(value))
+  if (auto* toml = dynamic_cast<base::toml::TomlSource*>(&source)) {
+    const base::toml::TomlValue& value = toml->value();
+    if (value.kind == base::toml::TomlKind::Integer && value.out_of_range &&
+        !base::toml::unsigned_integer(value))
       return source.fail_type(kExpected);
   }
   std::uint64_t count = 0;
@@ -156,15 +157,16 @@ const codec::RecordDesc& describe(codec::Tag<ConfigOverlay>) {
   return desc;
 }
 
-std::expected<ConfigOverlay, ReadError> de_config_overlay(const TomlValue& root) {
-  if (auto overflow = package::find_overflowing_number(root))
+std::expected<ConfigOverlay, base::toml::ReadError>
+de_config_overlay(const base::toml::TomlValue& root) {
+  if (auto overflow = base::toml::find_overflowing_number(root))
     return std::unexpected(std::move(*overflow));
-  return package::read_toml<ConfigOverlay>(root);
+  return base::toml::read_toml<ConfigOverlay>(root);
 }
 
-std::expected<ConfigOverlay, package::TomlFileError>
+std::expected<ConfigOverlay, base::toml::TomlFileError>
 parse_config_overlay(std::string_view text, const std::filesystem::path& path) {
-  return package::read_toml_file_text<ConfigOverlay>(text, path, &de_config_overlay);
+  return base::toml::read_toml_file_text<ConfigOverlay>(text, path, &de_config_overlay);
 }
 
 } // namespace zel::config

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "base/codec/descriptor.hpp"
+#include "base/toml/read_error.hpp"
+#include "base/toml/toml_file_error.hpp"
+#include "base/toml/toml_value.hpp"
 #include "zel/config/config.hpp"
 #include "zel/package/manifest_error.hpp"
-#include "zel/package/read_error.hpp"
-#include "zel/package/toml_value.hpp"
 
 namespace zel::config {
 
@@ -70,12 +71,13 @@ const base::codec::RecordDesc& describe(base::codec::Tag<ConfigOverlay>);
 // Reads a parsed document. Numbers no TOML value can hold fail the read wherever they stand,
 // under unknown keys too; then the sections are read in ascending key order and the first
 // error, with the keys leading to it, ends the read.
-std::expected<ConfigOverlay, package::ReadError> de_config_overlay(const package::TomlValue& root);
+std::expected<ConfigOverlay, base::toml::ReadError>
+de_config_overlay(const base::toml::TomlValue& root);
 
 // Parses and reads the whole text of one file. A failure is `Parse` with `path`; its cause
 // is the reader's text: a syntax error with its line and column, a shape error as the
 // message and the "in `a.b`" line of its keys.
-std::expected<ConfigOverlay, package::TomlFileError>
+std::expected<ConfigOverlay, base::toml::TomlFileError>
 parse_config_overlay(std::string_view text, const std::filesystem::path& path);
 
 } // namespace zel::config

@@ -10,17 +10,17 @@
 namespace zel::config {
 namespace {
 
-package::TomlFileError io_error(std::string op, const std::filesystem::path& path,
-                                std::error_code code) {
-  return package::TomlFileError{
-      .kind = package::TomlFileError::Kind::Io,
-      .io = package::IoOp{std::move(op), path, package::IoError::from_code(code)}};
+base::toml::TomlFileError io_error(std::string op, const std::filesystem::path& path,
+                                   std::error_code code) {
+  return base::toml::TomlFileError{
+      .kind = base::toml::TomlFileError::Kind::Io,
+      .io = base::fs::IoOp{std::move(op), path, base::fs::IoError::from_code(code)}};
 }
 
 } // namespace
 
-std::expected<void, package::TomlFileError> atomic_replace_file(const std::filesystem::path& target,
-                                                                std::string bytes) {
+std::expected<void, base::toml::TomlFileError>
+atomic_replace_file(const std::filesystem::path& target, std::string bytes) {
   auto written = base::fs::atomic_write_with_step(target, bytes, {.create_parents = false});
   if (!written) {
     const char* op = written.error().step == base::fs::AtomicWriteStep::Commit ? "commit" : "stage";
@@ -29,8 +29,8 @@ std::expected<void, package::TomlFileError> atomic_replace_file(const std::files
   return {};
 }
 
-std::expected<void, package::TomlFileError> save_config_to(const Config& config,
-                                                           const std::filesystem::path& target) {
+std::expected<void, base::toml::TomlFileError> save_config_to(const Config& config,
+                                                              const std::filesystem::path& target) {
   const std::filesystem::path parent = target.parent_path();
   if (!parent.empty()) {
     std::error_code ec;
@@ -40,8 +40,9 @@ std::expected<void, package::TomlFileError> save_config_to(const Config& config,
   }
   auto document = config_to_toml(config);
   if (!document) {
-    return std::unexpected(package::TomlFileError{.kind = package::TomlFileError::Kind::Serialize,
-                                                  .toml_error = std::move(document.error())});
+    return std::unexpected(
+        base::toml::TomlFileError{.kind = base::toml::TomlFileError::Kind::Serialize,
+                                  .toml_error = std::move(document.error())});
   }
   if (auto replaced = atomic_replace_file(target, std::move(*document)); !replaced)
     return replaced;
@@ -50,7 +51,7 @@ std::expected<void, package::TomlFileError> save_config_to(const Config& config,
   return {};
 }
 
-std::expected<void, package::TomlFileError> save_user_config(const Config& config) {
+std::expected<void, base::toml::TomlFileError> save_user_config(const Config& config) {
   return save_config_to(config, config_home_dir() / "config.toml");
 }
 

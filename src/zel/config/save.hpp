@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/toml/toml_file_error.hpp"
 #include "zel/config/config.hpp"
 #include "zel/package/manifest_error.hpp"
 
@@ -13,16 +14,16 @@ namespace zel::config {
 
 // Creates the target's folder when missing ("create config parent directory"), writes every
 // field (`Serialize` for a path with no Unicode form) and replaces the target.
-std::expected<void, package::TomlFileError> save_config_to(const Config& config,
-                                                           const std::filesystem::path& target);
+std::expected<void, base::toml::TomlFileError> save_config_to(const Config& config,
+                                                              const std::filesystem::path& target);
 
 // To `<config home>/config.toml`, whatever layer each value came from.
-std::expected<void, package::TomlFileError> save_user_config(const Config& config);
+std::expected<void, base::toml::TomlFileError> save_user_config(const Config& config);
 
 // Writes the bytes beside the target and renames them over it. Failures are `Io` on the
 // target path: "stage" for the write, "commit" for the rename; the target is then untouched.
 // Creates no folders.
-std::expected<void, package::TomlFileError> atomic_replace_file(const std::filesystem::path& target,
-                                                                std::string bytes);
+std::expected<void, base::toml::TomlFileError>
+atomic_replace_file(const std::filesystem::path& target, std::string bytes);
 
 } // namespace zel::config

@@ -17,13 +17,13 @@ constexpr std::string_view kWalkOp = "walk directory for checksum";
 // Big reads keep the syscall count per byte low; the one buffer is reused for every file.
 constexpr std::size_t kReadBuffer = 256 * 1024;
 
-package::IoOp io_op(std::string_view op, std::filesystem::path path, std::error_code error) {
-  return {std::string(op), std::move(path), package::IoError::from_code(error)};
+base::fs::IoOp io_op(std::string_view op, std::filesystem::path path, std::error_code error) {
+  return {std::string(op), std::move(path), base::fs::IoError::from_code(error)};
 }
 
 // Collects the relative paths ('/'-joined bytes) of every kept entry below `dir`.
-std::expected<void, package::IoOp> walk(const std::string& root, const std::string& relative,
-                                        std::vector<std::string>& out) {
+std::expected<void, base::fs::IoOp> walk(const std::string& root, const std::string& relative,
+                                         std::vector<std::string>& out) {
   std::string dir_path = relative.empty() ? root : root + "/" + relative;
   auto entries = platform::fs::list_dir(dir_path);
   if (!entries)
@@ -79,7 +79,7 @@ std::string slash_form(std::string_view relative) {
 
 } // namespace
 
-std::expected<std::string, package::IoOp> compute_tree_hash(const std::filesystem::path& root) {
+std::expected<std::string, base::fs::IoOp> compute_tree_hash(const std::filesystem::path& root) {
   const std::string root_text = root.native();
   // The root itself is followed when it is a link.
   auto root_is_dir = platform::fs::is_dir(root);
@@ -116,7 +116,7 @@ std::expected<std::string, ArchiveError> compute_tree_hash_for_fetch(std::filesy
   auto digest = compute_tree_hash(root);
   if (!digest)
     return std::unexpected(
-        ArchiveError::io_error(package::IoError::other(digest.error().message())));
+        ArchiveError::io_error(base::fs::IoError::other(digest.error().message())));
   return std::move(*digest);
 }
 

@@ -3,8 +3,8 @@
 // play no part; links, folders and ".zel-checksum" files contribute nothing.
 #pragma once
 
+#include "base/fs/io_op.hpp"
 #include "zel/core/error/archive_error.hpp"
-#include "zel/package/io_op.hpp"
 
 #include <expected>
 #include <filesystem>
@@ -14,7 +14,7 @@ namespace zel::core {
 
 // 64 lower-case hexadecimal digits. A root that is a regular file hashes as that file's
 // bytes alone. Blocks while it reads.
-std::expected<std::string, package::IoOp> compute_tree_hash(const std::filesystem::path& root);
+std::expected<std::string, base::fs::IoOp> compute_tree_hash(const std::filesystem::path& root);
 
 // For the archive fetcher: a failure becomes `ArchiveError::IoError` whose I/O error
 // carries the `IoOp` text ("IO error: failed to ...").

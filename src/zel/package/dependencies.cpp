@@ -1,9 +1,9 @@
 #include "zel/package/dependencies.hpp"
 
 #include "base/codec/codec.hpp"
-#include "zel/package/buffered_source.hpp"
+#include "base/toml/buffered_source.hpp"
+#include "base/toml/toml_read.hpp"
 #include "zel/package/section_read.hpp"
-#include "zel/package/toml_read.hpp"
 
 namespace zel::package {
 
@@ -14,14 +14,15 @@ namespace {
 constexpr std::string_view kModule = "zel_package::manifest";
 
 // A table alternative takes the table form only, never the positional one.
-template <class T> bool read_table_form(BufferedSource& source, T& out) {
+template <class T> bool read_table_form(base::toml::BufferedSource& source, T& out) {
   codec::Kind kind;
   if (!source.peek(kind) || kind != codec::Kind::Object)
     return false;
   return codec::read_into(source, out);
 }
 
-template <class T> bool read_alternative(BufferedSource& source, DependencySpecRepr& out) {
+template <class T>
+bool read_alternative(base::toml::BufferedSource& source, DependencySpecRepr& out) {
   T table;
   if (!read_table_form(source, table))
     return false;
@@ -33,10 +34,10 @@ template <class T> bool read_alternative(BufferedSource& source, DependencySpecR
 // It names no package and no distribution: its entry is refused as matching no written form
 // rather than read as a version.
 template <class V, class Read>
-bool read_spec_map(codec::Source& source, OrderedMap<V>& out, std::string_view type_name,
-                   Read read) {
+bool read_spec_map(codec::Source& source, base::codec::OrderedMap<V>& out,
+                   std::string_view type_name, Read read) {
   return read_ordered_map(source, out, [&](codec::Source& s, V& value, std::string_view key) {
-    if (key == kDatetimeMarker)
+    if (key == base::toml::kDatetimeMarker)
       return s.fail(codec::untagged_mismatch(type_name));
     return read(s, value);
   });
@@ -44,11 +45,18 @@ bool read_spec_map(codec::Source& source, OrderedMap<V>& out, std::string_view t
 
 bool read_dependency(codec::Source& source, DependencySpec& out) {
   DependencySpecRepr repr;
-  const bool ok = read_untagged(
-      source, "DependencySpecRepr", string_alternative<DependencySpecRepr::Version>(repr.value),
-      [&](BufferedSource& s) { return read_alternative<DependencySpecRepr::Url>(s, repr); },
-      [&](BufferedSource& s) { return read_alternative<DependencySpecRepr::Path>(s, repr); },
-      [&](BufferedSource& s) { return read_alternative<DependencySpecRepr::Registry>(s, repr); });
+  const bool ok = base::toml::read_untagged(
+      source, "DependencySpecRepr",
+      base::toml::string_alternative<DependencySpecRepr::Version>(repr.value),
+      [&](base::toml::BufferedSource& s) {
+        return read_alternative<DependencySpecRepr::Url>(s, repr);
+      },
+      [&](base::toml::BufferedSource& s) {
+        return read_alternative<DependencySpecRepr::Path>(s, repr);
+      },
+      [&](base::toml::BufferedSource& s) {
+        return read_alternative<DependencySpecRepr::Registry>(s, repr);
+      });
   if (!ok)
     return false;
   out = dependency_spec_from_repr(std::move(repr));
@@ -56,14 +64,15 @@ bool read_dependency(codec::Source& source, DependencySpec& out) {
 }
 
 bool read_python_dependency(codec::Source& source, PythonDependencySpec& out) {
-  const auto detailed = [&](BufferedSource& s) {
+  const auto detailed = [&](base::toml::BufferedSource& s) {
     PythonDependencySpec::Detailed table;
     if (!read_table_form(s, table))
       return false;
     out.value = std::move(table);
     return true;
   };
-  return read_untagged(source, "PythonDependencySpec", string_alternative(out.value), detailed);
+  return base::toml::read_untagged(source, "PythonDependencySpec",
+                                   base::toml::string_alternative(out.value), detailed);
 }
 
 } // namespace
@@ -176,11 +185,13 @@ void write_python_dependencies(codec::Sink& sink, const PythonDependencies& map)
   sink.end_object();
 }
 
-std::expected<Dependencies, ReadError> de_dependencies_table(const TomlValue& value) {
+std::expected<Dependencies, base::toml::ReadError>
+de_dependencies_table(const base::toml::TomlValue& value) {
   return read_toml_with<Dependencies>(value, read_dependencies);
 }
 
-std::expected<PythonDependencies, ReadError> de_python_dependencies_table(const TomlValue& value) {
+std::expected<PythonDependencies, base::toml::ReadError>
+de_python_dependencies_table(const base::toml::TomlValue& value) {
   return read_toml_with<PythonDependencies>(value, read_python_dependencies);
 }
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/codec/descriptor.hpp"
-#include "zel/package/ordered_map.hpp"
-#include "zel/package/read_error.hpp"
-#include "zel/package/toml_value.hpp"
+#include "base/codec/ordered_map.hpp"
+#include "base/toml/read_error.hpp"
+#include "base/toml/toml_value.hpp"
 
 namespace base::codec {
 class Source;
@@ -90,8 +90,8 @@ struct PythonDependencySpec {
   friend bool operator==(const PythonDependencySpec&, const PythonDependencySpec&) = default;
 };
 
-using Dependencies = OrderedMap<DependencySpec>;
-using PythonDependencies = OrderedMap<PythonDependencySpec>;
+using Dependencies = base::codec::OrderedMap<DependencySpec>;
+using PythonDependencies = base::codec::OrderedMap<PythonDependencySpec>;
 
 // The table forms (open: keys they do not list are ignored).
 const base::codec::RecordDesc& describe(base::codec::Tag<DependencySpec::Registry>);
@@ -103,8 +103,10 @@ DependencySpec dependency_spec_from_repr(DependencySpecRepr repr);
 // The shortest written form: a plain registry dependency becomes its bare version.
 DependencySpecRepr dependency_spec_to_repr(const DependencySpec& spec);
 
-std::expected<Dependencies, ReadError> de_dependencies_table(const TomlValue& value);
-std::expected<PythonDependencies, ReadError> de_python_dependencies_table(const TomlValue& value);
+std::expected<Dependencies, base::toml::ReadError>
+de_dependencies_table(const base::toml::TomlValue& value);
+std::expected<PythonDependencies, base::toml::ReadError>
+de_python_dependencies_table(const base::toml::TomlValue& value);
 
 // The same readers over any value source, and their writers, for the manifest's descriptor.
 bool read_dependencies(base::codec::Source& source, Dependencies& out);

@@ -1,7 +1,7 @@
 #include "zel/package/env_value.hpp"
 
 #include "base/codec/codec.hpp"
-#include "zel/package/buffered_source.hpp"
+#include "base/toml/buffered_source.hpp"
 #include "zel/package/section_read.hpp"
 
 namespace zel::package {
@@ -65,13 +65,14 @@ const codec::RecordDesc& describe(codec::Tag<EnvValueBranch>) {
 }
 
 bool read_env_value(codec::Source& source, EnvValue& out) {
-  return read_untagged(source, "EnvValue", string_alternative(out.value), [&](BufferedSource& s) {
-    EnvValue::Branches branches;
-    if (!codec::read_into(s, branches))
-      return false;
-    out.value = std::move(branches);
-    return true;
-  });
+  return base::toml::read_untagged(source, "EnvValue", base::toml::string_alternative(out.value),
+                                   [&](base::toml::BufferedSource& s) {
+                                     EnvValue::Branches branches;
+                                     if (!codec::read_into(s, branches))
+                                       return false;
+                                     out.value = std::move(branches);
+                                     return true;
+                                   });
 }
 
 void write_env_value(codec::Sink& sink, const EnvValue& value) {

@@ -102,8 +102,8 @@ std::string fmt_condition_error(const ConditionError& error) {
   return {};
 }
 
-ReadError condition_error_to_de(const ConditionError& error) {
-  return ReadError{fmt_condition_error(error), {}, {}};
+base::toml::ReadError condition_error_to_de(const ConditionError& error) {
+  return base::toml::ReadError{fmt_condition_error(error), {}, {}};
 }
 
 std::string Comparison::to_string() const {

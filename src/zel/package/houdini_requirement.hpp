@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zel/package/read_error.hpp"
+#include "base/toml/read_error.hpp"
 
 namespace zel::package {
 
@@ -25,7 +25,7 @@ struct ConditionError {
 // "invalid houdini version requirement: {}" or "invalid python identifier: {}".
 std::string fmt_condition_error(const ConditionError& error);
 // A read error with the same message, for the manifest readers.
-ReadError condition_error_to_de(const ConditionError& error);
+base::toml::ReadError condition_error_to_de(const ConditionError& error);
 
 // One comparison of a Houdini expression: `variable operator 'value'`.
 struct Comparison {

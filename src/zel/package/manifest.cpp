@@ -3,8 +3,9 @@
 #include <array>
 
 #include "base/codec/codec.hpp"
-#include "zel/package/toml_describe.hpp"
-#include "zel/package/toml_source.hpp"
+#include "base/toml/parse_toml.hpp"
+#include "base/toml/toml_describe.hpp"
+#include "base/toml/toml_source.hpp"
 
 namespace zel::package {
 
@@ -55,22 +56,25 @@ const codec::RecordDesc& describe(codec::Tag<PackageManifest>) {
   return desc;
 }
 
-std::expected<std::size_t, ReadError> recognise_package_manifest_key(std::string_view key) {
+std::expected<std::size_t, base::toml::ReadError>
+recognise_package_manifest_key(std::string_view key) {
   for (std::size_t i = 0; i < kManifestKeys.size(); ++i) {
     if (kManifestKeys[i] == key)
       return i + 1;
   }
-  return std::unexpected(
-      ReadError{codec::unknown_field(key, describe(codec::Tag<PackageManifest>{}).keys), {}, {}});
+  return std::unexpected(base::toml::ReadError{
+      codec::unknown_field(key, describe(codec::Tag<PackageManifest>{}).keys), {}, {}});
 }
 
-std::expected<PackageManifest, ReadError> de_package_manifest(const TomlValue& root) {
+std::expected<PackageManifest, base::toml::ReadError>
+de_package_manifest(const base::toml::TomlValue& root) {
   // The required package section always replaces this one, or the read fails.
-  return read_toml(root, PackageManifest{PackageInfo{*parse_package_path("blank/blank")}, {}});
+  return base::toml::read_toml(
+      root, PackageManifest{PackageInfo{*parse_package_path("blank/blank")}, {}});
 }
 
-std::expected<PackageManifest, ReadError> read_manifest_text(std::string_view text) {
-  auto root = parse_toml(text);
+std::expected<PackageManifest, base::toml::ReadError> read_manifest_text(std::string_view text) {
+  auto root = base::toml::parse_toml(text);
   if (!root)
     return std::unexpected(std::move(root.error()));
   return de_package_manifest(*root);

@@ -7,15 +7,15 @@
 #include <string_view>
 
 #include "base/codec/descriptor.hpp"
+#include "base/toml/read_error.hpp"
+#include "base/toml/toml_value.hpp"
 #include "zel/package/dependencies.hpp"
 #include "zel/package/operators.hpp"
 #include "zel/package/package_info.hpp"
-#include "zel/package/read_error.hpp"
 #include "zel/package/registries.hpp"
 #include "zel/package/runtime.hpp"
 #include "zel/package/scripts.hpp"
 #include "zel/package/stage.hpp"
-#include "zel/package/toml_value.hpp"
 
 namespace zel::package {
 
@@ -38,12 +38,14 @@ const base::codec::RecordDesc& describe(base::codec::Tag<PackageManifest>);
 
 // The field number (1 to 9, in declared order) of a top-level key, or the unknown-field error
 // listing the nine keys.
-std::expected<std::size_t, ReadError> recognise_package_manifest_key(std::string_view key);
+std::expected<std::size_t, base::toml::ReadError>
+recognise_package_manifest_key(std::string_view key);
 
 // Reads the root table (or, as records may be, an array of the sections in declared order).
-std::expected<PackageManifest, ReadError> de_package_manifest(const TomlValue& root);
+std::expected<PackageManifest, base::toml::ReadError>
+de_package_manifest(const base::toml::TomlValue& root);
 
 // Parses the text and reads it; any failure is located in this text.
-std::expected<PackageManifest, ReadError> read_manifest_text(std::string_view text);
+std::expected<PackageManifest, base::toml::ReadError> read_manifest_text(std::string_view text);
 
 } // namespace zel::package

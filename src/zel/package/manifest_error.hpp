@@ -1,7 +1,7 @@
-// Failure to load a package's `zel.toml`, and failure to read or write a TOML file.
+// Failure to load a package's `zel.toml`.
 #pragma once
 
-#include "zel/package/io_op.hpp"
+#include "base/fs/io_op.hpp"
 
 #include "base/text/utf8.hpp"
 
@@ -15,8 +15,8 @@ struct ManifestError {
   enum class Kind { NotFound, Read, Parse };
   Kind kind{};
   std::filesystem::path path{};
-  std::optional<IoError> io{}; // Read
-  std::string toml_error{};    // Parse: the read error as displayed against the file's text
+  std::optional<base::fs::IoError> io{}; // Read
+  std::string toml_error{}; // Parse: the read error as displayed against the file's text
 
   std::string message() const {
     // Paths are shown as text, parts that are not UTF-8 as U+FFFD.
@@ -34,33 +34,6 @@ struct ManifestError {
     if (kind == Kind::Read && io)
       return io->message();
     if (kind == Kind::Parse)
-      return toml_error;
-    return std::nullopt;
-  }
-};
-
-struct TomlFileError {
-  enum class Kind { Io, Parse, Serialize };
-  Kind kind{};
-  std::optional<IoOp> io{};     // Io
-  std::filesystem::path path{}; // Parse
-  std::string toml_error{};     // Parse: the reader's error; Serialize: the writer's
-
-  std::string message() const {
-    switch (kind) {
-    case Kind::Io: return io ? io->message() : std::string();
-    case Kind::Parse: return "Failed to parse TOML file: " + base::text::path_to_utf8_lossy(path);
-    case Kind::Serialize: return "Failed to serialize TOML";
-    }
-    return {};
-  }
-  std::optional<std::string> cause() const {
-    if (kind == Kind::Io && io)
-      return io->source.message();
-    if (kind == Kind::Parse)
-      return toml_error;
-    // The writer's error, when it gave one.
-    if (kind == Kind::Serialize && !toml_error.empty())
       return toml_error;
     return std::nullopt;
   }

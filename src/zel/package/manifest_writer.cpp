@@ -6,13 +6,13 @@
 #include <variant>
 #include <vector>
 
-#include "zel/package/toml_writer.hpp"
+#include "base/toml/toml_writer.hpp"
 
 namespace zel::package {
 namespace {
 
-using Handle = TomlDocument::Handle;
-using Path = TomlDocument::Path;
+using Handle = base::toml::TomlDocument::Handle;
+using Path = base::toml::TomlDocument::Path;
 
 constexpr std::string_view kCannotFail = "PackageManifest::Serialize cannot fail";
 
@@ -42,19 +42,19 @@ Path extend(Path path, std::string key) {
   return path;
 }
 
-void optional_string(TomlDocument& doc, Handle table, std::string_view key,
+void optional_string(base::toml::TomlDocument& doc, Handle table, std::string_view key,
                      const std::optional<std::string>& value) {
   if (value)
     doc.string(table, key, *value);
 }
 
-void nonempty_strings(TomlDocument& doc, Handle table, std::string_view key,
+void nonempty_strings(base::toml::TomlDocument& doc, Handle table, std::string_view key,
                       const std::vector<std::string>& values) {
   if (!values.empty())
     doc.strings(table, key, values);
 }
 
-void write_package(TomlDocument& doc, const PackageInfo& info) {
+void write_package(base::toml::TomlDocument& doc, const PackageInfo& info) {
   const Handle t = doc.table({"package"});
   doc.string(t, "path", info.path.text());
   doc.string(t, "name", info.name);
@@ -70,7 +70,7 @@ void write_package(TomlDocument& doc, const PackageInfo& info) {
   nonempty_strings(doc, t, "categories", info.categories);
 }
 
-void write_compat(TomlDocument& doc, const CompatConfig& compat) {
+void write_compat(base::toml::TomlDocument& doc, const CompatConfig& compat) {
   if (!compat.houdini && compat.platforms.empty())
     return;
   const Handle t = doc.table({"compat"});
@@ -86,7 +86,8 @@ void write_compat(TomlDocument& doc, const CompatConfig& compat) {
 }
 
 // `[<base>.platform.<id>]` per entry, each followed by its `place` elements.
-void write_platform_staging(TomlDocument& doc, const Path& base, const PlatformStaging& map) {
+void write_platform_staging(base::toml::TomlDocument& doc, const Path& base,
+                            const PlatformStaging& map) {
   for (const auto& [id, rules] : map) {
     const Path table = extend(extend(base, "platform"), id);
     doc.table(table);
@@ -98,7 +99,7 @@ void write_platform_staging(TomlDocument& doc, const Path& base, const PlatformS
   }
 }
 
-void write_stage(TomlDocument& doc, const StageConfig& stage) {
+void write_stage(base::toml::TomlDocument& doc, const StageConfig& stage) {
   if (!stage.output_dir && stage.prepack.empty() && stage.include.empty() &&
       stage.exclude.empty() && stage.platform.empty() && stage.profile.empty())
     return;
@@ -118,7 +119,8 @@ void write_stage(TomlDocument& doc, const StageConfig& stage) {
   }
 }
 
-void write_registries(TomlDocument& doc, const std::vector<RegistryConfig>& registries) {
+void write_registries(base::toml::TomlDocument& doc,
+                      const std::vector<RegistryConfig>& registries) {
   for (const RegistryConfig& registry : registries) {
     const Handle element = doc.array_element({"registries"});
     doc.string(element, "name", registry.name);
@@ -127,7 +129,7 @@ void write_registries(TomlDocument& doc, const std::vector<RegistryConfig>& regi
   }
 }
 
-void write_dependencies(TomlDocument& doc, const Dependencies& dependencies) {
+void write_dependencies(base::toml::TomlDocument& doc, const Dependencies& dependencies) {
   if (dependencies.empty())
     return;
   const Handle section = doc.table({"dependencies"});
@@ -156,7 +158,8 @@ void write_dependencies(TomlDocument& doc, const Dependencies& dependencies) {
   }
 }
 
-void write_python_dependencies(TomlDocument& doc, const PythonDependencies& dependencies) {
+void write_python_dependencies(base::toml::TomlDocument& doc,
+                               const PythonDependencies& dependencies) {
   if (dependencies.empty())
     return;
   const Handle section = doc.table({"python_dependencies"});
@@ -177,8 +180,8 @@ void write_python_dependencies(TomlDocument& doc, const PythonDependencies& depe
 
 // A conditional value under `key` of `table` (at `path`): a plain string or an empty list on
 // the table's own line, branches as `[[path.key]]` elements with their `when` tables.
-void write_env_value(TomlDocument& doc, Handle table, const Path& path, std::string_view key,
-                     const EnvValue& value) {
+void write_env_value(base::toml::TomlDocument& doc, Handle table, const Path& path,
+                     std::string_view key, const EnvValue& value) {
   if (const auto* plain = std::get_if<EnvValue::Plain>(&value.value)) {
     doc.string(table, key, *plain);
     return;
@@ -206,7 +209,7 @@ void write_env_value(TomlDocument& doc, Handle table, const Path& path, std::str
   }
 }
 
-void write_runtime(TomlDocument& doc, const RuntimeEnv& runtime) {
+void write_runtime(base::toml::TomlDocument& doc, const RuntimeEnv& runtime) {
   for (const auto& [variable, entry] : runtime) {
     const Path path{"runtime", variable};
     const Handle t = doc.table(path);
@@ -218,7 +221,7 @@ void write_runtime(TomlDocument& doc, const RuntimeEnv& runtime) {
   }
 }
 
-void write_scripts(TomlDocument& doc, const PackageScripts& scripts) {
+void write_scripts(base::toml::TomlDocument& doc, const PackageScripts& scripts) {
   if (scripts.entries.empty())
     return;
   const Handle section = doc.table({"scripts"});
@@ -240,7 +243,7 @@ void write_scripts(TomlDocument& doc, const PackageScripts& scripts) {
   }
 }
 
-void write_operators(TomlDocument& doc, const std::vector<OperatorDecl>& operators) {
+void write_operators(base::toml::TomlDocument& doc, const std::vector<OperatorDecl>& operators) {
   for (const OperatorDecl& op : operators) {
     const Handle element = doc.array_element({"operators"});
     doc.string(element, "kind", operator_kind_name(op.kind));
@@ -264,7 +267,7 @@ void write_operators(TomlDocument& doc, const std::vector<OperatorDecl>& operato
 } // namespace
 
 std::string manifest_to_toml(const PackageManifest& manifest) {
-  TomlDocument doc{std::string(kCannotFail)};
+  base::toml::TomlDocument doc{std::string(kCannotFail)};
   write_package(doc, manifest.package);
   write_compat(doc, manifest.compat);
   write_stage(doc, manifest.stage);

@@ -1,7 +1,7 @@
 #include "zel/package/operators.hpp"
 
 #include "base/codec/codec.hpp"
-#include "zel/package/buffered_source.hpp"
+#include "base/toml/buffered_source.hpp"
 #include "zel/package/section_read.hpp"
 
 namespace zel::package {
@@ -53,7 +53,7 @@ const codec::RecordDesc& describe(codec::Tag<OperatorDecl>) {
 }
 
 bool read_operator_source(codec::Source& source, OperatorSource& out) {
-  const auto per_platform = [&](BufferedSource& s) {
+  const auto per_platform = [&](base::toml::BufferedSource& s) {
     OperatorSource::PerPlatform paths;
     if (!read_ordered_map(s, paths, [](codec::Source& v, std::string& path) {
           return codec::read_string(v, path);
@@ -63,15 +63,17 @@ bool read_operator_source(codec::Source& source, OperatorSource& out) {
     out.value = std::move(paths);
     return true;
   };
-  return read_untagged(source, "OperatorSource", string_alternative(out.value), per_platform);
+  return base::toml::read_untagged(source, "OperatorSource",
+                                   base::toml::string_alternative(out.value), per_platform);
 }
 
-std::expected<std::vector<OperatorDecl>, ReadError>
-toml_deserialize_operators(const TomlValue& value) {
-  return read_toml<std::vector<OperatorDecl>>(value);
+std::expected<std::vector<OperatorDecl>, base::toml::ReadError>
+toml_deserialize_operators(const base::toml::TomlValue& value) {
+  return base::toml::read_toml<std::vector<OperatorDecl>>(value);
 }
 
-std::expected<OperatorSource, ReadError> de_operator_source(const TomlValue& value) {
+std::expected<OperatorSource, base::toml::ReadError>
+de_operator_source(const base::toml::TomlValue& value) {
   return read_toml_with<OperatorSource>(value, read_operator_source);
 }
 

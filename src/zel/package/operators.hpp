@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/codec/descriptor.hpp"
-#include "zel/package/ordered_map.hpp"
-#include "zel/package/read_error.hpp"
-#include "zel/package/toml_value.hpp"
+#include "base/codec/ordered_map.hpp"
+#include "base/toml/read_error.hpp"
+#include "base/toml/toml_value.hpp"
 
 namespace base::codec {
 class Source;
@@ -25,7 +25,7 @@ enum class OperatorKind { Hda, Dso };
 // One path, or a path per platform identifier (keys kept as written, never checked).
 struct OperatorSource {
   using Single = std::string;
-  using PerPlatform = OrderedMap<std::string>;
+  using PerPlatform = base::codec::OrderedMap<std::string>;
 
   std::variant<Single, PerPlatform> value;
 
@@ -48,9 +48,10 @@ const base::codec::EnumDesc& describe(base::codec::Tag<OperatorKind>);
 // Closed: keys other than the seven are refused.
 const base::codec::RecordDesc& describe(base::codec::Tag<OperatorDecl>);
 
-std::expected<std::vector<OperatorDecl>, ReadError>
-toml_deserialize_operators(const TomlValue& value);
-std::expected<OperatorSource, ReadError> de_operator_source(const TomlValue& value);
+std::expected<std::vector<OperatorDecl>, base::toml::ReadError>
+toml_deserialize_operators(const base::toml::TomlValue& value);
+std::expected<OperatorSource, base::toml::ReadError>
+de_operator_source(const base::toml::TomlValue& value);
 
 bool read_operator_source(base::codec::Source& source, OperatorSource& out);
 

@@ -2,8 +2,8 @@
 
 #include "base/codec/codec.hpp"
 #include "base/codec/type_describe.hpp"
+#include "base/toml/toml_source.hpp"
 #include "zel/package/section_read.hpp"
-#include "zel/package/toml_source.hpp"
 
 namespace zel::package {
 
@@ -124,12 +124,14 @@ const codec::RecordDesc& describe(codec::Tag<CompatConfig>) {
   return desc;
 }
 
-std::expected<PackageInfo, ReadError> de_package_info(const TomlValue& value) {
-  return read_toml(value, blank_package_info());
+std::expected<PackageInfo, base::toml::ReadError>
+de_package_info(const base::toml::TomlValue& value) {
+  return base::toml::read_toml(value, blank_package_info());
 }
 
-std::expected<CompatConfig, ReadError> de_compat_config(const TomlValue& value) {
-  return read_toml<CompatConfig>(value);
+std::expected<CompatConfig, base::toml::ReadError>
+de_compat_config(const base::toml::TomlValue& value) {
+  return base::toml::read_toml<CompatConfig>(value);
 }
 
 std::optional<std::string> manifest_houdini_lower_bound(const CompatConfig& compat) {

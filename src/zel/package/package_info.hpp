@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "base/codec/descriptor.hpp"
+#include "base/toml/read_error.hpp"
+#include "base/toml/toml_value.hpp"
 #include "zel/package/houdini_requirement.hpp"
 #include "zel/package/package_path.hpp"
 #include "zel/package/package_platform.hpp"
-#include "zel/package/read_error.hpp"
-#include "zel/package/toml_value.hpp"
 
 namespace zel::package {
 
@@ -44,8 +44,10 @@ struct CompatConfig {
 const base::codec::RecordDesc& describe(base::codec::Tag<PackageInfo>);
 const base::codec::RecordDesc& describe(base::codec::Tag<CompatConfig>);
 
-std::expected<PackageInfo, ReadError> de_package_info(const TomlValue& value);
-std::expected<CompatConfig, ReadError> de_compat_config(const TomlValue& value);
+std::expected<PackageInfo, base::toml::ReadError>
+de_package_info(const base::toml::TomlValue& value);
+std::expected<CompatConfig, base::toml::ReadError>
+de_compat_config(const base::toml::TomlValue& value);
 
 // None when the section states no Houdini requirement.
 std::optional<std::string> manifest_houdini_lower_bound(const CompatConfig& compat);

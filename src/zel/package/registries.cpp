@@ -1,7 +1,7 @@
 #include "zel/package/registries.hpp"
 
 #include "base/codec/codec.hpp"
-#include "zel/package/toml_source.hpp"
+#include "base/toml/toml_source.hpp"
 
 namespace zel::package {
 
@@ -27,8 +27,9 @@ const codec::RecordDesc& describe(codec::Tag<RegistryConfig>) {
   return desc;
 }
 
-std::expected<std::vector<RegistryConfig>, ReadError> de_registries_array(const TomlValue& value) {
-  return read_toml<std::vector<RegistryConfig>>(value);
+std::expected<std::vector<RegistryConfig>, base::toml::ReadError>
+de_registries_array(const base::toml::TomlValue& value) {
+  return base::toml::read_toml<std::vector<RegistryConfig>>(value);
 }
 
 } // namespace zel::package

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/codec/descriptor.hpp"
-#include "zel/package/read_error.hpp"
-#include "zel/package/toml_value.hpp"
+#include "base/toml/read_error.hpp"
+#include "base/toml/toml_value.hpp"
 
 namespace zel::package {
 
@@ -27,6 +27,7 @@ const base::codec::EnumDesc& describe(base::codec::Tag<RegistryType>);
 // Closed: keys other than the three are refused.
 const base::codec::RecordDesc& describe(base::codec::Tag<RegistryConfig>);
 
-std::expected<std::vector<RegistryConfig>, ReadError> de_registries_array(const TomlValue& value);
+std::expected<std::vector<RegistryConfig>, base::toml::ReadError>
+de_registries_array(const base::toml::TomlValue& value);
 
 } // namespace zel::package

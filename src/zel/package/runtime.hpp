@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "base/codec/descriptor.hpp"
+#include "base/codec/ordered_map.hpp"
+#include "base/toml/read_error.hpp"
+#include "base/toml/toml_value.hpp"
 #include "zel/package/env_value.hpp"
-#include "zel/package/ordered_map.hpp"
-#include "zel/package/read_error.hpp"
-#include "zel/package/toml_value.hpp"
 
 namespace base::codec {
 class Source;
@@ -30,14 +30,15 @@ struct ManifestEnvEntry {
 };
 
 // By variable name.
-using RuntimeEnv = OrderedMap<ManifestEnvEntry>;
+using RuntimeEnv = base::codec::OrderedMap<ManifestEnvEntry>;
 
 // A name ("set", "prepend", "append") or a one-key table naming it.
 const base::codec::EnumDesc& describe(base::codec::Tag<EnvMethod>);
 // Closed: keys other than the three are refused.
 const base::codec::RecordDesc& describe(base::codec::Tag<ManifestEnvEntry>);
 
-std::expected<RuntimeEnv, ReadError> de_runtime_table(const TomlValue& value);
+std::expected<RuntimeEnv, base::toml::ReadError>
+de_runtime_table(const base::toml::TomlValue& value);
 
 // The same reader over any value source, and its writer, for the manifest's descriptor.
 bool read_runtime(base::codec::Source& source, RuntimeEnv& out);

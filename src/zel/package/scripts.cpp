@@ -3,10 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "base/codec/codec.hpp"
-#include "zel/package/buffered_source.hpp"
+#include "base/toml/buffered_source.hpp"
+#include "base/toml/toml_read.hpp"
 #include "zel/package/manifest.hpp"
 #include "zel/package/section_read.hpp"
-#include "zel/package/toml_read.hpp"
 
 namespace zel::package {
 
@@ -15,14 +15,15 @@ namespace codec = base::codec;
 namespace {
 
 bool read_script_entry(codec::Source& source, ScriptEntry& out) {
-  const auto table = [&](BufferedSource& s) {
+  const auto table = [&](base::toml::BufferedSource& s) {
     ScriptEnv env;
     if (!codec::read_into(s, env))
       return false;
     out.value = std::move(env);
     return true;
   };
-  return read_untagged(source, "ScriptEntry", string_alternative(out.value), table);
+  return base::toml::read_untagged(source, "ScriptEntry", base::toml::string_alternative(out.value),
+                                   table);
 }
 
 } // namespace
@@ -60,10 +61,10 @@ bool read_scripts(codec::Source& source, PackageScripts& out) {
   if (!source.take_any(copy))
     return false;
   // A date-time is no table of scripts, though it is presented as a one-entry table.
-  if (is_datetime_copy(copy))
+  if (base::toml::is_datetime_copy(copy))
     return source.fail(codec::untagged_mismatch("ScriptEntry"));
-  BufferedSource buffered(copy);
-  OrderedMap<ScriptEntry> entries;
+  base::toml::BufferedSource buffered(copy);
+  base::codec::OrderedMap<ScriptEntry> entries;
   if (!read_ordered_map(buffered, entries, read_script_entry))
     return source.fail(buffered.error().text);
   out.entries = std::move(entries);
@@ -79,7 +80,8 @@ void write_scripts(codec::Sink& sink, const PackageScripts& scripts) {
   sink.end_object();
 }
 
-std::expected<PackageScripts, ReadError> de_scripts_table(const TomlValue& value) {
+std::expected<PackageScripts, base::toml::ReadError>
+de_scripts_table(const base::toml::TomlValue& value) {
   return read_toml_with<PackageScripts>(value, read_scripts);
 }
 
@@ -90,7 +92,7 @@ std::optional<ScriptEntry> manifest_script_entry(const PackageManifest& manifest
   return std::nullopt;
 }
 
-OrderedMap<ScriptEntry> clone_manifest_scripts(const PackageManifest& manifest) {
+base::codec::OrderedMap<ScriptEntry> clone_manifest_scripts(const PackageManifest& manifest) {
   return manifest.scripts.entries;
 }
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "base/codec/descriptor.hpp"
+#include "base/codec/ordered_map.hpp"
+#include "base/toml/read_error.hpp"
+#include "base/toml/toml_value.hpp"
 #include "zel/package/env_value.hpp"
-#include "zel/package/ordered_map.hpp"
-#include "zel/package/read_error.hpp"
-#include "zel/package/toml_value.hpp"
 
 namespace zel::package {
 
@@ -42,7 +42,7 @@ struct ScriptEntry {
 };
 
 struct PackageScripts {
-  OrderedMap<ScriptEntry> entries; // by name, compared exactly
+  base::codec::OrderedMap<ScriptEntry> entries; // by name, compared exactly
 
   friend bool operator==(const PackageScripts&, const PackageScripts&) = default;
 };
@@ -50,7 +50,8 @@ struct PackageScripts {
 // Closed; `package-env` also answers to `package_env`.
 const base::codec::RecordDesc& describe(base::codec::Tag<ScriptEnv>);
 
-std::expected<PackageScripts, ReadError> de_scripts_table(const TomlValue& value);
+std::expected<PackageScripts, base::toml::ReadError>
+de_scripts_table(const base::toml::TomlValue& value);
 
 // The same reader over any value source, and its writer, for the manifest's descriptor.
 bool read_scripts(base::codec::Source& source, PackageScripts& out);
@@ -59,7 +60,7 @@ void write_scripts(base::codec::Sink& sink, const PackageScripts& scripts);
 // A copy of the script stored under exactly `name`, or none.
 std::optional<ScriptEntry> manifest_script_entry(const PackageManifest& manifest,
                                                  std::string_view name);
-OrderedMap<ScriptEntry> clone_manifest_scripts(const PackageManifest& manifest);
+base::codec::OrderedMap<ScriptEntry> clone_manifest_scripts(const PackageManifest& manifest);
 
 // The command line of a script for the operating system named "linux", "macos" or "windows"
 // (case-sensitive); none when no branch can be chosen. A branch that tests the Houdini

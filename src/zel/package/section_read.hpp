@@ -10,22 +10,23 @@
 #include <type_traits>
 
 #include "base/codec/codec.hpp"
+#include "base/codec/ordered_map.hpp"
+#include "base/toml/read_error.hpp"
+#include "base/toml/toml_source.hpp"
+#include "base/toml/toml_value.hpp"
 #include "zel/package/houdini_requirement.hpp"
-#include "zel/package/ordered_map.hpp"
-#include "zel/package/read_error.hpp"
-#include "zel/package/toml_source.hpp"
-#include "zel/package/toml_value.hpp"
 
 namespace zel::package {
 
 // A TOML table ("a map" otherwise), each entry's value read by `read_value(source, V&)`, or
 // `read_value(source, V&, key)`, in the source's key order.
 template <class V, class ReadValue>
-bool read_ordered_map(base::codec::Source& source, OrderedMap<V>& out, ReadValue read_value) {
+bool read_ordered_map(base::codec::Source& source, base::codec::OrderedMap<V>& out,
+                      ReadValue read_value) {
   namespace codec = base::codec;
   if (!codec::expect_kind(source, codec::Kind::Object, "a map") || !source.begin_object())
     return false;
-  OrderedMap<V> map;
+  base::codec::OrderedMap<V> map;
   for (;;) {
     bool more = false;
     std::string_view key;
@@ -136,8 +137,9 @@ template <auto Member> base::codec::Field houdini_requirement_field() {
 
 // Reads a whole section value with `read(source, T&)`; the error comes back located.
 template <class T, class Read>
-std::expected<T, ReadError> read_toml_with(const TomlValue& value, Read read) {
-  TomlSource source(value);
+std::expected<T, base::toml::ReadError> read_toml_with(const base::toml::TomlValue& value,
+                                                       Read read) {
+  base::toml::TomlSource source(value);
   T out{};
   if (!read(source, out))
     return std::unexpected(source.take_read_error());

@@ -2,9 +2,9 @@
 
 #include "base/codec/codec.hpp"
 #include "base/text/utf8.hpp"
-#include "zel/package/buffered_source.hpp"
+#include "base/toml/buffered_source.hpp"
+#include "base/toml/toml_source.hpp"
 #include "zel/package/section_read.hpp"
-#include "zel/package/toml_source.hpp"
 
 namespace zel::package {
 
@@ -16,7 +16,8 @@ constexpr std::string_view kModule = "zel_package::manifest";
 
 // A table of free keys, else the type error naming the map's own struct.
 template <class V>
-bool read_named_map(codec::Source& source, OrderedMap<V>& out, std::string_view expecting) {
+bool read_named_map(codec::Source& source, base::codec::OrderedMap<V>& out,
+                    std::string_view expecting) {
   return codec::expect_kind(source, codec::Kind::Object, expecting) &&
          read_ordered_map(source, out,
                           [](codec::Source& s, V& value) { return codec::read_into(s, value); });
@@ -33,12 +34,12 @@ bool read_profile_staging(codec::Source& source, ProfileStaging& out) {
 // The maps of `[stage]` itself: checked to be tables where they stand, then read from a copy.
 bool read_stage_platforms(codec::Source& source, PlatformStaging& out) {
   return codec::expect_kind(source, codec::Kind::Object, "struct PlatformStaging") &&
-         read_buffered_with(source, out, read_platform_staging);
+         base::toml::read_buffered_with(source, out, read_platform_staging);
 }
 
 bool read_stage_profiles(codec::Source& source, ProfileStaging& out) {
   return codec::expect_kind(source, codec::Kind::Object, "struct ProfileStaging") &&
-         read_buffered_with(source, out, read_profile_staging);
+         base::toml::read_buffered_with(source, out, read_profile_staging);
 }
 
 void write_platform_staging(codec::Sink& sink, const PlatformStaging& map) {
@@ -124,15 +125,18 @@ const codec::RecordDesc& describe(codec::Tag<StageConfig>) {
   return desc;
 }
 
-std::expected<StageConfig, ReadError> de_stage_config_value(const TomlValue& value) {
-  return read_toml<StageConfig>(value);
+std::expected<StageConfig, base::toml::ReadError>
+de_stage_config_value(const base::toml::TomlValue& value) {
+  return base::toml::read_toml<StageConfig>(value);
 }
 
-std::expected<PlatformStaging, ReadError> de_stage_platforms(const TomlValue& value) {
+std::expected<PlatformStaging, base::toml::ReadError>
+de_stage_platforms(const base::toml::TomlValue& value) {
   return read_toml_with<PlatformStaging>(value, read_stage_platforms);
 }
 
-std::expected<ProfileStaging, ReadError> de_stage_profiles(const TomlValue& value) {
+std::expected<ProfileStaging, base::toml::ReadError>
+de_stage_profiles(const base::toml::TomlValue& value) {
   return read_toml_with<ProfileStaging>(value, read_stage_profiles);
 }
 

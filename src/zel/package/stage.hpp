@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/codec/descriptor.hpp"
-#include "zel/package/ordered_map.hpp"
-#include "zel/package/read_error.hpp"
-#include "zel/package/toml_value.hpp"
+#include "base/codec/ordered_map.hpp"
+#include "base/toml/read_error.hpp"
+#include "base/toml/toml_value.hpp"
 
 namespace base::codec {
 class Source;
@@ -36,7 +36,7 @@ struct StagePlatformRules {
 };
 
 // Keyed by platform identifier, kept as written and never checked.
-using PlatformStaging = OrderedMap<StagePlatformRules>;
+using PlatformStaging = base::codec::OrderedMap<StagePlatformRules>;
 
 struct StageProfileRules {
   std::vector<std::string> prepack{}; // replaces the base list when not empty
@@ -47,7 +47,7 @@ struct StageProfileRules {
   friend bool operator==(const StageProfileRules&, const StageProfileRules&) = default;
 };
 
-using ProfileStaging = OrderedMap<StageProfileRules>;
+using ProfileStaging = base::codec::OrderedMap<StageProfileRules>;
 
 struct StageConfig {
   std::optional<std::string> output_dir{};
@@ -67,9 +67,12 @@ const base::codec::RecordDesc& describe(base::codec::Tag<StagePlatformRules>);
 const base::codec::RecordDesc& describe(base::codec::Tag<StageProfileRules>);
 const base::codec::RecordDesc& describe(base::codec::Tag<StageConfig>);
 
-std::expected<StageConfig, ReadError> de_stage_config_value(const TomlValue& value);
-std::expected<PlatformStaging, ReadError> de_stage_platforms(const TomlValue& value);
-std::expected<ProfileStaging, ReadError> de_stage_profiles(const TomlValue& value);
+std::expected<StageConfig, base::toml::ReadError>
+de_stage_config_value(const base::toml::TomlValue& value);
+std::expected<PlatformStaging, base::toml::ReadError>
+de_stage_platforms(const base::toml::TomlValue& value);
+std::expected<ProfileStaging, base::toml::ReadError>
+de_stage_profiles(const base::toml::TomlValue& value);
 
 // The base with the profile `name` (exact match) layered on; the result holds no profiles.
 // A name no profile has gives the base without its profiles.

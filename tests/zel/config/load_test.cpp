@@ -98,7 +98,7 @@ TEST_F(LoadConfigTest, AFileThatCannotBeReadEndsTheLoad) {
   fs::create_directories(project_file());
   auto config = load_config();
   ASSERT_FALSE(config);
-  EXPECT_EQ(config.error().kind, package::TomlFileError::Kind::Io);
+  EXPECT_EQ(config.error().kind, base::toml::TomlFileError::Kind::Io);
   EXPECT_EQ(config.error().message(), "failed to read TOML file " + project_file().string());
 
   write(user_file(), "\xff = 1\n");
@@ -113,7 +113,7 @@ TEST_F(LoadConfigTest, ABrokenUserFileStopsBeforeTheProjectFile) {
   fakes::CapturingLog log;
   auto config = load_config();
   ASSERT_FALSE(config);
-  EXPECT_EQ(config.error().kind, package::TomlFileError::Kind::Parse);
+  EXPECT_EQ(config.error().kind, base::toml::TomlFileError::Kind::Parse);
   EXPECT_EQ(config.error().message(), "Failed to parse TOML file: " + user_file().string());
   EXPECT_EQ(log.records().size(), 1u);
 }

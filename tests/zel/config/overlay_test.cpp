@@ -146,7 +146,7 @@ TEST(ConfigOverlayTest, ShapeErrorsNameTheValueAndItsKeys) {
   for (const auto& c : cases) {
     auto overlay = parse_config_overlay(c.text, "/p/config.toml");
     ASSERT_FALSE(overlay) << c.text;
-    EXPECT_EQ(overlay.error().kind, package::TomlFileError::Kind::Parse);
+    EXPECT_EQ(overlay.error().kind, base::toml::TomlFileError::Kind::Parse);
     EXPECT_EQ(overlay.error().message(), "Failed to parse TOML file: /p/config.toml");
     EXPECT_EQ(overlay.error().toml_error, c.error) << c.text;
   }
@@ -156,7 +156,7 @@ TEST(ConfigOverlayTest, SyntaxErrorsKeepTheirPosition) {
   for (std::string_view text : {"[install]\npath = 'a'\npath = 'b'\n", "[install]\npath = \n"}) {
     auto overlay = parse_config_overlay(text, "c.toml");
     ASSERT_FALSE(overlay) << text;
-    EXPECT_EQ(overlay.error().kind, package::TomlFileError::Kind::Parse);
+    EXPECT_EQ(overlay.error().kind, base::toml::TomlFileError::Kind::Parse);
     EXPECT_TRUE(overlay.error().toml_error.starts_with("TOML parse error at line "))
         << overlay.error().toml_error;
   }

@@ -129,7 +129,7 @@ TEST_F(SaveConfigTest, FailuresNameTheirStepAndLeaveTheTargetAlone) {
   for (const auto& c : cases) {
     auto saved = save_config_to(default_config(), c.target);
     ASSERT_FALSE(saved) << c.target;
-    EXPECT_EQ(saved.error().kind, package::TomlFileError::Kind::Io);
+    EXPECT_EQ(saved.error().kind, base::toml::TomlFileError::Kind::Io);
     EXPECT_EQ(saved.error().message(), c.message);
     EXPECT_TRUE(saved.error().cause()) << c.target;
   }
@@ -148,7 +148,7 @@ TEST_F(SaveConfigTest, APathWithoutUnicodeFormFailsToSerialize) {
   config.signing.key_path = fs::path("key\xff");
   auto saved = save_config_to(config, work_ / "new" / "c.toml");
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error().kind, package::TomlFileError::Kind::Serialize);
+  EXPECT_EQ(saved.error().kind, base::toml::TomlFileError::Kind::Serialize);
   EXPECT_EQ(saved.error().message(), "Failed to serialize TOML");
   EXPECT_EQ(saved.error().cause(), "path contains invalid UTF-8 characters");
   // The folder made for it stays; no file is written.

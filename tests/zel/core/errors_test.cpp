@@ -14,11 +14,11 @@
 namespace zel::core {
 namespace {
 
-using package::IoError;
-using package::IoOp;
+using base::fs::IoError;
+using base::fs::IoOp;
 
-IoOp sample_io() {
-  return {"read TOML lock file", "/p/zel.lock", IoError::from_errno(ENOENT)};
+base::fs::IoOp sample_io() {
+  return {"read TOML lock file", "/p/zel.lock", base::fs::IoError::from_errno(ENOENT)};
 }
 
 TEST(PythonVersionParse, AcceptsAndRejectsAsSpecified) {
@@ -98,12 +98,12 @@ TEST(ErrorChains, TransparentVariantsAndCauses) {
   StorageError io = StorageError::from_io(sample_io());
   EXPECT_EQ(io.message(), "failed to read TOML lock file /p/zel.lock");
   ASSERT_EQ(io.causes().size(), 1u);
-  EXPECT_EQ(io.causes()[0], IoError::from_errno(ENOENT).message());
+  EXPECT_EQ(io.causes()[0], base::fs::IoError::from_errno(ENOENT).message());
 
   StorageError in_use{.kind = StorageError::Kind::PackageInUse,
                       .name = "a/b",
                       .version = "1.0",
-                      .io_error = IoError::other("busy")};
+                      .io_error = base::fs::IoError::other("busy")};
   StorageError resolution{.kind = StorageError::Kind::DependencyResolution,
                           .resolution = ResolutionError{std::make_shared<StorageError>(in_use)}};
   EXPECT_EQ(resolution.message(), in_use.message());
@@ -111,11 +111,11 @@ TEST(ErrorChains, TransparentVariantsAndCauses) {
   EXPECT_EQ(in_use.message(), "Package a/b@1.0 is in use by another process; close any running "
                               "Houdini that depends on it and try again (busy)");
 
-  ArchiveError checksum = ArchiveError::io_error(IoError::other("Invalid checksum"));
+  ArchiveError checksum = ArchiveError::io_error(base::fs::IoError::other("Invalid checksum"));
   EXPECT_EQ(checksum.message(), "IO error: Invalid checksum");
   EXPECT_EQ(checksum.causes(), CauseChain{"Invalid checksum"});
   ArchiveError cache{.kind = ArchiveError::Kind::CacheDirectoryError,
-                     .io = IoError::other("denied")};
+                     .io = base::fs::IoError::other("denied")};
   EXPECT_EQ(cache.message(), "Failed to create cache directory: denied");
   EXPECT_TRUE(cache.causes().empty());
 
@@ -126,7 +126,8 @@ TEST(ErrorChains, TransparentVariantsAndCauses) {
   ScriptRunError script{
       .kind = ScriptRunError::Kind::ScriptEnvironment, .script = "build", .python = python};
   EXPECT_EQ(script.message(), "Preparing environment for script 'build'");
-  EXPECT_EQ(script.causes(), (CauseChain{python.message(), IoError::from_errno(ENOENT).message()}));
+  EXPECT_EQ(script.causes(),
+            (CauseChain{python.message(), base::fs::IoError::from_errno(ENOENT).message()}));
 
   ProjectError registry{
       .kind = ProjectError::Kind::RegistryResolution,
@@ -139,8 +140,9 @@ TEST(ErrorChains, TransparentVariantsAndCauses) {
   FetchManifestError wrapped{.kind = FetchManifestError::Kind::Fetch, .fetch = checksum};
   EXPECT_EQ(wrapped.message(), "fetch error: IO error: Invalid checksum");
 
-  LockError lock{package::TomlFileError{
-      .kind = package::TomlFileError::Kind::Parse, .path = "/p/zel.lock", .toml_error = "bad key"}};
+  LockError lock{base::toml::TomlFileError{.kind = base::toml::TomlFileError::Kind::Parse,
+                                           .path = "/p/zel.lock",
+                                           .toml_error = "bad key"}};
   EXPECT_EQ(lock.message(), "Failed to parse TOML file: /p/zel.lock");
   EXPECT_EQ(lock.causes(), CauseChain{"bad key"});
 
@@ -166,10 +168,10 @@ TEST(ErrorTexts, EveryVariantByteForByte) {
   auto of = [](const auto& error, std::string expected, std::string first_cause = "") {
     return Case{error.message(), error.causes(), std::move(expected), std::move(first_cause)};
   };
-  const IoError os = IoError::other("os text");
+  const base::fs::IoError os = base::fs::IoError::other("os text");
   const RegistryError registry{.kind = RK::GitError, .text = "g"};
   const PythonError python = PythonError{.kind = PK::TaskJoin, .source = "join"};
-  const package::TomlFileError toml{.kind = package::TomlFileError::Kind::Serialize};
+  const base::toml::TomlFileError toml{.kind = base::toml::TomlFileError::Kind::Serialize};
   const StorageError storage{.kind = SK::PackageNotFound, .text = "x"};
   const Case cases[] = {
       of(PythonError{.kind = PK::UvDownload, .url = "U", .source = "http"},

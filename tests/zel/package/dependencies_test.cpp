@@ -2,6 +2,7 @@
 // written back, and the one message a value of no form gets.
 #include <gtest/gtest.h>
 
+#include "base/toml/parse_toml.hpp"
 #include "manifest_cases.hpp"
 #include "zel/package/dependencies.hpp"
 
@@ -75,7 +76,7 @@ TEST(DependenciesTest, KeysAreKeptAsWrittenInByteOrder) {
     keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"B/z", "a/y", "b/x", "no slash"}));
 
-  auto direct = de_dependencies_table(*parse_toml("'b/x' = '1'\n'a/y' = '2'\n"));
+  auto direct = de_dependencies_table(*base::toml::parse_toml("'b/x' = '1'\n'a/y' = '2'\n"));
   ASSERT_TRUE(direct);
   EXPECT_EQ((*direct)[0].first, "a/y");
 }

@@ -10,6 +10,7 @@
 
 #include <fstream>
 
+#include "base/toml/toml_file_error.hpp"
 #include "zel/package/package_platform.hpp"
 
 namespace zel::package {
@@ -137,10 +138,13 @@ TEST_F(LoadManifestTest, PathsThatAreNotUnicodeAreShownWithReplacementCharacters
 
   // The same for the other TOML files' errors.
   const fs::path odd = fs::path("/x") / "bad\xff.toml";
-  EXPECT_EQ((IoOp{"read TOML file", odd, IoError::from_errno(EACCES)}.message()),
-            "failed to read TOML file /x/bad\xEF\xBF\xBD.toml");
-  EXPECT_EQ((TomlFileError{TomlFileError::Kind::Parse, std::nullopt, odd, "m"}.message()),
-            "Failed to parse TOML file: /x/bad\xEF\xBF\xBD.toml");
+  EXPECT_EQ(
+      (base::fs::IoOp{"read TOML file", odd, base::fs::IoError::from_errno(EACCES)}.message()),
+      "failed to read TOML file /x/bad\xEF\xBF\xBD.toml");
+  EXPECT_EQ(
+      (base::toml::TomlFileError{base::toml::TomlFileError::Kind::Parse, std::nullopt, odd, "m"}
+           .message()),
+      "Failed to parse TOML file: /x/bad\xEF\xBF\xBD.toml");
 }
 
 TEST(PackagePlatformTest, ParsesExactIdentifiersOnly) {
@@ -161,11 +165,6 @@ TEST(PackagePlatformTest, ParsesExactIdentifiersOnly) {
   EXPECT_FALSE(has_native_platforms({}));
   EXPECT_FALSE(has_native_platforms({PackagePlatform::Universal}));
   EXPECT_TRUE(has_native_platforms({PackagePlatform::Universal, PackagePlatform::LinuxX86_64}));
-}
-
-TEST(ManifestFilesTest, TmpSiblingAppendsToTheWholeName) {
-  EXPECT_EQ(tmp_sibling_path("/x/config.toml").filename(), "config.toml.tmp");
-  EXPECT_EQ(tmp_sibling_path("zel.lock"), fs::path("zel.lock.tmp"));
 }
 
 } // namespace

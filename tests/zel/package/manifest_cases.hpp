@@ -37,7 +37,7 @@ inline void expect_error(const Case& c) {
   SCOPED_TRACE(c.name);
   auto manifest = read_manifest_text(c.text);
   ASSERT_FALSE(manifest) << "read without error";
-  const ReadError& error = manifest.error();
+  const base::toml::ReadError& error = manifest.error();
   EXPECT_EQ(error.message, c.message);
   ASSERT_TRUE(error.location);
   EXPECT_EQ(c.text.substr(error.location->begin, error.location->end - error.location->begin),

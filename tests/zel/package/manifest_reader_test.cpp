@@ -2,9 +2,10 @@
 // points at, and its key path.
 #include <gtest/gtest.h>
 
+#include "base/toml/parse_toml.hpp"
+#include "base/toml/toml_read.hpp"
 #include "manifest_cases.hpp"
 #include "zel/package/manifest.hpp"
-#include "zel/package/toml_read.hpp"
 
 namespace zel::package {
 namespace {
@@ -315,14 +316,14 @@ TEST(ManifestReaderTest, CompatSectionErrors) {
 }
 
 TEST(ManifestReaderTest, TheRootMayBeGivenByPosition) {
-  TomlValue root;
-  root.kind = TomlKind::Array;
+  base::toml::TomlValue root;
+  root.kind = base::toml::TomlKind::Array;
   auto empty = de_package_manifest(root);
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().message,
             "invalid length 0, expected struct PackageManifest with 9 elements");
 
-  auto package = parse_toml("p = ['acme/rig', 'Rig', '1.0']\n");
+  auto package = base::toml::parse_toml("p = ['acme/rig', 'Rig', '1.0']\n");
   ASSERT_TRUE(package);
   root.items.push_back(package->entries[0].value);
   auto one = de_package_manifest(root);
@@ -331,9 +332,9 @@ TEST(ManifestReaderTest, TheRootMayBeGivenByPosition) {
   // Empty sections of the right shapes (the two lists as arrays) take the defaults, and an
   // element past the ninth is ignored.
   for (int i = 1; i < 10; ++i) {
-    TomlValue empty;
+    base::toml::TomlValue empty;
     if (i == 3 || i == 8)
-      empty.kind = TomlKind::Array;
+      empty.kind = base::toml::TomlKind::Array;
     root.items.push_back(empty);
   }
   auto all = de_package_manifest(root);

@@ -361,10 +361,10 @@ TEST(ManifestWriter, ScriptsAndOperators) {
 }
 
 // The maps of a manifest as a reader gives them back: keys in ascending byte order.
-template <class V> OrderedMap<V> sorted(const OrderedMap<V>& map) {
+template <class V> base::codec::OrderedMap<V> sorted(const base::codec::OrderedMap<V>& map) {
   std::vector<std::pair<std::string, V>> entries(map.begin(), map.end());
   std::ranges::stable_sort(entries, {}, &std::pair<std::string, V>::first);
-  OrderedMap<V> out;
+  base::codec::OrderedMap<V> out;
   for (auto& [key, value] : entries)
     out.insert_or_assign(key, value);
   return out;
@@ -488,7 +488,7 @@ TEST(ManifestWriter, WrittenTextReadsBackTheSameManifest) {
     const std::string text = manifest_to_toml(m);
     SCOPED_TRACE(text);
     auto read = read_manifest_text(text);
-    ASSERT_TRUE(read) << render_read_error(read.error(), text);
+    ASSERT_TRUE(read) << base::toml::render_read_error(read.error(), text);
     EXPECT_EQ(*read, as_read_back(m));
     EXPECT_EQ(manifest_to_toml(*read), manifest_to_toml(as_read_back(m)));
   }
@@ -550,7 +550,7 @@ TEST(ManifestWriter, ManifestFromAFileWritesStably) {
                                "cmd = \"go\"\n")
                       .insert(kPackageText.size(), "authors = [\"x\"]\n"));
   auto again = read_manifest_text(text);
-  ASSERT_TRUE(again) << render_read_error(again.error(), text);
+  ASSERT_TRUE(again) << base::toml::render_read_error(again.error(), text);
   EXPECT_EQ(*again, *loaded);
   EXPECT_EQ(manifest_to_toml(*again), text);
 }

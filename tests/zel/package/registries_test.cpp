@@ -2,6 +2,7 @@
 // the errors of a closed record.
 #include <gtest/gtest.h>
 
+#include "base/toml/parse_toml.hpp"
 #include "manifest_cases.hpp"
 #include "zel/package/registries.hpp"
 
@@ -30,7 +31,7 @@ TEST(RegistriesTest, ReadsTablesAndArraysInFileOrder) {
   EXPECT_EQ(arrays->registries, (std::vector<RegistryConfig>{{"n", "u", RegistryType::Git},
                                                              {"m", "v", RegistryType::Api}}));
 
-  auto direct = de_registries_array(*parse_toml("r = []\n")->find("r"));
+  auto direct = de_registries_array(*base::toml::parse_toml("r = []\n")->find("r"));
   ASSERT_TRUE(direct);
   EXPECT_TRUE(direct->empty());
 }

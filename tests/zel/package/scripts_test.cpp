@@ -3,9 +3,10 @@
 // operating system.
 #include <gtest/gtest.h>
 
+#include "base/toml/parse_toml.hpp"
+#include "base/toml/toml_source.hpp"
 #include "manifest_cases.hpp"
 #include "zel/package/scripts.hpp"
-#include "zel/package/toml_source.hpp"
 
 namespace zel::package {
 namespace {
@@ -109,9 +110,9 @@ TEST(ScriptsTest, CommandForAnOperatingSystem) {
 }
 
 TEST(ScriptsTest, UnknownKeyMessageListsNoAlias) {
-  auto value = parse_toml("cmd = 'x'\nenv = 1\n");
+  auto value = base::toml::parse_toml("cmd = 'x'\nenv = 1\n");
   ASSERT_TRUE(value);
-  auto table = read_toml<ScriptEnv>(*value);
+  auto table = base::toml::read_toml<ScriptEnv>(*value);
   ASSERT_FALSE(table);
   EXPECT_EQ(table.error().message,
             "unknown field `env`, expected one of `cmd`, `python`, `requirements`, `label`, "

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/fs/read_text_file.hpp"
 #include "base/text/utf8.hpp"
 #include "zel/package/load_manifest.hpp"
 
@@ -11,7 +12,7 @@ namespace package = ::zel::package;
 
 std::expected<package::PackageManifest, AppError>
 read_package_manifest(const std::filesystem::path& folder) {
-  auto text = package::read_manifest_file(folder / "zel.toml");
+  auto text = base::fs::read_text_file(folder / "zel.toml");
   if (!text) {
     if (text.error().not_found) {
       return std::unexpected(
@@ -28,7 +29,7 @@ read_package_manifest(const std::filesystem::path& folder) {
     return std::unexpected(
         AppError{ErrorCode::PackageError,
                  fmt::format("Failed to parse zel.toml: {}",
-                             package::render_read_error(manifest.error(), *text)),
+                             base::toml::render_read_error(manifest.error(), *text)),
                  std::nullopt});
   }
   return std::move(*manifest);

@@ -36,8 +36,9 @@ struct ArchiveError {
   Kind kind{};
   std::string text{};       // HttpError (the HTTP error), ExtractionError, PathTraversalDetected
   std::uint16_t status = 0; // DownloadFailed
-  std::string status_message{};         // DownloadFailed
-  std::optional<package::IoError> io{}; // CacheDirectoryError, CacheProbeError, WriteError, IoError
+  std::string status_message{}; // DownloadFailed
+  std::optional<base::fs::IoError>
+      io{}; // CacheDirectoryError, CacheProbeError, WriteError, IoError
   std::optional<PackageSourceError> source{}; // InvalidSource
   std::string expected{}, actual{};           // ChecksumMismatch
 
@@ -47,7 +48,7 @@ struct ArchiveError {
   static ArchiveError traversal(std::string path) {
     return {.kind = Kind::PathTraversalDetected, .text = std::move(path)};
   }
-  static ArchiveError io_error(package::IoError io) {
+  static ArchiveError io_error(base::fs::IoError io) {
     return {.kind = Kind::IoError, .io = std::move(io)};
   }
 

@@ -96,11 +96,11 @@ DebugForm& DebugForm::nested(std::string_view name, std::string_view debug) {
   return *this;
 }
 
-std::string debug_of(const package::IoError& io) {
+std::string debug_of(const base::fs::IoError& io) {
   return DebugForm("Os").number("code", io.code.value()).field("message", io.message()).str();
 }
 
-std::string debug_of(const package::IoOp& io) {
+std::string debug_of(const base::fs::IoOp& io) {
   return DebugForm("IoOp")
       .field("op", io.op)
       .field("path", io.path)

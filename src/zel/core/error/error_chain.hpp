@@ -2,7 +2,7 @@
 // of any family, the debug form builder and the display of HTTP statuses.
 #pragma once
 
-#include "zel/package/io_op.hpp"
+#include "base/fs/io_op.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -27,7 +27,7 @@ struct BoxedError {
 };
 
 // An I/O error heading a chain: its text and nothing below it.
-inline CauseChain chain_of(const package::IoError& error) {
+inline CauseChain chain_of(const base::fs::IoError& error) {
   return {error.message()};
 }
 // A library error (HTTP, zip, JSON, TOML, ignore rules, task join) kept as its text.
@@ -75,7 +75,7 @@ private:
   int fields_ = 0;
 };
 
-std::string debug_of(const package::IoOp& io);
-std::string debug_of(const package::IoError& io);
+std::string debug_of(const base::fs::IoOp& io);
+std::string debug_of(const base::fs::IoError& io);
 
 } // namespace zel::core

@@ -2,6 +2,7 @@
 // of the lock file (`LockError`).
 #pragma once
 
+#include "base/toml/toml_file_error.hpp"
 #include "zel/core/error/archive_error.hpp"
 #include "zel/core/error/registry_error.hpp"
 #include "zel/core/error/storage_error.hpp"
@@ -28,7 +29,7 @@ struct FetchManifestError {
 
 // One form, `Toml`, transparent over its `TomlFileError`.
 struct LockError {
-  package::TomlFileError toml{};
+  base::toml::TomlFileError toml{};
 
   std::string message() const { return toml.message(); }
   CauseChain causes() const;

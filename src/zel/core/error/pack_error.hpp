@@ -11,7 +11,7 @@ namespace zel::core {
 struct PackError {
   enum class Kind { Io, Zip, SigningKey, IgnorePattern, GlobPattern };
   Kind kind{};
-  std::optional<package::IoOp> io{}; // Io
+  std::optional<base::fs::IoOp> io{}; // Io
   std::string text{}; // Zip (the zip writer's text), SigningKey, IgnorePattern (the rule's text),
                       // GlobPattern
 

@@ -32,7 +32,7 @@ struct ProjectError {
     PackageEnvNotReady,
   };
   Kind kind{};
-  std::optional<package::IoOp> io{};                // Io
+  std::optional<base::fs::IoOp> io{};               // Io
   std::optional<package::ManifestError> manifest{}; // Manifest
   std::filesystem::path path{}; // ManifestEdit, ManifestStructure, HoudiniManifestSerialize
   // ManifestEdit and HoudiniManifestSerialize: the library error's text; ManifestStructure,
@@ -47,7 +47,7 @@ struct ProjectError {
   std::optional<BoxedError> boxed{};       // PythonResolution
   std::string var{}, package{};            // MissingRequiredEnv, InvalidEnvExpression
 
-  static ProjectError from_io(package::IoOp io) { return {.kind = Kind::Io, .io = std::move(io)}; }
+  static ProjectError from_io(base::fs::IoOp io) { return {.kind = Kind::Io, .io = std::move(io)}; }
   static ProjectError from_storage(StorageError error) {
     return {.kind = Kind::Storage,
             .storage = std::make_shared<const StorageError>(std::move(error))};

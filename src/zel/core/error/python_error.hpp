@@ -34,9 +34,9 @@ struct PythonError {
     TaskJoin,
   };
   Kind kind{};
-  std::optional<package::IoOp> io{}; // Io
-  std::string url{};                 // UvDownload, UvDownloadStatus, UnknownArchiveFormat
-  std::uint16_t status = 0;          // UvDownloadStatus
+  std::optional<base::fs::IoOp> io{}; // Io
+  std::string url{};                  // UvDownload, UvDownloadStatus, UnknownArchiveFormat
+  std::uint16_t status = 0;           // UvDownloadStatus
   // The library error's text: HTTP (UvDownload), zip (Zip), JSON (MetadataParse,
   // MetadataSerialize), task join (TaskJoin).
   std::string source{};
@@ -45,11 +45,11 @@ struct PythonError {
   std::string input{}, reason{};        // InvalidPythonVersion, HoudiniVersionParse (input)
   std::string version{};                // UnsupportedHoudiniVersion
   std::string package{}, existing{},
-      requested{};                            // DependencyVersionConflict, PythonVersionConflict
-  std::string op{};                           // RequirementsFile
-  std::optional<package::IoError> io_error{}; // RequirementsFile
+      requested{};                             // DependencyVersionConflict, PythonVersionConflict
+  std::string op{};                            // RequirementsFile
+  std::optional<base::fs::IoError> io_error{}; // RequirementsFile
 
-  static PythonError from_io(package::IoOp io) { return {.kind = Kind::Io, .io = std::move(io)}; }
+  static PythonError from_io(base::fs::IoOp io) { return {.kind = Kind::Io, .io = std::move(io)}; }
 
   std::string message() const;
   CauseChain causes() const;

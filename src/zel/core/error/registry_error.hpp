@@ -26,8 +26,8 @@ struct RegistryError {
   std::string version{}; // VersionNotFound, NoCompatibleBuild, ChecksumMismatch
   std::string host{};    // NoCompatibleBuild
   std::string text{};    // NetworkError (the HTTP error), ParseError, GitError
-  std::optional<package::IoOp> io{}; // Io
-  std::string expected{}, actual{};  // ChecksumMismatch
+  std::optional<base::fs::IoOp> io{}; // Io
+  std::string expected{}, actual{};   // ChecksumMismatch
 
   std::string message() const;
   CauseChain causes() const;

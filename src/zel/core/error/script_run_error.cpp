@@ -4,7 +4,7 @@
 
 namespace zel::core {
 
-CauseChain chain_of_toml_file_error(const package::TomlFileError& error) {
+CauseChain chain_of_toml_file_error(const base::toml::TomlFileError& error) {
   CauseChain chain{error.message()};
   if (auto cause = error.cause())
     chain.push_back(*cause);

@@ -14,7 +14,7 @@ namespace zel::core {
 // Failure to discover a project's packages: an `IoOp` or a `ManifestError`, both shown as
 // they are.
 struct DiscoveryError {
-  std::optional<package::IoOp> io{};
+  std::optional<base::fs::IoOp> io{};
   std::optional<package::ManifestError> manifest{};
 
   std::string message() const;
@@ -41,15 +41,15 @@ struct StorageError {
     PackageInUse,
   };
   Kind kind{};
-  std::optional<package::IoOp> io{};                // Io
+  std::optional<base::fs::IoOp> io{};               // Io
   std::optional<package::ManifestError> manifest{}; // Manifest
   std::string text{};                               // PackageNotFound, PythonCleanup, GlobalLedger
   std::optional<DiscoveryError> discovery{};        // ProjectDiscovery
   std::optional<ResolutionError> resolution{};      // DependencyResolution
   std::string name{}, version{};                    // PackageInUse
-  std::optional<package::IoError> io_error{};       // PackageInUse
+  std::optional<base::fs::IoError> io_error{};      // PackageInUse
 
-  static StorageError from_io(package::IoOp io) { return {.kind = Kind::Io, .io = std::move(io)}; }
+  static StorageError from_io(base::fs::IoOp io) { return {.kind = Kind::Io, .io = std::move(io)}; }
 
   std::string message() const;
   CauseChain causes() const;

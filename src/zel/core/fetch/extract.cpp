@@ -22,9 +22,9 @@ namespace {
 constexpr std::string_view kTarget = "zel_core::archive_fetcher::extract";
 constexpr std::string_view kInvalidPathWarning = "Skipping file with invalid path in archive";
 
-using package::IoError;
+using base::fs::IoError;
 
-ArchiveError io_failure(IoError error) {
+ArchiveError io_failure(base::fs::IoError error) {
   return ArchiveError::io_error(std::move(error));
 }
 
@@ -32,7 +32,7 @@ std::expected<void, ArchiveError> create_destination(const std::filesystem::path
   std::error_code ec;
   std::filesystem::create_directories(destination, ec);
   if (ec)
-    return std::unexpected(io_failure(IoError::from_code(ec)));
+    return std::unexpected(io_failure(base::fs::IoError::from_code(ec)));
   return {};
 }
 
@@ -111,10 +111,11 @@ void remove_created(const std::vector<std::filesystem::path>& created) {
 // A private folder inside the destination for files whose final place is not known yet.
 class StagingFolder {
 public:
-  static std::expected<StagingFolder, IoError> create(const std::filesystem::path& destination) {
+  static std::expected<StagingFolder, base::fs::IoError>
+  create(const std::filesystem::path& destination) {
     auto made = platform::fs::make_temp_dir(destination / ".zel-extract-");
     if (!made)
-      return std::unexpected(IoError::from_code(made.error()));
+      return std::unexpected(base::fs::IoError::from_code(made.error()));
     return StagingFolder(made->string());
   }
   std::string file(std::size_t index) const { return path_ + "/" + std::to_string(index); }
@@ -134,13 +135,13 @@ ArchiveError archive_error_from_zip(const base::archive::ZipError& error) {
   return ArchiveError::extraction(error.message());
 }
 
-package::IoError io_error_from_zip(const base::archive::ZipError& error) {
+base::fs::IoError io_error_from_zip(const base::archive::ZipError& error) {
   if (error.code && error.text == error.code.message())
-    return IoError::from_code(error.code);
-  return IoError::other(error.text);
+    return base::fs::IoError::from_code(error.code);
+  return base::fs::IoError::other(error.text);
 }
 
-ArchiveError archive_error_from_io(const IoError& error) {
+ArchiveError archive_error_from_io(const base::fs::IoError& error) {
   return ArchiveError::extraction(error.message());
 }
 
@@ -151,10 +152,10 @@ std::expected<void, ArchiveError> extract_archive(const std::filesystem::path& a
   {
     auto fd = platform::fs::open_read(archive);
     if (!fd)
-      return std::unexpected(io_failure(IoError::from_code(fd.error())));
+      return std::unexpected(io_failure(base::fs::IoError::from_code(fd.error())));
     auto read = platform::fs::read_some(fd->get(), magic, sizeof magic);
     if (!read)
-      return std::unexpected(io_failure(IoError::from_code(read.error())));
+      return std::unexpected(io_failure(base::fs::IoError::from_code(read.error())));
     n = *read;
   }
 
@@ -176,7 +177,7 @@ std::expected<void, ArchiveError> extract_zip(const std::filesystem::path& archi
   // Only opening the file is an I/O error; anything wrong with its directory is a reading one.
   auto source = base::archive::open_file_source(archive);
   if (!source)
-    return std::unexpected(io_failure(IoError::from_code(source.error())));
+    return std::unexpected(io_failure(base::fs::IoError::from_code(source.error())));
   auto zip = base::archive::ZipArchive::open(std::move(*source));
   if (!zip)
     return std::unexpected(archive_error_from_zip(zip.error()));
@@ -254,7 +255,7 @@ std::expected<void, ArchiveError> extract_tar_gz(const std::filesystem::path& ar
   // Opening is checked first so that a missing or unreadable file is an I/O error, not a
   // decoding one.
   if (auto opened = platform::fs::open_read(archive); !opened)
-    return std::unexpected(io_failure(IoError::from_code(opened.error())));
+    return std::unexpected(io_failure(base::fs::IoError::from_code(opened.error())));
   auto reader = base::archive::TarGzReader::open_file(archive);
   if (!reader)
     return std::unexpected(ArchiveError::extraction(reader.error().message()));
@@ -345,7 +346,7 @@ std::expected<void, ArchiveError> extract_tar_gz(const std::filesystem::path& ar
       continue;
     const auto& parts = **placed;
 
-    std::expected<void, IoError> done;
+    std::expected<void, base::fs::IoError> done;
     if (entry.type == '5') {
       done = writer.create_folder(parts);
     } else if (!entry.has_file) {

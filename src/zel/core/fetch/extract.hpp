@@ -4,8 +4,8 @@
 #pragma once
 
 #include "base/archive/zip_error.hpp"
+#include "base/fs/io_op.hpp"
 #include "zel/core/error/archive_error.hpp"
-#include "zel/package/io_op.hpp"
 
 #include <expected>
 #include <filesystem>
@@ -24,10 +24,10 @@ std::expected<void, ArchiveError> extract_tar_gz(const std::filesystem::path& ar
 
 // `ExtractionError` carrying the error's display text.
 ArchiveError archive_error_from_zip(const base::archive::ZipError& error);
-ArchiveError archive_error_from_io(const package::IoError& error);
+ArchiveError archive_error_from_io(const base::fs::IoError& error);
 
 // The I/O error a zip read failed with: the system's own where it was one, else the
 // reader's text (a bad checksum, a corrupt stream).
-package::IoError io_error_from_zip(const base::archive::ZipError& error);
+base::fs::IoError io_error_from_zip(const base::archive::ZipError& error);
 
 } // namespace zel::core

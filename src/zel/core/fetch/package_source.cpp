@@ -63,11 +63,11 @@ parse_checksum(PackageSource source, const std::optional<std::string>& checksum_
 std::expected<std::string, ArchiveError> sha256_file_hex(const std::filesystem::path& path) {
   auto fd = platform::fs::open_read(path);
   if (!fd)
-    return std::unexpected(ArchiveError::io_error(package::IoError::from_code(fd.error())));
+    return std::unexpected(ArchiveError::io_error(base::fs::IoError::from_code(fd.error())));
   base::crypto::Sha256 hash;
   std::vector<std::uint8_t> buffer(kReadBuffer);
   if (auto fed = base::crypto::sha256_update_from_file(hash, fd->get(), buffer); !fed)
-    return std::unexpected(ArchiveError::io_error(package::IoError::from_code(fed.error())));
+    return std::unexpected(ArchiveError::io_error(base::fs::IoError::from_code(fed.error())));
   return base::crypto::to_hex(hash.finish());
 }
 

@@ -3,7 +3,7 @@
 // are opened with no-follow.
 #pragma once
 
-#include "zel/package/io_op.hpp"
+#include "base/fs/io_op.hpp"
 
 #include <expected>
 #include <filesystem>
@@ -20,18 +20,18 @@ public:
   explicit TreeWriter(std::filesystem::path destination);
 
   // The folder with all its missing parents.
-  std::expected<void, package::IoError> create_folder(std::span<const std::string_view> parts);
+  std::expected<void, base::fs::IoError> create_folder(std::span<const std::string_view> parts);
   // Creates the parents, then creates or truncates the file; returns its descriptor, which
   // the caller closes.
-  std::expected<int, package::IoError> create_file(std::span<const std::string_view> parts);
+  std::expected<int, base::fs::IoError> create_file(std::span<const std::string_view> parts);
 
   // Moves a finished file (on the same file system) to its place, replacing what is there
   // without following it.
-  std::expected<void, package::IoError> place_file(std::span<const std::string_view> parts,
-                                                   const std::string& finished);
+  std::expected<void, base::fs::IoError> place_file(std::span<const std::string_view> parts,
+                                                    const std::string& finished);
 
 private:
-  std::expected<void, package::IoError> ensure_folder(const std::string& relative);
+  std::expected<void, base::fs::IoError> ensure_folder(const std::string& relative);
 
   std::string destination_;
   // Folders (relative, '/'-joined) known to be real folders.
@@ -39,6 +39,6 @@ private:
 };
 
 // Writes all of `data`, retrying interrupted writes; a write that takes nothing is an error.
-std::expected<void, package::IoError> write_all(int fd, std::span<const std::uint8_t> data);
+std::expected<void, base::fs::IoError> write_all(int fd, std::span<const std::uint8_t> data);
 
 } // namespace zel::core

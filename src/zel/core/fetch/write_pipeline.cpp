@@ -38,7 +38,7 @@ void WritePipeline::run() {
         item.chunk >= 0 ? chunks_[static_cast<std::size_t>(item.chunk)].get() : nullptr;
     lock.unlock();
 
-    std::optional<package::IoError> error;
+    std::optional<base::fs::IoError> error;
     if (item.chunk < 0) {
       if (current >= 0)
         platform::UniqueFd(current).reset();
@@ -48,7 +48,7 @@ void WritePipeline::run() {
         if (created)
           current = created->release();
         else
-          error = package::IoError::from_code(created.error());
+          error = base::fs::IoError::from_code(created.error());
       }
     } else if (!failed && current >= 0) {
       if (auto written = write_all(current, std::span(data, item.size)); !written)
@@ -68,7 +68,7 @@ void WritePipeline::run() {
     platform::UniqueFd(current).reset();
 }
 
-std::expected<void, package::IoError> WritePipeline::start(int fd) {
+std::expected<void, base::fs::IoError> WritePipeline::start(int fd) {
   std::lock_guard lock(mutex_);
   if (error_) {
     platform::UniqueFd(fd).reset();
@@ -79,7 +79,7 @@ std::expected<void, package::IoError> WritePipeline::start(int fd) {
   return {};
 }
 
-std::expected<void, package::IoError> WritePipeline::start_new(std::string path) {
+std::expected<void, base::fs::IoError> WritePipeline::start_new(std::string path) {
   std::lock_guard lock(mutex_);
   if (error_)
     return std::unexpected(*error_);
@@ -88,7 +88,7 @@ std::expected<void, package::IoError> WritePipeline::start_new(std::string path)
   return {};
 }
 
-std::expected<std::span<std::uint8_t>, package::IoError> WritePipeline::chunk() {
+std::expected<std::span<std::uint8_t>, base::fs::IoError> WritePipeline::chunk() {
   std::unique_lock lock(mutex_);
   if (free_.empty() && chunks_.size() < max_chunks_) {
     chunks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(chunk_size_));
@@ -117,7 +117,7 @@ void WritePipeline::push(std::size_t filled) {
   filling_ = -1;
 }
 
-std::expected<void, package::IoError> WritePipeline::finish() {
+std::expected<void, base::fs::IoError> WritePipeline::finish() {
   std::unique_lock lock(mutex_);
   queue_.push_back({-1, {}, -1, 0}); // closes the last file
   wake_writer();

@@ -2,7 +2,7 @@
 // writes them, in order, to the files handed over. Memory stays bounded by the chunk pool.
 #pragma once
 
-#include "zel/package/io_op.hpp"
+#include "base/fs/io_op.hpp"
 
 #include <condition_variable>
 #include <cstdint>
@@ -27,16 +27,16 @@ public:
 
   // Hands an open descriptor over; the pipeline writes the following chunks to it and closes
   // it. Fails with the writer's first error, if there was one.
-  std::expected<void, package::IoError> start(int fd);
+  std::expected<void, base::fs::IoError> start(int fd);
   // Like `start`, but the writer thread creates the new file at `path` itself (it must not
   // exist yet), keeping that system call off the extracting thread.
-  std::expected<void, package::IoError> start_new(std::string path);
+  std::expected<void, base::fs::IoError> start_new(std::string path);
   // A free chunk to fill; blocks while every chunk is in flight.
-  std::expected<std::span<std::uint8_t>, package::IoError> chunk();
+  std::expected<std::span<std::uint8_t>, base::fs::IoError> chunk();
   // Queues the chunk last given by `chunk()` with its first `filled` bytes.
   void push(std::size_t filled);
   // Waits until everything queued is written and the last file closed.
-  std::expected<void, package::IoError> finish();
+  std::expected<void, base::fs::IoError> finish();
 
 private:
   struct Item {
@@ -59,7 +59,7 @@ private:
   int filling_ = -1;
   std::deque<Item> queue_;
   std::size_t busy_ = 0; // items taken by the writer and not yet done
-  std::optional<package::IoError> error_;
+  std::optional<base::fs::IoError> error_;
   bool stop_ = false;
   // Who sleeps on a condition: wake-ups are sent only then, saving a system call per item.
   bool writer_waiting_ = false;

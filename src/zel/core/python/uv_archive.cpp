@@ -14,7 +14,7 @@ namespace {
 constexpr std::string_view kTarget = "zel_core::python::uv_archive";
 
 PythonError io_error(std::string_view op, const std::filesystem::path& destination,
-                     package::IoError source) {
+                     base::fs::IoError source) {
   return PythonError::from_io({std::string(op), destination, std::move(source)});
 }
 
@@ -60,20 +60,20 @@ std::expected<void, PythonError> unpack_uv_binary_from_tar(std::vector<std::uint
   auto reader = base::archive::TarGzReader::open_memory(archive);
   if (!reader)
     return std::unexpected(
-        io_error(kReadOp, destination, package::IoError::other(reader.error().message())));
+        io_error(kReadOp, destination, base::fs::IoError::other(reader.error().message())));
   for (;;) {
     auto next = reader->next();
     if (!next)
       return std::unexpected(
-          io_error(kReadOp, destination, package::IoError::other(next.error().message())));
+          io_error(kReadOp, destination, base::fs::IoError::other(next.error().message())));
     if (!*next)
       break;
     const std::string& path = (*next)->path;
     if (!base::text::is_valid_utf8(path))
       return std::unexpected(
           io_error(kReadOp, destination,
-                   package::IoError::other("only Unicode paths are supported on Windows: " +
-                                           base::text::to_utf8_lossy(path))));
+                   base::fs::IoError::other("only Unicode paths are supported on Windows: " +
+                                            base::text::to_utf8_lossy(path))));
     if (!path.ends_with(executable_name))
       continue;
 
@@ -81,12 +81,12 @@ std::expected<void, PythonError> unpack_uv_binary_from_tar(std::vector<std::uint
     auto fd = platform::fs::open_write_no_follow(destination);
     if (!fd)
       return std::unexpected(
-          io_error(kUnpackOp, destination, package::IoError::from_code(fd.error())));
-    std::optional<package::IoError> failure;
+          io_error(kUnpackOp, destination, base::fs::IoError::from_code(fd.error())));
+    std::optional<base::fs::IoError> failure;
     for (;;) {
       auto piece = reader->read_data(256 * 1024);
       if (!piece) {
-        failure = package::IoError::other(piece.error().message());
+        failure = base::fs::IoError::other(piece.error().message());
         break;
       }
       if (piece->empty())
@@ -97,7 +97,7 @@ std::expected<void, PythonError> unpack_uv_binary_from_tar(std::vector<std::uint
       }
     }
     if (auto closed = platform::fs::close(std::move(*fd)); !closed && !failure)
-      failure = package::IoError::from_code(closed.error());
+      failure = base::fs::IoError::from_code(closed.error());
     if (failure) {
       std::error_code ignored;
       std::filesystem::remove(destination, ignored);

@@ -4,18 +4,19 @@
 
 #include "base/codec/codec.hpp"
 #include "base/codec/describe.hpp"
+#include "base/fs/read_text_file.hpp"
+#include "base/toml/toml_describe.hpp"
+#include "base/toml/toml_file_read.hpp"
+#include "base/toml/toml_source.hpp"
 #include "zel/config/path_text.hpp"
 #include "zel/package/load_manifest.hpp"
-#include "zel/package/toml_describe.hpp"
-#include "zel/package/toml_file_read.hpp"
-#include "zel/package/toml_source.hpp"
 
 namespace zel::core {
 
 namespace codec = base::codec;
-using package::ReadError;
-using package::TomlKind;
-using package::TomlValue;
+using base::toml::ReadError;
+using base::toml::TomlKind;
+using base::toml::TomlValue;
 
 namespace {
 
@@ -44,8 +45,8 @@ codec::Field path_field(std::string_view key) {
 }
 
 // The case a tag names, if any.
-std::optional<std::size_t> tag_case(const TomlValue& tag) {
-  if (tag.kind != TomlKind::String)
+std::optional<std::size_t> tag_case(const base::toml::TomlValue& tag) {
+  if (tag.kind != base::toml::TomlKind::String)
     return std::nullopt;
   const auto& names = describe(codec::Tag<LockedSource>{}).names;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -57,13 +58,14 @@ std::optional<std::size_t> tag_case(const TomlValue& tag) {
 
 // Refuses the tag the source stands on. An integer that fits unsigned 64 bits but not signed
 // ones names a variant index out of range, which is a bad value rather than a bad kind.
-bool fail_tag(codec::Source& source, const TomlValue& tag) {
-  if (tag.kind == TomlKind::String) {
+bool fail_tag(codec::Source& source, const base::toml::TomlValue& tag) {
+  if (tag.kind == base::toml::TomlKind::String) {
     std::string text;
     return source.take_string(text) &&
            source.fail(codec::unknown_variant(text, describe(codec::Tag<LockedSource>{}).names));
   }
-  if (tag.kind == TomlKind::Integer && tag.out_of_range && package::unsigned_integer(tag)) {
+  if (tag.kind == base::toml::TomlKind::Integer && tag.out_of_range &&
+      base::toml::unsigned_integer(tag)) {
     codec::Number number;
     return source.take_number(number) &&
            source.fail(codec::invalid_value(number.found(), "variant index 0 <= i < 2"));
@@ -72,9 +74,10 @@ bool fail_tag(codec::Source& source, const TomlValue& tag) {
 }
 
 // Steps onto the tag of a table or an array, so that the error names its key, and refuses it.
-bool fail_at_tag(codec::Source& source, const TomlValue& value, const TomlValue& tag) {
+bool fail_at_tag(codec::Source& source, const base::toml::TomlValue& value,
+                 const base::toml::TomlValue& tag) {
   bool more = false;
-  if (value.kind == TomlKind::Array)
+  if (value.kind == base::toml::TomlKind::Array)
     return source.begin_array() && source.next_element(more) && fail_tag(source, tag);
   if (!source.begin_object())
     return false;
@@ -133,18 +136,19 @@ bool read_source_array(codec::Source& source, const codec::RecordDesc& record, v
 // `type` entry picks the case, wherever it stands. Read in place rather than set aside, so
 // that every error keeps the keys that lead to it.
 bool de_locked_source(codec::Source& source, LockedSource& out) {
-  auto* toml = dynamic_cast<package::TomlSource*>(&source);
+  auto* toml = dynamic_cast<base::toml::TomlSource*>(&source);
   if (!toml)
     return codec::read_into(source, out);
-  const TomlValue& value = toml->value();
-  const bool is_array = value.kind == TomlKind::Array;
-  if (!is_array && value.kind != TomlKind::Table && value.kind != TomlKind::DateTime)
+  const base::toml::TomlValue& value = toml->value();
+  const bool is_array = value.kind == base::toml::TomlKind::Array;
+  if (!is_array && value.kind != base::toml::TomlKind::Table &&
+      value.kind != base::toml::TomlKind::DateTime)
     return source.fail_type("internally tagged enum LockedSource");
   // A date-time reads as a table without a `type` key.
-  const TomlValue* tag = nullptr;
+  const base::toml::TomlValue* tag = nullptr;
   if (is_array && !value.items.empty())
     tag = &value.items.front();
-  else if (value.kind == TomlKind::Table)
+  else if (value.kind == base::toml::TomlKind::Table)
     tag = value.find("type");
   if (!tag) {
     // Entered, so that the error stands on the value and names its key.
@@ -249,23 +253,24 @@ const codec::RecordDesc& describe(codec::Tag<ProjectLock>) {
   return desc;
 }
 
-std::expected<ProjectLock, ReadError> deserialize_project_lock(const TomlValue& root) {
-  if (auto overflow = package::find_overflowing_number(root))
+std::expected<ProjectLock, base::toml::ReadError>
+deserialize_project_lock(const base::toml::TomlValue& root) {
+  if (auto overflow = base::toml::find_overflowing_number(root))
     return std::unexpected(std::move(*overflow));
-  return package::read_toml<ProjectLock>(root);
+  return base::toml::read_toml<ProjectLock>(root);
 }
 
-std::expected<ProjectLock, package::TomlFileError>
+std::expected<ProjectLock, base::toml::TomlFileError>
 parse_project_lock(std::string_view text, const std::filesystem::path& path) {
-  return package::read_toml_file_text<ProjectLock>(text, path, &deserialize_project_lock);
+  return base::toml::read_toml_file_text<ProjectLock>(text, path, &deserialize_project_lock);
 }
 
 std::expected<ProjectLock, LockError> read_lock_file(const std::filesystem::path& path) {
-  auto text = package::read_manifest_file(path);
+  auto text = base::fs::read_text_file(path);
   if (!text) {
-    return std::unexpected(LockError{package::TomlFileError{
-        .kind = package::TomlFileError::Kind::Io,
-        .io = package::IoOp{"read TOML lock file", path, std::move(text.error().error)}}});
+    return std::unexpected(LockError{base::toml::TomlFileError{
+        .kind = base::toml::TomlFileError::Kind::Io,
+        .io = base::fs::IoOp{"read TOML lock file", path, std::move(text.error().error)}}});
   }
   auto lock = parse_project_lock(*text, path);
   if (!lock)

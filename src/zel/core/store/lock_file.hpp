@@ -12,10 +12,11 @@
 #include <variant>
 
 #include "base/codec/descriptor.hpp"
+#include "base/toml/read_error.hpp"
+#include "base/toml/toml_file_error.hpp"
+#include "base/toml/toml_value.hpp"
 #include "zel/core/error/fetch_manifest_error.hpp"
 #include "zel/package/manifest_error.hpp"
-#include "zel/package/read_error.hpp"
-#include "zel/package/toml_value.hpp"
 
 namespace zel::core {
 
@@ -90,12 +91,12 @@ const base::codec::RecordDesc& describe(base::codec::Tag<ProjectLock>);
 // Reads a parsed document into a `ProjectLock`. A number that no TOML value can hold fails
 // the read wherever it stands; otherwise the first error in ascending key order, with the
 // keys leading to it, ends the read. Reads no file and logs nothing.
-std::expected<ProjectLock, package::ReadError>
-deserialize_project_lock(const package::TomlValue& root);
+std::expected<ProjectLock, base::toml::ReadError>
+deserialize_project_lock(const base::toml::TomlValue& root);
 
 // Parses and reads the text of the lock file at `path`. Every failure is `Parse` with the
 // path; the syntax or reading error is its cause.
-std::expected<ProjectLock, package::TomlFileError>
+std::expected<ProjectLock, base::toml::TomlFileError>
 parse_project_lock(std::string_view text, const std::filesystem::path& path);
 
 // Reads the lock file anew: a file that is missing, unreadable or not UTF-8 is `Io` with

@@ -22,7 +22,7 @@ std::string cause(std::string_view text) {
   auto lock = parse_project_lock(text, "zel.lock");
   if (lock)
     return "<read>";
-  EXPECT_EQ(lock.error().kind, package::TomlFileError::Kind::Parse);
+  EXPECT_EQ(lock.error().kind, base::toml::TomlFileError::Kind::Parse);
   EXPECT_EQ(lock.error().message(), "Failed to parse TOML file: zel.lock");
   return lock.error().toml_error;
 }
@@ -249,7 +249,7 @@ TEST_F(LockFileDiskTest, UnreadableFilesAreIoErrors) {
   for (const fs::path& path : paths) {
     auto lock = read_lock_file(path);
     ASSERT_FALSE(lock) << path;
-    EXPECT_EQ(lock.error().toml.kind, package::TomlFileError::Kind::Io) << path;
+    EXPECT_EQ(lock.error().toml.kind, base::toml::TomlFileError::Kind::Io) << path;
     EXPECT_EQ(lock.error().message(), "failed to read TOML lock file " + path.string());
   }
 }

@@ -13,7 +13,7 @@ int main() {
   auto manifest = zel::package::read_manifest_text(text);
   std::size_t sink = 0;
   if (!manifest) {
-    sink += zel::package::render_read_error(manifest.error(), text).size();
+    sink += base::toml::render_read_error(manifest.error(), text).size();
   } else if (manifest->compat.houdini) {
     sink += zel::package::compile_validated_houdini_requirement(*manifest->compat.houdini).size();
   }

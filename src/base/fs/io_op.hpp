@@ -8,7 +8,7 @@
 
 #include "base/text/utf8.hpp"
 
-namespace zel::package {
+namespace base::fs {
 
 // An I/O error: an error code from the system, or a text of its own where the failure is
 // not the system's (a bad checksum, a corrupt stream).
@@ -40,4 +40,4 @@ struct IoOp {
   }
 };
 
-} // namespace zel::package
+} // namespace base::fs

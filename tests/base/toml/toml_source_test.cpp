@@ -1,6 +1,6 @@
 // The record descriptors read through the TOML source: the enumeration and map forms, and
 // where errors point.
-#include "zel/package/toml_source.hpp"
+#include "base/toml/toml_source.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -9,9 +9,10 @@
 #include <variant>
 
 #include "base/codec/codec.hpp"
-#include "zel/package/toml_read.hpp"
+#include "base/toml/parse_toml.hpp"
+#include "base/toml/toml_read.hpp"
 
-namespace zel::package {
+namespace base::toml {
 
 enum class Method { Set, Prepend, Append };
 enum class RegistryKind { Api, Git };
@@ -195,4 +196,4 @@ TEST(TomlSourceTest, InternallyTaggedUnionErrorsKeepTheirMessage) {
 }
 
 } // namespace
-} // namespace zel::package
+} // namespace base::toml

@@ -1,12 +1,12 @@
-#include "zel/package/toml_source.hpp"
+#include "base/toml/toml_source.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "zel/package/toml_describe.hpp"
-#include "zel/package/toml_read.hpp"
+#include "base/toml/toml_describe.hpp"
+#include "base/toml/toml_read.hpp"
 
-namespace zel::package {
+namespace base::toml {
 
 namespace codec = base::codec;
 
@@ -269,4 +269,4 @@ bool TomlSource::fail(std::string message) {
   return false;
 }
 
-} // namespace zel::package
+} // namespace base::toml

@@ -1,13 +1,14 @@
 // Records read from a buffered copy: the JSON-value rules with TOML's wording for extra
 // elements, and failures placed at the whole copied value.
-#include "zel/package/buffered_source.hpp"
+#include "base/toml/buffered_source.hpp"
+#include "base/toml/parse_toml.hpp"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <variant>
 
-namespace zel::package {
+namespace base::toml {
 
 struct Place {
   std::string from;
@@ -161,4 +162,4 @@ TEST(BufferedSourceTest, UntaggedValuesTakeTheFirstShapeThatReads) {
 }
 
 } // namespace
-} // namespace zel::package
+} // namespace base::toml

@@ -1,13 +1,13 @@
-#include "zel/package/toml_writer.hpp"
+#include "base/toml/toml_writer.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "zel/package/manifest.hpp"
-#include "zel/package/toml_value.hpp"
+#include "base/toml/parse_toml.hpp"
+#include "base/toml/toml_value.hpp"
 
-namespace zel::package {
+namespace base::toml {
 namespace {
 
 TEST(TomlWriter, KeysStayBareOnlyWhenPlain) {
@@ -60,12 +60,13 @@ TEST(TomlWriter, QuotedKeysAndStringsReadBack) {
     doc.string(t, "version", "1");
     const auto scripts = doc.table({"scripts"});
     doc.string(scripts, text, text);
-    auto manifest = read_manifest_text(doc.text());
-    ASSERT_TRUE(manifest) << render_read_error(manifest.error(), doc.text());
-    EXPECT_EQ(manifest->package.name, text);
-    ASSERT_EQ(manifest->scripts.entries.size(), 1u);
-    EXPECT_EQ(manifest->scripts.entries[0].first, text);
-    EXPECT_EQ(std::get<std::string>(manifest->scripts.entries[0].second.value), text);
+    auto root = parse_toml(doc.text());
+    ASSERT_TRUE(root) << render_read_error(root.error(), doc.text());
+    EXPECT_EQ(root->find("package")->find("name")->text, text);
+    const TomlValue* read_scripts = root->find("scripts");
+    ASSERT_EQ(read_scripts->entries.size(), 1u);
+    EXPECT_EQ(read_scripts->entries[0].key, text);
+    EXPECT_EQ(read_scripts->entries[0].value.text, text);
   }
 }
 
@@ -141,4 +142,4 @@ TEST(TomlWriterDeathTest, TextThatIsNotUtf8Panics) {
 }
 
 } // namespace
-} // namespace zel::package
+} // namespace base::toml

@@ -10,10 +10,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "zel/package/read_error.hpp"
-#include "zel/package/toml_value.hpp"
+#include "base/toml/read_error.hpp"
+#include "base/toml/toml_value.hpp"
 
-namespace zel::package {
+namespace base::toml {
 
 // The key under which a date-time is presented where a table is looked for.
 inline constexpr std::string_view kDatetimeMarker = "$__toml_private_datetime";
@@ -32,4 +32,4 @@ std::expected<nlohmann::json, ReadError> buffer_toml_value(const TomlValue& valu
 // Whether a copy is a date-time's: a one-entry map under the marker key.
 bool is_datetime_copy(const nlohmann::json& copy);
 
-} // namespace zel::package
+} // namespace base::toml

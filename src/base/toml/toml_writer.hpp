@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zel::package {
+namespace base::toml {
 
 // True when `key` may stand bare: not empty, only ASCII letters, digits, '-' and '_'.
 bool is_bare_toml_key(std::string_view key);
@@ -67,4 +67,4 @@ private:
   std::vector<Table> tables_;
 };
 
-} // namespace zel::package
+} // namespace base::toml

@@ -12,10 +12,10 @@
 
 #include "base/codec/codec.hpp"
 #include "base/codec/source.hpp"
-#include "zel/package/read_error.hpp"
-#include "zel/package/toml_value.hpp"
+#include "base/toml/read_error.hpp"
+#include "base/toml/toml_value.hpp"
 
-namespace zel::package {
+namespace base::toml {
 
 class TomlSource final : public base::codec::Source {
 public:
@@ -89,4 +89,4 @@ template <class T> std::expected<T, ReadError> read_toml(const TomlValue& value,
   return out;
 }
 
-} // namespace zel::package
+} // namespace base::toml

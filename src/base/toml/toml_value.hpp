@@ -1,16 +1,15 @@
-// The parsed TOML document as the manifest readers see it: seven kinds of value, each with its
+// The parsed TOML document as our readers see it: seven kinds of value, each with its
 // byte range in the text, and every table's entries in ascending byte order of their keys.
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "zel/package/read_error.hpp"
+#include "base/toml/read_error.hpp"
 
-namespace zel::package {
+namespace base::toml {
 
 enum class TomlKind { String, Integer, Float, Boolean, DateTime, Array, Table };
 
@@ -41,8 +40,4 @@ struct TomlEntry {
   TomlValue value;
 };
 
-// Parses UTF-8 text into its root table. Syntax errors (a key defined twice included) come
-// back located at the fault, with the parser's own description as the message.
-std::expected<TomlValue, ReadError> parse_toml(std::string_view text);
-
-} // namespace zel::package
+} // namespace base::toml

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace zel::package {
+namespace base::codec {
 
 template <class V> class OrderedMap {
 public:
@@ -52,4 +52,4 @@ private:
   std::vector<value_type> entries_;
 };
 
-} // namespace zel::package
+} // namespace base::codec

@@ -11,15 +11,9 @@
 #include <map>
 #include <sstream>
 
-#include "zel/package/toml_value.hpp"
+#include "base/toml/parse_toml.hpp"
 
-namespace zel::package {
-
-const TomlValue* TomlValue::find(std::string_view key) const {
-  auto it = std::lower_bound(entries.begin(), entries.end(), key,
-                             [](const TomlEntry& e, std::string_view k) { return e.key < k; });
-  return it != entries.end() && it->key == key ? &it->value : nullptr;
-}
+namespace base::toml {
 
 namespace {
 
@@ -44,7 +38,7 @@ public:
     ascii_.push_back(ascii);
   }
 
-  std::size_t offset(const toml::source_position& pos) const {
+  std::size_t offset(const ::toml::source_position& pos) const {
     if (pos.line == 0)
       return 0;
     if (pos.line > starts_.size())
@@ -60,7 +54,7 @@ public:
     return std::min(at, text_.size());
   }
 
-  Span span(const toml::source_region& region) const {
+  Span span(const ::toml::source_region& region) const {
     const std::size_t begin = offset(region.begin);
     return {begin, std::max(begin, offset(region.end))};
   }
@@ -138,7 +132,7 @@ struct Patch {
   std::string literal;
 };
 
-std::optional<std::pair<std::size_t, Patch>> patch_for(const toml::parse_error& error,
+std::optional<std::pair<std::size_t, Patch>> patch_for(const ::toml::parse_error& error,
                                                        std::string& text, const Positions& pos) {
   const std::string_view what = error.description();
   const bool integer = what.starts_with("Error while parsing ") &&
@@ -172,11 +166,11 @@ public:
   Converter(const Positions& pos, const std::map<std::size_t, Patch>& patches)
       : pos_(pos), patches_(patches) {}
 
-  TomlValue convert(const toml::node& node) const {
+  TomlValue convert(const ::toml::node& node) const {
     TomlValue out;
     out.span = pos_.span(node.source());
     switch (node.type()) {
-    case toml::node_type::table: {
+    case ::toml::node_type::table: {
       out.kind = TomlKind::Table;
       const auto& table = *node.as_table();
       out.entries.reserve(table.size());
@@ -188,7 +182,7 @@ public:
                 [](const TomlEntry& a, const TomlEntry& b) { return a.key < b.key; });
       break;
     }
-    case toml::node_type::array: {
+    case ::toml::node_type::array: {
       out.kind = TomlKind::Array;
       const auto& array = *node.as_array();
       out.items.reserve(array.size());
@@ -196,27 +190,27 @@ public:
         out.items.push_back(convert(item));
       break;
     }
-    case toml::node_type::string:
+    case ::toml::node_type::string:
       out.kind = TomlKind::String;
       out.text = node.as_string()->get();
       break;
-    case toml::node_type::integer:
+    case ::toml::node_type::integer:
       out.kind = TomlKind::Integer;
       out.integer = node.as_integer()->get();
       mark_patched(out, false);
       break;
-    case toml::node_type::floating_point:
+    case ::toml::node_type::floating_point:
       out.kind = TomlKind::Float;
       out.floating = node.as_floating_point()->get();
       mark_patched(out, true);
       break;
-    case toml::node_type::boolean:
+    case ::toml::node_type::boolean:
       out.kind = TomlKind::Boolean;
       out.boolean = node.as_boolean()->get();
       break;
-    case toml::node_type::date:
-    case toml::node_type::time:
-    case toml::node_type::date_time: {
+    case ::toml::node_type::date:
+    case ::toml::node_type::time:
+    case ::toml::node_type::date_time: {
       out.kind = TomlKind::DateTime;
       std::ostringstream stream;
       if (auto* d = node.as_date())
@@ -228,7 +222,7 @@ public:
       out.text = std::move(stream).str();
       break;
     }
-    case toml::node_type::none: break;
+    case ::toml::node_type::none: break;
     }
     return out;
   }
@@ -253,13 +247,13 @@ std::expected<TomlValue, ReadError> parse_toml(std::string_view text) {
   std::map<std::size_t, Patch> patches;
   std::string patched;
   for (;;) {
-    toml::parse_result result = toml::parse(patches.empty() ? text : std::string_view(patched));
+    ::toml::parse_result result = ::toml::parse(patches.empty() ? text : std::string_view(patched));
     if (result) {
       TomlValue root = Converter(pos, patches).convert(result.table());
       root.span = {0, text.size()};
       return root;
     }
-    const toml::parse_error& error = result.error();
+    const ::toml::parse_error& error = result.error();
     if (patches.empty())
       patched.assign(text);
     if (auto patch = patch_for(error, patched, pos); patch && !patches.contains(patch->first)) {
@@ -271,4 +265,4 @@ std::expected<TomlValue, ReadError> parse_toml(std::string_view text) {
   }
 }
 
-} // namespace zel::package
+} // namespace base::toml

@@ -1,4 +1,4 @@
-#include "zel/package/toml_writer.hpp"
+#include "base/toml/toml_writer.hpp"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "base/log/panic.hpp"
 #include "base/text/utf8.hpp"
 
-namespace zel::package {
+namespace base::toml {
 
 bool is_bare_toml_key(std::string_view key) {
   if (key.empty())
@@ -181,4 +181,4 @@ std::string TomlDocument::text() const {
   return out;
 }
 
-} // namespace zel::package
+} // namespace base::toml

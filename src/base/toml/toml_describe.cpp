@@ -1,4 +1,4 @@
-#include "zel/package/toml_describe.hpp"
+#include "base/toml/toml_describe.hpp"
 
 #include "base/codec/describe.hpp"
 
@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-namespace zel::package {
+namespace base::toml {
 
 namespace codec = base::codec;
 
@@ -139,4 +139,4 @@ std::optional<ReadError> find_overflowing_number(const TomlValue& value) {
   }
 }
 
-} // namespace zel::package
+} // namespace base::toml

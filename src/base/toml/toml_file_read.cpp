@@ -1,6 +1,6 @@
-#include "zel/package/toml_file_read.hpp"
+#include "base/toml/toml_file_read.hpp"
 
-namespace zel::package {
+namespace base::toml {
 
 TomlFileError toml_file_parse_error(const ReadError& error, std::string_view text,
                                     const std::filesystem::path& path) {
@@ -9,4 +9,4 @@ TomlFileError toml_file_parse_error(const ReadError& error, std::string_view tex
                        .toml_error = render_read_error(error, text)};
 }
 
-} // namespace zel::package
+} // namespace base::toml

@@ -7,11 +7,12 @@
 #include <string_view>
 #include <utility>
 
-#include "zel/package/manifest_error.hpp"
-#include "zel/package/read_error.hpp"
-#include "zel/package/toml_value.hpp"
+#include "base/toml/parse_toml.hpp"
+#include "base/toml/read_error.hpp"
+#include "base/toml/toml_file_error.hpp"
+#include "base/toml/toml_value.hpp"
 
-namespace zel::package {
+namespace base::toml {
 
 // The parse failure of a file at `path`, rendered against its text.
 TomlFileError toml_file_parse_error(const ReadError& error, std::string_view text,
@@ -34,4 +35,4 @@ read_toml_file_text(std::string_view text, const std::filesystem::path& path,
   return std::move(*value);
 }
 
-} // namespace zel::package
+} // namespace base::toml

@@ -13,10 +13,10 @@
 
 #include "base/codec/codec.hpp"
 #include "base/codec/json_value_source.hpp"
-#include "zel/package/toml_read.hpp"
-#include "zel/package/toml_source.hpp"
+#include "base/toml/toml_read.hpp"
+#include "base/toml/toml_source.hpp"
 
-namespace zel::package {
+namespace base::toml {
 
 class BufferedSource final : public base::codec::Source {
 public:
@@ -110,4 +110,4 @@ bool read_untagged(base::codec::Source& source, std::string_view type_name,
   return source.fail(base::codec::untagged_mismatch(type_name));
 }
 
-} // namespace zel::package
+} // namespace base::toml

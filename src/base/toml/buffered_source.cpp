@@ -1,8 +1,8 @@
-#include "zel/package/buffered_source.hpp"
+#include "base/toml/buffered_source.hpp"
 
 #include <fmt/format.h>
 
-namespace zel::package {
+namespace base::toml {
 
 namespace codec = base::codec;
 
@@ -52,4 +52,4 @@ bool BufferedSource::end_array() {
                                                 : fmt::format("{} elements in sequence", taken)));
 }
 
-} // namespace zel::package
+} // namespace base::toml

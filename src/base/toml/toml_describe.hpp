@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "zel/package/read_error.hpp"
-#include "zel/package/toml_value.hpp"
+#include "base/toml/read_error.hpp"
+#include "base/toml/toml_value.hpp"
 
-namespace zel::package {
+namespace base::toml {
 
 // The words for the value found. Integers beyond 128 bits and floats written too large for a
 // double have none: they give "integer number overflowed" or "floating-point number
@@ -30,4 +30,4 @@ ReadError invalid_type(const TomlValue& value, std::string_view expected);
 // skipped keys would otherwise hide such a number, check it up front.
 std::optional<ReadError> find_overflowing_number(const TomlValue& value);
 
-} // namespace zel::package
+} // namespace base::toml

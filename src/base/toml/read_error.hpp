@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zel::package {
+namespace base::toml {
 
 // A byte range [begin, end) of the document text.
 struct Span {
@@ -50,4 +50,4 @@ struct ReadError {
 // with a line feed. Lines and columns count from 1; columns and carets count characters.
 std::string render_read_error(const ReadError& error, std::string_view text);
 
-} // namespace zel::package
+} // namespace base::toml

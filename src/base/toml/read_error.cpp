@@ -1,10 +1,10 @@
-#include "zel/package/read_error.hpp"
+#include "base/toml/read_error.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
-namespace zel::package {
+namespace base::toml {
 namespace {
 
 // Characters of UTF-8 text: every byte that does not continue a sequence starts one.
@@ -61,4 +61,4 @@ std::string render_read_error(const ReadError& error, std::string_view text) {
                      std::string(carets, '^'), error.message);
 }
 
-} // namespace zel::package
+} // namespace base::toml

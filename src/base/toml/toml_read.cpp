@@ -1,13 +1,13 @@
-#include "zel/package/toml_read.hpp"
+#include "base/toml/toml_read.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "base/codec/codec.hpp"
-#include "zel/package/toml_describe.hpp"
-#include "zel/package/toml_source.hpp"
+#include "base/toml/toml_describe.hpp"
+#include "base/toml/toml_source.hpp"
 
-namespace zel::package {
+namespace base::toml {
 
 namespace codec = base::codec;
 
@@ -76,4 +76,4 @@ std::expected<nlohmann::json, ReadError> buffer_toml_value(const TomlValue& valu
   return nlohmann::json();
 }
 
-} // namespace zel::package
+} // namespace base::toml

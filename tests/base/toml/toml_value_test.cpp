@@ -1,11 +1,12 @@
-#include "zel/package/toml_value.hpp"
+#include "base/toml/toml_value.hpp"
 
 #include <gtest/gtest.h>
 
-#include "zel/package/toml_describe.hpp"
-#include "zel/package/toml_read.hpp"
+#include "base/toml/parse_toml.hpp"
+#include "base/toml/toml_describe.hpp"
+#include "base/toml/toml_read.hpp"
 
-namespace zel::package {
+namespace base::toml {
 namespace {
 
 TomlValue parse_ok(std::string_view text) {
@@ -128,4 +129,4 @@ TEST(ReadErrorRenderTest, UnlocatedErrorNamesItsKeyPath) {
 }
 
 } // namespace
-} // namespace zel::package
+} // namespace base::toml
