@@ -1,7 +1,10 @@
 // Package archive extraction and tree hashing against the system's tools, on about 200 MB in
 // 5,000 files: our zip and tar.gz extraction beside `bsdtar -xf`, and our tree hash beside
-// `openssl dgst -sha256` over the same bytes concatenated in the same order. Prints the best
-// of three runs of each and the ratios (ours / theirs; below 1 is faster).
+// `openssl dgst -sha256` over the same bytes concatenated in the same order. Like is compared
+// with like: each side is a whole process started the same way (ours is this program run
+// with --extract or --tree-hash), and the two sides run in turn, alternating which goes
+// first. Prints the median time of each side and the median of the paired ratios
+// (ours / theirs; below 1 is faster).
 //   archive_bench [DATA_DIR]   (default /tmp/bf-archive-bench; built when missing, removed
 //                               afterwards unless BF_BENCH_KEEP is set)
 #include "zel/core/fetch/extract.hpp"
@@ -16,11 +19,14 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr int kPairs = 5;
 
 double seconds(const std::function<void()>& work) {
   auto start = std::chrono::steady_clock::now();
@@ -61,6 +67,70 @@ std::vector<fs::path> hash_order(const fs::path& root) {
   return out;
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Paired {
+  double ours;
+  double theirs;
+  double ratio;
+};
+
+// One side of a comparison: what is made ready before each run (not timed), and the run.
+struct Side {
+  std::function<void()> prepare;
+  std::function<void()> work;
+};
+
+double timed(const Side& side) {
+  side.prepare();
+  return seconds(side.work);
+}
+
+// Runs the two sides kPairs times in turn, alternating which goes first.
+Paired paired(const Side& ours, const Side& theirs) {
+  std::vector<double> a, b, ratios;
+  for (int pair = 0; pair < kPairs; ++pair) {
+    double t_ours = 0, t_theirs = 0;
+    if (pair % 2 == 0) {
+      t_ours = timed(ours);
+      t_theirs = timed(theirs);
+    } else {
+      t_theirs = timed(theirs);
+      t_ours = timed(ours);
+    }
+    a.push_back(t_ours);
+    b.push_back(t_theirs);
+    ratios.push_back(t_ours / t_theirs);
+  }
+  return {median(a), median(b), median(ratios)};
+}
+
+// The program's own modes, run as the "ours" processes.
+int serve_mode(int argc, char** argv) {
+  const std::string mode = argv[1];
+  if (mode == "--extract" && argc == 4) {
+    auto result = zel::core::extract_archive(argv[2], argv[3]);
+    if (!result) {
+      fmt::print(stderr, "extraction failed: {}\n", result.error().message());
+      return 1;
+    }
+    return 0;
+  }
+  if (mode == "--tree-hash" && argc == 3) {
+    auto digest = zel::core::compute_tree_hash(argv[2]);
+    if (!digest)
+      return 1;
+    fmt::print("{}\n", *digest);
+    return 0;
+  }
+  fmt::print(stderr, "usage: archive_bench [DATA_DIR] | --extract ARCHIVE OUT | --tree-hash DIR\n");
+  return 2;
+}
+
 std::uint64_t tree_bytes(const fs::path& root) {
   std::uint64_t total = 0;
   for (auto& entry : fs::recursive_directory_iterator(root))
@@ -72,37 +142,35 @@ std::uint64_t tree_bytes(const fs::path& root) {
 } // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]).starts_with("--"))
+    return serve_mode(argc, argv);
+  const fs::path self = fs::absolute(argv[0]);
   fs::path data = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/bf-archive-bench");
-  fs::path script = fs::path(__FILE__).parent_path() / "archive_bench_data.sh";
+  fs::path script = fs::path(BF_BENCH_SOURCE_DIR) / "archive_bench_data.sh";
   if (!fs::exists(data / "pkg.zip") || !fs::exists(data / "pkg.tar.gz"))
     run("bash " + quoted(script) + " " + quoted(data));
   const std::uint64_t bytes = tree_bytes(data / "pkg");
   const double mb = static_cast<double>(bytes) / 1e6;
-  fmt::print("data: {:.1f} MB in {} (5,000 files)\n", mb, data.string());
+  fmt::print("data: {:.1f} MB in {} (5,000 files); medians of {} paired runs\n", mb, data.string(),
+             kPairs);
 
-  constexpr int kRuns = 3;
   fs::path ours = data / "out-ours", theirs = data / "out-bsdtar";
   for (const char* name : {"pkg.zip", "pkg.tar.gz"}) {
     fs::path archive = data / name;
-    double best_ours = 1e9, best_theirs = 1e9;
-    for (int run_index = 0; run_index < kRuns; ++run_index) {
-      fs::remove_all(ours);
-      fs::remove_all(theirs);
-      run("sync");
-      best_ours =
-          std::min(best_ours, seconds([&] {
-                     auto result = zel::core::extract_archive(archive, ours);
-                     if (!result) {
-                       fmt::print(stderr, "extraction failed: {}\n", result.error().message());
-                       std::exit(1);
-                     }
-                   }));
-      run("sync");
-      fs::create_directories(theirs);
-      best_theirs = std::min(best_theirs, seconds([&] {
-                               run("bsdtar -xf " + quoted(archive) + " -C " + quoted(theirs));
-                             }));
-    }
+    const Side extract_ours{
+        [&] {
+          fs::remove_all(ours);
+          run("sync");
+        },
+        [&] { run(quoted(self) + " --extract " + quoted(archive) + " " + quoted(ours)); }};
+    const Side extract_theirs{
+        [&] {
+          fs::remove_all(theirs);
+          fs::create_directories(theirs);
+          run("sync");
+        },
+        [&] { run("bsdtar -xf " + quoted(archive) + " -C " + quoted(theirs)); }};
+    const Paired times = paired(extract_ours, extract_theirs);
     // Same bytes out of both: ours strips the root folder pkg/.
     auto a = zel::core::compute_tree_hash(ours), b = zel::core::compute_tree_hash(theirs / "pkg");
     if (!a || !b || *a != *b) {
@@ -111,7 +179,7 @@ int main(int argc, char** argv) {
     }
     fmt::print(
         "extract {:<11} ours {:.3f} s ({:.0f} MB/s)  bsdtar {:.3f} s ({:.0f} MB/s)  ratio {:.2f}\n",
-        name, best_ours, mb / best_ours, best_theirs, mb / best_theirs, best_ours / best_theirs);
+        name, times.ours, mb / times.ours, times.theirs, mb / times.theirs, times.ratio);
   }
 
   // Tree hash against openssl over the concatenation of the same files in the same order.
@@ -123,18 +191,12 @@ int main(int argc, char** argv) {
       out << in.rdbuf();
     }
   }
-  double best_hash = 1e9, best_openssl = 1e9;
-  std::string digest;
-  for (int run_index = 0; run_index < kRuns; ++run_index) {
-    best_hash = std::min(
-        best_hash, seconds([&] { digest = zel::core::compute_tree_hash(ours).value_or(""); }));
-    best_openssl = std::min(best_openssl, seconds([&] {
-                              run("openssl dgst -sha256 " + quoted(concatenated) + " > /dev/null");
-                            }));
-  }
+  const Paired hash = paired(
+      {[] {}, [&] { run(quoted(self) + " --tree-hash " + quoted(ours) + " > /dev/null"); }},
+      {[] {}, [&] { run("openssl dgst -sha256 " + quoted(concatenated) + " > /dev/null"); }});
   fmt::print("tree hash          ours {:.3f} s ({:.0f} MB/s)  openssl {:.3f} s ({:.0f} MB/s)  "
              "ratio {:.2f}\n",
-             best_hash, mb / best_hash, best_openssl, mb / best_openssl, best_hash / best_openssl);
+             hash.ours, mb / hash.ours, hash.theirs, mb / hash.theirs, hash.ratio);
 
   fs::remove_all(ours);
   fs::remove_all(theirs);

@@ -13,7 +13,9 @@ find_package(ZLIB REQUIRED)
 find_package(BZip2 REQUIRED)
 find_package(LibLZMA REQUIRED)
 find_package(LibArchive REQUIRED)
-find_package(Boost 1.81 EXACT REQUIRED COMPONENTS url)
+# Boost's own package files, not CMake's FindBoost module, which warns on versions newer than
+# itself and knows no header for Boost.URL.
+find_package(Boost 1.81.0 EXACT REQUIRED COMPONENTS url CONFIG)
 
 pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(TOMLPP REQUIRED IMPORTED_TARGET tomlplusplus)

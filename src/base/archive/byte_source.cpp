@@ -60,8 +60,4 @@ std::unique_ptr<ByteSource> memory_source(std::shared_ptr<const std::vector<std:
   return std::make_unique<SpanSource>(view, std::move(bytes));
 }
 
-std::unique_ptr<ByteSource> borrowed_source(std::span<const std::uint8_t> bytes) {
-  return std::make_unique<SpanSource>(bytes, nullptr);
-}
-
 } // namespace base::archive

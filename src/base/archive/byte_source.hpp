@@ -26,7 +26,5 @@ std::expected<std::unique_ptr<ByteSource>, std::error_code>
 open_file_source(const std::filesystem::path& path);
 // The source keeps the buffer alive.
 std::unique_ptr<ByteSource> memory_source(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
-// The caller keeps the bytes alive for the source's lifetime.
-std::unique_ptr<ByteSource> borrowed_source(std::span<const std::uint8_t> bytes);
 
 } // namespace base::archive

@@ -3,9 +3,9 @@
 #include <fmt/core.h>
 
 #include <algorithm>
-#include <random>
 
 #include "base/log/log.hpp"
+#include "base/uuid/uuid.hpp"
 #include "desktop/db/error.hpp"
 #include "desktop/db/json_columns.hpp"
 #include "desktop/db/launch_editions.hpp"
@@ -25,15 +25,6 @@ std::string stamp(TimePoint at) {
 
 TimePoint now() {
   return base::time::clock().now();
-}
-
-std::string new_uuid_v4() {
-  thread_local std::mt19937_64 engine{std::random_device{}()};
-  std::uint64_t hi = engine(), lo = engine();
-  hi = (hi & 0xffffffffffff0fffULL) | 0x0000000000004000ULL;
-  lo = (lo & 0x3fffffffffffffffULL) | 0x8000000000000000ULL;
-  return fmt::format("{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", hi >> 32, (hi >> 16) & 0xffff,
-                     hi & 0xffff, lo >> 48, lo & 0xffffffffffffULL);
 }
 
 // A conversion failure of a text column, as the row readers report it.
@@ -540,7 +531,7 @@ std::expected<void, AppError> merge_pulled_project(Connection& db, const ApiProj
   };
 
   Project p;
-  p.id = local ? local->id : new_uuid_v4();
+  p.id = local ? local->id : base::new_uuid_v4();
   p.name = pulled.name;
   p.description = pulled.description;
   p.platform = pulled.platform;

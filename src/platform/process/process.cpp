@@ -291,9 +291,6 @@ int Child::pid() const {
   return state_->pid;
 }
 
-UniqueFd Child::take_stdin() {
-  return std::move(state_->in);
-}
 UniqueFd Child::take_stdout() {
   return std::move(state_->out);
 }

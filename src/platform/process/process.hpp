@@ -92,9 +92,8 @@ public:
 
   int pid() const;
 
-  // The parent's ends of piped streams; each can be taken once (invalid afterwards or when
-  // the stream is not a pipe). Closing them is the taker's business.
-  UniqueFd take_stdin();
+  // The parent's ends of piped output streams; each can be taken once (invalid afterwards or
+  // when the stream is not a pipe). Closing them is the taker's business.
   UniqueFd take_stdout();
   UniqueFd take_stderr();
 

@@ -29,9 +29,6 @@ enum class ErrorCode {
   SidefxNotLinked,
 };
 
-// The snake_case text of a code ("filesystem_error").
-std::string_view error_code_name(ErrorCode code);
-
 // One package that blocks a team-project save, as the cloud service lists it.
 struct PublishBlocker {
   std::string path;                // the caller's identifier, echoed back
