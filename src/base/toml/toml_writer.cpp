@@ -63,19 +63,23 @@ std::string toml_string(std::string_view text, std::string_view panic_message) {
   return out;
 }
 
-std::string toml_unescaped_string(std::string_view text, std::string_view panic_message) {
+std::string toml_string_in(StringForm form, std::string_view text, std::string_view panic_message) {
+  if (form == StringForm::Escaped)
+    return toml_string(text, panic_message);
   if (!base::text::is_valid_utf8(text))
     base::panic(panic_message);
-  const auto is_control = [](char c) {
+  const bool tab_stands = form == StringForm::Unescaped;
+  const auto is_control = [tab_stands](char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return (byte < 0x20 && c != '\t') || byte == 0x7f;
+    return (byte < 0x20 && !(c == '\t' && tab_stands)) || byte == 0x7f;
   };
   bool basic = true;
   bool literal = true;
   for (char c : text) {
-    const bool breaks = c == '\n' || c == '\r' || is_control(c);
-    basic = basic && !breaks && c != '"' && c != '\\';
-    literal = literal && !breaks && c != '\'';
+    // Line feeds and carriage returns are control characters too.
+    const bool control = is_control(c);
+    basic = basic && !control && c != '"' && c != '\\';
+    literal = literal && !control && c != '\'';
   }
   if (basic)
     return "\"" + std::string(text) + "\"";
@@ -113,8 +117,7 @@ void TomlDocument::integer(Handle table, std::string_view key, std::uint64_t val
 }
 
 std::string TomlDocument::quote(std::string_view text) const {
-  return unescaped_strings_ ? toml_unescaped_string(text, panic_message_)
-                            : toml_string(text, panic_message_);
+  return toml_string_in(string_form_, text, panic_message_);
 }
 
 void TomlDocument::boolean(Handle table, std::string_view key, bool value) {

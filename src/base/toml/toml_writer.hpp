@@ -19,10 +19,20 @@ std::string toml_key(std::string_view key, std::string_view panic_message);
 // valid UTF-8 cannot be written as TOML: a caller handing it over is a programming error and
 // panics with `panic_message`.
 std::string toml_string(std::string_view text, std::string_view panic_message);
-// The form that needs no escapes where there is one: double quotes when the text holds no
-// '"', '\\', line break or control character other than a tab; else single quotes when it holds
-// no '\'', line break or such control character; else as `toml_string`.
-std::string toml_unescaped_string(std::string_view text, std::string_view panic_message);
+// How string values are written.
+enum class StringForm {
+  // Always a basic string in double quotes, escaped where needed (`toml_string`).
+  Escaped,
+  // The form that needs no escapes where there is one: double quotes when the text holds no
+  // '"', '\\', line break or control character; else single quotes when it holds no '\'', line
+  // break or control character; else as `toml_string`. A tab stands unescaped.
+  Unescaped,
+  // The same, but a tab counts as a control character, so text holding one is escaped.
+  UnescapedTabEscaped,
+};
+
+// `text` in `form` (see `StringForm`).
+std::string toml_string_in(StringForm form, std::string_view text, std::string_view panic_message);
 
 // Tables are written in the order they were opened. A plain table is left out when it holds
 // no line and some table was opened below it (its header is implied); array elements are
@@ -45,8 +55,8 @@ public:
   // No element: "[]"; one: on the key's line; more: one per line, indented, each with ",".
   void strings(Handle table, std::string_view key, const std::vector<std::string>& values);
 
-  // Strings (lists included) from now on in the form of `toml_unescaped_string`.
-  void prefer_unescaped_strings() { unescaped_strings_ = true; }
+  // Strings (lists included) from now on in `form`; `StringForm::Escaped` until set.
+  void set_string_form(StringForm form) { string_form_ = form; }
 
   std::string text() const;
 
@@ -63,7 +73,7 @@ private:
   std::string quote(std::string_view text) const;
 
   std::string panic_message_;
-  bool unescaped_strings_ = false;
+  StringForm string_form_ = StringForm::Escaped;
   std::vector<Table> tables_;
 };
 

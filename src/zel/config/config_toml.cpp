@@ -48,7 +48,7 @@ std::expected<std::string, std::string> config_to_toml(const Config& config) {
   // Texts of a configuration come from TOML files or from the program, so they are UTF-8.
   base::toml::TomlDocument doc("configuration text that is not UTF-8");
   // Windows paths hold backslashes: single quotes keep them readable.
-  doc.prefer_unescaped_strings();
+  doc.set_string_form(base::toml::StringForm::Unescaped);
   // A top-level key must come before any table, and a list of tables has no empty form.
   if (config.registries.empty())
     doc.strings(doc.table({}), "registries", {});

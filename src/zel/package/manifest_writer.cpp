@@ -268,6 +268,9 @@ void write_operators(base::toml::TomlDocument& doc, const std::vector<OperatorDe
 
 std::string manifest_to_toml(const PackageManifest& manifest) {
   base::toml::TomlDocument doc{std::string(kCannotFail)};
+  // Text holding '"' or '\\' is written single-quoted where it can be, so Windows paths read
+  // as written; a tab is escaped like any other control character.
+  doc.set_string_form(base::toml::StringForm::UnescapedTabEscaped);
   write_package(doc, manifest.package);
   write_compat(doc, manifest.compat);
   write_stage(doc, manifest.stage);

@@ -73,21 +73,32 @@ TEST(TomlWriter, QuotedKeysAndStringsReadBack) {
 TEST(TomlWriter, UnescapedStringsTakeTheFirstFormThatHoldsThemAndReadBack) {
   struct Case {
     std::string text;
-    std::string written;
+    std::string unescaped;   // a tab stands as it is
+    std::string tab_escaped; // a tab is a control character
   };
   const Case cases[] = {
-      {"plain\ttab", "\"plain\ttab\""}, {"C:\\Users", "'C:\\Users'"},
-      {"say \"hi\"", "'say \"hi\"'"},   {"it's \\", "\"it's \\\\\""},
-      {"a\nb\x01", "\"a\\nb\\u0001\""},
+      {"plain", "\"plain\"", "\"plain\""},
+      {"plain\ttab", "\"plain\ttab\"", "\"plain\\ttab\""},
+      {"C:\\Users\\rig", "'C:\\Users\\rig'", "'C:\\Users\\rig'"},
+      {"say \"hi\"", "'say \"hi\"'", "'say \"hi\"'"},
+      {"C:\\a\tb", "'C:\\a\tb'", "\"C:\\\\a\\tb\""},
+      {"it's \\", "\"it's \\\\\"", "\"it's \\\\\""},
+      {"a\"b\nc", "\"a\\\"b\\nc\"", "\"a\\\"b\\nc\""},
+      {"a\\b\r", "\"a\\\\b\\r\"", "\"a\\\\b\\r\""},
+      {"a\nb\x01", "\"a\\nb\\u0001\"", "\"a\\nb\\u0001\""},
+      {"del\\\x7f", "\"del\\\\\\u007F\"", "\"del\\\\\\u007F\""},
   };
   for (const auto& c : cases) {
-    TomlDocument doc{"cannot fail"};
-    doc.prefer_unescaped_strings();
-    doc.string(doc.table({}), "k", c.text);
-    EXPECT_EQ(doc.text(), "k = " + c.written + "\n");
-    auto parsed = parse_toml(doc.text());
-    ASSERT_TRUE(parsed) << doc.text();
-    EXPECT_EQ(parsed->find("k")->text, c.text);
+    for (const auto form : {StringForm::Unescaped, StringForm::UnescapedTabEscaped}) {
+      TomlDocument doc{"cannot fail"};
+      doc.set_string_form(form);
+      doc.string(doc.table({}), "k", c.text);
+      const std::string& written = form == StringForm::Unescaped ? c.unescaped : c.tab_escaped;
+      EXPECT_EQ(doc.text(), "k = " + written + "\n") << c.text;
+      auto parsed = parse_toml(doc.text());
+      ASSERT_TRUE(parsed) << doc.text();
+      EXPECT_EQ(parsed->find("k")->text, c.text);
+    }
   }
 }
 

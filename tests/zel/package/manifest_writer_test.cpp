@@ -463,6 +463,28 @@ PackageManifest awkward_keys() {
   return m;
 }
 
+// Text with a quote or a backslash but nothing that needs escaping is written single-quoted;
+// a tab is escaped like the other control characters.
+TEST(ManifestWriter, StringsTakeTheFormThatNeedsNoEscapes) {
+  PackageManifest m = minimal();
+  m.package.description = "tab\there";
+  m.package.readme = "C:\\Users\\rig";
+  m.package.license = "say \"hi\"";
+  m.package.homepage = "it's \\";
+  m.stage.output_dir = "C:\\out\tdir";
+  const std::string text = manifest_to_toml(m);
+  EXPECT_EQ(text, std::string(kPackageText) + "description = \"tab\\there\"\n"
+                                              "license = 'say \"hi\"'\n"
+                                              "readme = 'C:\\Users\\rig'\n"
+                                              "homepage = \"it's \\\\\"\n"
+                                              "\n"
+                                              "[stage]\n"
+                                              "output_dir = \"C:\\\\out\\tdir\"\n");
+  auto read = read_manifest_text(text);
+  ASSERT_TRUE(read) << base::toml::render_read_error(read.error(), text);
+  EXPECT_EQ(*read, m);
+}
+
 TEST(ManifestWriter, SectionsInDeclaredOrder) {
   const std::string text = manifest_to_toml(every_section());
   const std::string_view headers[] = {
