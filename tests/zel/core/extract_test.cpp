@@ -156,7 +156,7 @@ TEST_F(Extract, FormatIsDecidedByMagicBytes) {
   }
   auto missing = extract_archive(root_ / "missing", dest_);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().kind, ArchiveError::Kind::IoError);
+  EXPECT_TRUE(missing.error().is<ArchiveError::IoError>());
 
   // The name plays no part: a tar.gz called .zip is still a tar.gz.
   fs::path misnamed =
@@ -217,7 +217,7 @@ TEST_F(Extract, ZipHostileNamesAndLinks) {
   fs::create_symlink(root_ / "outside" / "f", dest_ / "f");
   auto through_dir = extract(archive_test::build_zip({file("sub/a.txt"), file("other/b")}));
   ASSERT_FALSE(through_dir);
-  EXPECT_EQ(through_dir.error().kind, ArchiveError::Kind::IoError);
+  EXPECT_TRUE(through_dir.error().is<ArchiveError::IoError>());
   auto through_file = extract(archive_test::build_zip({file("f"), file("g")}));
   ASSERT_FALSE(through_file);
   EXPECT_TRUE(fs::is_empty(root_ / "outside"));
@@ -250,7 +250,7 @@ TEST_F(Extract, ZipFailures) {
   Bytes broken = archive_test::to_bytes("PK\x03\x04 but no directory at all");
   auto directory = extract(broken);
   ASSERT_FALSE(directory);
-  EXPECT_EQ(directory.error().kind, ArchiveError::Kind::ExtractionError);
+  EXPECT_TRUE(directory.error().is<ArchiveError::ExtractionError>());
 
   // Re-extraction overwrites named files and leaves the others alone.
   fs::remove_all(dest_);
@@ -292,7 +292,7 @@ TEST_F(Extract, TarRootsTraversalAndKinds) {
   for (std::string absolute : {"/tmp/abs.txt", "C:\\abs.txt", "\\\\server\\share\\x"}) {
     auto result = extract(archive_test::build_tar_gz({tar_file("a/x"), tar_file(absolute)}));
     ASSERT_FALSE(result) << absolute;
-    EXPECT_EQ(result.error().kind, ArchiveError::Kind::PathTraversalDetected) << absolute;
+    EXPECT_TRUE(result.error().is<ArchiveError::PathTraversalDetected>()) << absolute;
   }
 
   fs::remove_all(dest_);
@@ -354,14 +354,14 @@ TEST_F(Extract, TarFailures) {
   auto header = extract(archive_test::build_tar_gz(
       {tar_file("p/a"), {.name = "p/b", .content = "b", .bad_checksum = true}}));
   ASSERT_FALSE(header);
-  EXPECT_EQ(header.error().kind, ArchiveError::Kind::ExtractionError);
+  EXPECT_TRUE(header.error().is<ArchiveError::ExtractionError>());
   EXPECT_FALSE(fs::exists(dest_)); // pass 1 fails before anything is written
 
   Bytes cut = archive_test::build_tar_gz({tar_file("p/a", std::string(100000, 'z'))});
   cut.resize(cut.size() - 20);
   auto truncated = extract(cut);
   ASSERT_FALSE(truncated);
-  EXPECT_EQ(truncated.error().kind, ArchiveError::Kind::ExtractionError);
+  EXPECT_TRUE(truncated.error().is<ArchiveError::ExtractionError>());
   EXPECT_FALSE(fs::exists(dest_));
 
   // A path of very many levels fails cleanly once it is too long for the system.
@@ -370,7 +370,7 @@ TEST_F(Extract, TarFailures) {
     deep += "/a";
   auto too_deep = extract(archive_test::build_tar_gz({tar_file("p/x"), tar_file(deep + "/f")}));
   ASSERT_FALSE(too_deep);
-  EXPECT_EQ(too_deep.error().kind, ArchiveError::Kind::IoError);
+  EXPECT_TRUE(too_deep.error().is<ArchiveError::IoError>());
   fs::remove_all(dest_);
 
   // Nothing of the private staging folder is left behind, on success or failure.

@@ -33,16 +33,16 @@ TEST(ParseChecksum, AcceptedAndRefusedForms) {
   for (const std::string& text : refused) {
     auto parsed = parse_checksum(base, text);
     ASSERT_FALSE(parsed) << text;
-    EXPECT_EQ(parsed.error().kind, PackageSourceError::Kind::UnsupportedChecksum);
-    EXPECT_EQ(parsed.error().text, text);
+    const auto* unsupported = parsed.error().get_if<PackageSourceError::UnsupportedChecksum>();
+    ASSERT_NE(unsupported, nullptr) << text;
+    EXPECT_EQ(unsupported->text, text);
   }
 }
 
 TEST(PackageSource, MakingChecksUrlThenVersion) {
   EXPECT_EQ(make_package_source("ftp://x", "").error().message(),
             "Invalid URL: URL must start with https:// or http://: ftp://x");
-  EXPECT_EQ(make_package_source("HTTPS://x", "1").error().kind,
-            PackageSourceError::Kind::InvalidUrl);
+  EXPECT_TRUE(make_package_source("HTTPS://x", "1").error().is<PackageSourceError::InvalidUrl>());
   EXPECT_EQ(make_package_source("http://x", "").error().message(),
             "Invalid version: Version cannot be empty");
   EXPECT_EQ(make_package_source("http://x", "1.0.").error().message(),
@@ -58,7 +58,7 @@ TEST(Sha256File, EmptyFileAndMissingFile) {
             "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
   auto missing = sha256_file_hex(dir / "missing");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().kind, ArchiveError::Kind::IoError);
+  EXPECT_TRUE(missing.error().is<ArchiveError::IoError>());
   EXPECT_TRUE(missing.error().message().starts_with("IO error: "));
 }
 

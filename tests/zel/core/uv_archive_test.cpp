@@ -55,7 +55,7 @@ TEST(UvZip, Failures) {
   auto encrypted = read_uv_binary_from_zip(archive_test::build_zip({locked, entry("uv.exe", "ok")}),
                                            kDestination, "uv.exe");
   ASSERT_FALSE(encrypted);
-  EXPECT_EQ(encrypted.error().kind, PythonError::Kind::Zip);
+  EXPECT_TRUE(encrypted.error().is<PythonError::Zip>());
   EXPECT_EQ(encrypted.error().causes(), CauseChain{"Password required to decrypt file"});
 }
 
@@ -77,7 +77,7 @@ TEST(UvTar, UnpacksTheMatchToTheDestination) {
   auto missing = unpack_uv_binary_from_tar(
       archive_test::build_tar_gz({{.name = "README", .content = "x"}}), destination, "uv.exe");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().kind, PythonError::Kind::UvBinaryNotInArchive);
+  EXPECT_TRUE(missing.error().is<PythonError::UvBinaryNotInArchive>());
 
   Bytes cut = archive_test::build_tar_gz(
       {{.name = "pad", .content = std::string(50000, 'p')}, {.name = "uv", .content = "x"}});

@@ -8,23 +8,50 @@
 #include "zel/core/error/storage_error.hpp"
 #include "zel/package/manifest_error.hpp"
 
-#include <optional>
 #include <string>
 
 namespace zel::core {
 
-struct FetchManifestError {
-  enum class Kind { Storage, Registry, Fetch, Manifest, NoVersions };
-  Kind kind{};
-  std::optional<StorageError> storage{};
-  std::optional<RegistryError> registry{};
-  std::optional<ArchiveError> fetch{};
-  std::optional<package::ManifestError> manifest{};
-  std::string package{}; // NoVersions
+// The wrapping kinds show their payload's text in their message, so only `Manifest` has a
+// cause of its own.
+struct FetchManifestError : KindedError<FetchManifestError> {
+  struct Storage {
+    static constexpr std::string_view kName = "Storage";
+    StorageError storage;
+    std::string message() const { return "storage error: " + storage.message(); }
+    void debug_fields(DebugForm& form) const { form.nested("0", storage.debug()); }
+  };
+  struct Registry {
+    static constexpr std::string_view kName = "Registry";
+    RegistryError registry;
+    std::string message() const { return "registry error: " + registry.message(); }
+    void debug_fields(DebugForm& form) const { form.nested("0", registry.debug()); }
+  };
+  struct Fetch {
+    static constexpr std::string_view kName = "Fetch";
+    ArchiveError fetch;
+    std::string message() const { return "fetch error: " + fetch.message(); }
+    void debug_fields(DebugForm& form) const { form.nested("0", fetch.debug()); }
+  };
+  struct Manifest {
+    static constexpr std::string_view kName = "Manifest";
+    package::ManifestError manifest;
+    std::string message() const { return manifest.message(); }
+    CauseChain causes() const { return manifest_causes(manifest); }
+    void debug_fields(DebugForm& form) const { form.field("0", manifest.message()); }
+  };
+  struct NoVersions {
+    static constexpr std::string_view kName = "NoVersions";
+    std::string package;
+    std::string message() const { return "no versions available for package '" + package + "'"; }
+    void debug_fields(DebugForm& form) const { form.field("package", package); }
+  };
 
-  std::string message() const;
-  CauseChain causes() const;
-  std::string debug() const;
+  base::ErrorFamily<Storage, Registry, Fetch, Manifest, NoVersions> kind;
+
+  template <typename K>
+  requires std::constructible_from<decltype(kind), K&&> FetchManifestError(K&& k)
+      : kind(std::forward<K>(k)) {}
 };
 
 // One form, `Toml`, transparent over its `TomlFileError`.

@@ -1,37 +1,92 @@
 // Errors of the package registry client and of the host build choice.
 #pragma once
 
-#include "zel/core/error/error_chain.hpp"
+#include "zel/core/error/error_kinds.hpp"
 
-#include <optional>
 #include <string>
 
 namespace zel::core {
 
-struct RegistryError {
-  enum class Kind {
-    PackageNotFound,
-    VersionNotFound,
-    NoCompatibleBuild,
-    NetworkError,
-    ParseError,
-    Io,
-    GitError,
-    ChecksumMismatch,
-    UnknownRegistry,
+struct RegistryError : KindedError<RegistryError> {
+  struct PackageNotFound {
+    static constexpr std::string_view kName = "PackageNotFound";
+    std::string name;
+    std::string message() const;
+    void debug_fields(DebugForm& form) const { form.field("name", name); }
   };
-  Kind kind{};
-  std::string name{};    // PackageNotFound, VersionNotFound, NoCompatibleBuild, ChecksumMismatch,
-                         // UnknownRegistry
-  std::string version{}; // VersionNotFound, NoCompatibleBuild, ChecksumMismatch
-  std::string host{};    // NoCompatibleBuild
-  std::string text{};    // NetworkError (the HTTP error), ParseError, GitError
-  std::optional<base::fs::IoOp> io{}; // Io
-  std::string expected{}, actual{};   // ChecksumMismatch
+  struct VersionNotFound {
+    static constexpr std::string_view kName = "VersionNotFound";
+    std::string name;
+    std::string version;
+    std::string message() const;
+    void debug_fields(DebugForm& form) const { form.field("name", name).field("version", version); }
+  };
+  struct NoCompatibleBuild {
+    static constexpr std::string_view kName = "NoCompatibleBuild";
+    std::string name;
+    std::string version;
+    std::string host;
+    std::string message() const;
+    void debug_fields(DebugForm& form) const {
+      form.field("name", name).field("version", version).field("host", host);
+    }
+  };
+  // `text` is the HTTP client's error.
+  struct NetworkError {
+    static constexpr std::string_view kName = "NetworkError";
+    std::string text;
+    std::string message() const { return "Failed to connect to registry: " + text; }
+    CauseChain causes() const { return chain_of_text(text); }
+    void debug_fields(DebugForm& form) const { form.field("0", text); }
+  };
+  struct ParseError {
+    static constexpr std::string_view kName = "ParseError";
+    std::string text;
+    std::string message() const { return "Failed to parse registry data: " + text; }
+    void debug_fields(DebugForm& form) const { form.field("0", text); }
+  };
+  // Transparent over its operation.
+  struct Io {
+    static constexpr std::string_view kName = "Io";
+    base::fs::IoOp io;
+    std::string message() const { return io.message(); }
+    CauseChain causes() const { return chain_of(io.source); }
+    void debug_fields(DebugForm& form) const { form.nested("0", debug_of(io)); }
+  };
+  struct GitError {
+    static constexpr std::string_view kName = "GitError";
+    std::string text;
+    std::string message() const { return "Git operation failed: " + text; }
+    void debug_fields(DebugForm& form) const { form.field("0", text); }
+  };
+  struct ChecksumMismatch {
+    static constexpr std::string_view kName = "ChecksumMismatch";
+    std::string name;
+    std::string version;
+    std::string expected;
+    std::string actual;
+    std::string message() const;
+    void debug_fields(DebugForm& form) const {
+      form.field("name", name)
+          .field("version", version)
+          .field("expected", expected)
+          .field("actual", actual);
+    }
+  };
+  struct UnknownRegistry {
+    static constexpr std::string_view kName = "UnknownRegistry";
+    std::string name;
+    std::string message() const;
+    void debug_fields(DebugForm& form) const { form.field("name", name); }
+  };
 
-  std::string message() const;
-  CauseChain causes() const;
-  std::string debug() const;
+  base::ErrorFamily<PackageNotFound, VersionNotFound, NoCompatibleBuild, NetworkError, ParseError,
+                    Io, GitError, ChecksumMismatch, UnknownRegistry>
+      kind;
+
+  template <typename K>
+  requires std::constructible_from<decltype(kind), K&&> RegistryError(K&& k)
+      : kind(std::forward<K>(k)) {}
 };
 
 } // namespace zel::core

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 namespace zel::core {
-namespace {
 
 CauseChain manifest_causes(const package::ManifestError& error) {
   if (auto cause = error.cause())
@@ -22,95 +21,46 @@ std::string manifest_debug(const package::ManifestError& error) {
   return form.str();
 }
 
-} // namespace
-
 std::string DiscoveryError::message() const {
-  if (io)
-    return io->message();
-  return manifest ? manifest->message() : std::string();
+  return std::visit([](const auto& error) { return error.message(); }, source);
 }
 
 CauseChain DiscoveryError::causes() const {
-  if (io)
+  if (const auto* io = std::get_if<base::fs::IoOp>(&source))
     return chain_of(io->source);
-  return manifest ? manifest_causes(*manifest) : CauseChain{};
+  return manifest_causes(std::get<package::ManifestError>(source));
 }
 
 std::string DiscoveryError::debug() const {
-  if (io)
+  if (const auto* io = std::get_if<base::fs::IoOp>(&source))
     return DebugForm("Io").nested("0", debug_of(*io)).str();
-  return DebugForm("Manifest").nested("0", manifest ? manifest_debug(*manifest) : "").str();
+  return DebugForm("Manifest")
+      .nested("0", manifest_debug(std::get<package::ManifestError>(source)))
+      .str();
 }
 
-std::string StorageError::message() const {
-  switch (kind) {
-  case Kind::Io: return io ? io->message() : std::string();
-  case Kind::Manifest: return manifest ? manifest->message() : std::string();
-  case Kind::PackageNotFound: return "Package not found: " + text;
-  case Kind::ProjectDiscovery: return discovery ? discovery->message() : std::string();
-  case Kind::DependencyResolution:
-    return resolution && resolution->storage ? resolution->storage->message() : std::string();
-  case Kind::PythonCleanup: return "Python cleanup failed: " + text;
-  case Kind::GlobalLedger:
-    return text + ". Refusing to clean up — without the global ledger, globally installed "
-                  "packages would look unreferenced and be deleted.";
-  case Kind::PackageInUse:
-    return fmt::format("Package {}@{} is in use by another process; close any running Houdini "
-                       "that depends on it and try again ({})",
-                       name, version, io_error ? io_error->message() : std::string());
-  }
-  return {};
+std::string StorageError::DependencyResolution::message() const {
+  return resolution.storage ? resolution.storage->message() : std::string();
 }
 
-CauseChain StorageError::causes() const {
-  switch (kind) {
-  case Kind::Io: return io ? chain_of(io->source) : CauseChain{};
-  case Kind::Manifest: return manifest ? manifest_causes(*manifest) : CauseChain{};
-  case Kind::ProjectDiscovery: return discovery ? discovery->causes() : CauseChain{};
-  case Kind::DependencyResolution:
-    return resolution && resolution->storage ? resolution->storage->causes() : CauseChain{};
-  case Kind::PackageInUse: return io_error ? chain_of(*io_error) : CauseChain{};
-  default: return {};
-  }
+CauseChain StorageError::DependencyResolution::causes() const {
+  return resolution.storage ? resolution.storage->causes() : CauseChain{};
 }
 
-std::string StorageError::debug() const {
-  static constexpr std::string_view kNames[] = {"Io",
-                                                "Manifest",
-                                                "PackageNotFound",
-                                                "ProjectDiscovery",
-                                                "DependencyResolution",
-                                                "PythonCleanup",
-                                                "GlobalLedger",
-                                                "PackageInUse"};
-  DebugForm form(kNames[static_cast<int>(kind)]);
-  switch (kind) {
-  case Kind::Io:
-    if (io)
-      form.nested("0", debug_of(*io));
-    break;
-  case Kind::Manifest:
-    if (manifest)
-      form.nested("0", manifest_debug(*manifest));
-    break;
-  case Kind::PackageNotFound:
-  case Kind::PythonCleanup: form.field("0", text); break;
-  case Kind::GlobalLedger: form.field("message", text); break;
-  case Kind::ProjectDiscovery:
-    if (discovery)
-      form.nested("0", discovery->debug());
-    break;
-  case Kind::DependencyResolution:
-    if (resolution && resolution->storage)
-      form.nested("0", DebugForm("Storage").nested("0", resolution->storage->debug()).str());
-    break;
-  case Kind::PackageInUse:
-    form.field("name", name).field("version", version);
-    if (io_error)
-      form.nested("source", debug_of(*io_error));
-    break;
-  }
-  return form.str();
+void StorageError::DependencyResolution::debug_fields(DebugForm& form) const {
+  if (resolution.storage)
+    form.nested("0", DebugForm("Storage").nested("0", resolution.storage->debug()).str());
+}
+
+std::string StorageError::GlobalLedger::message() const {
+  return text + ". Refusing to clean up — without the global ledger, globally installed "
+                "packages would look unreferenced and be deleted.";
+}
+
+std::string StorageError::PackageInUse::message() const {
+  return fmt::format("Package {}@{} is in use by another process; close any running Houdini "
+                     "that depends on it and try again ({})",
+                     name, version, io.message());
 }
 
 } // namespace zel::core

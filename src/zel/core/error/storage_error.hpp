@@ -2,20 +2,23 @@
 // wraps.
 #pragma once
 
-#include "zel/core/error/error_chain.hpp"
+#include "zel/core/error/error_kinds.hpp"
 #include "zel/package/manifest_error.hpp"
 
 #include <memory>
-#include <optional>
 #include <string>
+#include <variant>
 
 namespace zel::core {
+
+// A `ManifestError` as a link of a chain and in debug form.
+CauseChain manifest_causes(const package::ManifestError& error);
+std::string manifest_debug(const package::ManifestError& error);
 
 // Failure to discover a project's packages: an `IoOp` or a `ManifestError`, both shown as
 // they are.
 struct DiscoveryError {
-  std::optional<base::fs::IoOp> io{};
-  std::optional<package::ManifestError> manifest{};
+  std::variant<base::fs::IoOp, package::ManifestError> source;
 
   std::string message() const;
   CauseChain causes() const;
@@ -26,34 +29,79 @@ struct StorageError;
 
 // Dependency resolution failure: one form, a boxed `StorageError`, shown as that error.
 struct ResolutionError {
-  std::shared_ptr<const StorageError> storage{};
+  std::shared_ptr<const StorageError> storage;
 };
 
-struct StorageError {
-  enum class Kind {
-    Io,
-    Manifest,
-    PackageNotFound,
-    ProjectDiscovery,
-    DependencyResolution,
-    PythonCleanup,
-    GlobalLedger,
-    PackageInUse,
+struct StorageError : KindedError<StorageError> {
+  // Transparent over its operation.
+  struct Io {
+    static constexpr std::string_view kName = "Io";
+    base::fs::IoOp io;
+    std::string message() const { return io.message(); }
+    CauseChain causes() const { return chain_of(io.source); }
+    void debug_fields(DebugForm& form) const { form.nested("0", debug_of(io)); }
   };
-  Kind kind{};
-  std::optional<base::fs::IoOp> io{};               // Io
-  std::optional<package::ManifestError> manifest{}; // Manifest
-  std::string text{};                               // PackageNotFound, PythonCleanup, GlobalLedger
-  std::optional<DiscoveryError> discovery{};        // ProjectDiscovery
-  std::optional<ResolutionError> resolution{};      // DependencyResolution
-  std::string name{}, version{};                    // PackageInUse
-  std::optional<base::fs::IoError> io_error{};      // PackageInUse
+  struct Manifest {
+    static constexpr std::string_view kName = "Manifest";
+    package::ManifestError manifest;
+    std::string message() const { return manifest.message(); }
+    CauseChain causes() const { return manifest_causes(manifest); }
+    void debug_fields(DebugForm& form) const { form.nested("0", manifest_debug(manifest)); }
+  };
+  struct PackageNotFound {
+    static constexpr std::string_view kName = "PackageNotFound";
+    std::string text;
+    std::string message() const { return "Package not found: " + text; }
+    void debug_fields(DebugForm& form) const { form.field("0", text); }
+  };
+  struct ProjectDiscovery {
+    static constexpr std::string_view kName = "ProjectDiscovery";
+    DiscoveryError discovery;
+    std::string message() const { return discovery.message(); }
+    CauseChain causes() const { return discovery.causes(); }
+    void debug_fields(DebugForm& form) const { form.nested("0", discovery.debug()); }
+  };
+  struct DependencyResolution {
+    static constexpr std::string_view kName = "DependencyResolution";
+    ResolutionError resolution;
+    std::string message() const;
+    CauseChain causes() const;
+    void debug_fields(DebugForm& form) const;
+  };
+  struct PythonCleanup {
+    static constexpr std::string_view kName = "PythonCleanup";
+    std::string text;
+    std::string message() const { return "Python cleanup failed: " + text; }
+    void debug_fields(DebugForm& form) const { form.field("0", text); }
+  };
+  // `text` says what is wrong with the ledger; the message adds why nothing is cleaned.
+  struct GlobalLedger {
+    static constexpr std::string_view kName = "GlobalLedger";
+    std::string text;
+    std::string message() const;
+    void debug_fields(DebugForm& form) const { form.field("message", text); }
+  };
+  struct PackageInUse {
+    static constexpr std::string_view kName = "PackageInUse";
+    std::string name;
+    std::string version;
+    base::fs::IoError io;
+    std::string message() const;
+    CauseChain causes() const { return chain_of(io); }
+    void debug_fields(DebugForm& form) const {
+      form.field("name", name).field("version", version).nested("source", debug_of(io));
+    }
+  };
 
-  static StorageError from_io(base::fs::IoOp io) { return {.kind = Kind::Io, .io = std::move(io)}; }
+  base::ErrorFamily<Io, Manifest, PackageNotFound, ProjectDiscovery, DependencyResolution,
+                    PythonCleanup, GlobalLedger, PackageInUse>
+      kind;
 
-  std::string message() const;
-  CauseChain causes() const;
-  std::string debug() const;
+  template <typename K>
+  requires std::constructible_from<decltype(kind), K&&> StorageError(K&& k)
+      : kind(std::forward<K>(k)) {}
+
+  static StorageError from_io(base::fs::IoOp io) { return Io{std::move(io)}; }
 };
 
 } // namespace zel::core

@@ -322,7 +322,7 @@ std::expected<void, ArchiveError> extract_tar_gz(const std::filesystem::path& ar
   if (!staged) {
     staging->remove();
     // A walk failure leaves no trace, as when the names are read before anything is written.
-    if (staged.error().kind == ArchiveError::Kind::ExtractionError)
+    if (staged.error().is<ArchiveError::ExtractionError>())
       remove_created(*created);
     return staged;
   }

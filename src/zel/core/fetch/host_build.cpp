@@ -74,10 +74,8 @@ select_build_index(std::span<const std::optional<BuildPlatform>> platforms,
   for (std::size_t i = 0; i < platforms.size(); ++i)
     if (is_universal_build(platforms[i]))
       return i;
-  return std::unexpected(RegistryError{.kind = RegistryError::Kind::NoCompatibleBuild,
-                                       .name = std::string(name),
-                                       .version = std::string(version),
-                                       .host = std::string(host_text)});
+  return std::unexpected(RegistryError(RegistryError::NoCompatibleBuild{
+      std::string(name), std::string(version), std::string(host_text)}));
 }
 
 } // namespace zel::core

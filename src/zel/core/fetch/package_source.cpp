@@ -14,7 +14,7 @@ bool is_hex_digit(char c) {
 }
 
 PackageSourceError unsupported(std::string text) {
-  return {PackageSourceError::Kind::UnsupportedChecksum, std::move(text)};
+  return PackageSourceError::UnsupportedChecksum{std::move(text)};
 }
 
 // Large reads keep the syscall count low; the buffer is reused and never grows.
@@ -25,14 +25,14 @@ constexpr std::size_t kReadBuffer = 256 * 1024;
 std::expected<PackageSource, PackageSourceError> make_package_source(std::string url,
                                                                      std::string version) {
   if (!url.starts_with("https://") && !url.starts_with("http://"))
-    return std::unexpected(PackageSourceError{PackageSourceError::Kind::InvalidUrl,
-                                              "URL must start with https:// or http://: " + url});
+    return std::unexpected(PackageSourceError(
+        PackageSourceError::InvalidUrl{"URL must start with https:// or http://: " + url}));
   if (version.empty())
     return std::unexpected(
-        PackageSourceError{PackageSourceError::Kind::InvalidVersion, "Version cannot be empty"});
+        PackageSourceError(PackageSourceError::InvalidVersion{"Version cannot be empty"}));
   if (version.front() == '.' || version.back() == '.')
-    return std::unexpected(PackageSourceError{PackageSourceError::Kind::InvalidVersion,
-                                              "Version has invalid format: " + version});
+    return std::unexpected(PackageSourceError(
+        PackageSourceError::InvalidVersion{"Version has invalid format: " + version}));
   return PackageSource{std::move(url), std::move(version), std::nullopt};
 }
 

@@ -19,7 +19,7 @@ PythonError io_error(std::string_view op, const std::filesystem::path& destinati
 }
 
 PythonError zip_error(const base::archive::ZipError& error) {
-  return {.kind = PythonError::Kind::Zip, .source = error.message()};
+  return PythonError::Zip{error.message()};
 }
 
 } // namespace
@@ -49,7 +49,7 @@ read_uv_binary_from_zip(std::vector<std::uint8_t> archive, std::filesystem::path
       out.insert(out.end(), buffer, buffer + *n);
     }
   }
-  return std::unexpected(PythonError{.kind = PythonError::Kind::UvBinaryNotInArchive});
+  return std::unexpected(PythonError(PythonError::UvBinaryNotInArchive{}));
 }
 
 std::expected<void, PythonError> unpack_uv_binary_from_tar(std::vector<std::uint8_t> archive,
@@ -106,7 +106,7 @@ std::expected<void, PythonError> unpack_uv_binary_from_tar(std::vector<std::uint
     base::log::info(kTarget, "Extracted {} to {}", path, destination.string());
     return {};
   }
-  return std::unexpected(PythonError{.kind = PythonError::Kind::UvBinaryNotInArchive});
+  return std::unexpected(PythonError(PythonError::UvBinaryNotInArchive{}));
 }
 
 } // namespace zel::core
