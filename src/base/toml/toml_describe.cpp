@@ -114,29 +114,35 @@ ReadError invalid_type(const TomlValue& value, std::string_view expected) {
   return ReadError{fmt::format("invalid type: {}, expected {}", *found, expected), {}, {}};
 }
 
-std::optional<ReadError> find_overflowing_number(const TomlValue& value) {
+std::optional<ReadError> find_number_fault(const TomlValue& value,
+                                           std::optional<ReadError> (*fault_of)(const TomlValue&)) {
   switch (value.kind) {
   case TomlKind::Integer:
-  case TomlKind::Float:
-    if (value.out_of_range) {
-      if (auto described = describe_found(value); !described)
-        return std::move(described.error());
-    }
-    return std::nullopt;
+  case TomlKind::Float: return fault_of(value);
   case TomlKind::Array:
     for (const TomlValue& item : value.items) {
-      if (auto error = find_overflowing_number(item))
+      if (auto error = find_number_fault(item, fault_of))
         return error;
     }
     return std::nullopt;
   case TomlKind::Table:
     for (const TomlEntry& entry : value.entries) {
-      if (auto error = find_overflowing_number(entry.value))
+      if (auto error = find_number_fault(entry.value, fault_of))
         return std::move(error->under(entry.key));
     }
     return std::nullopt;
   default: return std::nullopt;
   }
+}
+
+std::optional<ReadError> find_overflowing_number(const TomlValue& value) {
+  return find_number_fault(value, [](const TomlValue& number) -> std::optional<ReadError> {
+    if (number.out_of_range) {
+      if (auto described = describe_found(number); !described)
+        return std::move(described.error());
+    }
+    return std::nullopt;
+  });
 }
 
 } // namespace base::toml

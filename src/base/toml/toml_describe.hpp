@@ -25,6 +25,11 @@ std::optional<std::uint64_t> unsigned_integer(const TomlValue& value);
 // "invalid type: {found}, expected {expected}", or the overflow message in its place.
 ReadError invalid_type(const TomlValue& value, std::string_view expected);
 
+// The first fault that `fault_of` finds in a number inside `value` (tables in key order,
+// arrays in document order), with the keys leading to it; none when it finds none.
+std::optional<ReadError> find_number_fault(const TomlValue& value,
+                                           std::optional<ReadError> (*fault_of)(const TomlValue&));
+
 // The overflow error of the first number in the value (in document order) that no reader can
 // hold, with the keys leading to it; none when every number fits. Files read whole, whose
 // skipped keys would otherwise hide such a number, check it up front.

@@ -24,56 +24,58 @@ toml_deserialize_string_vec(const TomlValue& value) {
   return read_toml<std::vector<std::string>>(value);
 }
 
-bool is_datetime_copy(const nlohmann::json& copy) {
-  return copy.is_object() && copy.size() == 1 && copy.contains(std::string(kDatetimeMarker));
+std::optional<ReadError> neutral_copy_fault(const TomlValue& value) {
+  return find_number_fault(value, [](const TomlValue& number) -> std::optional<ReadError> {
+    if (number.kind == TomlKind::Float) {
+      if (!number.out_of_range)
+        return std::nullopt;
+      return ReadError{"floating-point number overflowed", number.span, {}};
+    }
+    if (!number.out_of_range || unsigned_integer(number))
+      return std::nullopt;
+    // Beyond both 64-bit ranges the copy fails, as a type error while 128 bits describe it.
+    auto found = describe_found(number);
+    if (!found)
+      return std::move(found.error().at(number.span));
+    return ReadError{fmt::format("invalid type: {}, expected any value", *found), number.span, {}};
+  });
 }
 
-std::expected<nlohmann::json, ReadError> buffer_toml_value(const TomlValue& value) {
+namespace {
+
+nlohmann::json to_json(const TomlValue& value) {
   switch (value.kind) {
   case TomlKind::String: return nlohmann::json(value.text);
   case TomlKind::Boolean: return nlohmann::json(value.boolean);
   case TomlKind::Integer:
     if (!value.out_of_range)
       return nlohmann::json(value.integer);
-    if (auto big = unsigned_integer(value))
-      return nlohmann::json(*big);
-    {
-      // Beyond both 64-bit ranges the copy fails, as a type error while 128 bits describe it.
-      auto found = describe_found(value);
-      if (!found)
-        return std::unexpected(std::move(found.error().at(value.span)));
-      return std::unexpected(
-          ReadError{fmt::format("invalid type: {}, expected any value", *found), value.span, {}});
-    }
-  case TomlKind::Float:
-    if (value.out_of_range) {
-      return std::unexpected(ReadError{"floating-point number overflowed", value.span, {}});
-    }
-    return nlohmann::json(value.floating);
+    return nlohmann::json(unsigned_integer(value).value_or(0));
+  case TomlKind::Float: return nlohmann::json(value.floating);
   case TomlKind::DateTime:
     return nlohmann::json::object({{std::string(kDatetimeMarker), value.text}});
   case TomlKind::Array: {
     nlohmann::json out = nlohmann::json::array();
-    for (const auto& item : value.items) {
-      auto copy = buffer_toml_value(item);
-      if (!copy)
-        return copy;
-      out.push_back(std::move(*copy));
-    }
+    for (const auto& item : value.items)
+      out.push_back(to_json(item));
     return out;
   }
   case TomlKind::Table: {
     nlohmann::json out = nlohmann::json::object();
-    for (const auto& entry : value.entries) {
-      auto copy = buffer_toml_value(entry.value);
-      if (!copy)
-        return std::unexpected(std::move(copy.error().under(entry.key)));
-      out[entry.key] = std::move(*copy);
-    }
+    for (const auto& entry : value.entries)
+      out[entry.key] = to_json(entry.value);
     return out;
   }
   }
   return nlohmann::json();
+}
+
+} // namespace
+
+std::expected<nlohmann::json, ReadError> buffer_toml_value(const TomlValue& value) {
+  if (auto fault = neutral_copy_fault(value))
+    return std::unexpected(std::move(*fault));
+  return to_json(value);
 }
 
 } // namespace base::toml

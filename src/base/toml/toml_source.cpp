@@ -10,7 +10,38 @@ namespace base::toml {
 
 namespace codec = base::codec;
 
-TomlSource::TomlSource(const TomlValue& root) : current_(&root), cursor_(root.span) {}
+namespace {
+
+// A value set aside by `buffer_next()`: read again from the document, in the neutral mode.
+class NeutralBuffer final : public codec::Buffered {
+public:
+  NeutralBuffer(const TomlValue& value, std::shared_ptr<const TomlValue> keep)
+      : value_(value), keep_(std::move(keep)) {}
+  std::unique_ptr<codec::Source> open() const override {
+    return std::make_unique<TomlSource>(value_, TomlSource::Mode::Neutral);
+  }
+
+private:
+  const TomlValue& value_;
+  std::shared_ptr<const TomlValue> keep_; // the date-time table `value_` lies in, if any
+};
+
+std::shared_ptr<const TomlValue> datetime_table(const TomlValue& datetime) {
+  auto table = std::make_shared<TomlValue>();
+  table->kind = TomlKind::Table;
+  table->span = datetime.span;
+  TomlValue text;
+  text.kind = TomlKind::String;
+  text.span = datetime.span;
+  text.text = datetime.text;
+  table->entries.push_back(TomlEntry{std::string(kDatetimeMarker), datetime.span, std::move(text)});
+  return table;
+}
+
+} // namespace
+
+TomlSource::TomlSource(const TomlValue& root, Mode mode)
+    : current_(&root), mode_(mode), cursor_(root.span) {}
 TomlSource::~TomlSource() = default;
 
 void TomlSource::point_at(Span span, bool at_key) {
@@ -22,6 +53,15 @@ void TomlSource::leave() {
   current_ = frames_.back().origin;
   frames_.pop_back();
   point_at(current_->span, false);
+}
+
+const TomlValue* TomlSource::enter_table(Frame& frame) {
+  if (current().kind != TomlKind::DateTime)
+    return current_;
+  // Seen as a table of one entry under the marker key, holding the date-time's text.
+  frame.synthetic = datetime_table(current());
+  frame.keyed = false;
+  return frame.synthetic.get();
 }
 
 bool TomlSource::peek(codec::Kind& kind) {
@@ -134,12 +174,19 @@ bool TomlSource::next_element(bool& more) {
   return true;
 }
 
-// Elements a record does not ask for are left unread.
+// Elements a record does not ask for are left unread in the document; a neutral copy
+// refuses them, with the number that was wanted.
 bool TomlSource::end_array() {
   if (failed_)
     return false;
+  const std::size_t taken = frames_.back().next;
+  const std::size_t length = frames_.back().node->items.size();
   leave();
-  return true;
+  if (mode_ == Mode::Direct || taken == length)
+    return true;
+  return fail(codec::invalid_length(length, taken == 1
+                                                ? std::string("1 element in sequence")
+                                                : fmt::format("{} elements in sequence", taken)));
 }
 
 bool TomlSource::begin_object() {
@@ -147,25 +194,11 @@ bool TomlSource::begin_object() {
     return false;
   const TomlValue& v = current();
   point_at(v.span, false);
-  if (v.kind == TomlKind::DateTime) {
-    // Seen as a table of one entry under the marker key, holding the date-time's text.
-    auto table = std::make_unique<TomlValue>();
-    table->kind = TomlKind::Table;
-    table->span = v.span;
-    TomlValue text;
-    text.kind = TomlKind::String;
-    text.span = v.span;
-    text.text = v.text;
-    table->entries.push_back(TomlEntry{std::string(kDatetimeMarker), v.span, std::move(text)});
-    Frame frame{table.get(), current_};
-    frame.synthetic = std::move(table);
-    frame.keyed = false;
-    frames_.push_back(std::move(frame));
-    return true;
-  }
-  if (v.kind != TomlKind::Table)
+  if (v.kind != TomlKind::Table && v.kind != TomlKind::DateTime)
     return fail_type("a map");
-  frames_.push_back(Frame{current_, current_});
+  Frame frame{nullptr, current_};
+  frame.node = enter_table(frame);
+  frames_.push_back(std::move(frame));
   return true;
 }
 
@@ -193,6 +226,8 @@ bool TomlSource::end_object() {
 bool TomlSource::begin_enum(std::string_view& name, bool& is_map) {
   if (failed_)
     return false;
+  if (mode_ == Mode::Neutral)
+    return begin_neutral_enum(name, is_map);
   const TomlValue& v = current();
   point_at(v.span, false);
   if (v.kind == TomlKind::String) {
@@ -218,11 +253,42 @@ bool TomlSource::begin_enum(std::string_view& name, bool& is_map) {
   return true;
 }
 
+// A name, or a table of one entry whose key names the member and whose value is its content
+// (a date-time being the table of its marker key).
+bool TomlSource::begin_neutral_enum(std::string_view& name, bool& is_map) {
+  const TomlValue& v = current();
+  point_at(v.span, false);
+  if (v.kind == TomlKind::String) {
+    name = v.text;
+    is_map = false;
+    return true;
+  }
+  if (v.kind != TomlKind::Table && v.kind != TomlKind::DateTime)
+    return fail_type("string or map");
+  Frame frame{nullptr, current_};
+  frame.node = enter_table(frame);
+  if (frame.node->entries.size() != 1)
+    return fail(codec::invalid_value(codec::Found::map(), "map with a single key"));
+  frame.entry = &frame.node->entries.front();
+  frame.keyed = false;
+  frame.next = 1;
+  frames_.push_back(std::move(frame));
+  const TomlEntry& entry = *frames_.back().entry;
+  name = entry.key;
+  is_map = true;
+  current_ = &entry.value;
+  point_at(entry.key_span, true);
+  return true;
+}
+
 bool TomlSource::end_enum_unit() {
   if (failed_)
     return false;
   const TomlValue& unit = current();
   point_at(unit.span, false);
+  // No TOML value is a unit: in a neutral copy a member without content is named only.
+  if (mode_ == Mode::Neutral)
+    return fail_type("unit");
   switch (unit.kind) {
   case TomlKind::Table:
     if (!unit.entries.empty())
@@ -266,7 +332,48 @@ bool TomlSource::fail(std::string message) {
       continue;
     read_error_.key_path.push_back(frame.entry->key);
   }
+  if (fork_error_)
+    *fork_error_ = read_error_;
   return false;
+}
+
+bool TomlSource::adopt(const codec::ReadError& error) {
+  if (failed_)
+    return false;
+  if (!fork_error_ || fork_error_->message != error.text)
+    return fail(error.text);
+  failed_ = true;
+  error_ = error;
+  read_error_ = *fork_error_;
+  return false;
+}
+
+std::unique_ptr<codec::Buffered> TomlSource::buffer_next() {
+  if (failed_)
+    return nullptr;
+  point_at(current().span, false);
+  if (mode_ == Mode::Direct) {
+    if (auto fault = neutral_copy_fault(current())) {
+      // Located at the offending number inside, keyed down to it.
+      fail(fault->message);
+      read_error_.location = fault->location;
+      read_error_.key_path.insert(read_error_.key_path.end(), fault->key_path.begin(),
+                                  fault->key_path.end());
+      return nullptr;
+    }
+  }
+  return std::make_unique<NeutralBuffer>(current(),
+                                         frames_.empty() ? nullptr : frames_.back().synthetic);
+}
+
+std::unique_ptr<codec::Source> TomlSource::fork() const {
+  if (!fork_error_)
+    fork_error_ = std::make_shared<ReadError>();
+  auto copy = std::unique_ptr<TomlSource>(new TomlSource(*this));
+  copy->failed_ = false;
+  copy->error_ = {};
+  copy->read_error_ = {};
+  return copy;
 }
 
 } // namespace base::toml

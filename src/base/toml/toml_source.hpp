@@ -1,7 +1,9 @@
 // The record descriptors' value source over a parsed TOML document: tables walked in key
 // order, numbers beyond 64 bits described as the manifest's messages want, date-times seen as
 // their marker table, and every error located at the innermost value (the key, for an unknown
-// key; the table, for a missing one) with the keys it passed through.
+// key; the table, for a missing one) with the keys it passed through. A value with several
+// shapes is set aside with `buffer_next()` and read again, once per shape, in the neutral
+// mode, straight from the document tree.
 #pragma once
 
 #include <expected>
@@ -19,7 +21,14 @@ namespace base::toml {
 
 class TomlSource final : public base::codec::Source {
 public:
-  explicit TomlSource(const TomlValue& root);
+  // `Direct` reads the document itself. `Neutral` reads a value set aside by `buffer_next()`,
+  // by the rules for a neutral copy: errors carry no place of their own (the reader of the
+  // whole value places them), a record given as an array with elements left over is refused
+  // ("invalid length {}, expected {} elements in sequence"), and an enumeration is a name or
+  // a one-key table holding its content.
+  enum class Mode { Direct, Neutral };
+
+  explicit TomlSource(const TomlValue& root, Mode mode = Mode::Direct);
   ~TomlSource() override;
 
   bool peek(base::codec::Kind& kind) override;
@@ -43,12 +52,16 @@ public:
 
   bool fail_type(std::string_view expected) override;
   bool fail(std::string message) override;
-  // An error from a set-aside copy of a value is reported at the value it was taken from.
-  bool adopt(const base::codec::ReadError& error) override { return fail(error.text); }
+  // An error of a fork is taken over whole, with its place and keys; any other error (from a
+  // value set aside) is reported at the value it was taken from.
+  bool adopt(const base::codec::ReadError& error) override;
 
-  // The value the source stands on, for readers whose words depend on what TOML wrote (a
-  // number beyond 64 bits, say).
-  const TomlValue& value() const { return *current_; }
+  // The current value, checked to hold no number that a neutral copy cannot (beyond 64 bits,
+  // or a float beyond the double range: that error ends the read here, at the number), set
+  // aside for neutral reading. It refers into the document, which must outlive it.
+  std::unique_ptr<base::codec::Buffered> buffer_next() override;
+  // A copy of this source standing where this one stands, with the same places and keys.
+  std::unique_ptr<base::codec::Source> fork() const override;
 
   // The first error, with its location and key path.
   const ReadError& read_error() const { return read_error_; }
@@ -59,8 +72,8 @@ private:
     const TomlValue* node;   // the container walked
     const TomlValue* origin; // the value it was entered from (a date-time for its table)
     std::size_t next = 0;
-    // A date-time read as a table: the one-entry table made for it.
-    std::unique_ptr<TomlValue> synthetic{};
+    // A date-time read as a table: the one-entry table made for it (shared with forks).
+    std::shared_ptr<const TomlValue> synthetic{};
     // Table frames: the key whose value is being read (null before the first).
     const TomlEntry* entry = nullptr;
     // Whether `entry` names a field or a map entry of the file, and so joins the key path
@@ -68,16 +81,24 @@ private:
     bool keyed = true;
   };
 
+  TomlSource(const TomlSource&) = default;
+
   void point_at(Span span, bool at_key);
   // Leaves the innermost container: the cursor returns to the value it was entered from.
   void leave();
   const TomlValue& current() const { return *current_; }
+  // The table a value is entered as: itself, or for a date-time its one-entry marker table.
+  const TomlValue* enter_table(Frame& frame);
+  bool begin_neutral_enum(std::string_view& name, bool& is_map);
 
   const TomlValue* current_;
+  Mode mode_;
   std::vector<Frame> frames_;
   Span cursor_{};
   bool at_key_ = false;
   ReadError read_error_;
+  // The last error of a fork of this source (or of its forks), for `adopt`.
+  mutable std::shared_ptr<ReadError> fork_error_;
 };
 
 // Reads a value through `T`'s descriptor into `out` (which holds what an absent field keeps);

@@ -12,8 +12,6 @@ namespace zel::config {
 
 namespace codec = base::codec;
 using base::toml::ReadError;
-using base::toml::TomlKind;
-using base::toml::TomlValue;
 
 namespace {
 
@@ -52,14 +50,17 @@ bool read_optional_paths(codec::Source& source,
   return true;
 }
 
-// A count is an unsigned 64-bit integer, named "usize" in errors. An integer beyond both
-// 64-bit ranges is described by its 128-bit width (or overflows) before the number is taken.
+// A count is an unsigned 64-bit integer, named "usize" in errors. A number that cannot be
+// taken as 64 bits (an integer beyond both ranges, described by its 128-bit width, or one that
+// overflows) is refused by that name; a fork tries it without disturbing the source.
 bool read_optional_count(codec::Source& source, std::optional<std::uint64_t>& out) {
   constexpr std::string_view kExpected = "usize";
-  if (auto* toml = dynamic_cast<base::toml::TomlSource*>(&source)) {
-    const base::toml::TomlValue& value = toml->value();
-    if (value.kind == base::toml::TomlKind::Integer && value.out_of_range &&
-        !base::toml::unsigned_integer(value))
+  codec::Kind kind;
+  if (!source.peek(kind))
+    return false;
+  if (kind == codec::Kind::Number) {
+    codec::Number number;
+    if (const auto probe = source.fork(); probe && !probe->take_number(number))
       return source.fail_type(kExpected);
   }
   std::uint64_t count = 0;

@@ -1,7 +1,7 @@
 #include "zel/package/dependencies.hpp"
 
 #include "base/codec/codec.hpp"
-#include "base/toml/buffered_source.hpp"
+#include "base/toml/buffered_read.hpp"
 #include "base/toml/toml_read.hpp"
 #include "zel/package/section_read.hpp"
 
@@ -14,15 +14,14 @@ namespace {
 constexpr std::string_view kModule = "zel_package::manifest";
 
 // A table alternative takes the table form only, never the positional one.
-template <class T> bool read_table_form(base::toml::BufferedSource& source, T& out) {
+template <class T> bool read_table_form(codec::Source& source, T& out) {
   codec::Kind kind;
   if (!source.peek(kind) || kind != codec::Kind::Object)
     return false;
   return codec::read_into(source, out);
 }
 
-template <class T>
-bool read_alternative(base::toml::BufferedSource& source, DependencySpecRepr& out) {
+template <class T> bool read_alternative(codec::Source& source, DependencySpecRepr& out) {
   T table;
   if (!read_table_form(source, table))
     return false;
@@ -48,15 +47,9 @@ bool read_dependency(codec::Source& source, DependencySpec& out) {
   const bool ok = base::toml::read_untagged(
       source, "DependencySpecRepr",
       base::toml::string_alternative<DependencySpecRepr::Version>(repr.value),
-      [&](base::toml::BufferedSource& s) {
-        return read_alternative<DependencySpecRepr::Url>(s, repr);
-      },
-      [&](base::toml::BufferedSource& s) {
-        return read_alternative<DependencySpecRepr::Path>(s, repr);
-      },
-      [&](base::toml::BufferedSource& s) {
-        return read_alternative<DependencySpecRepr::Registry>(s, repr);
-      });
+      [&](codec::Source& s) { return read_alternative<DependencySpecRepr::Url>(s, repr); },
+      [&](codec::Source& s) { return read_alternative<DependencySpecRepr::Path>(s, repr); },
+      [&](codec::Source& s) { return read_alternative<DependencySpecRepr::Registry>(s, repr); });
   if (!ok)
     return false;
   out = dependency_spec_from_repr(std::move(repr));
@@ -64,7 +57,7 @@ bool read_dependency(codec::Source& source, DependencySpec& out) {
 }
 
 bool read_python_dependency(codec::Source& source, PythonDependencySpec& out) {
-  const auto detailed = [&](base::toml::BufferedSource& s) {
+  const auto detailed = [&](codec::Source& s) {
     PythonDependencySpec::Detailed table;
     if (!read_table_form(s, table))
       return false;

@@ -1,7 +1,7 @@
 #include "zel/package/env_value.hpp"
 
 #include "base/codec/codec.hpp"
-#include "base/toml/buffered_source.hpp"
+#include "base/toml/buffered_read.hpp"
 #include "zel/package/section_read.hpp"
 
 namespace zel::package {
@@ -66,7 +66,7 @@ const codec::RecordDesc& describe(codec::Tag<EnvValueBranch>) {
 
 bool read_env_value(codec::Source& source, EnvValue& out) {
   return base::toml::read_untagged(source, "EnvValue", base::toml::string_alternative(out.value),
-                                   [&](base::toml::BufferedSource& s) {
+                                   [&](codec::Source& s) {
                                      EnvValue::Branches branches;
                                      if (!codec::read_into(s, branches))
                                        return false;

@@ -1,7 +1,7 @@
 #include "zel/package/operators.hpp"
 
 #include "base/codec/codec.hpp"
-#include "base/toml/buffered_source.hpp"
+#include "base/toml/buffered_read.hpp"
 #include "zel/package/section_read.hpp"
 
 namespace zel::package {
@@ -53,7 +53,7 @@ const codec::RecordDesc& describe(codec::Tag<OperatorDecl>) {
 }
 
 bool read_operator_source(codec::Source& source, OperatorSource& out) {
-  const auto per_platform = [&](base::toml::BufferedSource& s) {
+  const auto per_platform = [&](codec::Source& s) {
     OperatorSource::PerPlatform paths;
     if (!read_ordered_map(s, paths, [](codec::Source& v, std::string& path) {
           return codec::read_string(v, path);

@@ -1,9 +1,7 @@
 #include "zel/package/scripts.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include "base/codec/codec.hpp"
-#include "base/toml/buffered_source.hpp"
+#include "base/toml/buffered_read.hpp"
 #include "base/toml/toml_read.hpp"
 #include "zel/package/manifest.hpp"
 #include "zel/package/section_read.hpp"
@@ -15,7 +13,7 @@ namespace codec = base::codec;
 namespace {
 
 bool read_script_entry(codec::Source& source, ScriptEntry& out) {
-  const auto table = [&](base::toml::BufferedSource& s) {
+  const auto table = [&](codec::Source& s) {
     ScriptEnv env;
     if (!codec::read_into(s, env))
       return false;
@@ -52,21 +50,21 @@ const codec::RecordDesc& describe(codec::Tag<ScriptEnv>) {
   return desc;
 }
 
-// The whole table is copied first and its entries are read from the copy, so a failing
+// The whole table is set aside first and its entries are read from there, so a failing
 // script is reported at the `scripts` value rather than at its own.
 bool read_scripts(codec::Source& source, PackageScripts& out) {
   if (!codec::expect_kind(source, codec::Kind::Object, "struct PackageScripts"))
     return false;
-  nlohmann::json copy;
-  if (!source.take_any(copy))
+  const auto buffered = source.buffer_next();
+  if (!buffered)
     return false;
   // A date-time is no table of scripts, though it is presented as a one-entry table.
-  if (base::toml::is_datetime_copy(copy))
+  if (base::toml::holds_datetime(*buffered))
     return source.fail(codec::untagged_mismatch("ScriptEntry"));
-  base::toml::BufferedSource buffered(copy);
+  const auto copy = buffered->open();
   base::codec::OrderedMap<ScriptEntry> entries;
-  if (!read_ordered_map(buffered, entries, read_script_entry))
-    return source.fail(buffered.error().text);
+  if (!read_ordered_map(*copy, entries, read_script_entry))
+    return source.fail(copy->error().text);
   out.entries = std::move(entries);
   return true;
 }

@@ -2,7 +2,7 @@
 
 #include "base/codec/codec.hpp"
 #include "base/text/utf8.hpp"
-#include "base/toml/buffered_source.hpp"
+#include "base/toml/buffered_read.hpp"
 #include "base/toml/toml_source.hpp"
 #include "zel/package/section_read.hpp"
 

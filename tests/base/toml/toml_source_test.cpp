@@ -183,16 +183,55 @@ TEST(TomlSourceTest, InternallyTaggedUnionErrorsKeepTheirMessage) {
   ASSERT_TRUE(good) << good.error().message;
   EXPECT_EQ(std::get<UrlOrigin>(*good).url, "https://x");
 
-  const std::pair<std::string_view, std::string_view> failures[] = {
-      {"{ type = 'git', url = 'x' }", "unknown variant `git`, expected `path` or `url`"},
-      {"{ url = 'x' }", "missing field `type`"},
-      {"{ type = 'path' }", "missing field `path`"},
+  // The tag is looked for on a fork, whose error is taken over with its place and keys; the
+  // case is read from the value set aside, whose errors stand on the whole value.
+  struct Failure {
+    std::string_view text;
+    std::string_view message;
+    std::vector<std::string> keys;
+    std::string_view at;
   };
-  for (const auto& [text, message] : failures) {
-    auto read_back = read<Origin>(value_of(text));
+  const Failure failures[] = {
+      {"{ type = 'git', url = 'x' }",
+       "unknown variant `git`, expected `path` or `url`",
+       {"type"},
+       "'git'"},
+      {"{ url = 'x' }", "missing field `type`", {}, "{ url = 'x' }"},
+      {"{ type = 'path' }", "missing field `path`", {}, "{ type = 'path' }"},
+  };
+  for (const auto& [text, message, keys, at] : failures) {
+    const std::string document = "v = " + std::string(text) + "\n";
+    auto root = parse_toml(document);
+    ASSERT_TRUE(root);
+    auto read_back = read<Origin>(root->entries.at(0).value);
     ASSERT_FALSE(read_back) << text;
     EXPECT_EQ(read_back.error().message, message) << text;
+    EXPECT_EQ(read_back.error().key_path, keys) << text;
+    ASSERT_TRUE(read_back.error().location) << text;
+    const Span span = *read_back.error().location;
+    EXPECT_EQ(document.substr(span.begin, span.end - span.begin), at) << text;
   }
+}
+
+TEST(TomlSourceTest, AForkReadsOnWithoutMovingTheSource) {
+  auto root = parse_toml("[t]\na = 1\nb = 'x'\n");
+  ASSERT_TRUE(root);
+  TomlSource source(*root->find("t"));
+  std::string_view key;
+  bool more = false;
+  ASSERT_TRUE(source.begin_object() && source.next_key(key, more) && key == "a");
+  const auto fork = source.fork();
+  ASSERT_TRUE(fork);
+  std::string text;
+  EXPECT_FALSE(fork->take_string(text));
+  EXPECT_EQ(fork->error().text, "invalid type: integer `1`, expected a string");
+  // The source stands where it stood and has no error of the fork's.
+  base::codec::Number number;
+  ASSERT_TRUE(source.take_number(number));
+  EXPECT_EQ(number.u, 1u);
+  ASSERT_TRUE(source.next_key(key, more) && key == "b");
+  ASSERT_TRUE(source.take_string(text));
+  EXPECT_EQ(text, "x");
 }
 
 } // namespace

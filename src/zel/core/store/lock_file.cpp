@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <limits>
+
 #include "base/codec/codec.hpp"
 #include "base/codec/describe.hpp"
 #include "base/fs/read_text_file.hpp"
@@ -15,8 +17,6 @@ namespace zel::core {
 
 namespace codec = base::codec;
 using base::toml::ReadError;
-using base::toml::TomlKind;
-using base::toml::TomlValue;
 
 namespace {
 
@@ -44,9 +44,64 @@ codec::Field path_field(std::string_view key) {
   return f;
 }
 
+// What a look-ahead found where a source's case is named: the `type` entry of a table, or
+// the first element of an array.
+struct TagProbe {
+  bool found = false;
+  bool is_string = false;
+  std::string text;
+  // An integer that fits unsigned 64 bits but not signed ones: a variant index out of range.
+  std::optional<codec::Number> index_beyond_i64;
+  std::size_t elements_after = 0; // the array form: the values that follow the tag
+};
+
+void probe_tag(codec::Source& scan, TagProbe& probe) {
+  probe.found = true;
+  codec::Kind kind;
+  if (!scan.peek(kind))
+    return;
+  if (kind == codec::Kind::String) {
+    probe.is_string = scan.take_string(probe.text);
+    return;
+  }
+  codec::Number number;
+  if (kind == codec::Kind::Number && scan.take_number(number) &&
+      number.type == codec::Number::Type::Unsigned &&
+      number.u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+    probe.index_beyond_i64 = number;
+}
+
+// Looks ahead for the tag of the value `scan` (a fork of the reading source) stands on.
+TagProbe look_for_tag(codec::Source& scan, bool is_array) {
+  TagProbe probe;
+  bool more = false;
+  if (is_array) {
+    if (!scan.begin_array() || !scan.next_element(more) || !more)
+      return probe;
+    probe_tag(scan, probe);
+    if (!scan.skip())
+      return probe;
+    while (scan.next_element(more) && more && scan.skip())
+      ++probe.elements_after;
+    return probe;
+  }
+  if (!scan.begin_object())
+    return probe;
+  std::string_view key;
+  while (scan.next_key(key, more) && more) {
+    if (key == "type") {
+      probe_tag(scan, probe);
+      return probe;
+    }
+    if (!scan.skip())
+      return probe;
+  }
+  return probe;
+}
+
 // The case a tag names, if any.
-std::optional<std::size_t> tag_case(const base::toml::TomlValue& tag) {
-  if (tag.kind != base::toml::TomlKind::String)
+std::optional<std::size_t> tag_case(const TagProbe& tag) {
+  if (!tag.is_string)
     return std::nullopt;
   const auto& names = describe(codec::Tag<LockedSource>{}).names;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -58,14 +113,13 @@ std::optional<std::size_t> tag_case(const base::toml::TomlValue& tag) {
 
 // Refuses the tag the source stands on. An integer that fits unsigned 64 bits but not signed
 // ones names a variant index out of range, which is a bad value rather than a bad kind.
-bool fail_tag(codec::Source& source, const base::toml::TomlValue& tag) {
-  if (tag.kind == base::toml::TomlKind::String) {
+bool fail_tag(codec::Source& source, const TagProbe& tag) {
+  if (tag.is_string) {
     std::string text;
     return source.take_string(text) &&
            source.fail(codec::unknown_variant(text, describe(codec::Tag<LockedSource>{}).names));
   }
-  if (tag.kind == base::toml::TomlKind::Integer && tag.out_of_range &&
-      base::toml::unsigned_integer(tag)) {
+  if (tag.index_beyond_i64) {
     codec::Number number;
     return source.take_number(number) &&
            source.fail(codec::invalid_value(number.found(), "variant index 0 <= i < 2"));
@@ -74,10 +128,9 @@ bool fail_tag(codec::Source& source, const base::toml::TomlValue& tag) {
 }
 
 // Steps onto the tag of a table or an array, so that the error names its key, and refuses it.
-bool fail_at_tag(codec::Source& source, const base::toml::TomlValue& value,
-                 const base::toml::TomlValue& tag) {
+bool fail_at_tag(codec::Source& source, bool is_array, const TagProbe& tag) {
   bool more = false;
-  if (value.kind == base::toml::TomlKind::Array)
+  if (is_array)
     return source.begin_array() && source.next_element(more) && fail_tag(source, tag);
   if (!source.begin_object())
     return false;
@@ -133,35 +186,33 @@ bool read_source_array(codec::Source& source, const codec::RecordDesc& record, v
 }
 
 // Reads the value under a dependency's `source` key: a table (or its array form) whose
-// `type` entry picks the case, wherever it stands. Read in place rather than set aside, so
-// that every error keeps the keys that lead to it.
+// `type` entry picks the case, wherever it stands. The tag is found by a look-ahead on a fork
+// and the case is then read in place rather than set aside, so that every error keeps the keys
+// that lead to it.
 bool de_locked_source(codec::Source& source, LockedSource& out) {
-  auto* toml = dynamic_cast<base::toml::TomlSource*>(&source);
-  if (!toml)
-    return codec::read_into(source, out);
-  const base::toml::TomlValue& value = toml->value();
-  const bool is_array = value.kind == base::toml::TomlKind::Array;
-  if (!is_array && value.kind != base::toml::TomlKind::Table &&
-      value.kind != base::toml::TomlKind::DateTime)
+  codec::Kind kind;
+  if (!source.peek(kind))
+    return false;
+  if (kind != codec::Kind::Array && kind != codec::Kind::Object)
     return source.fail_type("internally tagged enum LockedSource");
+  const auto scan = source.fork();
+  if (!scan)
+    return codec::read_into(source, out);
   // A date-time reads as a table without a `type` key.
-  const base::toml::TomlValue* tag = nullptr;
-  if (is_array && !value.items.empty())
-    tag = &value.items.front();
-  else if (value.kind == base::toml::TomlKind::Table)
-    tag = value.find("type");
-  if (!tag) {
+  const bool is_array = kind == codec::Kind::Array;
+  const TagProbe tag = look_for_tag(*scan, is_array);
+  if (!tag.found) {
     // Entered, so that the error stands on the value and names its key.
     const bool entered = is_array ? source.begin_array() : source.begin_object();
     return entered && source.fail(codec::missing_field("type"));
   }
-  const std::optional<std::size_t> index = tag_case(*tag);
+  const std::optional<std::size_t> index = tag_case(tag);
   if (!index)
-    return fail_at_tag(source, value, *tag);
+    return fail_at_tag(source, is_array, tag);
   const codec::RecordDesc& record = case_record(*index);
   void* target = emplace_case(out, *index);
   if (is_array)
-    return read_source_array(source, record, target, value.items.size() - 1);
+    return read_source_array(source, record, target, tag.elements_after);
   return codec::read_record_except(source, record, target, "type");
 }
 

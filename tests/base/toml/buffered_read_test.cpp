@@ -1,7 +1,8 @@
 // Records read from a buffered copy: the JSON-value rules with TOML's wording for extra
 // elements, and failures placed at the whole copied value.
-#include "base/toml/buffered_source.hpp"
+#include "base/toml/buffered_read.hpp"
 #include "base/toml/parse_toml.hpp"
+#include "base/toml/toml_source.hpp"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ template <class T> std::expected<T, ReadError> read_copy(const TomlValue& value)
   return out;
 }
 
-TEST(BufferedSourceTest, ExtraElementsAreIgnoredDirectlyAndRefusedFromACopy) {
+TEST(BufferedReadTest, ExtraElementsAreIgnoredDirectlyAndRefusedFromACopy) {
   auto root = parse_toml("three = ['a', 'b', 'c']\ntwo = ['a', 'b']\n");
   ASSERT_TRUE(root);
   auto direct = read_direct<Place>(*root->find("three"));
@@ -65,7 +66,7 @@ TEST(BufferedSourceTest, ExtraElementsAreIgnoredDirectlyAndRefusedFromACopy) {
   EXPECT_EQ(read_copy<std::vector<std::string>>(*root->find("three"))->size(), 3u);
 }
 
-TEST(BufferedSourceTest, FailuresPointAtTheWholeCopiedValue) {
+TEST(BufferedReadTest, FailuresPointAtTheWholeCopiedValue) {
   const std::string text = "[stage.profile]\nfast = { from = 'a', to = 1 }\n";
   auto root = parse_toml(text);
   ASSERT_TRUE(root);
@@ -86,27 +87,31 @@ TEST(BufferedSourceTest, FailuresPointAtTheWholeCopiedValue) {
             "[stage.profile]");
 }
 
-TEST(BufferedSourceTest, EnumerationsInACopyTakeOnlyAName) {
-  auto root = parse_toml("a = 'git'\nb = { git = {} }\nc = {}\nd = 3\n");
+TEST(BufferedReadTest, EnumerationsInACopyTakeOnlyAName) {
+  auto root = parse_toml("a = 'git'\nb = { git = {} }\nc = {}\nd = 3\ne = 1979-05-27\n"
+                         "f = { a = 1, b = 2 }\n");
   ASSERT_TRUE(root);
   enum class Kind { Api, Git };
   static const base::codec::EnumDesc kinds =
       base::codec::enumeration<Kind>("RegistryType", {{Kind::Api, "api"}, {Kind::Git, "git"}});
   const auto read_kind = [&](const TomlValue& value) -> std::string {
-    nlohmann::json copy;
     TomlSource source(value);
-    if (!source.take_any(copy))
+    const auto buffered = source.buffer_next();
+    if (!buffered)
       return source.read_error().message;
-    BufferedSource buffered(copy);
+    const auto copy = buffered->open();
     std::int64_t member = 0;
-    if (!base::codec::read_enum(buffered, kinds, member))
-      return buffered.error().text;
+    if (!base::codec::read_enum(*copy, kinds, member))
+      return copy->error().text;
     return "ok";
   };
   EXPECT_EQ(read_kind(*root->find("a")), "ok");
   EXPECT_EQ(read_kind(*root->find("b")), "invalid type: map, expected unit");
   EXPECT_EQ(read_kind(*root->find("c")), "invalid value: map, expected map with a single key");
   EXPECT_EQ(read_kind(*root->find("d")), "invalid type: integer `3`, expected string or map");
+  EXPECT_EQ(read_kind(*root->find("e")),
+            "unknown variant `$__toml_private_datetime`, expected `api` or `git`");
+  EXPECT_EQ(read_kind(*root->find("f")), "invalid value: map, expected map with a single key");
 }
 
 // A value that is a plain string or a list of placements, as a conditional value is.
@@ -116,14 +121,14 @@ read_either(const TomlValue& value) {
   std::variant<std::string, std::vector<Place>> out;
   const bool ok = read_untagged(
       source, "EnvValue",
-      [&](BufferedSource& s) {
+      [&](base::codec::Source& s) {
         std::string text;
         if (!base::codec::read_string(s, text))
           return false;
         out = std::move(text);
         return true;
       },
-      [&](BufferedSource& s) {
+      [&](base::codec::Source& s) {
         std::vector<Place> list;
         if (!base::codec::read_into(s, list))
           return false;
@@ -135,7 +140,7 @@ read_either(const TomlValue& value) {
   return out;
 }
 
-TEST(BufferedSourceTest, UntaggedValuesTakeTheFirstShapeThatReads) {
+TEST(BufferedReadTest, UntaggedValuesTakeTheFirstShapeThatReads) {
   const std::string text = "[v]\na = 'x'\nb = [{ from = 'f', to = 't' }]\n"
                            "c = [{ from = 'f', to = 't', deep = 1 }]\nd = 1979-05-27\n"
                            "e = [['f', 't', 'extra']]\nf = [{ from = 99999999999999999999999 }]\n";

@@ -1,0 +1,73 @@
+// Reading a value again from its set-aside form, as sections with free-named entries and values
+// with several shapes do: the source's `buffer_next()` sets the value aside and each reading
+// opens it afresh (for a TOML document, in the neutral mode of `TomlSource`). Failures inside
+// are reported at the whole value, under the key that holds it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/codec/codec.hpp"
+#include "base/codec/source.hpp"
+
+namespace base::toml {
+
+// Whether a set-aside value is a date-time: a one-entry table under the marker key.
+bool holds_datetime(const base::codec::Buffered& buffered);
+
+// Sets the current value of `source` aside and reads `out` from it with `read(source, out)`;
+// a failure inside is reported at the whole value, under the key that holds it.
+template <class T, class Read>
+bool read_buffered_with(base::codec::Source& source, T& out, Read read) {
+  const auto buffered = source.buffer_next();
+  if (!buffered)
+    return false;
+  const auto copy = buffered->open();
+  if (read(*copy, out))
+    return true;
+  return source.fail(copy->error().text);
+}
+
+// The same, reading `out` through its descriptor.
+template <class T> bool read_buffered(base::codec::Source& source, T& out) {
+  return read_buffered_with(source, out, [](base::codec::Source& s, T& value) {
+    return base::codec::read_into(s, value);
+  });
+}
+
+// The alternative a string takes: its text, stored in `out` as a `T`.
+template <class T = std::string, class Out> auto string_alternative(Out& out) {
+  return [&out](base::codec::Source& source) {
+    std::string text;
+    if (!base::codec::read_string(source, text))
+      return false;
+    out = T{std::move(text)};
+    return true;
+  };
+}
+
+// A value with several untagged shapes: each alternative (a callable taking a fresh source
+// over the set-aside value and returning whether it read) is tried in order and the first
+// that reads wins. When none does, their errors are dropped for the one message "data did not
+// match any variant of untagged enum {type_name}" at the whole value. A value that cannot be
+// set aside (numbers beyond 64 bits) fails with its own message instead. A date-time matches
+// no shape: its marker table would pass for a table that a map or a record of optional keys
+// takes.
+template <class... Alternatives>
+bool read_untagged(base::codec::Source& source, std::string_view type_name,
+                   Alternatives&&... alternatives) {
+  const auto buffered = source.buffer_next();
+  if (!buffered)
+    return false;
+  if (holds_datetime(*buffered))
+    return source.fail(base::codec::untagged_mismatch(type_name));
+  const auto attempt = [&buffered](auto& alternative) {
+    const auto copy = buffered->open();
+    return alternative(*copy);
+  };
+  if ((attempt(alternatives) || ...))
+    return true;
+  return source.fail(base::codec::untagged_mismatch(type_name));
+}
+
+} // namespace base::toml
