@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Fails when an include of src/ runs against the layering in layers.txt.
+"""Fails when an include of src/ runs against the layering in layers.txt, or when a file
+outside src/platform/ includes an operating-system header: those calls go through platform.
 
 Usage: check_layering.py [SRC_DIR [LAYERS_FILE]]
   (default: the src/ folder of this repository and the layers.txt beside this script)
@@ -10,6 +11,10 @@ import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.MULTILINE)
+SYSTEM_INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*<([^>]+)>', re.MULTILINE)
+# The POSIX interfaces the platform layer wraps.
+OS_HEADERS = re.compile(r"^(unistd|fcntl|pthread|spawn|dirent|pwd|grp|poll|signal|termios|dlfcn|"
+                        r"sys/.*|netinet/.*|arpa/.*)\.h$")
 
 
 def read_layers(path):
@@ -49,6 +54,12 @@ def main():
             problems.append(f"{relative}: its folder has no layer in scripts/house/layers.txt")
             continue
         text = path.read_text(errors="replace")
+        if own != "platform":
+            for match in SYSTEM_INCLUDE.finditer(text):
+                if OS_HEADERS.match(match.group(1)):
+                    line = text.count("\n", 0, match.start()) + 1
+                    problems.append(f"{relative}:{line}: includes <{match.group(1)}>, an "
+                                    "operating-system header; call it through platform/")
         for match in INCLUDE.finditer(text):
             target = match.group(1)
             if not (src / target).exists():
@@ -64,7 +75,8 @@ def main():
     for problem in problems:
         print(problem)
     if problems:
-        print(f"{len(problems)} include(s) against the layering (see scripts/house/layers.txt)")
+        print(f"{len(problems)} include(s) against the layering (see scripts/house/layers.txt)"
+              " or of the operating system outside platform/")
         return 1
     return 0
 

@@ -46,6 +46,15 @@ class CheckLayering(unittest.TestCase):
                       out)
         self.assertIn("webview/acl/c.hpp:1:", out)
 
+    def test_operating_system_headers_stay_in_platform(self):
+        code, out = run({
+            "platform/a.cpp": "#include <unistd.h>\n#include <sys/stat.h>\n",
+            "base/b.cpp": "#include <cstdio>\n#include <sys/stat.h>\n",
+        })
+        self.assertEqual(code, 1)
+        self.assertIn("base/b.cpp:2: includes <sys/stat.h>", out)
+        self.assertNotIn("platform/a.cpp", out)
+
     def test_a_folder_without_a_layer_fails(self):
         code, out = run({"webview/plugins/f.cpp": ""})
         self.assertEqual(code, 1)

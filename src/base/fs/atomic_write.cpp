@@ -1,10 +1,9 @@
 #include "base/fs/atomic_write.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/fs/directory.hpp"
+#include "platform/fs/file.hpp"
 
 #include <atomic>
-#include <cerrno>
 #include <random>
 #include <string>
 
@@ -13,15 +12,12 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-std::error_code last_error() {
-  return {errno, std::system_category()};
-}
-
 // "<name>.<unique>.tmp" in the target's folder: same file system, so the rename is atomic.
 stdfs::path temporary_path(const stdfs::path& target) {
   static std::atomic<unsigned> counter{0};
-  thread_local std::mt19937_64 random{std::random_device{}() ^
-                                      static_cast<std::uint64_t>(::getpid()) << 32};
+  // Seeded from the system's random source, so other processes draw other names.
+  thread_local std::mt19937_64 random{(std::uint64_t{std::random_device{}()} << 32) ^
+                                      std::random_device{}()};
   const auto unique = random() ^ counter.fetch_add(1, std::memory_order_relaxed);
   static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string suffix;
@@ -31,19 +27,6 @@ stdfs::path temporary_path(const stdfs::path& target) {
   stdfs::path temp = target;
   temp += "." + suffix + ".tmp";
   return temp;
-}
-
-std::error_code write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      return last_error();
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
 }
 
 } // namespace
@@ -59,34 +42,33 @@ std::expected<void, AtomicWriteFailure> atomic_write_with_step(const stdfs::path
   }
 
   stdfs::path temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+  std::expected<platform::UniqueFd, std::error_code> fd =
+      std::unexpected(std::make_error_code(std::errc::file_exists));
+  for (int attempt = 0; attempt < 16 && !fd; ++attempt) {
     temp = temporary_path(target);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                static_cast<mode_t>(options.mode));
-    if (fd < 0 && errno != EEXIST)
-      return std::unexpected(AtomicWriteFailure{AtomicWriteStep::Stage, last_error()});
+    fd = platform::fs::create_new(temp, static_cast<unsigned>(options.mode));
+    if (!fd && fd.error() != std::errc::file_exists)
+      return std::unexpected(AtomicWriteFailure{AtomicWriteStep::Stage, fd.error()});
   }
-  if (fd < 0) {
-    return std::unexpected(
-        AtomicWriteFailure{AtomicWriteStep::Stage, std::make_error_code(std::errc::file_exists)});
-  }
+  if (!fd)
+    return std::unexpected(AtomicWriteFailure{AtomicWriteStep::Stage, fd.error()});
 
   AtomicWriteStep step = AtomicWriteStep::Stage;
-  ec = write_all(fd, bytes);
+  auto written = platform::fs::write_at(fd->get(), bytes.data(), bytes.size(), 0);
   // Flushed before the rename so that a power cut cannot leave an empty target behind.
-  if (!ec && ::fsync(fd) != 0)
-    ec = last_error();
-  if (::close(fd) != 0 && !ec)
-    ec = last_error();
-  if (!ec && ::rename(temp.c_str(), target.c_str()) != 0) {
-    ec = last_error();
-    step = AtomicWriteStep::Commit;
+  if (written)
+    written = platform::fs::sync(fd->get());
+  if (auto closed = platform::fs::close(std::move(*fd)); !closed && written)
+    written = closed;
+  if (written) {
+    written = platform::fs::rename_over(temp, target);
+    if (!written)
+      step = AtomicWriteStep::Commit;
   }
-  if (ec) {
+  if (!written) {
     std::error_code ignored;
     stdfs::remove(temp, ignored);
-    return std::unexpected(AtomicWriteFailure{step, ec});
+    return std::unexpected(AtomicWriteFailure{step, written.error()});
   }
   return {};
 }

@@ -4,12 +4,10 @@
 #include "base/log/panic.hpp"
 #include "desktop/utils/env.hpp"
 #include "desktop/utils/redact.hpp"
+#include "platform/fs/file.hpp"
 #include "platform/os_error.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <system_error>
 
@@ -68,10 +66,9 @@ void prune_error_reports(const fs::path& reports_dir) {
   std::stable_sort(reports.begin(), reports.end(),
                    [](const auto& a, const auto& b) { return a.modified > b.modified; });
   for (std::size_t i = kErrorReportsKept; i < reports.size(); ++i) {
-    if (::unlink(reports[i].path.c_str()) != 0) {
-      const int error = errno;
+    if (auto removed = platform::fs::remove_file(reports[i].path); !removed) {
       base::log::warn(kLogsTarget, "Failed to prune old error report {}: {}",
-                      reports[i].path.string(), platform::os_error_text(error));
+                      reports[i].path.string(), platform::os_error_text(removed.error()));
     }
   }
 }

@@ -3,12 +3,10 @@
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
 #include "desktop/utils/process.hpp"
+#include "platform/fs/file.hpp"
 #include "platform/os_error.hpp"
 
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <fmt/core.h>
 #include <string_view>
 
@@ -103,18 +101,12 @@ private:
   std::size_t suppressed_ = 0;
 };
 
-// Reads once, retrying interrupted reads; 0 at the end, -1 with errno on failure.
-ssize_t read_some(int fd, char* buffer, std::size_t size) {
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, size);
-    if (n >= 0 || errno != EINTR)
-      return n;
-  }
-}
-
 // Reads and discards the rest, so that a child still writing is never met by a closed pipe.
 void drain(int fd, std::array<char, kReadBufferBytes>& buffer) {
-  while (read_some(fd, buffer.data(), buffer.size()) > 0) {
+  for (;;) {
+    const auto n = platform::fs::read_some(fd, buffer.data(), buffer.size());
+    if (!n || *n == 0)
+      return;
   }
 }
 
@@ -125,18 +117,19 @@ void log_child_output(std::string label, platform::UniqueFd pipe, bool error_str
   std::array<char, kReadBufferBytes> buffer;
   LineBuffer line;
   for (;;) {
-    ssize_t n = read_some(pipe.get(), buffer.data(), buffer.size());
-    if (n < 0) {
-      logger.read_failed(platform::os_error_text(errno));
+    const auto read = platform::fs::read_some(pipe.get(), buffer.data(), buffer.size());
+    if (!read) {
+      logger.read_failed(platform::os_error_text(read.error()));
       break;
     }
+    const std::size_t n = *read;
     if (n == 0) {
       // A last line without a line feed still counts, carriage return and all.
       if (!line.empty() && !logger.line(line.take(false)))
         logger.read_failed("stream did not contain valid UTF-8");
       break;
     }
-    std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
+    std::string_view chunk(buffer.data(), n);
     bool valid = true;
     while (valid && !chunk.empty()) {
       std::size_t feed = chunk.find('\n');

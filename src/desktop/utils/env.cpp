@@ -3,13 +3,11 @@
 #include "base/fs/atomic_write.hpp"
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
+#include "platform/fs/directory.hpp"
 #include "platform/home.hpp"
 #include "platform/host.hpp"
 #include "platform/os_error.hpp"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdlib>
 
 namespace desktop::utils {
@@ -88,9 +86,8 @@ std::expected<void, std::error_code> create_app_dir_all(const Path& dir) {
       std::filesystem::create_directories(home->parent_path(), ec);
     if (ec)
       return std::unexpected(ec);
-    if (::mkdir(home->c_str(), 0700) != 0 && errno != EEXIST) {
-      return std::unexpected(std::error_code(errno, std::system_category()));
-    }
+    if (auto made = platform::fs::make_private_dir(*home); !made)
+      return std::unexpected(made.error());
   }
   std::filesystem::create_directories(dir, ec);
   if (ec)

@@ -29,6 +29,12 @@ std::expected<void, std::error_code> make_dir_checked(const std::filesystem::pat
   return {};
 }
 
+std::expected<void, std::error_code> make_private_dir(const std::filesystem::path& path) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+    return std::unexpected(last_error());
+  return {};
+}
+
 std::expected<void, std::error_code> rename_over(const std::filesystem::path& from,
                                                  const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0)

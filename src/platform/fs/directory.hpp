@@ -15,6 +15,10 @@ namespace platform::fs {
 // never followed, and anything else there is refused (ENOTDIR).
 std::expected<void, std::error_code> make_dir_checked(const std::filesystem::path& path);
 
+// Makes one folder level that only its owner may use (0700). Whatever is already there,
+// a link to a folder included, is left as it is.
+std::expected<void, std::error_code> make_private_dir(const std::filesystem::path& path);
+
 // Replaces what is at `to`, without following it.
 std::expected<void, std::error_code> rename_over(const std::filesystem::path& from,
                                                  const std::filesystem::path& to);

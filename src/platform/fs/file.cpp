@@ -42,8 +42,9 @@ std::expected<UniqueFd, std::error_code> open_write_no_follow(const std::filesys
   return open_with(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
 }
 
-std::expected<UniqueFd, std::error_code> create_new(const std::filesystem::path& path) {
-  return open_with(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+std::expected<UniqueFd, std::error_code> create_new(const std::filesystem::path& path,
+                                                    unsigned mode) {
+  return open_with(path, O_WRONLY | O_CREAT | O_EXCL, mode);
 }
 
 std::expected<std::size_t, std::error_code> read_some(int fd, void* buffer, std::size_t size) {
@@ -111,6 +112,18 @@ std::expected<std::uint64_t, std::error_code> file_size(int fd) {
 
 std::expected<void, std::error_code> close(UniqueFd fd) {
   if (::close(fd.release()) != 0)
+    return std::unexpected(last_error());
+  return {};
+}
+
+std::expected<void, std::error_code> sync(int fd) {
+  if (::fsync(fd) != 0)
+    return std::unexpected(last_error());
+  return {};
+}
+
+std::expected<void, std::error_code> remove_file(const std::filesystem::path& path) {
+  if (::unlink(path.c_str()) != 0)
     return std::unexpected(last_error());
   return {};
 }

@@ -21,8 +21,9 @@ std::expected<UniqueFd, std::error_code> open_write(const std::filesystem::path&
                                                     unsigned mode = 0666);
 // Creates or truncates the file; a link at `path` is refused, never followed.
 std::expected<UniqueFd, std::error_code> open_write_no_follow(const std::filesystem::path& path);
-// Creates a file that must not exist yet.
-std::expected<UniqueFd, std::error_code> create_new(const std::filesystem::path& path);
+// Creates a file that must not exist yet, with `mode` before the process's umask.
+std::expected<UniqueFd, std::error_code> create_new(const std::filesystem::path& path,
+                                                    unsigned mode = 0666);
 
 // Up to `size` bytes; 0 at the end of the file.
 std::expected<std::size_t, std::error_code> read_some(int fd, void* buffer, std::size_t size);
@@ -35,6 +36,11 @@ std::expected<std::size_t, std::error_code> write_some(int fd, const void* data,
 std::expected<void, std::error_code> write_at(int fd, const void* data, std::size_t size,
                                               std::uint64_t offset);
 std::expected<std::uint64_t, std::error_code> file_size(int fd);
+// Flushes the file's data and size to the disk.
+std::expected<void, std::error_code> sync(int fd);
+// Removes a file or link (never a folder).
+std::expected<void, std::error_code> remove_file(const std::filesystem::path& path);
+
 // Closes the descriptor and reports what closing found (a write the system could not finish).
 std::expected<void, std::error_code> close(UniqueFd fd);
 
