@@ -31,7 +31,11 @@ function(bf_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${BF_SRC_ROOT}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  target_precompile_headers(${name} PRIVATE ${BF_COMMON_PCH})
+  # A precompiled header pays for itself only over several sources.
+  list(LENGTH sources source_count)
+  if(source_count GREATER 2)
+    target_precompile_headers(${name} PRIVATE ${BF_COMMON_PCH})
+  endif()
 endfunction()
 
 # bf_tests(LIBS targets... [EXTRA_SOURCES files...])
