@@ -2,6 +2,7 @@
 // organization's team projects into the shared-project cache.
 #include <benchmark/benchmark.h>
 #include <fmt/core.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -97,6 +98,65 @@ void BM_UpsertThousandCachedTeamProjects(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_UpsertThousandCachedTeamProjects)->Unit(benchmark::kMillisecond);
+
+// The floor for the cache write: the same 1,000 rows written by hand with one prepared
+// statement in one transaction, no old-row lookups. upsert_cache aims to stay within 2x.
+void BM_PlainSqliteThousandRowsInOneTransaction(benchmark::State& state) {
+  fresh_db();
+  const std::string path = (bench_home() / "projects.db").string();
+  for (auto _ : state) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
+      std::abort();
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "INSERT OR REPLACE INTO shared_project_cache (id, organization_slug, team_name, "
+        "team_slug, name, description, houdini_version, platform, houdini_path, scene_path, "
+        "hip_path, env_vars, package_ids, banner_url, version, packages_synced, "
+        "packages_sync_error, updated_at, cached_at, include_default_package, env_var_methods, "
+        "splash_url, last_used, sort_order, disabled_package_ids, disabled_env_vars) VALUES (?1, "
+        "?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, "
+        "?21, ?22, ?23, ?24, ?25, ?26)",
+        -1, &stmt, nullptr);
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (int i = 0; i < 1000; ++i) {
+      const std::string id = fmt::format("team-{:04}", i);
+      const std::string name = fmt::format("Team project {}", i);
+      auto text = [&](int index, std::string_view value) {
+        sqlite3_bind_text(stmt, index, value.data(), static_cast<int>(value.size()),
+                          SQLITE_TRANSIENT);
+      };
+      text(1, id);
+      text(2, "studio");
+      text(3, "FX");
+      text(4, "fx");
+      text(5, name);
+      text(7, "20.5");
+      text(12, R"({"JOB":"/jobs/y"})");
+      text(13, R"(["studio/tools@1.2.0","studio/lookdev"])");
+      sqlite3_bind_int64(stmt, 15, 3);
+      sqlite3_bind_int64(stmt, 16, 0);
+      text(18, "2025-01-01T00:00:00Z");
+      text(19, "2025-01-01T00:00:00+00:00");
+      sqlite3_bind_int64(stmt, 20, 1);
+      text(21, "{}");
+      sqlite3_bind_int64(stmt, 24, i);
+      text(25, "[]");
+      text(26, "[]");
+      if (sqlite3_step(stmt) != SQLITE_DONE)
+        state.SkipWithError("insert failed");
+      sqlite3_reset(stmt);
+      sqlite3_clear_bindings(stmt);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+  }
+  state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_PlainSqliteThousandRowsInOneTransaction)->Unit(benchmark::kMillisecond);
 
 // Every operation opens its own connection: the cost of one open plus a single-row read.
 void BM_OpenAndGetOneProject(benchmark::State& state) {

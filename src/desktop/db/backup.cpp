@@ -176,13 +176,38 @@ write_pre_migration_backup(const std::filesystem::path& folder, int from_version
   return path;
 }
 
+namespace {
+
+// A write killed half way leaves its temporary file ("<backup>.json.<unique>.tmp") behind. One
+// this old is no write in progress: a backup is written in well under this time.
+constexpr auto kStaleTemporaryAge = std::chrono::minutes(10);
+
+// The backup file name a pruned entry stands for: the name itself for a backup, the name of
+// the backup being written for a temporary; none for any other file.
+std::optional<std::string_view> backup_name(std::string_view name, bool& temporary) {
+  if (!name.starts_with(kBackupPrefix))
+    return std::nullopt;
+  temporary = false;
+  if (name.ends_with(".json"))
+    return name;
+  auto json = name.find(".json.");
+  if (!name.ends_with(".tmp") || json == std::string_view::npos)
+    return std::nullopt;
+  temporary = true;
+  return name.substr(0, json + 5);
+}
+
+} // namespace
+
 void prune_stale_backups(const std::filesystem::path& folder) {
   namespace fs = std::filesystem;
   std::error_code ec;
   (void)fs::status(folder, ec);
   if (ec)
     return;
-  auto cutoff = base::time::clock().now() - std::chrono::seconds(kBackupRetentionSecs);
+  const auto now = base::time::clock().now();
+  const auto cutoff = now - std::chrono::seconds(kBackupRetentionSecs);
+  const auto temporary_cutoff = now - kStaleTemporaryAge;
   fs::directory_iterator it(folder, ec);
   if (ec) {
     base::log::warn(kDbTarget, "Backup cleanup failed: {}",
@@ -196,11 +221,13 @@ void prune_stale_backups(const std::filesystem::path& folder) {
     std::string name = path.filename().string();
     if (!base::text::is_valid_utf8(name))
       continue;
-    if (!name.starts_with(kBackupPrefix) || !name.ends_with(".json"))
+    bool temporary = false;
+    auto backup = backup_name(name, temporary);
+    if (!backup)
       continue;
     std::optional<base::time::TimePoint> when;
-    if (name.size() >= 26) {
-      std::string_view middle(name);
+    if (backup->size() >= 26) {
+      std::string_view middle = *backup;
       middle = middle.substr(kBackupPrefix.size(), middle.size() - kBackupPrefix.size() - 5);
       if (auto cut = middle.rfind("-v"); cut != std::string_view::npos)
         when = parse_utc_stamp(middle.substr(0, cut));
@@ -213,7 +240,7 @@ void prune_stale_backups(const std::filesystem::path& folder) {
       when = std::chrono::time_point_cast<std::chrono::nanoseconds>(
           std::chrono::file_clock::to_sys(mtime));
     }
-    if (*when >= cutoff)
+    if (*when >= (temporary ? temporary_cutoff : cutoff))
       continue;
     std::error_code rm;
     fs::remove(path, rm);

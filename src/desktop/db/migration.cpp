@@ -96,8 +96,22 @@ std::expected<int, AppError> read_schema_version(Connection& db) {
   return *version;
 }
 
-std::expected<void, AppError> rebuild_schema(Connection& db, const std::filesystem::path& home,
-                                             int from_version) {
+namespace {
+
+// A failure met by SQLite while migrating: a refusal of the environment (another program's
+// lock, a read-only file, a full disk, an I/O fault) is environmental, as when opening.
+// Callers pass it while the failed call is still the connection's latest.
+InitDbError sqlite_failure(const Connection& db, AppError error) {
+  return {std::move(error), is_environmental(db.last_error_code() & 0xff)};
+}
+
+// Rebuilds a file of an older supported version into the current schema, keeping the rows of
+// the kept tables (written to a backup in `home` first). Runs inside the caller's immediate
+// transaction, which holds the write lock from before the rows are read to the commit: no
+// write of another program falls between the read and the rebuild, and a failure rolls the
+// file back to how it was found.
+std::expected<void, InitDbError> rebuild_schema(Connection& db, const std::filesystem::path& home,
+                                                int from_version) {
   DumpedTables tables;
   struct Source {
     std::string_view table;
@@ -111,41 +125,97 @@ std::expected<void, AppError> rebuild_schema(Connection& db, const std::filesyst
         Source{"project_launch_editions", &tables.launch_editions}, Source{"meta", &tables.meta}}) {
     auto dumped = dump_table_rows(db, table);
     if (!dumped)
-      return std::unexpected(dumped.error());
+      return std::unexpected(sqlite_failure(db, std::move(dumped.error())));
     *rows = std::move(*dumped);
   }
+  // A backup that cannot be written (a full disk, a read-only folder) is the host's refusal:
+  // the file stays as it is until the next start can back it up.
   auto backup = write_pre_migration_backup(home, from_version, tables);
   if (!backup)
-    return std::unexpected(backup.error());
+    return std::unexpected(
+        InitDbError{backup.error(), backup.error().code == ErrorCode::FilesystemError});
 
-  // Drop, create and restore in one transaction: a failure leaves the file as it was found
-  // rather than half rebuilt without a version.
-  auto tx = sqlite::Transaction::begin(db);
-  if (!tx)
-    return std::unexpected(db_error("Drop tables: {}", tx.error().message));
   if (auto dropped = db.execute_batch(kDropAllSql); !dropped)
-    return std::unexpected(db_error("Drop tables: {}", dropped.error().message));
+    return std::unexpected(
+        sqlite_failure(db, db_error("Drop tables: {}", dropped.error().message)));
   if (auto created = db.execute_batch(kSchemaSql); !created)
-    return std::unexpected(db_error("Create fresh schema: {}", created.error().message));
-  if (auto r = restore_projects(db, tables.projects); !r)
-    return r;
-  if (auto r = restore_managed_installations(db, tables.managed_installations); !r)
-    return r;
-  if (auto r = restore_dev_packages(db, tables.dev_packages); !r)
-    return r;
-  if (auto r = restore_local_packages(db, tables.local_packages); !r)
-    return r;
-  if (auto r = restore_launch_editions(db, tables.launch_editions); !r)
-    return r;
-  if (auto r = restore_meta(db, tables.meta); !r)
-    return r;
+    return std::unexpected(
+        sqlite_failure(db, db_error("Create fresh schema: {}", created.error().message)));
+  using Restore = std::expected<void, AppError> (*)(Connection&, const Rows&);
+  const std::pair<Restore, const Rows*> restores[] = {
+      {&restore_projects, &tables.projects},
+      {&restore_managed_installations, &tables.managed_installations},
+      {&restore_dev_packages, &tables.dev_packages},
+      {&restore_local_packages, &tables.local_packages},
+      {&restore_launch_editions, &tables.launch_editions},
+      {&restore_meta, &tables.meta},
+  };
+  for (auto [restore, rows] : restores)
+    if (auto restored = restore(db, *rows); !restored)
+      return std::unexpected(sqlite_failure(db, std::move(restored.error())));
   // The new version is written inside the same transaction, so a rebuilt file never lacks it.
   if (auto r = meta_set(db, kSchemaVersionKey, std::to_string(kCurrentSchemaVersion)); !r)
-    return r;
-  if (auto committed = tx->commit(); !committed)
-    return std::unexpected(db_error("Create fresh schema: {}", committed.error().message));
+    return std::unexpected(sqlite_failure(db, std::move(r.error())));
   return {};
 }
+
+std::unexpected<InitDbError> newer_version(int v) {
+  return fail(
+      db_error("Database schema version {} is newer than this app build (v{}). Downgrading is not "
+               "supported — reinstall the newer version of Brackenfold Desktop or remove "
+               "~/.brackenfold/projects.db to start fresh (you will lose local state).",
+               v, kCurrentSchemaVersion));
+}
+
+std::unexpected<InitDbError> unsupported_version(int v) {
+  return fail(db_error(
+      "Schema v{} is no longer supported (minimum: v{}). Remove ~/.brackenfold/projects.db to "
+      "start fresh — local state will repopulate from API sync on next launch.",
+      v, kMinSupportedSchemaVersion));
+}
+
+bool needs_schema(int v) {
+  return v == 0 || (v >= kMinSupportedSchemaVersion && v < kCurrentSchemaVersion);
+}
+
+// Creates or rebuilds the schema of a file found at version `seen`, deciding again once the
+// write lock is held: another start-up may have done it meanwhile, in which case nothing is
+// left to do.
+std::expected<void, InitDbError> write_schema(Connection& db, const std::filesystem::path& home,
+                                              int seen) {
+  std::string_view step = seen == 0 ? "Failed to create schema" : "Drop tables";
+  auto tx = sqlite::Transaction::begin(db, sqlite::TransactionKind::Immediate);
+  if (!tx)
+    return fail(db_error("{}: {}", step, tx.error().message),
+                is_environmental(tx.error().primary_code()));
+  auto version = read_version(db);
+  if (!version)
+    return fail(std::move(version.error().error), is_environmental(version.error().sqlite_code));
+  const int v = *version;
+  if (v == kCurrentSchemaVersion)
+    return {};
+  if (v > kCurrentSchemaVersion)
+    return newer_version(v);
+  if (!needs_schema(v))
+    return unsupported_version(v);
+  if (v == 0) {
+    step = "Failed to create schema";
+    if (auto created = db.execute_batch(kSchemaSql); !created)
+      return std::unexpected(sqlite_failure(db, db_error("{}: {}", step, created.error().message)));
+    if (auto set = meta_set(db, kSchemaVersionKey, std::to_string(kCurrentSchemaVersion)); !set)
+      return std::unexpected(sqlite_failure(db, std::move(set.error())));
+  } else {
+    step = "Create fresh schema";
+    if (auto rebuilt = rebuild_schema(db, home, v); !rebuilt)
+      return rebuilt;
+  }
+  if (auto committed = tx->commit(); !committed)
+    return fail(db_error("{}: {}", step, committed.error().message),
+                is_environmental(committed.error().primary_code()));
+  return {};
+}
+
+} // namespace
 
 std::expected<void, InitDbError> init_db_in(const std::filesystem::path& home) {
   auto file = home / kDbFileName;
@@ -179,28 +249,10 @@ std::expected<void, InitDbError> init_db_in(const std::filesystem::path& home) {
   if (v == kCurrentSchemaVersion)
     return {};
   if (v > kCurrentSchemaVersion)
-    return fail(db_error(
-        "Database schema version {} is newer than this app build (v{}). Downgrading is not "
-        "supported — reinstall the newer version of Brackenfold Desktop or remove "
-        "~/.brackenfold/projects.db to start fresh (you will lose local state).",
-        v, kCurrentSchemaVersion));
-  if (v == 0) {
-    if (auto created = db.execute_batch(kSchemaSql); !created)
-      return fail(db_error("Failed to create schema: {}", created.error().message),
-                  is_environmental(created.error().primary_code()));
-  } else if (v >= kMinSupportedSchemaVersion) {
-    if (auto rebuilt = rebuild_schema(db, home, v); !rebuilt)
-      return fail(rebuilt.error());
-    return {};
-  } else {
-    return fail(db_error(
-        "Schema v{} is no longer supported (minimum: v{}). Remove ~/.brackenfold/projects.db to "
-        "start fresh — local state will repopulate from API sync on next launch.",
-        v, kMinSupportedSchemaVersion));
-  }
-  if (auto set = meta_set(db, kSchemaVersionKey, std::to_string(kCurrentSchemaVersion)); !set)
-    return fail(set.error());
-  return {};
+    return newer_version(v);
+  if (!needs_schema(v))
+    return unsupported_version(v);
+  return write_schema(db, home, v);
 }
 
 std::expected<void, InitDbError> init_db() {

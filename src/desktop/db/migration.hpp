@@ -15,7 +15,8 @@ inline constexpr int kMinSupportedSchemaVersion = 27;
 struct InitDbError {
   AppError error;
   // The host refused the I/O (no home, no folder, SQLite could not open the file for a reason
-  // of the environment): recovery must leave the file alone.
+  // of the environment, another program holds the write lock, the file is read-only, the disk
+  // is full, the pre-migration backup cannot be written): recovery must leave the file alone.
   bool environmental = false;
 };
 
@@ -27,10 +28,5 @@ std::expected<void, InitDbError> init_db();
 
 // The stored "schema_version"; 0 for a file that never had the schema.
 std::expected<int, AppError> read_schema_version(Connection& db);
-
-// Rebuilds a file of an older supported version into the current schema, keeping the rows of
-// the kept tables (written to a backup in `home` first). All or nothing.
-std::expected<void, AppError> rebuild_schema(Connection& db, const std::filesystem::path& home,
-                                             int from_version);
 
 } // namespace desktop::db

@@ -48,9 +48,13 @@ sqlite::Result<void> bind_project(sqlite::Statement& stmt, const Project& p,
       p.sort_order.transform([](auto v) { return std::int64_t{v}; }), json.disabled_env_vars);
 }
 
-std::expected<std::vector<Project>, AppError>
-collect(sqlite::Statement& stmt, std::string_view query_message, std::string_view map_message) {
+// `expected_rows` is a hint: the vector is made that large at once instead of growing.
+std::expected<std::vector<Project>, AppError> collect(sqlite::Statement& stmt,
+                                                      std::string_view query_message,
+                                                      std::string_view map_message,
+                                                      std::size_t expected_rows = 0) {
   std::vector<Project> projects;
+  projects.reserve(expected_rows);
   for (;;) {
     auto more = stmt.step();
     if (!more)
@@ -224,7 +228,12 @@ list_projects_for_user(Connection& db, const std::optional<std::string>& user_id
     return std::unexpected(db_error("Failed to prepare query: {}", stmt.error().message));
   if (auto bound = stmt->bind(1, user_id); !bound)
     return std::unexpected(db_error("Failed to query projects: {}", bound.error().message));
-  return collect(*stmt, "Failed to query projects", "Failed to map project");
+  // A library of thousands of projects would otherwise be moved many times while it grows.
+  std::size_t count = 0;
+  if (auto counted = db.query_first("SELECT COUNT(*) FROM projects WHERE user_id IS ?1", user_id);
+      counted && *counted)
+    count = static_cast<std::size_t>(std::max<std::int64_t>(0, (*counted)->raw_int64(0)));
+  return collect(*stmt, "Failed to query projects", "Failed to map project", count);
 }
 
 std::expected<Project, AppError> get_project_by_id(Connection& db, std::string_view id) {

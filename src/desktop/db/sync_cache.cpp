@@ -32,34 +32,177 @@ struct OldRow {
   std::optional<std::string> last_used;
 };
 
-sqlite::Result<std::optional<OldRow>> lookup_old_row(Connection& db, std::string_view id) {
-  auto row = db.query_first(
-      "SELECT version, packages_synced, packages_sync_error, last_used FROM shared_project_cache "
-      "WHERE id = ?1",
-      id);
+constexpr std::string_view kOldRowSql =
+    "SELECT version, packages_synced, packages_sync_error, last_used FROM shared_project_cache "
+    "WHERE id = ?1";
+
+constexpr std::string_view kWriteRowSql =
+    "INSERT OR REPLACE INTO shared_project_cache (id, organization_slug, team_name, team_slug, "
+    "name, description, houdini_version, platform, houdini_path, scene_path, hip_path, env_vars, "
+    "package_ids, banner_url, version, packages_synced, packages_sync_error, updated_at, "
+    "cached_at, include_default_package, env_var_methods, splash_url, last_used, sort_order, "
+    "disabled_package_ids, disabled_env_vars) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+    "?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26)";
+
+sqlite::Result<std::optional<OldRow>> read_old_row(sqlite::Statement& lookup, std::string_view id) {
+  // A reset repeats the error of the statement's last run, which is not this row's.
+  (void)lookup.reset();
+  if (auto bound = lookup.bind(1, id); !bound)
+    return std::unexpected(bound.error());
+  auto row = lookup.step();
   if (!row)
     return std::unexpected(row.error());
   if (!*row)
     return std::optional<OldRow>();
-  const sqlite::Statement* stmt = &**row;
   OldRow old;
-  auto version = stmt->int64(0);
+  auto version = lookup.int64(0);
   if (!version)
     return std::unexpected(version.error());
   old.version = *version;
-  auto synced = stmt->int64(1);
+  auto synced = lookup.int64(1);
   if (!synced)
     return std::unexpected(synced.error());
   old.packages_synced = *synced;
-  auto error = stmt->optional_text(2);
+  auto error = lookup.optional_text(2);
   if (!error)
     return std::unexpected(error.error());
   old.packages_sync_error = std::move(*error);
-  auto last_used = stmt->optional_text(3);
+  auto last_used = lookup.optional_text(3);
   if (!last_used)
     return std::unexpected(last_used.error());
   old.last_used = std::move(*last_used);
   return std::optional<OldRow>(std::move(old));
+}
+
+// Writes the rows of one upsert_cache call: the statements are prepared once for all of them.
+class CacheRowWriter {
+public:
+  static sqlite::Result<CacheRowWriter> prepare(Connection& db) {
+    CacheRowWriter writer;
+    auto write = db.prepare(kWriteRowSql);
+    if (!write)
+      return std::unexpected(write.error());
+    writer.write_ = std::move(*write);
+    for (auto [sql, stmt] : {std::pair{"SAVEPOINT cache_row", &writer.savepoint_},
+                             std::pair{"RELEASE cache_row", &writer.release_},
+                             std::pair{"ROLLBACK TO cache_row", &writer.rollback_}}) {
+      auto prepared = db.prepare(sql);
+      if (!prepared)
+        return std::unexpected(prepared.error());
+      *stmt = std::move(*prepared);
+    }
+    // A failed lookup is only a warning for each row; the rows are still written.
+    if (auto lookup = db.prepare(kOldRowSql))
+      writer.lookup_ = std::move(*lookup);
+    else
+      writer.lookup_ = std::unexpected(lookup.error());
+    return writer;
+  }
+
+  // Writes one row inside its own savepoint, so that a failure takes back only this row.
+  sqlite::Result<void> write(Connection& db, const TeamProject& project,
+                             std::string_view organization_slug, const std::string& cached_at) {
+    if (auto begun = run(savepoint_); !begun)
+      return begun;
+    auto written = write_row(project, organization_slug, cached_at);
+    if (!written && db.in_transaction()) {
+      (void)run(rollback_);
+      (void)run(release_);
+      return written;
+    }
+    if (written)
+      written = run(release_);
+    return written;
+  }
+
+private:
+  static sqlite::Result<void> run(sqlite::Statement& stmt) {
+    (void)stmt.reset();
+    return stmt.run();
+  }
+
+  std::optional<OldRow> old_row(std::string_view id) {
+    auto found = lookup_ ? read_old_row(*lookup_, id)
+                         : sqlite::Result<std::optional<OldRow>>(std::unexpected(lookup_.error()));
+    if (found)
+      return std::move(*found);
+    base::log::warn(kTarget, "shared_project_cache lookup failed for {}: {}", id,
+                    found.error().message);
+    return std::nullopt;
+  }
+
+  sqlite::Result<void> write_row(const TeamProject& project, std::string_view organization_slug,
+                                 const std::string& cached_at) {
+    std::optional<OldRow> old = old_row(project.id);
+    std::int64_t packages_synced = 0;
+    std::optional<std::string> packages_sync_error;
+    if (old && old->version == project.version) {
+      packages_synced = old->packages_synced;
+      packages_sync_error = old->packages_sync_error;
+    }
+    (void)write_.reset();
+    auto done = write_.bind_all(
+        project.id, organization_slug, project.team_name, project.team_slug, project.name,
+        project.description, project.houdini_version, platform_column(project.platform),
+        project.houdini_path, project.scene_path, project.hip_path,
+        to_json_column(project.env_vars.value_or(EnvVars{})),
+        to_json_column(project.package_ids.value_or(std::vector<std::string>{})),
+        project.banner_url, static_cast<std::int64_t>(project.version), packages_synced,
+        packages_sync_error, project.updated_at.value_or(cached_at), cached_at,
+        project.include_default_package.value_or(true),
+        to_json_column(project.env_var_methods.value_or(EnvVarMethods{})), project.splash_url,
+        old ? old->last_used : std::nullopt,
+        project.sort_order.transform([](auto v) { return std::int64_t{v}; }),
+        to_json_column(project.disabled_package_ids), to_json_column(project.disabled_env_vars));
+    if (done)
+      done = write_.run();
+    return done;
+  }
+
+  sqlite::Statement write_, savepoint_, release_, rollback_;
+  sqlite::Result<sqlite::Statement> lookup_ = sqlite::Statement();
+};
+
+// How far a batch got: the rows before `failed_at` are committed; the error is that row's.
+struct BatchOutcome {
+  std::size_t failed_at;
+  std::optional<AppError> error;
+};
+
+AppError cache_failure(const TeamProject& project, const Error& error) {
+  return db_error("Failed to cache project {}: {}", project.id, error.message);
+}
+
+// Writes projects[0, count) in one transaction, a savepoint for each row, and commits the rows
+// before the first that fails.
+BatchOutcome write_batch(Connection& db, const std::vector<TeamProject>& projects,
+                         std::size_t count, std::string_view organization_slug,
+                         const std::string& cached_at) {
+  auto tx = sqlite::Transaction::begin(db, sqlite::TransactionKind::Immediate);
+  if (!tx)
+    return {0, cache_failure(projects[0], tx.error())};
+  auto writer = CacheRowWriter::prepare(db);
+  if (!writer)
+    return {0, cache_failure(projects[0], writer.error())};
+  std::size_t i = 0;
+  std::optional<AppError> failure;
+  for (; i < count; ++i) {
+    if (auto written = writer->write(db, projects[i], organization_slug, cached_at); !written) {
+      failure = cache_failure(projects[i], written.error());
+      break;
+    }
+  }
+  // SQLite may have ended the transaction itself (a full disk, an I/O error), taking the rows
+  // before the failed one with it: they are written again, as the call promises.
+  if (failure && !db.in_transaction()) {
+    if (i == 0)
+      return {0, failure};
+    BatchOutcome again = write_batch(db, projects, i, organization_slug, cached_at);
+    return again.error ? again : BatchOutcome{i, failure};
+  }
+  if (auto committed = tx->commit(); !committed)
+    return {0, cache_failure(projects[0], committed.error())};
+  return {i, failure};
 }
 
 Error column_conversion(int index, std::string message) {
@@ -85,49 +228,12 @@ auto json_column(const sqlite::Statement& row, int index, std::string_view colum
 
 std::expected<void, AppError> upsert_cache(Connection& db, const std::vector<TeamProject>& projects,
                                            std::string_view organization_slug) {
+  if (projects.empty())
+    return {};
   std::string cached_at = base::time::now_rfc3339();
-  for (const auto& project : projects) {
-    std::string env_vars = to_json_column(project.env_vars.value_or(EnvVars{}));
-    std::string env_var_methods = to_json_column(project.env_var_methods.value_or(EnvVarMethods{}));
-    std::string package_ids =
-        to_json_column(project.package_ids.value_or(std::vector<std::string>{}));
-    std::string disabled_package_ids = to_json_column(project.disabled_package_ids);
-    std::string disabled_env_vars = to_json_column(project.disabled_env_vars);
-
-    std::optional<OldRow> old;
-    if (auto found = lookup_old_row(db, project.id); found) {
-      old = std::move(*found);
-    } else {
-      base::log::warn(kTarget, "shared_project_cache lookup failed for {}: {}", project.id,
-                      found.error().message);
-    }
-    std::int64_t packages_synced = 0;
-    std::optional<std::string> packages_sync_error;
-    if (old && old->version == project.version) {
-      packages_synced = old->packages_synced;
-      packages_sync_error = old->packages_sync_error;
-    }
-    auto done = db.execute(
-        "INSERT OR REPLACE INTO shared_project_cache (id, organization_slug, team_name, "
-        "team_slug, name, description, houdini_version, platform, houdini_path, scene_path, "
-        "hip_path, env_vars, package_ids, banner_url, version, packages_synced, "
-        "packages_sync_error, updated_at, cached_at, include_default_package, env_var_methods, "
-        "splash_url, last_used, sort_order, disabled_package_ids, disabled_env_vars) VALUES (?1, "
-        "?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, "
-        "?21, ?22, ?23, ?24, ?25, ?26)",
-        project.id, organization_slug, project.team_name, project.team_slug, project.name,
-        project.description, project.houdini_version, platform_column(project.platform),
-        project.houdini_path, project.scene_path, project.hip_path, env_vars, package_ids,
-        project.banner_url, static_cast<std::int64_t>(project.version), packages_synced,
-        packages_sync_error, project.updated_at.value_or(cached_at), cached_at,
-        project.include_default_package.value_or(true), env_var_methods, project.splash_url,
-        old ? old->last_used : std::nullopt,
-        project.sort_order.transform([](auto v) { return std::int64_t{v}; }), disabled_package_ids,
-        disabled_env_vars);
-    if (!done)
-      return std::unexpected(
-          db_error("Failed to cache project {}: {}", project.id, done.error().message));
-  }
+  BatchOutcome outcome = write_batch(db, projects, projects.size(), organization_slug, cached_at);
+  if (outcome.error)
+    return std::unexpected(std::move(*outcome.error));
   return {};
 }
 

@@ -9,6 +9,7 @@
 
 #include "db_fixture.hpp"
 #include "desktop/db/meta.hpp"
+#include "desktop/db/recovery.hpp"
 #include "legacy_db.hpp"
 
 namespace desktop::db {
@@ -342,6 +343,22 @@ TEST_F(MigrationTest, AnUnwritableBackupStopsBeforeAnythingIsDropped) {
   EXPECT_EQ(result.error().error.code, ErrorCode::FilesystemError);
   EXPECT_THAT(result.error().error.message,
               HasSubstr("Write backup " + in_the_way.string() + ": "));
+  // As a full disk would be: the host's refusal, so recovery leaves the file alone and start-up
+  // stops with the cause.
+  EXPECT_TRUE(result.error().environmental);
+  auto log = testing::LogCapture::install();
+  auto recovered = init_db_with_recovery_in(home_);
+  ASSERT_FALSE(recovered);
+  EXPECT_EQ(recovered.error().message, result.error().error.message);
+  EXPECT_TRUE(log->has(
+      "brackenfold_desktop_lib::db::recovery", base::log::Level::Error,
+      "Database initialization failed for an environmental reason: " + recovered.error().message +
+          ". The database was left untouched — this is the host refusing the "
+          "I/O, not a damaged file. Check that ~/.brackenfold is writable, on a "
+          "local filesystem, and that the disk is not full."))
+      << log->dump();
+  for (const auto& entry : std::filesystem::directory_iterator(home_))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("recovery-")) << entry.path();
   auto db = raw();
   EXPECT_EQ(*read_schema_version(db), 30);
 }
@@ -369,6 +386,33 @@ TEST_F(MigrationTest, StaleBackupsArePrunedAlsoForACurrentFile) {
   EXPECT_EQ(file_digest(), before);
   EXPECT_FALSE(std::filesystem::exists(old_named));
   EXPECT_TRUE(std::filesystem::exists(young_named));
+  EXPECT_FALSE(std::filesystem::exists(old_unnamed));
+  EXPECT_TRUE(std::filesystem::exists(young_unnamed));
+  EXPECT_TRUE(std::filesystem::exists(other));
+}
+
+TEST_F(MigrationTest, TemporariesOfAKilledBackupWriteArePrunedOnceStale) {
+  ASSERT_TRUE(init_db_in(home_));
+  auto touch = [&](std::string name, std::chrono::seconds age) {
+    auto path = home_ / name;
+    std::ofstream(path) << "{\"backed_up_at\"";
+    auto when = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(clock_.now()) - age);
+    utimbuf times{when, when};
+    ::utime(path.c_str(), &times);
+    return path;
+  };
+  using std::chrono::minutes;
+  // Named for the time the write began: a killed one is pruned, one still being written not.
+  auto killed = touch("pre-migration-backup-20250601T113000Z-v30.json.a1b2c3d4.tmp", minutes(0));
+  auto writing = touch("pre-migration-backup-20250601T115900Z-v30.json.e5f6a7b8.tmp", minutes(0));
+  // Without a readable time in the name, the file's own time decides.
+  auto old_unnamed = touch("pre-migration-backup-.json.00.tmp", minutes(30));
+  auto young_unnamed = touch("pre-migration-backup-x.json.01.tmp", minutes(1));
+  auto other = touch("pre-migration-backup-20200101T000000Z-v30.tmp", minutes(600));
+  ASSERT_TRUE(init_db_in(home_));
+  EXPECT_FALSE(std::filesystem::exists(killed));
+  EXPECT_TRUE(std::filesystem::exists(writing));
   EXPECT_FALSE(std::filesystem::exists(old_unnamed));
   EXPECT_TRUE(std::filesystem::exists(young_unnamed));
   EXPECT_TRUE(std::filesystem::exists(other));

@@ -204,6 +204,19 @@ TEST_F(SyncCacheTest, AFailedWriteKeepsTheEarlierRows) {
   EXPECT_THAT(org_ids("org"), ElementsAre("a", "b"));
 }
 
+TEST_F(SyncCacheTest, EarlierRowsStayWhenTheFailureEndsTheWholeTransaction) {
+  // Some failures (a full disk, an I/O error) make SQLite roll back everything; a trigger
+  // that raises ROLLBACK does the same.
+  ASSERT_TRUE(db_.execute_batch(
+      "CREATE TRIGGER no_third BEFORE INSERT ON shared_project_cache WHEN NEW.id = 'c' BEGIN "
+      "SELECT RAISE(ROLLBACK, 'disk gone'); END;"));
+  auto failed = upsert_cache(db_, {team("a", "A"), team("b", "B"), team("c", "C")}, "org");
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message, "Failed to cache project c: disk gone");
+  EXPECT_THAT(org_ids("org"), ElementsAre("a", "b"));
+  EXPECT_FALSE(db_.in_transaction());
+}
+
 TEST_F(SyncCacheTest, CacheReorderIsAllOrNothing) {
   ASSERT_TRUE(upsert_cache(db_, {team("a", "A"), team("b", "B")}, "org"));
   ASSERT_TRUE(write_cached_project_order(db_, {"b", "a"}));

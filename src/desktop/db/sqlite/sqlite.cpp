@@ -298,17 +298,26 @@ std::int64_t Connection::changes() const {
   return sqlite3_changes64(db_);
 }
 
+int Connection::last_error_code() const {
+  return db_ != nullptr ? sqlite3_extended_errcode(db_) : SQLITE_OK;
+}
+
+bool Connection::in_transaction() const {
+  return db_ != nullptr && sqlite3_get_autocommit(db_) == 0;
+}
+
 // ---- Transaction ----
 
-Result<Transaction> Transaction::begin(Connection& connection) {
-  auto begun = connection.execute_batch("BEGIN DEFERRED");
+Result<Transaction> Transaction::begin(Connection& connection, TransactionKind kind) {
+  auto begun = connection.execute_batch(kind == TransactionKind::Immediate ? "BEGIN IMMEDIATE"
+                                                                           : "BEGIN DEFERRED");
   if (!begun)
     return std::unexpected(begun.error());
   return Transaction(&connection);
 }
 
 Transaction::~Transaction() {
-  if (connection_)
+  if (connection_ && connection_->in_transaction())
     (void)connection_->execute_batch("ROLLBACK");
 }
 

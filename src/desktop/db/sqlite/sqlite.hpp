@@ -178,6 +178,13 @@ public:
 
   // Rows changed by the last INSERT, UPDATE or DELETE.
   std::int64_t changes() const;
+  // The extended result code of the connection's most recent failure: after a call that
+  // returned an error, the code of that error (a failed statement keeps reporting it until it
+  // runs again).
+  int last_error_code() const;
+  // Whether a transaction is open. SQLite ends one by itself after some failures (a full
+  // disk, an I/O error), which a caller holding a Transaction can see here.
+  bool in_transaction() const;
   void close();
   bool is_open() const { return db_ != nullptr; }
   sqlite3* raw() const { return db_; }
@@ -189,10 +196,16 @@ private:
   sqlite3* db_ = nullptr;
 };
 
+// Deferred: the first write takes the write lock. Immediate: the write lock is taken at the
+// start (waiting out the busy time-out), so rows read in the transaction cannot change under
+// it, and a writer never fails later on a lock another writer took meanwhile.
+enum class TransactionKind { Deferred, Immediate };
+
 // Begins a transaction on construction and rolls it back when dropped without commit().
 class Transaction {
 public:
-  static Result<Transaction> begin(Connection& connection);
+  static Result<Transaction> begin(Connection& connection,
+                                   TransactionKind kind = TransactionKind::Deferred);
   Transaction(Transaction&& other) noexcept : connection_(other.connection_) {
     other.connection_ = nullptr;
   }
