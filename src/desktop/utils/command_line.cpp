@@ -51,7 +51,7 @@ public:
   Tokenizer(std::string_view source, const EnvMap& variables)
       : source_(source), variables_(variables) {}
 
-  std::expected<Tokenized, std::string> run() {
+  std::expected<Tokenized, TokenizeError> run() {
     while (pos_ < source_.size()) {
       char c = source_[pos_++];
       if (c == ' ' || c == '\t') {
@@ -61,7 +61,7 @@ public:
       } else if (c == '\'') {
         std::size_t close = source_.find('\'', pos_);
         if (close == std::string_view::npos)
-          return std::unexpected(std::string("unterminated single-quoted string"));
+          return std::unexpected(UnterminatedSingleQuote{});
         current_.append(source_.substr(pos_, close - pos_));
         pos_ = close + 1;
         started_ = true;
@@ -70,7 +70,7 @@ public:
           return std::unexpected(done.error());
       } else if (c == '\\') {
         if (pos_ >= source_.size())
-          return std::unexpected(std::string("trailing backslash"));
+          return std::unexpected(TrailingBackslash{});
         current_ += source_[pos_++];
         started_ = true;
       } else if (c == '$') {
@@ -94,7 +94,7 @@ private:
     started_ = false;
   }
 
-  std::expected<void, std::string> double_quoted() {
+  std::expected<void, TokenizeError> double_quoted() {
     started_ = true;
     while (pos_ < source_.size()) {
       char c = source_[pos_++];
@@ -104,13 +104,13 @@ private:
         current_ += expand();
       } else if (c == '\\') {
         if (pos_ >= source_.size())
-          return std::unexpected(std::string("trailing backslash inside double-quoted string"));
+          return std::unexpected(TrailingBackslashInDoubleQuotes{});
         current_ += source_[pos_++];
       } else {
         current_ += c;
       }
     }
-    return std::unexpected(std::string("unterminated double-quoted string"));
+    return std::unexpected(UnterminatedDoubleQuote{});
   }
 
   // Entered just after a `$`.
@@ -154,8 +154,8 @@ std::string lookup_var(std::string_view name, const EnvMap& variables) {
   return {};
 }
 
-std::expected<Tokenized, std::string> tokenize_command_line(std::string_view source,
-                                                            const EnvMap& variables) {
+std::expected<Tokenized, TokenizeError> tokenize_command_line(std::string_view source,
+                                                              const EnvMap& variables) {
   return Tokenizer(source, variables).run();
 }
 

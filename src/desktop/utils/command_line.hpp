@@ -3,6 +3,7 @@
 // shell's form of the line on each host.
 #pragma once
 
+#include "base/error/error_family.hpp"
 #include "desktop/utils/env.hpp"
 #include "platform/host.hpp"
 
@@ -28,12 +29,27 @@ struct ShellRoute {
 
 using Tokenized = std::variant<std::vector<std::string>, ShellRoute>;
 
+// Why a line does not split into arguments.
+struct UnterminatedSingleQuote {
+  std::string message() const { return "unterminated single-quoted string"; }
+};
+struct UnterminatedDoubleQuote {
+  std::string message() const { return "unterminated double-quoted string"; }
+};
+struct TrailingBackslash {
+  std::string message() const { return "trailing backslash"; }
+};
+struct TrailingBackslashInDoubleQuotes {
+  std::string message() const { return "trailing backslash inside double-quoted string"; }
+};
+using TokenizeError = base::ErrorFamily<UnterminatedSingleQuote, UnterminatedDoubleQuote,
+                                        TrailingBackslash, TrailingBackslashInDoubleQuotes>;
+
 // Splits the line into arguments: blanks and tabs separate, single quotes are literal, double
 // quotes allow $ expansion and backslash escapes, a backslash outside quotes escapes the next
-// character, and $NAME / ${NAME} expand through lookup_var without being split again. The
-// error is the reason text ("unterminated single-quoted string", ...).
-std::expected<Tokenized, std::string> tokenize_command_line(std::string_view source,
-                                                            const EnvMap& variables);
+// character, and $NAME / ${NAME} expand through lookup_var without being split again.
+std::expected<Tokenized, TokenizeError> tokenize_command_line(std::string_view source,
+                                                              const EnvMap& variables);
 
 // The line for the Windows command interpreter: every $NAME and valid ${NAME} becomes %NAME%,
 // nothing is looked up, and all else is copied as written.

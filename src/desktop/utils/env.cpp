@@ -104,16 +104,19 @@ std::expected<void, std::error_code> atomic_write(const Path& path, std::string_
   return base::fs::atomic_write(path, bytes, {.mode = mode, .create_parents = false});
 }
 
-std::expected<Path, std::string> canonical_absolute_path(std::string_view text) {
+std::string PathInaccessible::message() const {
+  return fmt::format("Path does not exist or is inaccessible: {} ({})", path,
+                     platform::os_error_text(error));
+}
+
+std::expected<Path, PathError> canonical_absolute_path(std::string_view text) {
   const Path path{std::string(text)};
   if (!path.is_absolute())
-    return std::unexpected(fmt::format("Path must be absolute: {}", text));
+    return std::unexpected(PathNotAbsolute{std::string(text)});
   std::error_code ec;
   Path resolved = std::filesystem::canonical(path, ec);
-  if (ec) {
-    return std::unexpected(fmt::format("Path does not exist or is inaccessible: {} ({})", text,
-                                       platform::os_error_text(ec)));
-  }
+  if (ec)
+    return std::unexpected(PathInaccessible{std::string(text), ec});
   return resolved;
 }
 

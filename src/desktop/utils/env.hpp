@@ -2,6 +2,7 @@
 // files, the check of a folder the user typed, and the extra environment of child processes.
 #pragma once
 
+#include "base/error/error_family.hpp"
 #include "desktop/api/types/app_error.hpp"
 #include "desktop/api/types/env_var_method.hpp"
 
@@ -38,9 +39,21 @@ std::expected<void, std::error_code>
 atomic_write(const Path& path, std::string_view bytes,
              std::filesystem::perms mode = static_cast<std::filesystem::perms>(0666));
 
+// Why a path given as text cannot be used as an absolute folder path.
+struct PathNotAbsolute {
+  std::string path;
+  std::string message() const { return "Path must be absolute: " + path; }
+};
+struct PathInaccessible {
+  std::string path;
+  std::error_code error;
+  std::string message() const;
+};
+using PathError = base::ErrorFamily<PathNotAbsolute, PathInaccessible>;
+
 // The final form of an absolute folder path that exists: links followed, "." and ".."
-// resolved. The error is a message ready to show.
-std::expected<Path, std::string> canonical_absolute_path(std::string_view text);
+// resolved.
+std::expected<Path, PathError> canonical_absolute_path(std::string_view text);
 
 using EnvMap = std::map<std::string, std::string>;
 using EnvMethodMap = std::map<std::string, EnvVarMethod>;

@@ -61,7 +61,7 @@ spawn_command_line(std::string_view source, const std::filesystem::path& working
   auto tokens = tokenize_command_line(source, variables);
   if (!tokens)
     return std::unexpected(
-        internal_error(fmt::format("Failed to parse {}: {}", kind, tokens.error())));
+        internal_error(fmt::format("Failed to parse {}: {}", kind, tokens.error().message())));
 
   if (auto* shell = std::get_if<ShellRoute>(&*tokens)) {
     base::log::debug(kProcessLogTarget, "[{}] using shell fallback: {}", label, shell->reason);

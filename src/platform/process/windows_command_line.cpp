@@ -67,7 +67,7 @@ std::string windows_command_line(std::string_view program, const std::vector<std
   return line;
 }
 
-std::expected<std::string, std::string>
+std::expected<std::string, InvalidBatchArgument>
 windows_batch_command_line(std::string_view cmd_exe, std::string_view batch_file,
                            const std::vector<std::string>& args) {
   // /d skips AutoRun commands, /v:OFF keeps "!" literal, /e:ON is the interpreter's default.
@@ -76,7 +76,7 @@ windows_batch_command_line(std::string_view cmd_exe, std::string_view batch_file
   line += quote_windows_argument(batch_file);
   for (const auto& arg : args) {
     if (arg.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos)
-      return std::unexpected(std::string("batch file arguments are invalid"));
+      return std::unexpected(InvalidBatchArgument{});
     line += ' ';
     bool quote = arg.empty();
     for (char c : arg)

@@ -21,8 +21,12 @@ std::string windows_command_line(std::string_view program, const std::vector<std
 // The command line that runs a .bat or .cmd file through the command interpreter `cmd_exe`,
 // with arguments quoted so that the interpreter passes them on as written (no expansion of
 // %NAME%, no command separators). An argument holding a NUL, a carriage return or a line feed
-// cannot be passed to a batch file: "batch file arguments are invalid".
-std::expected<std::string, std::string>
+// cannot be passed to a batch file.
+struct InvalidBatchArgument {
+  std::string message() const { return "batch file arguments are invalid"; }
+};
+
+std::expected<std::string, InvalidBatchArgument>
 windows_batch_command_line(std::string_view cmd_exe, std::string_view batch_file,
                            const std::vector<std::string>& args);
 

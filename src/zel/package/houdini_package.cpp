@@ -115,7 +115,7 @@ std::string local_houdini_package_to_json(const LocalHoudiniPackage& package) {
   return codec::write_pretty(package);
 }
 
-std::expected<LocalHoudiniPackage, std::string>
+std::expected<LocalHoudiniPackage, ConditionError>
 local_package_houdini_manifest(const PackageManifest& manifest) {
   const std::string slug(package_path_slug(manifest.package.path));
   LocalHoudiniPackage out;
@@ -128,7 +128,7 @@ local_package_houdini_manifest(const PackageManifest& manifest) {
   for (const auto& [name, entry] : manifest.runtime) {
     auto value = env_value_to_houdini(entry, placeholders, /*dev_install=*/false);
     if (!value)
-      return std::unexpected(fmt_condition_error(value.error()));
+      return std::unexpected(value.error());
     if (!value->is_none())
       out.env.push_back(HoudiniEnvSetting{name, std::move(*value)});
   }

@@ -65,7 +65,7 @@ std::string local_houdini_package_to_json(const LocalHoudiniPackage& package);
 // The description for packing, with `$ZEL_PACKAGE_ROOT` resolved to the package's folder under
 // `$HOUDINI_PACKAGE_PATH` and registry-install branches taken. Fails with the message of the
 // first condition that does not translate.
-std::expected<LocalHoudiniPackage, std::string>
+std::expected<LocalHoudiniPackage, ConditionError>
 local_package_houdini_manifest(const PackageManifest& manifest);
 
 } // namespace zel::package

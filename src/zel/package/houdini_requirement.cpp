@@ -92,6 +92,10 @@ std::string_view trim_unicode(std::string_view text) {
   return base::text::trim_whitespace(text);
 }
 
+std::string ConditionError::message() const {
+  return fmt_condition_error(*this);
+}
+
 std::string fmt_condition_error(const ConditionError& error) {
   switch (error.kind) {
   case ConditionError::Kind::InvalidHoudiniReq:

@@ -19,10 +19,12 @@ struct ConditionError {
   // The offending text exactly as written.
   std::string text;
 
+  // "invalid houdini version requirement: {}" or "invalid python identifier: {}".
+  std::string message() const;
+
   friend bool operator==(const ConditionError&, const ConditionError&) = default;
 };
 
-// "invalid houdini version requirement: {}" or "invalid python identifier: {}".
 std::string fmt_condition_error(const ConditionError& error);
 // A read error with the same message, for the manifest readers.
 base::toml::ReadError condition_error_to_de(const ConditionError& error);

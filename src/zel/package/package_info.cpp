@@ -61,7 +61,7 @@ codec::Field platforms_field() {
       if (platform) {
         platforms.push_back(*platform);
       } else {
-        unknown = std::move(platform.error());
+        unknown = platform.error().message();
       }
     }
     if (!source.end_array())

@@ -8,12 +8,15 @@
 
 namespace zel::package {
 
-std::expected<PackagePlatform, std::string> parse_platform(std::string_view text) {
+std::string UnknownPlatform::message() const {
+  return fmt::format("unknown platform '{}'; expected one of: {}", text,
+                     fmt::join(kPlatformIds, ", "));
+}
+
+std::expected<PackagePlatform, UnknownPlatform> parse_platform(std::string_view text) {
   const auto it = std::find(kPlatformIds.begin(), kPlatformIds.end(), text);
-  if (it == kPlatformIds.end()) {
-    return std::unexpected(fmt::format("unknown platform '{}'; expected one of: {}", text,
-                                       fmt::join(kPlatformIds, ", ")));
-  }
+  if (it == kPlatformIds.end())
+    return std::unexpected(UnknownPlatform{std::string(text)});
   return static_cast<PackagePlatform>(it - kPlatformIds.begin());
 }
 

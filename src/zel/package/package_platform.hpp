@@ -27,7 +27,14 @@ inline constexpr std::array<std::string_view, 7> kPlatformIds = {
 
 // The platform whose identifier equals `text` exactly, or the message
 // "unknown platform '{}'; expected one of: ...".
-std::expected<PackagePlatform, std::string> parse_platform(std::string_view text);
+// A platform identifier that is none of kPlatformIds.
+struct UnknownPlatform {
+  std::string text;
+  // "unknown platform '{}'; expected one of: linux-x86_64, ..."
+  std::string message() const;
+};
+
+std::expected<PackagePlatform, UnknownPlatform> parse_platform(std::string_view text);
 std::string platform_to_string(PackagePlatform platform);
 // The platform of this build; never `Universal`.
 PackagePlatform current_platform();

@@ -23,7 +23,7 @@ protected:
 
   Tokenized tokenize(std::string_view source) {
     auto result = tokenize_command_line(source, vars_);
-    EXPECT_TRUE(result) << source << ": " << (result ? "" : result.error());
+    EXPECT_TRUE(result) << source << ": " << (result ? "" : result.error().message());
     return result.value_or(Tokenized{});
   }
 
@@ -104,7 +104,7 @@ TEST_F(CommandLineTest, ParseErrors) {
     SCOPED_TRACE(c.source);
     auto result = tokenize_command_line(c.source, vars_);
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), c.reason);
+    EXPECT_EQ(result.error().message(), c.reason);
   }
 }
 

@@ -63,7 +63,7 @@ TEST(CanonicalAbsolutePathTest, Cases) {
 
   auto relative = canonical_absolute_path("tools/bin");
   ASSERT_FALSE(relative.has_value());
-  EXPECT_EQ(relative.error(), "Path must be absolute: tools/bin");
+  EXPECT_EQ(relative.error().message(), "Path must be absolute: tools/bin");
 
   auto resolved = canonical_absolute_path((home.path() / "link" / "." / "bin").string());
   ASSERT_TRUE(resolved.has_value());
@@ -72,7 +72,7 @@ TEST(CanonicalAbsolutePathTest, Cases) {
   const std::string missing = (home.path() / "nope").string();
   auto failed = canonical_absolute_path(missing);
   ASSERT_FALSE(failed.has_value());
-  EXPECT_EQ(failed.error(),
+  EXPECT_EQ(failed.error().message(),
             "Path does not exist or is inaccessible: " + missing + " (No such file or directory)");
 }
 

@@ -44,7 +44,7 @@ TEST(WindowsCommandLineTest, BatchFileArguments) {
   for (std::string bad : {std::string("a\nb"), std::string("a\rb"), std::string("a\0b", 3)}) {
     auto refused = windows_batch_command_line("cmd.exe", "x.bat", {"ok", bad});
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), "batch file arguments are invalid");
+    EXPECT_EQ(refused.error().message(), "batch file arguments are invalid");
   }
 }
 

@@ -31,7 +31,7 @@ TEST(HoudiniPackageTest, LocalPackageDescription) {
       "DEV_ONLY = { method = 'set', value = [{ when = { install_source = 'dev' }, set = 'x' }] }\n"
       "SPLIT = { method = 'append', value = [{ when = { install_source = 'dev' }, set = 'd' }, "
       "{ when = { os = 'linux' }, set = '$ZEL_PACKAGE_ROOT/l' }] }\n"));
-  ASSERT_TRUE(local) << local.error();
+  ASSERT_TRUE(local) << local.error().message();
   EXPECT_EQ(local->file_name, "my-tools.json");
   EXPECT_EQ(local->name, "my-tools");
   EXPECT_EQ(local->hpath, "$HOUDINI_PACKAGE_PATH/my-tools");
@@ -124,7 +124,7 @@ TEST(HoudiniPackageTest, LocalPackageFailsOnTheFirstBadCondition) {
                   "C = { method = 'set', value = [{ when = { python = 'bad', install_source = "
                   "'dev' }, set = 'c' }] }\n"));
   ASSERT_FALSE(local);
-  EXPECT_EQ(local.error(), "invalid python identifier: 3.x");
+  EXPECT_EQ(local.error().message(), "invalid python identifier: 3.x");
 }
 
 TEST(HoudiniPackageTest, PackageFileJson) {

@@ -156,10 +156,11 @@ TEST(PackagePlatformTest, ParsesExactIdentifiersOnly) {
   for (std::string_view bad : {"Windows-x86_64", "windows_x86_64", " universal", ""}) {
     auto platform = parse_platform(bad);
     ASSERT_FALSE(platform);
-    EXPECT_EQ(platform.error(), fmt::format("unknown platform '{}'; expected one of: linux-x86_64, "
-                                            "linux-aarch64, macos-x86_64, macos-aarch64, "
-                                            "windows-x86_64, windows-aarch64, universal",
-                                            bad));
+    EXPECT_EQ(platform.error().message(),
+              fmt::format("unknown platform '{}'; expected one of: linux-x86_64, "
+                          "linux-aarch64, macos-x86_64, macos-aarch64, "
+                          "windows-x86_64, windows-aarch64, universal",
+                          bad));
   }
   EXPECT_NE(current_platform(), PackagePlatform::Universal);
   EXPECT_FALSE(has_native_platforms({}));
