@@ -5,11 +5,8 @@
 namespace desktop::db {
 namespace {
 
-template <class T> std::expected<T, std::string> read_column(std::string_view text) {
-  auto parsed = base::codec::read_json<T>(text);
-  if (!parsed)
-    return std::unexpected(parsed.error().message());
-  return std::move(*parsed);
+template <class T> std::expected<T, base::codec::ReadError> read_column(std::string_view text) {
+  return base::codec::read_json<T>(text);
 }
 
 } // namespace
@@ -32,15 +29,17 @@ std::optional<std::string> platform_column(const std::optional<Platform>& platfo
   return std::string(platform_name(*platform));
 }
 
-std::expected<EnvVars, std::string> parse_env_vars_json(std::string_view text) {
+std::expected<EnvVars, base::codec::ReadError> parse_env_vars_json(std::string_view text) {
   return read_column<EnvVars>(text);
 }
 
-std::expected<EnvVarMethods, std::string> parse_env_var_methods_json(std::string_view text) {
+std::expected<EnvVarMethods, base::codec::ReadError>
+parse_env_var_methods_json(std::string_view text) {
   return read_column<EnvVarMethods>(text);
 }
 
-std::expected<std::vector<std::string>, std::string> parse_string_list_json(std::string_view text) {
+std::expected<std::vector<std::string>, base::codec::ReadError>
+parse_string_list_json(std::string_view text) {
   return read_column<std::vector<std::string>>(text);
 }
 

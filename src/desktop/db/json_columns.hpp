@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/codec/read_error.hpp"
 #include "desktop/api/types/project.hpp"
 
 namespace desktop::db {
@@ -18,9 +19,11 @@ std::string to_json_column(const std::vector<std::string>& value);
 // The `platform` column: the lower-case name, NULL when there is none.
 std::optional<std::string> platform_column(const std::optional<Platform>& platform);
 
-// The error is the JSON reader's message.
-std::expected<EnvVars, std::string> parse_env_vars_json(std::string_view text);
-std::expected<EnvVarMethods, std::string> parse_env_var_methods_json(std::string_view text);
-std::expected<std::vector<std::string>, std::string> parse_string_list_json(std::string_view text);
+// The error is the JSON reader's.
+std::expected<EnvVars, base::codec::ReadError> parse_env_vars_json(std::string_view text);
+std::expected<EnvVarMethods, base::codec::ReadError>
+parse_env_var_methods_json(std::string_view text);
+std::expected<std::vector<std::string>, base::codec::ReadError>
+parse_string_list_json(std::string_view text);
 
 } // namespace desktop::db

@@ -100,8 +100,8 @@ parse_string_list_column(std::string_view text, std::string_view column,
                          std::string_view project_id) {
   auto parsed = parse_string_list_json(text);
   if (!parsed)
-    return std::unexpected(
-        db_error("Corrupt {} JSON for project {}: {}", column, project_id, parsed.error()));
+    return std::unexpected(db_error("Corrupt {} JSON for project {}: {}", column, project_id,
+                                    parsed.error().message()));
   return std::move(*parsed);
 }
 
@@ -109,8 +109,8 @@ std::expected<EnvVars, AppError> parse_env_vars_column(std::string_view text,
                                                        std::string_view project_id) {
   auto parsed = parse_env_vars_json(text);
   if (!parsed)
-    return std::unexpected(
-        db_error("Corrupt {} JSON for project {}: {}", "env_vars", project_id, parsed.error()));
+    return std::unexpected(db_error("Corrupt {} JSON for project {}: {}", "env_vars", project_id,
+                                    parsed.error().message()));
   return std::move(*parsed);
 }
 
@@ -119,7 +119,7 @@ std::expected<EnvVarMethods, AppError> parse_env_var_methods_column(std::string_
   auto parsed = parse_env_var_methods_json(text);
   if (!parsed)
     return std::unexpected(db_error("Corrupt {} JSON for project {}: {}", "env_var_methods",
-                                    project_id, parsed.error()));
+                                    project_id, parsed.error().message()));
   return std::move(*parsed);
 }
 

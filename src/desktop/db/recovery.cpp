@@ -31,20 +31,27 @@ const base::codec::RecordDesc& describe(base::codec::Tag<RecoveryNotice>) {
   return desc;
 }
 
-std::expected<Quarantine, std::string>
+std::string QuarantineFolderFailed::message() const {
+  return fmt::format("Create quarantine dir {}: {}", folder.string(), error.message());
+}
+
+std::string QuarantineMoveFailed::message() const {
+  return fmt::format("Move {} → {}: {}", from.string(), to.string(), error.message());
+}
+
+std::expected<Quarantine, QuarantineError>
 quarantine_database_at(const std::filesystem::path& db_file) {
   namespace fs = std::filesystem;
   fs::path parent = db_file.parent_path();
   if (parent.empty())
-    return std::unexpected("Database path has no parent directory");
+    return std::unexpected(QuarantineNoParent{});
   fs::path folder = parent / ("recovery-" + format_utc_stamp(base::time::clock().now()));
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec)
-    return std::unexpected(
-        fmt::format("Create quarantine dir {}: {}", folder.string(), ec.message()));
+    return std::unexpected(QuarantineFolderFailed{folder, ec});
   if (!db_file.has_filename())
-    return std::unexpected("Database path has no file name");
+    return std::unexpected(QuarantineNoFileName{});
   std::string name = db_file.filename().string();
   Quarantine result{folder, 0};
   for (std::string_view suffix : {"", "-wal", "-shm"}) {
@@ -58,8 +65,7 @@ quarantine_database_at(const std::filesystem::path& db_file) {
     // them, or that quarantined database would be lost.
     std::error_code move_ec = platform::rename_no_replace(source, destination);
     if (move_ec)
-      return std::unexpected(fmt::format("Move {} → {}: {}", source.string(), destination.string(),
-                                         move_ec.message()));
+      return std::unexpected(QuarantineMoveFailed{source, destination, move_ec});
     ++result.moved;
   }
   base::log::info(kTarget, "Quarantined {} database file(s) to {}", result.moved, folder.string());
@@ -122,7 +128,7 @@ std::expected<bool, AppError> init_db_with_recovery_in(const std::filesystem::pa
     base::log::error(kTarget,
                      "Recovery aborted — could not quarantine database files: {}. Leaving the "
                      "original database in place.",
-                     quarantine.error());
+                     quarantine.error().message());
     return std::unexpected(cause);
   }
 

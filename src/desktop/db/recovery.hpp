@@ -3,6 +3,7 @@
 // notice for the front-end. Environmental failures and downgrades leave the file alone.
 #pragma once
 
+#include "base/error/error_family.hpp"
 #include <cstddef>
 #include <expected>
 #include <filesystem>
@@ -28,9 +29,31 @@ struct Quarantine {
   std::size_t moved = 0;
 };
 
+// Why the database files could not be set aside.
+struct QuarantineNoParent {
+  std::string message() const { return "Database path has no parent directory"; }
+};
+struct QuarantineNoFileName {
+  std::string message() const { return "Database path has no file name"; }
+};
+struct QuarantineFolderFailed {
+  std::filesystem::path folder;
+  std::error_code error;
+  std::string message() const;
+};
+struct QuarantineMoveFailed {
+  std::filesystem::path from;
+  std::filesystem::path to;
+  std::error_code error;
+  std::string message() const;
+};
+using QuarantineError = base::ErrorFamily<QuarantineNoParent, QuarantineNoFileName,
+                                          QuarantineFolderFailed, QuarantineMoveFailed>;
+
 // Moves projects.db and its "-wal" and "-shm" companions from `db_file`'s folder into
-// "recovery-<stamp>" beside them. The error is a plain text.
-std::expected<Quarantine, std::string> quarantine_database_at(const std::filesystem::path& db_file);
+// "recovery-<stamp>" beside them.
+std::expected<Quarantine, QuarantineError>
+quarantine_database_at(const std::filesystem::path& db_file);
 
 // Stores the notice {at, quarantineDir, reason} under "pending_recovery_notice" of the fresh
 // database `db_file`; failures are logged.

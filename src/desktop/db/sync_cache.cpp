@@ -220,7 +220,7 @@ auto json_column(const sqlite::Statement& row, int index, std::string_view colum
   auto parsed = parse(*text);
   if (!parsed)
     return std::unexpected(
-        column_conversion(index, fmt::format("Corrupt {}: {}", column, parsed.error())));
+        column_conversion(index, fmt::format("Corrupt {}: {}", column, parsed.error().message())));
   return std::move(*parsed);
 }
 

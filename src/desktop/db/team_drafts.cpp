@@ -30,20 +30,13 @@ sqlite::Result<RawDraftRow> read_raw(const sqlite::Statement& stmt) {
   return row;
 }
 
-std::expected<nlohmann::json, std::string> parse_json(std::string_view text) {
-  auto parsed = base::codec::read_json<nlohmann::json>(text);
-  if (!parsed)
-    return std::unexpected(parsed.error().message());
-  return std::move(*parsed);
-}
-
 } // namespace
 
 std::expected<TeamProjectDraft, AppError> map_team_project_draft_row(RawDraftRow row) {
-  auto data = parse_json(row.data);
+  auto data = base::codec::read_json<nlohmann::json>(row.data);
   if (!data)
     return std::unexpected(db_error("Corrupt team-project draft '{}': data is not valid JSON ({})",
-                                    row.project_id, data.error()));
+                                    row.project_id, data.error().message()));
   return TeamProjectDraft{std::move(row.project_id), std::move(row.org_slug),
                           std::move(row.team_slug), std::move(*data), std::move(row.updated_at)};
 }

@@ -6,15 +6,13 @@
 namespace zel::config {
 namespace {
 
-constexpr std::string_view kBadPath = "path contains invalid UTF-8 characters";
-
 std::string_view registry_type_text(RegistryType type) {
   return type == RegistryType::Git ? "git" : "api";
 }
 
 } // namespace
 
-std::expected<std::string, std::string> config_to_toml(const Config& config) {
+std::expected<std::string, PathNotUtf8> config_to_toml(const Config& config) {
   // Paths are the only values that may have no text form; they are settled first.
   const auto texts_of = [](const std::vector<std::filesystem::path>& paths)
       -> std::optional<std::vector<std::string>> {
@@ -38,11 +36,11 @@ std::expected<std::string, std::string> config_to_toml(const Config& config) {
   if (config.signing.key_path) {
     key_path = path_text(*config.signing.key_path);
     if (!key_path)
-      return std::unexpected(std::string(kBadPath));
+      return std::unexpected(PathNotUtf8{});
   }
   if (!home_dir || !cache_dir || !packages_dir || !registry_cache_dir || !explicit_paths ||
       !search_roots) {
-    return std::unexpected(std::string(kBadPath));
+    return std::unexpected(PathNotUtf8{});
   }
 
   // Texts of a configuration come from TOML files or from the program, so they are UTF-8.

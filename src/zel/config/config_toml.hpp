@@ -9,8 +9,12 @@
 
 namespace zel::config {
 
-// The document's text, or the writer's error ("path contains invalid UTF-8 characters"
-// for a path with no Unicode form).
-std::expected<std::string, std::string> config_to_toml(const Config& config);
+// A path of the configuration has no Unicode form, so it cannot be written as TOML text.
+struct PathNotUtf8 {
+  std::string message() const { return "path contains invalid UTF-8 characters"; }
+};
+
+// The document's text.
+std::expected<std::string, PathNotUtf8> config_to_toml(const Config& config);
 
 } // namespace zel::config

@@ -42,7 +42,7 @@ std::expected<void, base::toml::TomlFileError> save_config_to(const Config& conf
   if (!document) {
     return std::unexpected(
         base::toml::TomlFileError{.kind = base::toml::TomlFileError::Kind::Serialize,
-                                  .toml_error = std::move(document.error())});
+                                  .toml_error = document.error().message()});
   }
   if (auto replaced = atomic_replace_file(target, std::move(*document)); !replaced)
     return replaced;

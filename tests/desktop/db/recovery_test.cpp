@@ -80,7 +80,7 @@ TEST_F(RecoveryTest, QuarantineMovesTheFileAndItsCompanions) {
   for (auto name : {"projects.db", "projects.db-wal", "projects.db-shm", "projects.db-journal"})
     write_file(home_ / name, name);
   auto moved = quarantine_database_at(db_file());
-  ASSERT_TRUE(moved) << moved.error();
+  ASSERT_TRUE(moved) << moved.error().message();
   EXPECT_EQ(moved->moved, 3u);
   EXPECT_EQ(moved->folder, quarantine());
   for (auto name : {"projects.db", "projects.db-wal", "projects.db-shm"})
@@ -103,9 +103,10 @@ TEST_F(RecoveryTest, AFailedMoveKeepsWhatMoved) {
   std::filesystem::create_directories(quarantine() / "projects.db-wal" / "occupied");
   auto moved = quarantine_database_at(db_file());
   ASSERT_FALSE(moved);
-  EXPECT_TRUE(moved.error().starts_with("Move " + (home_ / "projects.db-wal").string() + " → " +
-                                        (quarantine() / "projects.db-wal").string() + ": "))
-      << moved.error();
+  EXPECT_TRUE(
+      moved.error().message().starts_with("Move " + (home_ / "projects.db-wal").string() + " → " +
+                                          (quarantine() / "projects.db-wal").string() + ": "))
+      << moved.error().message();
   EXPECT_TRUE(std::filesystem::exists(quarantine() / "projects.db"));
   EXPECT_TRUE(std::filesystem::exists(home_ / "projects.db-wal"));
   EXPECT_TRUE(std::filesystem::exists(home_ / "projects.db-shm"));
@@ -117,9 +118,9 @@ TEST_F(RecoveryTest, ASecondQuarantineInTheSameSecondNeverReplacesTheFirst) {
   write_file(db_file(), "second damaged database");
   auto moved = quarantine_database_at(db_file());
   ASSERT_FALSE(moved);
-  EXPECT_TRUE(moved.error().starts_with("Move " + db_file().string() + " → " +
-                                        (quarantine() / "projects.db").string() + ": "))
-      << moved.error();
+  EXPECT_TRUE(moved.error().message().starts_with("Move " + db_file().string() + " → " +
+                                                  (quarantine() / "projects.db").string() + ": "))
+      << moved.error().message();
   std::ifstream first(quarantine() / "projects.db", std::ios::binary);
   std::string kept((std::istreambuf_iterator<char>(first)), std::istreambuf_iterator<char>());
   EXPECT_EQ(kept, "first damaged database");
