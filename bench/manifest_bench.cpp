@@ -1,9 +1,8 @@
 // Loading 500 generated manifests of 2 to 4 KB with the manifest loader, beside a bare toml++
 // parse of the same files: the difference is the reader's own cost (positions, sorted tables,
 // section readers). Both are measured from disk and from memory.
-#define TOML_EXCEPTIONS 0
-#define TOML_HEADER_ONLY 1
-#include <toml++/toml.h>
+// toml++ in the configuration the reader compiles, so that both sides run the same parser.
+#include "base/toml/tomlpp.hpp"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>

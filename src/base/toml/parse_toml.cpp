@@ -1,17 +1,16 @@
-// The one place that sees toml++: it parses, and the tree is copied into our own values so
-// that positions become byte ranges and tables come out sorted by key.
-// The packaged shared library is built with exceptions, so the parser is compiled here,
-// header-only, without them.
-#define TOML_EXCEPTIONS 0
-#define TOML_HEADER_ONLY 1
-#include <toml++/toml.h>
+// The one place that sees toml++: the text is scanned first (nesting depth, the forms TOML 1.1
+// refuses, numbers the parser cannot hold), then parsed once, and the tree is copied into our
+// own values so that positions become byte ranges and tables come out sorted by key.
+#include "base/toml/tomlpp.hpp"
+
+#include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <sstream>
 
 #include "base/toml/parse_toml.hpp"
+#include "base/toml/scan_toml.hpp"
 
 namespace base::toml {
 
@@ -65,59 +64,6 @@ private:
   std::vector<bool> ascii_; // per line: one byte per character
 };
 
-bool is_digit_run(std::string_view s, int base) {
-  if (s.empty() || s.front() == '_' || s.back() == '_')
-    return false;
-  char prev = 0;
-  for (char c : s) {
-    if (c == '_') {
-      if (prev == '_')
-        return false;
-    } else {
-      const int v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                    : std::isxdigit(static_cast<unsigned char>(c))
-                        ? std::tolower(static_cast<unsigned char>(c)) - 'a' + 10
-                        : 99;
-      if (v >= base)
-        return false;
-    }
-    prev = c;
-  }
-  return true;
-}
-
-// A well-formed TOML integer literal (any size).
-bool is_integer_literal(std::string_view s) {
-  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'o' || s[1] == 'b')) {
-    return is_digit_run(s.substr(2), s[1] == 'x' ? 16 : s[1] == 'o' ? 8 : 2);
-  }
-  if (!s.empty() && (s[0] == '+' || s[0] == '-'))
-    s.remove_prefix(1);
-  if (s.size() > 1 && s[0] == '0')
-    return false;
-  return is_digit_run(s, 10);
-}
-
-// A well-formed finite TOML float literal: an integer part, then a fraction, an exponent or both.
-bool is_float_literal(std::string_view s) {
-  if (!s.empty() && (s[0] == '+' || s[0] == '-'))
-    s.remove_prefix(1);
-  const std::size_t e = s.find_first_of("eE");
-  std::string_view mantissa = s.substr(0, e);
-  const std::size_t dot = mantissa.find('.');
-  std::string_view whole = mantissa.substr(0, dot);
-  if (!is_digit_run(whole, 10) || (whole.size() > 1 && whole[0] == '0'))
-    return false;
-  if (dot != std::string_view::npos && !is_digit_run(mantissa.substr(dot + 1), 10))
-    return false;
-  if (e == std::string_view::npos)
-    return dot != std::string_view::npos;
-  std::string_view exponent = s.substr(e + 1);
-  if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-'))
-    exponent.remove_prefix(1);
-  return is_digit_run(exponent, 10);
-}
-
 bool is_literal_char(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '+' || c == '-' ||
          c == '.';
@@ -125,15 +71,23 @@ bool is_literal_char(char c) {
 
 // toml++ refuses integers beyond 64 bits and floats beyond the double range, but their
 // readers must still describe them. Such a literal is swapped for a harmless one of the same
-// length (so every position stays put) and the parse is repeated; the literal as written is
-// kept under its offset.
+// length (so every position stays put) before the parse; the literal as written is kept under
+// its offset.
 struct Patch {
   bool is_float;
   std::string literal;
 };
+using Patches = std::map<std::size_t, Patch>;
 
-std::optional<std::pair<std::size_t, Patch>> patch_for(const ::toml::parse_error& error,
-                                                       std::string& text, const Positions& pos) {
+void apply_patch(std::string& text, std::size_t at, const Patch& patch) {
+  const std::string_view prefix = patch.is_float ? "0." : "0x";
+  text.replace(at, patch.literal.size(),
+               std::string(prefix) + std::string(patch.literal.size() - 2, '0'));
+}
+
+// The patch for the literal that toml++ stopped at, should the scan have missed it.
+std::optional<std::pair<std::size_t, Patch>>
+patch_for(const ::toml::parse_error& error, const std::string& text, const Positions& pos) {
   const std::string_view what = error.description();
   const bool integer = what.starts_with("Error while parsing ") &&
                        what.find("integer") != std::string_view::npos &&
@@ -146,29 +100,43 @@ std::optional<std::pair<std::size_t, Patch>> patch_for(const ::toml::parse_error
   std::size_t begin = end;
   while (begin > 0 && is_literal_char(text[begin - 1]))
     --begin;
-  const std::string literal = text.substr(begin, end - begin);
+  std::string literal = text.substr(begin, end - begin);
   if (literal.size() < 3)
     return std::nullopt;
-  if (integer) {
-    if (!is_integer_literal(literal))
-      return std::nullopt;
-    text.replace(begin, literal.size(), "0x" + std::string(literal.size() - 2, '0'));
-    return std::pair{begin, Patch{false, literal}};
-  }
-  if (!is_float_literal(literal))
+  if (integer ? !is_toml_integer_literal(literal) : !is_toml_float_literal(literal))
     return std::nullopt;
-  text.replace(begin, literal.size(), "0." + std::string(literal.size() - 2, '0'));
-  return std::pair{begin, Patch{true, literal}};
+  return std::pair{begin, Patch{floating, std::move(literal)}};
+}
+
+std::string datetime_text(const ::toml::node& node) {
+  std::ostringstream stream;
+  if (auto* d = node.as_date())
+    stream << d->get();
+  if (auto* t = node.as_time())
+    stream << t->get();
+  if (auto* dt = node.as_date_time())
+    stream << dt->get();
+  return std::move(stream).str();
 }
 
 class Converter {
 public:
-  Converter(const Positions& pos, const std::map<std::size_t, Patch>& patches)
-      : pos_(pos), patches_(patches) {}
+  Converter(const Positions& pos, const Patches& patches) : pos_(pos), patches_(patches) {}
 
-  TomlValue convert(const ::toml::node& node) const {
+  // The scan keeps documents within `kMaxTomlDepth`; deeper trees are refused here all the
+  // same, before the recursion could run out of stack.
+  std::optional<std::size_t> too_deep_at() const { return too_deep_at_; }
+  // How many patched literals the tree holds where they were patched.
+  std::size_t claimed() const { return claimed_; }
+
+  TomlValue convert(const ::toml::node& node, std::size_t depth) {
     TomlValue out;
     out.span = pos_.span(node.source());
+    if (depth > kMaxTomlDepth) {
+      if (!too_deep_at_)
+        too_deep_at_ = out.span.begin;
+      return out;
+    }
     switch (node.type()) {
     case ::toml::node_type::table: {
       out.kind = TomlKind::Table;
@@ -176,7 +144,7 @@ public:
       out.entries.reserve(table.size());
       for (auto&& [key, value] : table) {
         out.entries.push_back(
-            TomlEntry{std::string(key.str()), pos_.span(key.source()), convert(value)});
+            TomlEntry{std::string(key.str()), pos_.span(key.source()), convert(value, depth + 1)});
       }
       std::sort(out.entries.begin(), out.entries.end(),
                 [](const TomlEntry& a, const TomlEntry& b) { return a.key < b.key; });
@@ -187,7 +155,7 @@ public:
       const auto& array = *node.as_array();
       out.items.reserve(array.size());
       for (const auto& item : array)
-        out.items.push_back(convert(item));
+        out.items.push_back(convert(item, depth + 1));
       break;
     }
     case ::toml::node_type::string:
@@ -210,46 +178,59 @@ public:
       break;
     case ::toml::node_type::date:
     case ::toml::node_type::time:
-    case ::toml::node_type::date_time: {
+    case ::toml::node_type::date_time:
       out.kind = TomlKind::DateTime;
-      std::ostringstream stream;
-      if (auto* d = node.as_date())
-        stream << d->get();
-      if (auto* t = node.as_time())
-        stream << t->get();
-      if (auto* dt = node.as_date_time())
-        stream << dt->get();
-      out.text = std::move(stream).str();
+      out.text = datetime_text(node);
       break;
-    }
     case ::toml::node_type::none: break;
     }
     return out;
   }
 
 private:
-  void mark_patched(TomlValue& out, bool is_float) const {
+  void mark_patched(TomlValue& out, bool is_float) {
+    if (patches_.empty())
+      return;
     auto it = patches_.find(out.span.begin);
     if (it == patches_.end() || it->second.is_float != is_float)
       return;
     out.out_of_range = true;
     out.text = it->second.literal;
+    ++claimed_;
   }
 
   const Positions& pos_;
-  const std::map<std::size_t, Patch>& patches_;
+  const Patches& patches_;
+  std::optional<std::size_t> too_deep_at_;
+  std::size_t claimed_ = 0;
 };
 
-} // namespace
+ReadError error_at(std::size_t at, std::string message) {
+  return ReadError{std::move(message), Span{at, at}, {}};
+}
 
-std::expected<TomlValue, ReadError> parse_toml(std::string_view text) {
-  const Positions pos(text);
-  std::map<std::size_t, Patch> patches;
+// Parses `text` with the literals of `patches` swapped out. Literals toml++ stops at are
+// patched in turn and the parse repeated: the scan finds them all up front, so this happens
+// only for text the scan could not follow. `claimed_all` tells whether every patch came back
+// as the number it stood for.
+std::expected<TomlValue, ReadError> parse_patched(std::string_view text, const Positions& pos,
+                                                  Patches& patches, bool& claimed_all) {
   std::string patched;
+  if (!patches.empty()) {
+    patched.assign(text);
+    for (const auto& [at, patch] : patches)
+      apply_patch(patched, at, patch);
+  }
   for (;;) {
     ::toml::parse_result result = ::toml::parse(patches.empty() ? text : std::string_view(patched));
     if (result) {
-      TomlValue root = Converter(pos, patches).convert(result.table());
+      Converter converter(pos, patches);
+      TomlValue root = converter.convert(result.table(), 0);
+      if (auto at = converter.too_deep_at()) {
+        return std::unexpected(
+            error_at(*at, fmt::format("document nested deeper than {} levels", kMaxTomlDepth)));
+      }
+      claimed_all = converter.claimed() == patches.size();
       root.span = {0, text.size()};
       return root;
     }
@@ -257,12 +238,35 @@ std::expected<TomlValue, ReadError> parse_toml(std::string_view text) {
     if (patches.empty())
       patched.assign(text);
     if (auto patch = patch_for(error, patched, pos); patch && !patches.contains(patch->first)) {
+      apply_patch(patched, patch->first, patch->second);
       patches.insert_or_assign(patch->first, std::move(patch->second));
       continue;
     }
-    const std::size_t at = pos.offset(error.source().begin);
-    return std::unexpected(ReadError{std::string(error.description()), Span{at, at}, {}});
+    return std::unexpected(
+        error_at(pos.offset(error.source().begin), std::string(error.description())));
   }
+}
+
+} // namespace
+
+std::expected<TomlValue, ReadError> parse_toml(std::string_view text) {
+  TomlScan scan = scan_toml(text);
+  if (scan.fault)
+    return std::unexpected(error_at(scan.fault->offset, std::move(scan.fault->message)));
+  const Positions pos(text);
+  Patches patches;
+  for (WideNumber& number : scan.wide_numbers)
+    patches.emplace(number.offset, Patch{number.is_float, std::move(number.literal)});
+  const bool prepatched = !patches.empty();
+  bool claimed_all = true;
+  auto root = parse_patched(text, pos, patches, claimed_all);
+  if (!prepatched || (root && claimed_all))
+    return root;
+  // A literal the scan took for a number may have been something else (part of a key, say),
+  // or the patches may have met a fault of the text: parse again, patching only what toml++
+  // itself stops at, so that the answer is the text's own.
+  patches.clear();
+  return parse_patched(text, pos, patches, claimed_all);
 }
 
 } // namespace base::toml

@@ -160,6 +160,14 @@ TEST(ConfigOverlayTest, SyntaxErrorsKeepTheirPosition) {
     EXPECT_TRUE(overlay.error().toml_error.starts_with("TOML parse error at line "))
         << overlay.error().toml_error;
   }
+  // A header of 20,000 parts is refused by depth, at its place, instead of ending the program.
+  std::string key = "a";
+  for (int i = 1; i < 20'000; ++i)
+    key += ".a";
+  auto deep = parse_config_overlay("[" + key + "]\n", "c.toml");
+  ASSERT_FALSE(deep);
+  EXPECT_TRUE(deep.error().toml_error.starts_with("TOML parse error at line 1, column "));
+  EXPECT_TRUE(deep.error().toml_error.ends_with("document nested deeper than 128 levels\n"));
 }
 
 } // namespace

@@ -101,7 +101,16 @@ TEST(ManifestReaderTest, AnyTomlFormOfTheSameTreeReadsTheSame) {
 }
 
 TEST(ManifestReaderTest, DocumentErrors) {
+  std::string deep_key = "package";
+  for (int i = 1; i < 20'000; ++i)
+    deep_key += ".a";
   const Case cases[] = {
+      // A downloaded package may carry it: refused by depth, never a crash.
+      {"dotted key of 20,000 parts",
+       deep_key + " = 1\n",
+       "document nested deeper than 128 levels",
+       "",
+       {}},
       {"empty file", "", "missing field `package`", "", {}},
       {"no package",
        "[compat]\nhoudini = '^21'\n",

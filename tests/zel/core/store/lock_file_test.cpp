@@ -208,6 +208,14 @@ TEST(LockFileTest, ReadingErrorsNameTheirKeys) {
 TEST(LockFileTest, SyntaxErrorIsAParseErrorWithTheReadersPosition) {
   const std::string detail = cause("[package]\nname = 'a'\nname = 'b'\n");
   EXPECT_TRUE(detail.starts_with("TOML parse error at line 3, column ")) << detail;
+
+  // A dotted key of 20,000 parts is refused by depth instead of ending the program.
+  std::string key = "a";
+  for (int i = 1; i < 20'000; ++i)
+    key += ".a";
+  const std::string deep = cause(key + " = 1\n");
+  EXPECT_TRUE(deep.starts_with("TOML parse error at line 1, column ")) << deep.substr(0, 80);
+  EXPECT_TRUE(deep.ends_with("document nested deeper than 128 levels\n"));
 }
 
 class LockFileDiskTest : public ::testing::Test {

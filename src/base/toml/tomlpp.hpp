@@ -1,0 +1,11 @@
+// The one configuration of toml++ that this code base compiles: header-only and without
+// exceptions (the packaged shared library is built with them, so it is not linked), in its
+// TOML 1.1 mode. Every file that includes toml++ includes it through here, so that no two
+// configurations of its inline code meet in one program. Heavy: include it only where the
+// parser is called.
+#pragma once
+
+#define TOML_EXCEPTIONS 0
+#define TOML_HEADER_ONLY 1
+#define TOML_ENABLE_UNRELEASED_FEATURES 1
+#include <toml++/toml.h>
