@@ -1,6 +1,8 @@
 // The application's identity and the build-time addresses its configuration names.
 #pragma once
 
+#include "base/endpoints/endpoints.hpp"
+
 #include <string_view>
 
 namespace desktop::context {
@@ -12,7 +14,7 @@ inline constexpr std::string_view kAuthors = "Brackenfold Team";
 inline constexpr std::string_view kDescription = "Brackenfold Desktop Launcher";
 inline constexpr std::string_view kPackageName = "brackenfold-desktop";
 
-// Origin of the cloud service's API: scheme and host, no path, no trailing "/".
-inline constexpr std::string_view kCloudApiOrigin = "https://api.brackenfold.com";
+// Origin of the cloud service's API as built: scheme and host, no path, no trailing "/".
+inline constexpr std::string_view kCloudApiOrigin = base::endpoints::kCloudApiOrigin;
 
 } // namespace desktop::context

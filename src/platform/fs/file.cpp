@@ -103,6 +103,20 @@ std::expected<void, std::error_code> write_at(int fd, const void* data, std::siz
   return {};
 }
 
+std::expected<void, std::error_code> write_all(int fd, const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    auto n = write_some(fd, bytes, size);
+    if (!n)
+      return std::unexpected(n.error());
+    if (*n == 0)
+      return std::unexpected(std::make_error_code(std::errc::io_error));
+    bytes += *n;
+    size -= *n;
+  }
+  return {};
+}
+
 std::expected<std::uint64_t, std::error_code> file_size(int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0)

@@ -35,6 +35,8 @@ std::expected<std::size_t, std::error_code> write_some(int fd, const void* data,
 // All of `data` at `offset`; a write that takes nothing is an I/O error.
 std::expected<void, std::error_code> write_at(int fd, const void* data, std::size_t size,
                                               std::uint64_t offset);
+// All of `data` at the file's position; a write that takes nothing is an I/O error.
+std::expected<void, std::error_code> write_all(int fd, const void* data, std::size_t size);
 std::expected<std::uint64_t, std::error_code> file_size(int fd);
 // Flushes the file's data and size to the disk.
 std::expected<void, std::error_code> sync(int fd);

@@ -1,0 +1,28 @@
+#include "base/endpoints/endpoints.hpp"
+
+#include <cstdlib>
+
+namespace base::endpoints {
+namespace {
+
+std::string setting(std::string_view built_in, std::string_view variable) {
+#ifdef BF_ENDPOINT_OVERRIDES
+  if (const char* value = std::getenv(std::string(variable).c_str()); value && *value)
+    return value;
+#else
+  (void)variable;
+#endif
+  return std::string(built_in);
+}
+
+} // namespace
+
+std::string cloud_api_origin() {
+  return setting(kCloudApiOrigin, kCloudApiOriginVariable);
+}
+
+std::string cloud_registry_url() {
+  return cloud_api_origin() + "/v1/registry";
+}
+
+} // namespace base::endpoints

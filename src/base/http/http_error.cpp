@@ -1,0 +1,94 @@
+#include "base/http/http_error.hpp"
+
+#include "base/text/utf8.hpp"
+
+#include <fmt/format.h>
+
+namespace base::http {
+
+std::string UnsupportedUrl::message() const {
+  return fmt::format("the URL {} is not an {} URL", url, allowed);
+}
+
+std::string InvalidHeader::message() const {
+  return fmt::format("the header {} has a name or value that cannot be sent", name);
+}
+
+std::string TransferFailed::message() const {
+  return fmt::format("request to {} failed: {}", url, detail);
+}
+
+std::string TimedOut::message() const {
+  return fmt::format("request to {} timed out", url);
+}
+
+std::string Cancelled::message() const {
+  return "the request was cancelled";
+}
+
+std::string BodyTooLarge::message() const {
+  return fmt::format("the response from {} is larger than the limit of {} bytes", url, limit);
+}
+
+std::string TooManyRedirects::message() const {
+  return fmt::format("request to {} was redirected more than {} times", url, limit);
+}
+
+std::string FileWriteFailed::message() const {
+  return fmt::format("cannot write the download to {}: {}", base::text::path_to_utf8_lossy(path),
+                     source.message());
+}
+
+std::string StatusError::message() const {
+  const std::string_view reason = reason_phrase(status);
+  return reason.empty() ? fmt::format("HTTP status {} for {}", status, url)
+                        : fmt::format("HTTP status {} {} for {}", status, reason, url);
+}
+
+int response_status_of(const HttpError& error) {
+  if (const auto* failed = error.get_if<TransferFailed>())
+    return failed->status;
+  if (const auto* timed_out = error.get_if<TimedOut>())
+    return timed_out->status;
+  if (const auto* too_large = error.get_if<BodyTooLarge>())
+    return too_large->status;
+  if (const auto* refused = error.get_if<StatusError>())
+    return refused->status;
+  return 0;
+}
+
+std::string_view reason_phrase(int status) {
+  switch (status) {
+  case 200: return "OK";
+  case 201: return "Created";
+  case 202: return "Accepted";
+  case 204: return "No Content";
+  case 206: return "Partial Content";
+  case 301: return "Moved Permanently";
+  case 302: return "Found";
+  case 303: return "See Other";
+  case 304: return "Not Modified";
+  case 307: return "Temporary Redirect";
+  case 308: return "Permanent Redirect";
+  case 400: return "Bad Request";
+  case 401: return "Unauthorized";
+  case 403: return "Forbidden";
+  case 404: return "Not Found";
+  case 405: return "Method Not Allowed";
+  case 408: return "Request Timeout";
+  case 409: return "Conflict";
+  case 410: return "Gone";
+  case 413: return "Payload Too Large";
+  case 415: return "Unsupported Media Type";
+  case 422: return "Unprocessable Entity";
+  case 429: return "Too Many Requests";
+  case 500: return "Internal Server Error";
+  case 501: return "Not Implemented";
+  case 502: return "Bad Gateway";
+  case 503: return "Service Unavailable";
+  case 504: return "Gateway Timeout";
+  default: return "";
+  }
+}
+
+} // namespace base::http

@@ -1,0 +1,232 @@
+#include "base/http/transfer.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <charconv>
+#include <mutex>
+
+namespace base::http::detail {
+namespace {
+
+// What the callbacks learn of the response being received and what they were told to do.
+struct Exchange {
+  const HopSettings& settings;
+  // Of the response being received; a new status line (an interim 1xx response, say)
+  // starts afresh.
+  int status = 0;
+  bool head_complete = false;
+  bool has_location = false;
+  bool is_redirect = false; // its body is dropped
+  Headers headers = {};
+  std::uint64_t received = 0;
+  bool too_large = false;
+  Take stopped = Take::More;
+};
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return out;
+}
+
+std::string_view trim_blanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    text.remove_prefix(1);
+  while (!text.empty() &&
+         (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+    text.remove_suffix(1);
+  return text;
+}
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  const std::size_t n = size * count;
+  const std::string_view line(data, n);
+  if (line.starts_with("HTTP/")) {
+    exchange.status = 0;
+    exchange.head_complete = false;
+    exchange.has_location = false;
+    exchange.is_redirect = false;
+    exchange.headers.clear();
+    const auto space = line.find(' ');
+    if (space != std::string_view::npos && line.size() >= space + 4) {
+      int status = 0;
+      const char* first = line.data() + space + 1;
+      std::from_chars(first, first + 3, status);
+      exchange.status = status;
+    }
+    return n;
+  }
+  if (trim_blanks(line).empty()) {
+    exchange.head_complete = true;
+    const int status = exchange.status;
+    exchange.is_redirect = exchange.settings.follow_redirects && exchange.has_location &&
+                           status >= 300 && status < 400 && status != 304;
+    return n;
+  }
+  const auto colon = line.find(':');
+  if (colon == std::string_view::npos || exchange.head_complete)
+    return n;
+  std::string name = ascii_lower(trim_blanks(line.substr(0, colon)));
+  if (name == "location")
+    exchange.has_location = true;
+  exchange.headers.emplace_back(std::move(name), std::string(trim_blanks(line.substr(colon + 1))));
+  return n;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  const std::size_t n = size * count;
+  if (exchange.is_redirect)
+    return n;
+  exchange.received += n;
+  const auto& limit = exchange.settings.options.max_body_bytes;
+  if (limit && exchange.received > *limit) {
+    exchange.too_large = true;
+    return 0;
+  }
+  const Take take = exchange.settings.writer(exchange.status, std::span<const char>(data, n));
+  if (take != Take::More) {
+    exchange.stopped = take;
+    return 0;
+  }
+  return n;
+}
+
+int on_progress(void* user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  if (exchange.settings.cancel != nullptr && exchange.settings.cancel->load())
+    return 1;
+  const Progress* progress = exchange.settings.progress;
+  if (progress != nullptr && *progress && !exchange.is_redirect && exchange.head_complete) {
+    (*progress)(static_cast<std::uint64_t>(received),
+                total > 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(total))
+                          : std::nullopt);
+  }
+  return 0;
+}
+
+using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+HeaderList header_list(const Headers& headers) {
+  curl_slist* list = nullptr;
+  for (const Header& header : headers) {
+    // "Name;" is curl's form of a header sent with an empty value ("Name:" would remove it).
+    const std::string line =
+        header.value.empty() ? header.name + ";" : header.name + ": " + header.value;
+    list = curl_slist_append(list, line.c_str());
+  }
+  // No "Expect: 100-continue" round trip before a body.
+  list = curl_slist_append(list, "Expect:");
+  return HeaderList(list, curl_slist_free_all);
+}
+
+void set_method(CURL* curl, const Hop& hop) {
+  if (hop.method == "GET" && hop.body.empty()) {
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    return;
+  }
+  if (hop.method == "HEAD") {
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    return;
+  }
+  if (hop.method != "POST")
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hop.body.size()));
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, hop.body.data());
+}
+
+HttpError transfer_error(CURLcode code, const Exchange& exchange, const Hop& hop,
+                         const char* detail) {
+  const int status = exchange.head_complete ? exchange.status : 0;
+  const auto& limit = exchange.settings.options.max_body_bytes;
+  if (exchange.too_large || code == CURLE_FILESIZE_EXCEEDED)
+    return BodyTooLarge{hop.url, limit.value_or(0), status};
+  if (code == CURLE_ABORTED_BY_CALLBACK || exchange.stopped == Take::Stop)
+    return Cancelled{};
+  if (code == CURLE_OPERATION_TIMEDOUT)
+    return TimedOut{hop.url, status};
+  if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_URL_MALFORMAT)
+    return UnsupportedUrl{hop.url,
+                          exchange.settings.options.https_only ? "https" : "http or https"};
+  return TransferFailed{hop.url, detail[0] != '\0' ? detail : curl_easy_strerror(code), status};
+}
+
+} // namespace
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+EasyHandle* new_handle() {
+  return curl_easy_init();
+}
+
+void release_handle(EasyHandle* handle) {
+  curl_easy_cleanup(handle);
+}
+
+std::expected<HopOutcome, HttpError> perform_hop(EasyHandle* handle, const Hop& hop,
+                                                 const HopSettings& settings) {
+  CURL* curl = handle;
+  if (curl == nullptr)
+    return std::unexpected(HttpError{TransferFailed{hop.url, "cannot start a transfer", 0}});
+  const ClientOptions& options = settings.options;
+  Exchange exchange{.settings = settings};
+  char detail[CURL_ERROR_SIZE] = {};
+
+  curl_easy_reset(curl);
+  const char* protocols = options.https_only ? "https" : "http,https";
+  curl_easy_setopt(curl, CURLOPT_URL, hop.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(options.connect_timeout.count()));
+  if (settings.time_left)
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+                     static_cast<long>(std::max<std::int64_t>(1, settings.time_left->count())));
+  if (!options.user_agent.empty())
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, options.user_agent.c_str());
+  if (options.accept_compressed && !settings.raw_body)
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+  if (options.max_body_bytes)
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(*options.max_body_bytes));
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &on_header);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &on_progress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
+  set_method(curl, hop);
+  const HeaderList headers = header_list(hop.headers);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+
+  const CURLcode code = curl_easy_perform(curl);
+  // The error buffer and the callbacks' state must not outlive this call in the handle.
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+  if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && exchange.stopped == Take::Enough))
+    return std::unexpected(transfer_error(code, exchange, hop, detail));
+
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  HopOutcome outcome{.status = static_cast<int>(status), .headers = std::move(exchange.headers)};
+  if (exchange.is_redirect) {
+    char* next = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next) == CURLE_OK && next != nullptr)
+      outcome.redirect_to = std::string(next);
+  }
+  return outcome;
+}
+
+} // namespace base::http::detail

@@ -1,0 +1,181 @@
+// A scripted HTTP server on a loopback port, for the clients under test: each path answers
+// with a status, headers and a body set by the test, and every request is logged with its
+// raw target, headers and body. Runs on its own thread for the life of the object.
+#pragma once
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fakes {
+
+struct ScriptedAnswer {
+  int status = 200;
+  std::string body;
+  std::string content_type = "application/json";
+  std::multimap<std::string, std::string> headers = {};
+  // Held back before answering, for time-out tests.
+  std::chrono::milliseconds delay{0};
+  // Sent in chunks without a Content-Length, so the client learns the size only by reading.
+  bool chunked = false;
+  // Chunked answers: held back before each chunk, for time-outs while a body is read.
+  std::chrono::milliseconds chunk_delay{0};
+};
+
+struct LoggedRequest {
+  std::string method;
+  // The path, percent-escapes decoded.
+  std::string path;
+  std::multimap<std::string, std::string> headers;
+  // The request target as sent: path and query, escapes kept.
+  std::string target;
+  std::string body;
+
+  // The first value of a header, any letter case of the name; "" when absent.
+  std::string header(const std::string& name) const {
+    for (const auto& [key, value] : headers)
+      if (same_name(key, name))
+        return value;
+    return {};
+  }
+  bool has_header(const std::string& name) const {
+    for (const auto& entry : headers)
+      if (same_name(entry.first, name))
+        return true;
+    return false;
+  }
+
+private:
+  static bool same_name(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::tolower(static_cast<unsigned char>(x)) ==
+                    std::tolower(static_cast<unsigned char>(y));
+           });
+  }
+};
+
+class HttpServer {
+public:
+  HttpServer() {
+    const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+      answer(request, response);
+    };
+    server_.Get(".*", handler);
+    server_.Post(".*", handler);
+    server_.Put(".*", handler);
+    server_.Patch(".*", handler);
+    server_.Delete(".*", handler);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // Stopping a server that has not started listening would not stop it.
+    while (!server_.is_running())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~HttpServer() {
+    server_.stop();
+    thread_.join();
+  }
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  int port() const { return port_; }
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string url(const std::string& path) const { return origin() + path; }
+
+  // Answers requests of this path (query excluded) from now on. The path is matched as sent,
+  // escapes kept, and failing that as decoded.
+  void route(const std::string& path, ScriptedAnswer answer) {
+    std::lock_guard lock(mutex_);
+    routes_[path] = std::move(answer);
+  }
+
+  std::vector<LoggedRequest> requests() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+  }
+  void clear_requests() {
+    std::lock_guard lock(mutex_);
+    log_.clear();
+  }
+  // The most requests that were being answered at one time.
+  int max_in_flight() const {
+    std::lock_guard lock(mutex_);
+    return max_in_flight_;
+  }
+
+private:
+  void answer(const httplib::Request& request, httplib::Response& response) {
+    ScriptedAnswer scripted;
+    bool found = false;
+    {
+      std::lock_guard lock(mutex_);
+      LoggedRequest logged{request.method, request.path, {}, request.target, request.body};
+      for (const auto& [name, value] : request.headers)
+        logged.headers.emplace(name, value);
+      log_.push_back(std::move(logged));
+      const std::string raw_path = request.target.substr(0, request.target.find('?'));
+      auto it = routes_.find(raw_path);
+      if (it == routes_.end())
+        it = routes_.find(request.path);
+      if (it != routes_.end()) {
+        scripted = it->second;
+        found = true;
+      }
+    }
+    if (!found) {
+      response.status = 404;
+      return;
+    }
+    if (scripted.delay.count() > 0) {
+      {
+        std::lock_guard lock(mutex_);
+        max_in_flight_ = std::max(max_in_flight_, ++in_flight_);
+      }
+      std::this_thread::sleep_for(scripted.delay);
+      std::lock_guard lock(mutex_);
+      --in_flight_;
+    }
+    response.status = scripted.status;
+    for (const auto& [name, value] : scripted.headers)
+      response.set_header(name, value);
+    if (scripted.status == 204 || scripted.status == 304)
+      return;
+    if (scripted.chunked) {
+      response.set_chunked_content_provider(
+          scripted.content_type,
+          [body = std::move(scripted.body), delay = scripted.chunk_delay,
+           offset = std::size_t{0}](std::size_t, httplib::DataSink& sink) mutable {
+            if (delay.count() > 0)
+              std::this_thread::sleep_for(delay);
+            if (offset >= body.size()) {
+              sink.done();
+              return true;
+            }
+            const std::size_t piece = std::min<std::size_t>(64 * 1024, body.size() - offset);
+            sink.write(body.data() + offset, piece);
+            offset += piece;
+            return true;
+          });
+      return;
+    }
+    response.set_content(scripted.body, scripted.content_type);
+  }
+
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  std::map<std::string, ScriptedAnswer> routes_;
+  std::vector<LoggedRequest> log_;
+  int in_flight_ = 0;
+  int max_in_flight_ = 0;
+};
+
+} // namespace fakes
