@@ -24,7 +24,7 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
 BuildPlatform BuildPlatform::from_text(std::string_view text) {
   for (std::size_t i = 0; i < kUniversalPlatform; ++i)
     if (text == kPlatformKeys[i])
-      return {Kind::Known, i, {}};
+      return {Kind::Native, i, {}};
   if (text == kPlatformKeys[kUniversalPlatform])
     return {Kind::Universal, 0, {}};
   return {Kind::Custom, 0, std::string(text)};
@@ -32,7 +32,7 @@ BuildPlatform BuildPlatform::from_text(std::string_view text) {
 
 std::string build_platform_string(const BuildPlatform& platform) {
   switch (platform.kind) {
-  case BuildPlatform::Kind::Known: return std::string(kPlatformKeys[platform.known]);
+  case BuildPlatform::Kind::Native: return std::string(kPlatformKeys[platform.known]);
   case BuildPlatform::Kind::Universal: return "universal";
   case BuildPlatform::Kind::Custom: return platform.custom;
   }
@@ -67,7 +67,7 @@ select_build_index(std::span<const std::optional<BuildPlatform>> platforms,
   if (host) {
     for (std::size_t i = 0; i < platforms.size(); ++i) {
       const auto& platform = platforms[i];
-      if (platform && platform->kind == BuildPlatform::Kind::Known && platform->known == *host)
+      if (platform && platform->kind == BuildPlatform::Kind::Native && platform->known == *host)
         return i;
     }
   }

@@ -25,9 +25,9 @@ inline constexpr std::size_t kUniversalPlatform = 6;
 // A platform text as it stands in a build record: a known id (0 to 5), the universal form,
 // or any other text kept unchanged.
 struct BuildPlatform {
-  enum class Kind { Known, Universal, Custom };
+  enum class Kind { Native, Universal, Custom };
   Kind kind = Kind::Custom;
-  std::size_t known = 0; // Known: index into kPlatformKeys
+  std::size_t known = 0; // Native: index into kPlatformKeys
   std::string custom;    // Custom
 
   static BuildPlatform from_text(std::string_view text);
