@@ -42,4 +42,14 @@ private:
   const Family& self() const { return static_cast<const Family&>(*this); }
 };
 
+// The kind `Io` of several families: transparent over a failed file operation, whose message
+// names the operation and whose cause is the system's error.
+struct TransparentIo {
+  static constexpr std::string_view kName = "Io";
+  base::fs::IoOp io;
+  std::string message() const { return io.message(); }
+  CauseChain causes() const { return chain_of(io.source); }
+  void debug_fields(DebugForm& form) const { form.nested("0", debug_of(io)); }
+};
+
 } // namespace zel::core

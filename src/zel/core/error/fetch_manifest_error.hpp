@@ -33,13 +33,7 @@ struct FetchManifestError : KindedError<FetchManifestError> {
     std::string message() const { return "fetch error: " + fetch.message(); }
     void debug_fields(DebugForm& form) const { form.nested("0", fetch.debug()); }
   };
-  struct Manifest {
-    static constexpr std::string_view kName = "Manifest";
-    package::ManifestError manifest;
-    std::string message() const { return manifest.message(); }
-    CauseChain causes() const { return manifest_causes(manifest); }
-    void debug_fields(DebugForm& form) const { form.field("0", manifest.message()); }
-  };
+  using Manifest = TransparentManifest;
   struct NoVersions {
     static constexpr std::string_view kName = "NoVersions";
     std::string package;

@@ -8,14 +8,7 @@
 namespace zel::core {
 
 struct PackError : KindedError<PackError> {
-  // Transparent over its operation.
-  struct Io {
-    static constexpr std::string_view kName = "Io";
-    base::fs::IoOp io;
-    std::string message() const { return io.message(); }
-    CauseChain causes() const { return chain_of(io.source); }
-    void debug_fields(DebugForm& form) const { form.nested("0", debug_of(io)); }
-  };
+  using Io = TransparentIo;
   // `text` is the zip writer's error.
   struct Zip {
     static constexpr std::string_view kName = "Zip";

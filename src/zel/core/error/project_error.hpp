@@ -13,21 +13,8 @@
 namespace zel::core {
 
 struct ProjectError : KindedError<ProjectError> {
-  // Transparent over its operation.
-  struct Io {
-    static constexpr std::string_view kName = "Io";
-    base::fs::IoOp io;
-    std::string message() const { return io.message(); }
-    CauseChain causes() const { return chain_of(io.source); }
-    void debug_fields(DebugForm& form) const { form.nested("0", debug_of(io)); }
-  };
-  struct Manifest {
-    static constexpr std::string_view kName = "Manifest";
-    package::ManifestError manifest;
-    std::string message() const { return manifest.message(); }
-    CauseChain causes() const { return manifest_causes(manifest); }
-    void debug_fields(DebugForm& form) const { form.field("0", manifest.message()); }
-  };
+  using Io = TransparentIo;
+  using Manifest = TransparentManifest;
   // `source` is the TOML editor's error.
   struct ManifestEdit {
     static constexpr std::string_view kName = "ManifestEdit";

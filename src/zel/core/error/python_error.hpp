@@ -11,14 +11,7 @@
 namespace zel::core {
 
 struct PythonError : KindedError<PythonError> {
-  // Transparent over its operation.
-  struct Io {
-    static constexpr std::string_view kName = "Io";
-    base::fs::IoOp io;
-    std::string message() const { return io.message(); }
-    CauseChain causes() const { return chain_of(io.source); }
-    void debug_fields(DebugForm& form) const { form.nested("0", debug_of(io)); }
-  };
+  using Io = TransparentIo;
   struct HomeDirNotFound {
     static constexpr std::string_view kName = "HomeDirNotFound";
     std::string message() const;

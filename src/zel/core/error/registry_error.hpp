@@ -45,14 +45,7 @@ struct RegistryError : KindedError<RegistryError> {
     std::string message() const { return "Failed to parse registry data: " + text; }
     void debug_fields(DebugForm& form) const { form.field("0", text); }
   };
-  // Transparent over its operation.
-  struct Io {
-    static constexpr std::string_view kName = "Io";
-    base::fs::IoOp io;
-    std::string message() const { return io.message(); }
-    CauseChain causes() const { return chain_of(io.source); }
-    void debug_fields(DebugForm& form) const { form.nested("0", debug_of(io)); }
-  };
+  using Io = TransparentIo;
   struct GitError {
     static constexpr std::string_view kName = "GitError";
     std::string text;

@@ -15,6 +15,16 @@ namespace zel::core {
 CauseChain manifest_causes(const package::ManifestError& error);
 std::string manifest_debug(const package::ManifestError& error);
 
+// The kind `Manifest` of the families above the store: transparent over a manifest's failure,
+// shown in debug form by its message alone.
+struct TransparentManifest {
+  static constexpr std::string_view kName = "Manifest";
+  package::ManifestError manifest;
+  std::string message() const { return manifest.message(); }
+  CauseChain causes() const { return manifest_causes(manifest); }
+  void debug_fields(DebugForm& form) const { form.field("0", manifest.message()); }
+};
+
 // Failure to discover a project's packages: an `IoOp` or a `ManifestError`, both shown as
 // they are.
 struct DiscoveryError {
@@ -33,14 +43,7 @@ struct ResolutionError {
 };
 
 struct StorageError : KindedError<StorageError> {
-  // Transparent over its operation.
-  struct Io {
-    static constexpr std::string_view kName = "Io";
-    base::fs::IoOp io;
-    std::string message() const { return io.message(); }
-    CauseChain causes() const { return chain_of(io.source); }
-    void debug_fields(DebugForm& form) const { form.nested("0", debug_of(io)); }
-  };
+  using Io = TransparentIo;
   struct Manifest {
     static constexpr std::string_view kName = "Manifest";
     package::ManifestError manifest;
