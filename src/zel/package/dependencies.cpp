@@ -183,9 +183,4 @@ de_dependencies_table(const base::toml::TomlValue& value) {
   return read_toml_with<Dependencies>(value, read_dependencies);
 }
 
-std::expected<PythonDependencies, base::toml::ReadError>
-de_python_dependencies_table(const base::toml::TomlValue& value) {
-  return read_toml_with<PythonDependencies>(value, read_python_dependencies);
-}
-
 } // namespace zel::package

@@ -105,8 +105,6 @@ DependencySpecRepr dependency_spec_to_repr(const DependencySpec& spec);
 
 std::expected<Dependencies, base::toml::ReadError>
 de_dependencies_table(const base::toml::TomlValue& value);
-std::expected<PythonDependencies, base::toml::ReadError>
-de_python_dependencies_table(const base::toml::TomlValue& value);
 
 // The same readers over any value source, and their writers, for the manifest's descriptor.
 bool read_dependencies(base::codec::Source& source, Dependencies& out);

@@ -106,10 +106,6 @@ std::string fmt_condition_error(const ConditionError& error) {
   return {};
 }
 
-base::toml::ReadError condition_error_to_de(const ConditionError& error) {
-  return base::toml::ReadError{fmt_condition_error(error), {}, {}};
-}
-
 std::string Comparison::to_string() const {
   return fmt::format("{} {} '{}'", variable, op, value);
 }

@@ -26,8 +26,6 @@ struct ConditionError {
 };
 
 std::string fmt_condition_error(const ConditionError& error);
-// A read error with the same message, for the manifest readers.
-base::toml::ReadError condition_error_to_de(const ConditionError& error);
 
 // One comparison of a Houdini expression: `variable operator 'value'`.
 struct Comparison {

@@ -1,7 +1,5 @@
 #include "zel/package/manifest.hpp"
 
-#include <array>
-
 #include "base/codec/codec.hpp"
 #include "base/toml/parse_toml.hpp"
 #include "base/toml/toml_describe.hpp"
@@ -12,11 +10,6 @@ namespace zel::package {
 namespace codec = base::codec;
 
 namespace {
-
-constexpr std::array<std::string_view, 9> kManifestKeys = {
-    "package", "compat",  "stage",     "registries", "dependencies", "python_dependencies",
-    "runtime", "scripts", "operators",
-};
 
 // A section whose value has a reader and a writer of its own; absent, it keeps its default.
 template <auto Member, auto Read, auto Write> codec::Field section(std::string_view key) {
@@ -54,16 +47,6 @@ const codec::RecordDesc& describe(codec::Tag<PackageManifest>) {
           "zel_package::manifest")
           .rejecting_unknown_keys();
   return desc;
-}
-
-std::expected<std::size_t, base::toml::ReadError>
-recognise_package_manifest_key(std::string_view key) {
-  for (std::size_t i = 0; i < kManifestKeys.size(); ++i) {
-    if (kManifestKeys[i] == key)
-      return i + 1;
-  }
-  return std::unexpected(base::toml::ReadError{
-      codec::unknown_field(key, describe(codec::Tag<PackageManifest>{}).keys), {}, {}});
 }
 
 std::expected<PackageManifest, base::toml::ReadError>

@@ -36,11 +36,6 @@ struct PackageManifest {
 // Reads and writes the document; closed: a top-level key outside the nine is refused.
 const base::codec::RecordDesc& describe(base::codec::Tag<PackageManifest>);
 
-// The field number (1 to 9, in declared order) of a top-level key, or the unknown-field error
-// listing the nine keys.
-std::expected<std::size_t, base::toml::ReadError>
-recognise_package_manifest_key(std::string_view key);
-
 // Reads the root table (or, as records may be, an array of the sections in declared order).
 std::expected<PackageManifest, base::toml::ReadError>
 de_package_manifest(const base::toml::TomlValue& root);

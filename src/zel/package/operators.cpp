@@ -67,14 +67,4 @@ bool read_operator_source(codec::Source& source, OperatorSource& out) {
                                    base::toml::string_alternative(out.value), per_platform);
 }
 
-std::expected<std::vector<OperatorDecl>, base::toml::ReadError>
-toml_deserialize_operators(const base::toml::TomlValue& value) {
-  return base::toml::read_toml<std::vector<OperatorDecl>>(value);
-}
-
-std::expected<OperatorSource, base::toml::ReadError>
-de_operator_source(const base::toml::TomlValue& value) {
-  return read_toml_with<OperatorSource>(value, read_operator_source);
-}
-
 } // namespace zel::package

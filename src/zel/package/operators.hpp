@@ -48,11 +48,6 @@ const base::codec::EnumDesc& describe(base::codec::Tag<OperatorKind>);
 // Closed: keys other than the seven are refused.
 const base::codec::RecordDesc& describe(base::codec::Tag<OperatorDecl>);
 
-std::expected<std::vector<OperatorDecl>, base::toml::ReadError>
-toml_deserialize_operators(const base::toml::TomlValue& value);
-std::expected<OperatorSource, base::toml::ReadError>
-de_operator_source(const base::toml::TomlValue& value);
-
 bool read_operator_source(base::codec::Source& source, OperatorSource& out);
 
 } // namespace zel::package

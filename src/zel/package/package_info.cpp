@@ -124,16 +124,6 @@ const codec::RecordDesc& describe(codec::Tag<CompatConfig>) {
   return desc;
 }
 
-std::expected<PackageInfo, base::toml::ReadError>
-de_package_info(const base::toml::TomlValue& value) {
-  return base::toml::read_toml(value, blank_package_info());
-}
-
-std::expected<CompatConfig, base::toml::ReadError>
-de_compat_config(const base::toml::TomlValue& value) {
-  return base::toml::read_toml<CompatConfig>(value);
-}
-
 std::optional<std::string> manifest_houdini_lower_bound(const CompatConfig& compat) {
   if (!compat.houdini)
     return std::nullopt;

@@ -44,11 +44,6 @@ struct CompatConfig {
 const base::codec::RecordDesc& describe(base::codec::Tag<PackageInfo>);
 const base::codec::RecordDesc& describe(base::codec::Tag<CompatConfig>);
 
-std::expected<PackageInfo, base::toml::ReadError>
-de_package_info(const base::toml::TomlValue& value);
-std::expected<CompatConfig, base::toml::ReadError>
-de_compat_config(const base::toml::TomlValue& value);
-
 // None when the section states no Houdini requirement.
 std::optional<std::string> manifest_houdini_lower_bound(const CompatConfig& compat);
 

@@ -50,9 +50,4 @@ void write_runtime(codec::Sink& sink, const RuntimeEnv& runtime) {
   sink.end_object();
 }
 
-std::expected<RuntimeEnv, base::toml::ReadError>
-de_runtime_table(const base::toml::TomlValue& value) {
-  return read_toml_with<RuntimeEnv>(value, read_runtime);
-}
-
 } // namespace zel::package

@@ -37,9 +37,6 @@ const base::codec::EnumDesc& describe(base::codec::Tag<EnvMethod>);
 // Closed: keys other than the three are refused.
 const base::codec::RecordDesc& describe(base::codec::Tag<ManifestEnvEntry>);
 
-std::expected<RuntimeEnv, base::toml::ReadError>
-de_runtime_table(const base::toml::TomlValue& value);
-
 // The same reader over any value source, and its writer, for the manifest's descriptor.
 bool read_runtime(base::codec::Source& source, RuntimeEnv& out);
 void write_runtime(base::codec::Sink& sink, const RuntimeEnv& runtime);

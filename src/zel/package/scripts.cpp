@@ -78,11 +78,6 @@ void write_scripts(codec::Sink& sink, const PackageScripts& scripts) {
   sink.end_object();
 }
 
-std::expected<PackageScripts, base::toml::ReadError>
-de_scripts_table(const base::toml::TomlValue& value) {
-  return read_toml_with<PackageScripts>(value, read_scripts);
-}
-
 std::optional<ScriptEntry> manifest_script_entry(const PackageManifest& manifest,
                                                  std::string_view name) {
   if (const ScriptEntry* entry = manifest.scripts.entries.find(name))

@@ -50,9 +50,6 @@ struct PackageScripts {
 // Closed; `package-env` also answers to `package_env`.
 const base::codec::RecordDesc& describe(base::codec::Tag<ScriptEnv>);
 
-std::expected<PackageScripts, base::toml::ReadError>
-de_scripts_table(const base::toml::TomlValue& value);
-
 // The same reader over any value source, and its writer, for the manifest's descriptor.
 bool read_scripts(base::codec::Source& source, PackageScripts& out);
 void write_scripts(base::codec::Sink& sink, const PackageScripts& scripts);

@@ -125,21 +125,6 @@ const codec::RecordDesc& describe(codec::Tag<StageConfig>) {
   return desc;
 }
 
-std::expected<StageConfig, base::toml::ReadError>
-de_stage_config_value(const base::toml::TomlValue& value) {
-  return base::toml::read_toml<StageConfig>(value);
-}
-
-std::expected<PlatformStaging, base::toml::ReadError>
-de_stage_platforms(const base::toml::TomlValue& value) {
-  return read_toml_with<PlatformStaging>(value, read_stage_platforms);
-}
-
-std::expected<ProfileStaging, base::toml::ReadError>
-de_stage_profiles(const base::toml::TomlValue& value) {
-  return read_toml_with<ProfileStaging>(value, read_stage_profiles);
-}
-
 StageConfig apply_stage_profile(const StageConfig& stage, std::string_view name) {
   StageConfig result = stage;
   result.profile.clear();

@@ -67,13 +67,6 @@ const base::codec::RecordDesc& describe(base::codec::Tag<StagePlatformRules>);
 const base::codec::RecordDesc& describe(base::codec::Tag<StageProfileRules>);
 const base::codec::RecordDesc& describe(base::codec::Tag<StageConfig>);
 
-std::expected<StageConfig, base::toml::ReadError>
-de_stage_config_value(const base::toml::TomlValue& value);
-std::expected<PlatformStaging, base::toml::ReadError>
-de_stage_platforms(const base::toml::TomlValue& value);
-std::expected<ProfileStaging, base::toml::ReadError>
-de_stage_profiles(const base::toml::TomlValue& value);
-
 // The base with the profile `name` (exact match) layered on; the result holds no profiles.
 // A name no profile has gives the base without its profiles.
 StageConfig apply_stage_profile(const StageConfig& stage, std::string_view name);

@@ -141,10 +141,6 @@ base::fs::IoError io_error_from_zip(const base::archive::ZipError& error) {
   return base::fs::IoError::other(error.text);
 }
 
-ArchiveError archive_error_from_io(const base::fs::IoError& error) {
-  return ArchiveError::extraction(error.message());
-}
-
 std::expected<void, ArchiveError> extract_archive(const std::filesystem::path& archive,
                                                   const std::filesystem::path& destination) {
   unsigned char magic[4];

@@ -24,7 +24,6 @@ std::expected<void, ArchiveError> extract_tar_gz(const std::filesystem::path& ar
 
 // `ExtractionError` carrying the error's display text.
 ArchiveError archive_error_from_zip(const base::archive::ZipError& error);
-ArchiveError archive_error_from_io(const base::fs::IoError& error);
 
 // The I/O error a zip read failed with: the system's own where it was one, else the
 // reader's text (a bad checksum, a corrupt stream).
