@@ -10,6 +10,8 @@
 #include "zel/core/fetch/extract.hpp"
 #include "zel/core/tree_hash.hpp"
 
+#include "paired_runs.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,27 +25,15 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using bench::paired;
+using bench::Paired;
+using bench::quoted;
+using bench::run;
+using bench::Side;
 
 namespace {
 
 constexpr int kPairs = 5;
-
-double seconds(const std::function<void()>& work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void run(const std::string& command) {
-  if (std::system(command.c_str()) != 0) {
-    fmt::print(stderr, "command failed: {}\n", command);
-    std::exit(1);
-  }
-}
-
-std::string quoted(const fs::path& path) {
-  return "'" + path.native() + "'";
-}
 
 // The regular files under `root` in the tree hash's order (component-wise bytes).
 std::vector<fs::path> hash_order(const fs::path& root) {
@@ -65,48 +55,6 @@ std::vector<fs::path> hash_order(const fs::path& root) {
   for (auto& r : relative)
     out.push_back(root / r);
   return out;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-struct Paired {
-  double ours;
-  double theirs;
-  double ratio;
-};
-
-// One side of a comparison: what is made ready before each run (not timed), and the run.
-struct Side {
-  std::function<void()> prepare;
-  std::function<void()> work;
-};
-
-double timed(const Side& side) {
-  side.prepare();
-  return seconds(side.work);
-}
-
-// Runs the two sides kPairs times in turn, alternating which goes first.
-Paired paired(const Side& ours, const Side& theirs) {
-  std::vector<double> a, b, ratios;
-  for (int pair = 0; pair < kPairs; ++pair) {
-    double t_ours = 0, t_theirs = 0;
-    if (pair % 2 == 0) {
-      t_ours = timed(ours);
-      t_theirs = timed(theirs);
-    } else {
-      t_theirs = timed(theirs);
-      t_ours = timed(ours);
-    }
-    a.push_back(t_ours);
-    b.push_back(t_theirs);
-    ratios.push_back(t_ours / t_theirs);
-  }
-  return {median(a), median(b), median(ratios)};
 }
 
 // The program's own modes, run as the "ours" processes.
@@ -170,7 +118,7 @@ int main(int argc, char** argv) {
           run("sync");
         },
         [&] { run("bsdtar -xf " + quoted(archive) + " -C " + quoted(theirs)); }};
-    const Paired times = paired(extract_ours, extract_theirs);
+    const Paired times = paired(extract_ours, extract_theirs, kPairs);
     // Same bytes out of both: ours strips the root folder pkg/.
     auto a = zel::core::compute_tree_hash(ours), b = zel::core::compute_tree_hash(theirs / "pkg");
     if (!a || !b || *a != *b) {
@@ -191,9 +139,10 @@ int main(int argc, char** argv) {
       out << in.rdbuf();
     }
   }
-  const Paired hash = paired(
-      {[] {}, [&] { run(quoted(self) + " --tree-hash " + quoted(ours) + " > /dev/null"); }},
-      {[] {}, [&] { run("openssl dgst -sha256 " + quoted(concatenated) + " > /dev/null"); }});
+  const Paired hash =
+      paired({[] {}, [&] { run(quoted(self) + " --tree-hash " + quoted(ours) + " > /dev/null"); }},
+             {[] {}, [&] { run("openssl dgst -sha256 " + quoted(concatenated) + " > /dev/null"); }},
+             kPairs);
   fmt::print("tree hash          ours {:.3f} s ({:.0f} MB/s)  openssl {:.3f} s ({:.0f} MB/s)  "
              "ratio {:.2f}\n",
              hash.ours, mb / hash.ours, hash.theirs, mb / hash.theirs, hash.ratio);

@@ -7,6 +7,8 @@
 //                                afterwards unless BF_BENCH_KEEP is set)
 #include "zel/core/registry/git_index_registry.hpp"
 
+#include "paired_runs.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -19,6 +21,10 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using bench::median;
+using bench::quoted;
+using bench::run;
+using bench::seconds;
 
 namespace {
 
@@ -26,29 +32,6 @@ constexpr int kPairs = 9;
 constexpr int kCreators = 100;
 constexpr int kPackagesPerCreator = 50;
 constexpr std::string_view kQuery = "viewport";
-
-double seconds(const std::function<void()>& work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void run(const std::string& command) {
-  if (std::system(command.c_str()) != 0) {
-    fmt::print(stderr, "command failed: {}\n", command);
-    std::exit(1);
-  }
-}
-
-std::string quoted(const fs::path& path) {
-  return "'" + path.native() + "'";
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // Three builds a package, one in ten described with the query word; committed to a
 // repository and cloned shallowly, as the registry does.
@@ -111,27 +94,16 @@ int main(int argc, char** argv) {
   const auto grep = [&] { run("grep -rl " + query + " " + quoted(clone) + " > /dev/null"); };
   ours();
   grep();
-  std::vector<double> a, b, ratios, in_process;
-  for (int pair = 0; pair < kPairs; ++pair) {
-    double t_ours = 0, t_grep = 0;
-    if (pair % 2 == 0) {
-      t_ours = seconds(ours);
-      t_grep = seconds(grep);
-    } else {
-      t_grep = seconds(grep);
-      t_ours = seconds(ours);
-    }
-    a.push_back(t_ours);
-    b.push_back(t_grep);
-    ratios.push_back(t_ours / t_grep);
+  const bench::Paired times = bench::paired({[] {}, ours}, {[] {}, grep}, kPairs);
+  std::vector<double> in_process;
+  for (int i = 0; i < kPairs; ++i)
     in_process.push_back(seconds([&] { (void)index.search(kQuery); }));
-  }
   fmt::print("index: {} package files ({} entries) in {}; medians of {} paired runs\n",
              kCreators * kPackagesPerCreator, kCreators * kPackagesPerCreator * 3, clone.string(),
              kPairs);
   fmt::print("search '{}'  ours {:.1f} ms  grep -rl {:.1f} ms  ratio {:.2f}  (in process {:.1f} "
              "ms)\n",
-             kQuery, median(a) * 1e3, median(b) * 1e3, median(ratios), median(in_process) * 1e3);
+             kQuery, times.ours * 1e3, times.theirs * 1e3, times.ratio, median(in_process) * 1e3);
   if (std::getenv("BF_BENCH_KEEP") == nullptr)
     fs::remove_all(data);
   return 0;

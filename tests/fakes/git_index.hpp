@@ -4,7 +4,7 @@
 // arguments and hands over to the real one.
 #pragma once
 
-#include "platform/process/process.hpp"
+#include "fakes/run_program.hpp"
 #include "platform/process/program_search.hpp"
 
 #include <gtest/gtest.h>
@@ -24,18 +24,10 @@ inline bool git(const std::filesystem::path& dir, std::vector<std::string> args)
   std::vector<std::string> all = {"-c", "user.name=Index Maker",   "-c", "user.email=index@example",
                                   "-c", "init.defaultBranch=main", "-c", "commit.gpgsign=false"};
   all.insert(all.end(), args.begin(), args.end());
-  platform::SpawnOptions options{.program = "git",
-                                 .args = std::move(all),
-                                 .working_dir = dir,
-                                 .extra_env = {{"BF_GIT_RUN_LOG_SKIP", "1"}},
-                                 .in = platform::Stdio::null(),
-                                 .out = platform::Stdio::null(),
-                                 .err = platform::Stdio::null()};
-  auto child = platform::spawn(options);
-  if (!child)
-    return false;
-  auto status = child->wait();
-  return status && status->success();
+  return run_to_end({.program = "git",
+                     .args = std::move(all),
+                     .working_dir = dir,
+                     .extra_env = {{"BF_GIT_RUN_LOG_SKIP", "1"}}});
 }
 
 class GitIndex {

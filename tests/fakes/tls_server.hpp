@@ -3,6 +3,7 @@
 // of the test's own. For checking that clients verify the certificates of their peers.
 #pragma once
 
+#include "fakes/run_program.hpp"
 #include "platform/fs/file.hpp"
 #include "platform/process/process.hpp"
 
@@ -20,9 +21,11 @@ public:
     std::filesystem::create_directories(folder);
     const auto key = folder / "key.pem";
     const auto cert = folder / "cert.pem";
-    auto made = run_to_end({"req", "-x509", "-newkey", "ec", "-pkeyopt",
-                            "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key.string(),
-                            "-out", cert.string(), "-days", "1", "-subj", "/CN=127.0.0.1"});
+    auto made =
+        run_to_end({.program = "openssl",
+                    .args = {"req", "-x509", "-newkey", "ec", "-pkeyopt",
+                             "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key.string(),
+                             "-out", cert.string(), "-days", "1", "-subj", "/CN=127.0.0.1"}});
     if (!made)
       return;
     platform::SpawnOptions options{.program = "openssl",
@@ -53,19 +56,6 @@ public:
   }
 
 private:
-  static bool run_to_end(std::vector<std::string> args) {
-    platform::SpawnOptions options{.program = "openssl",
-                                   .args = std::move(args),
-                                   .in = platform::Stdio::null(),
-                                   .out = platform::Stdio::null(),
-                                   .err = platform::Stdio::null()};
-    auto child = platform::spawn(options);
-    if (!child)
-      return false;
-    auto status = child->wait();
-    return status && status->success();
-  }
-
   // The server names its port in the line "ACCEPT 127.0.0.1:PORT".
   static int read_port(platform::UniqueFd out) {
     std::string line;

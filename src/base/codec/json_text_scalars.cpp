@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "base/codec/json_text_words.hpp"
+#include "base/text/utf8.hpp"
 
 namespace base::codec {
 
@@ -23,24 +24,6 @@ int hex_value(char c) {
   if (c >= 'A' && c <= 'F')
     return c - 'A' + 10;
   return -1;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 bool valid_utf8(std::string_view s) {
@@ -318,7 +301,7 @@ bool JsonTextSource::parse_escape(std::string& out, bool skipping) {
   if (first >= 0xDC00 && first <= 0xDFFF)
     return error_here("lone leading surrogate in hex escape");
   if (first < 0xD800 || first > 0xDBFF) {
-    append_utf8(out, first);
+    base::text::append_utf8(out, first);
     return true;
   }
   if (at_end())
@@ -335,8 +318,8 @@ bool JsonTextSource::parse_escape(std::string& out, bool skipping) {
   if (second < 0xDC00 || second > 0xDFFF) {
     return error_here("lone leading surrogate in hex escape");
   }
-  append_utf8(out, 0x10000 + ((static_cast<std::uint32_t>(first) - 0xD800) << 10) +
-                       (static_cast<std::uint32_t>(second) - 0xDC00));
+  base::text::append_utf8(out, 0x10000 + ((static_cast<std::uint32_t>(first) - 0xD800) << 10) +
+                                   (static_cast<std::uint32_t>(second) - 0xDC00));
   return true;
 }
 

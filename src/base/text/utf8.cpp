@@ -47,6 +47,36 @@ std::size_t sequence_length(std::string_view s, std::size_t pos, std::size_t& ba
 
 } // namespace
 
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::optional<DecodedChar> decode_utf8_at(std::string_view bytes, std::size_t pos) {
+  std::size_t bad = 0;
+  const std::size_t length = sequence_length(bytes, pos, bad);
+  if (length == 0)
+    return std::nullopt;
+  static constexpr std::uint8_t kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t value = static_cast<std::uint8_t>(bytes[pos]) & kLeadMask[length];
+  for (std::size_t i = 1; i < length; ++i)
+    value = (value << 6) | (static_cast<std::uint8_t>(bytes[pos + i]) & 0x3F);
+  return DecodedChar{value, length};
+}
+
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t bad = 0;
   for (std::size_t pos = 0; pos < bytes.size();) {
