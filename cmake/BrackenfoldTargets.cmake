@@ -84,3 +84,17 @@ function(bf_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# bf_fuzz_target(NAME SOURCES files... LIBS targets...)
+# A libFuzzer target (built only with -DBF_FUZZ=ON and clang; scripts/fuzz builds and runs it):
+# the sources define LLVMFuzzerTestOneInput, which the fuzzer calls in a loop in one process.
+function(bf_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT BF_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${BF_SRC_ROOT}")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()

@@ -1,15 +1,14 @@
-// Feeds standard input to the JSON pull reader through several record shapes (unknown keys
+// Feeds each input to the JSON pull reader through several record shapes (unknown keys
 // skipped, unions read twice, any value kept) and checks that whatever reads also writes and
 // reads back to the same text.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
-#include <iterator>
 #include <string>
 
 #include "base/codec/json.hpp"
+#include "base/codec/test_records.hpp"
 #include "base/codec/value.hpp"
-#include "test_records.hpp"
 
 namespace {
 
@@ -36,8 +35,8 @@ template <class T> void round_trip(const std::string& input) {
 
 } // namespace
 
-int main() {
-  std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
   round_trip<nlohmann::json>(input);
   round_trip<codec_test::Blocker>(input);
   round_trip<codec_test::Nums>(input);

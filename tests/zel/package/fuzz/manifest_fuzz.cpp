@@ -1,15 +1,14 @@
-// Feeds stdin to the manifest reader and the requirement compiler: any crash, hang or
+// Feeds each input to the manifest reader and the requirement compiler: any crash, hang or
 // sanitizer report is a finding. Errors are rendered too, so that positions past the end of a
 // line or of the text are exercised.
-#include <iostream>
-#include <iterator>
+#include <cstdint>
 #include <string>
 
 #include "zel/package/houdini_requirement.hpp"
 #include "zel/package/manifest.hpp"
 
-int main() {
-  std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
   auto manifest = zel::package::read_manifest_text(text);
   std::size_t sink = 0;
   if (!manifest) {
@@ -21,5 +20,8 @@ int main() {
     sink += compiled->size();
   if (auto bound = zel::package::houdini_req_lower_bound(text))
     sink += bound->size();
-  return sink == 0xFFFFFFFF ? 1 : 0;
+  // Keeps the results alive without a branch the fuzzer would chase.
+  static volatile std::size_t kept;
+  kept = sink;
+  return 0;
 }
