@@ -1,6 +1,9 @@
 // Loading 500 generated manifests of 2 to 4 KB with the manifest loader, beside a bare toml++
-// parse of the same files: the difference is the reader's own cost (positions, sorted tables,
-// section readers). Both are measured from disk and from memory.
+// parse of the same files: the difference is the reader's own cost (the scan ahead of the
+// parser, positions, our own tree, section readers). Both are measured from disk and from
+// memory, with the steps of reading from memory on their own. Last, the loader and the bare
+// parse run in turn (alternating which goes first) over all files, and the medians of each
+// side and of the paired ratios are printed: the figure that holds on a busy machine.
 // toml++ in the configuration the reader compiles, so that both sides run the same parser.
 #include "base/toml/tomlpp.hpp"
 
@@ -8,14 +11,19 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/toml/parse_toml.hpp"
+#include "base/toml/scan_toml.hpp"
 #include "zel/package/load_manifest.hpp"
 
 namespace {
@@ -136,6 +144,97 @@ void BM_BareTomlppParseText(benchmark::State& state) {
 }
 BENCHMARK(BM_BareTomlppParseText)->Unit(benchmark::kMillisecond);
 
+// The steps of reading from memory, for where the time goes: the scan ahead of the parser,
+// and the scan, parse and conversion into our own tree.
+void BM_ScanTomlText(benchmark::State& state) {
+  const Corpus& c = corpus();
+  for (auto _ : state) {
+    for (const auto& text : c.texts)
+      benchmark::DoNotOptimize(base::toml::scan_toml(text));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c.bytes));
+}
+BENCHMARK(BM_ScanTomlText)->Unit(benchmark::kMillisecond);
+
+void BM_ParseTomlText(benchmark::State& state) {
+  const Corpus& c = corpus();
+  for (auto _ : state) {
+    for (const auto& text : c.texts)
+      benchmark::DoNotOptimize(base::toml::parse_toml(text));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c.bytes));
+}
+BENCHMARK(BM_ParseTomlText)->Unit(benchmark::kMillisecond);
+
+double seconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One pass of each side over every file per pair, the side that goes first alternating.
+void print_paired(std::string_view name, const std::function<void()>& ours,
+                  const std::function<void()>& bare) {
+  constexpr int kPairs = 21;
+  std::vector<double> ours_times, bare_times, ratios;
+  for (int i = 0; i < kPairs; ++i) {
+    double a = 0, b = 0;
+    if (i % 2 == 0) {
+      a = seconds(ours);
+      b = seconds(bare);
+    } else {
+      b = seconds(bare);
+      a = seconds(ours);
+    }
+    ours_times.push_back(a);
+    bare_times.push_back(b);
+    ratios.push_back(a / b);
+  }
+  fmt::print("{}: manifest loader {:.1f} ms, bare toml++ parse {:.1f} ms, paired ratio {:.3f} "
+             "(medians of {} pairs)\n",
+             name, median(ours_times) * 1e3, median(bare_times) * 1e3, median(ratios), kPairs);
+}
+
+void print_paired_figures() {
+  const Corpus& c = corpus();
+  print_paired(
+      "from files",
+      [&] {
+        for (const auto& file : c.files)
+          benchmark::DoNotOptimize(zel::package::load_manifest(file));
+      },
+      [&] {
+        for (const auto& file : c.files) {
+          std::string text = read_all(file);
+          benchmark::DoNotOptimize(toml::parse(text));
+        }
+      });
+  print_paired(
+      "from memory",
+      [&] {
+        for (const auto& text : c.texts)
+          benchmark::DoNotOptimize(zel::package::read_manifest_text(text));
+      },
+      [&] {
+        for (const auto& text : c.texts)
+          benchmark::DoNotOptimize(toml::parse(text));
+      });
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  print_paired_figures();
+  return 0;
+}

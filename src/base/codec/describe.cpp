@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 
 #include <fmt/format.h>
 
@@ -90,8 +91,25 @@ std::string one_of(std::span<const std::string_view> names, std::string_view non
   }
 }
 
+// The messages below are built by concatenation: readers that try several shapes of a value
+// raise (and drop) them in numbers, where formatting showed in profiles.
+namespace {
+
+std::string concat(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (std::string_view part : parts)
+    size += part.size();
+  std::string out;
+  out.reserve(size);
+  for (std::string_view part : parts)
+    out += part;
+  return out;
+}
+
+} // namespace
+
 std::string invalid_type(const Found& found, std::string_view expected) {
-  return fmt::format("invalid type: {}, expected {}", describe(found), expected);
+  return concat({"invalid type: ", describe(found), ", expected ", expected});
 }
 
 std::string invalid_value(const Found& found, std::string_view expected) {
@@ -103,11 +121,11 @@ std::string invalid_length(std::size_t length, std::string_view expected) {
 }
 
 std::string missing_field(std::string_view key) {
-  return fmt::format("missing field `{}`", key);
+  return concat({"missing field `", key, "`"});
 }
 
 std::string duplicate_field(std::string_view key) {
-  return fmt::format("duplicate field `{}`", key);
+  return concat({"duplicate field `", key, "`"});
 }
 
 std::string unknown_variant(std::string_view name, std::span<const std::string_view> variants) {
@@ -120,7 +138,7 @@ std::string unknown_field(std::string_view key, std::span<const std::string_view
 }
 
 std::string untagged_mismatch(std::string_view union_name) {
-  return fmt::format("data did not match any variant of untagged enum {}", union_name);
+  return concat({"data did not match any variant of untagged enum ", union_name});
 }
 
 std::string struct_expecting(std::string_view name) {

@@ -35,11 +35,15 @@ template <class T> bool read_buffered(base::codec::Source& source, T& out) {
   });
 }
 
-// The alternative a string takes: its text, stored in `out` as a `T`.
+// The alternative a string takes: its text, stored in `out` as a `T`. Anything else is not
+// read (and its error, which `read_untagged` would drop, not written).
 template <class T = std::string, class Out> auto string_alternative(Out& out) {
   return [&out](base::codec::Source& source) {
+    base::codec::Kind kind;
+    if (!source.peek(kind) || kind != base::codec::Kind::String)
+      return false;
     std::string text;
-    if (!base::codec::read_string(source, text))
+    if (!source.take_string(text))
       return false;
     out = T{std::move(text)};
     return true;

@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <sstream>
 
@@ -22,19 +24,18 @@ namespace {
 class Positions {
 public:
   explicit Positions(std::string_view text) : text_(text) {
-    const std::size_t first = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-    starts_.push_back(first);
-    bool ascii = true;
-    for (std::size_t i = first; i < text.size(); ++i) {
-      if (text[i] == '\n') {
-        ascii_.push_back(ascii);
-        starts_.push_back(i + 1);
-        ascii = true;
-      } else if (static_cast<unsigned char>(text[i]) >= 0x80) {
-        ascii = false;
-      }
+    std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    for (;;) {
+      starts_.push_back(start);
+      const void* found = std::memchr(text.data() + start, '\n', text.size() - start);
+      const std::size_t end =
+          found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
+                : text.size();
+      ascii_.push_back(is_ascii(text.substr(start, end - start)));
+      if (!found)
+        break;
+      start = end + 1;
     }
-    ascii_.push_back(ascii);
   }
 
   std::size_t offset(const ::toml::source_position& pos) const {
@@ -59,9 +60,22 @@ public:
   }
 
 private:
+  static bool is_ascii(std::string_view line) {
+    std::size_t i = 0;
+    std::uint64_t high = 0;
+    for (; i + 8 <= line.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, line.data() + i, 8);
+      high |= word;
+    }
+    for (; i < line.size(); ++i)
+      high |= static_cast<unsigned char>(line[i]);
+    return (high & 0x8080808080808080ull) == 0;
+  }
+
   std::string_view text_;
   std::vector<std::size_t> starts_;
-  std::vector<bool> ascii_; // per line: one byte per character
+  std::vector<char> ascii_; // per line: one byte per character
 };
 
 bool is_literal_char(char c) {
@@ -129,7 +143,8 @@ public:
   // How many patched literals the tree holds where they were patched.
   std::size_t claimed() const { return claimed_; }
 
-  TomlValue convert(const ::toml::node& node, std::size_t depth) {
+  // Strings are moved out of toml++'s tree, which is dropped afterwards.
+  TomlValue convert(::toml::node& node, std::size_t depth) {
     TomlValue out;
     out.span = pos_.span(node.source());
     if (depth > kMaxTomlDepth) {
@@ -140,27 +155,27 @@ public:
     switch (node.type()) {
     case ::toml::node_type::table: {
       out.kind = TomlKind::Table;
-      const auto& table = *node.as_table();
+      // toml++ keeps a table's entries in a map ordered by the keys' bytes, the order that
+      // readers walk them in.
+      auto& table = *node.as_table();
       out.entries.reserve(table.size());
       for (auto&& [key, value] : table) {
         out.entries.push_back(
             TomlEntry{std::string(key.str()), pos_.span(key.source()), convert(value, depth + 1)});
       }
-      std::sort(out.entries.begin(), out.entries.end(),
-                [](const TomlEntry& a, const TomlEntry& b) { return a.key < b.key; });
       break;
     }
     case ::toml::node_type::array: {
       out.kind = TomlKind::Array;
-      const auto& array = *node.as_array();
+      auto& array = *node.as_array();
       out.items.reserve(array.size());
-      for (const auto& item : array)
+      for (auto& item : array)
         out.items.push_back(convert(item, depth + 1));
       break;
     }
     case ::toml::node_type::string:
       out.kind = TomlKind::String;
-      out.text = node.as_string()->get();
+      out.text = std::move(node.as_string()->get());
       break;
     case ::toml::node_type::integer:
       out.kind = TomlKind::Integer;

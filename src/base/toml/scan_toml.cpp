@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -86,9 +87,37 @@ bool is_date(std::string_view token) {
   return true;
 }
 
+// Byte classes of the scan's inner loops, looked up rather than compared in turn.
+enum ByteClass : unsigned char {
+  kBareKey = 1,    // may stand in a bare key
+  kTokenEnd = 2,   // ends a number, boolean or date-time
+  kBasicStop = 4,  // stops a run of a single-line basic string: '"', '\\', line breaks
+  kLiteralStop = 8 // stops a run of a single-line literal string: '\'', line breaks
+};
+
+constexpr std::array<unsigned char, 256> kByteClasses = [] {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    const bool bare = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_';
+    if (bare)
+      table[c] |= kBareKey;
+  }
+  for (char c : std::string_view(" \t,]}#\r\n[{\"'="))
+    table[static_cast<unsigned char>(c)] |= kTokenEnd;
+  for (char c : std::string_view("\"\\\r\n"))
+    table[static_cast<unsigned char>(c)] |= kBasicStop;
+  for (char c : std::string_view("'\r\n"))
+    table[static_cast<unsigned char>(c)] |= kLiteralStop;
+  return table;
+}();
+
+bool has_class(char c, ByteClass byte_class) {
+  return (kByteClasses[static_cast<unsigned char>(c)] & byte_class) != 0;
+}
+
 bool is_bare_key_byte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '_';
+  return has_class(c, kBareKey);
 }
 
 // The character at the start of `text` as shown in a message: the whole UTF-8 sequence.
@@ -290,17 +319,21 @@ private:
       return false;
     }
     ++i_;
+    const ByteClass stop = quote == '"' ? kBasicStop : kLiteralStop;
     while (!at_end()) {
       const char c = s_[i_];
+      if (!has_class(c, stop)) {
+        ++i_;
+        continue;
+      }
       if (c == '\n' || c == '\r')
         return false;
-      if (c == '\\' && quote == '"') {
+      if (c == '\\') {
         i_ += 2;
         continue;
       }
       ++i_;
-      if (c == quote)
-        return true;
+      return true;
     }
     return false;
   }
@@ -308,10 +341,7 @@ private:
   // A number, boolean or date-time.
   bool scan_token() {
     const std::size_t start = i_;
-    const auto ends = [](char c) {
-      return c == ' ' || c == '\t' || c == ',' || c == ']' || c == '}' || c == '#' || c == '\r' ||
-             c == '\n' || c == '[' || c == '{' || c == '"' || c == '\'' || c == '=';
-    };
+    const auto ends = [](char c) { return has_class(c, kTokenEnd); };
     while (!at_end() && !ends(s_[i_]))
       ++i_;
     // A date, a blank and a time make one date-time.
@@ -333,10 +363,13 @@ private:
       return fault(start, "Error while parsing hexadecimal floating-point: hexadecimal "
                           "floating-point values are not supported in TOML 1.1");
     }
-    if (is_toml_integer_literal(token)) {
+    // The shortest integer beyond 64 bits takes 18 characters (0x8000000000000000); a float
+    // beyond the double range needs an exponent or over 300 digits.
+    if (token.size() >= 18 && is_toml_integer_literal(token)) {
       if (!fits_i64(token))
         out_.wide_numbers.push_back(WideNumber{start, std::string(token), false});
-    } else if (is_toml_float_literal(token) && overflows_double(token)) {
+    } else if ((token.size() > 300 || token.find_first_of("eE") != std::string_view::npos) &&
+               is_toml_float_literal(token) && overflows_double(token)) {
       out_.wide_numbers.push_back(WideNumber{start, std::string(token), true});
     }
     return true;
@@ -344,7 +377,8 @@ private:
 
   // A value lying `depth` levels below the root, with everything inside it.
   bool scan_value(std::size_t depth) {
-    std::vector<Frame> open;
+    std::vector<Frame>& open = open_;
+    open.clear();
     for (;;) {
       if (!check_depth(depth, i_))
         return false;
@@ -415,6 +449,7 @@ private:
   std::string_view s_;
   std::size_t i_ = 0;
   TomlScan out_;
+  std::vector<Frame> open_; // the containers open in the value being scanned (kept for reuse)
 };
 
 } // namespace

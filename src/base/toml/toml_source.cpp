@@ -319,6 +319,11 @@ bool TomlSource::fail(std::string message) {
   if (failed_)
     return false;
   failed_ = true;
+  if (mode_ == Mode::Neutral) {
+    // No place of its own: the reader of the whole value places the message.
+    error_.text = std::move(message);
+    return false;
+  }
   error_.text = message;
   read_error_.message = std::move(message);
   read_error_.location = cursor_;

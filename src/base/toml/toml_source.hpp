@@ -6,6 +6,7 @@
 // mode, straight from the document tree.
 #pragma once
 
+#include <array>
 #include <expected>
 #include <memory>
 #include <string>
@@ -69,8 +70,8 @@ public:
 
 private:
   struct Frame {
-    const TomlValue* node;   // the container walked
-    const TomlValue* origin; // the value it was entered from (a date-time for its table)
+    const TomlValue* node = nullptr;   // the container walked
+    const TomlValue* origin = nullptr; // the value it was entered from (a date-time's table)
     std::size_t next = 0;
     // A date-time read as a table: the one-entry table made for it (shared with forks).
     std::shared_ptr<const TomlValue> synthetic{};
@@ -79,6 +80,40 @@ private:
     // Whether `entry` names a field or a map entry of the file, and so joins the key path
     // (not a member named by a one-key table, nor a date-time's marker).
     bool keyed = true;
+  };
+
+  // The containers entered, innermost last. The first few live inside the source itself:
+  // sources opened once per shape of a value are many and short-lived.
+  class FrameStack {
+  public:
+    void push_back(Frame frame) {
+      if (size_ < kInline)
+        inline_[size_] = std::move(frame);
+      else
+        spill_.push_back(std::move(frame));
+      ++size_;
+    }
+    void pop_back() {
+      --size_;
+      if (size_ < kInline)
+        inline_[size_] = Frame{};
+      else
+        spill_.pop_back();
+    }
+    Frame& operator[](std::size_t i) { return i < kInline ? inline_[i] : spill_[i - kInline]; }
+    const Frame& operator[](std::size_t i) const {
+      return i < kInline ? inline_[i] : spill_[i - kInline];
+    }
+    Frame& back() { return (*this)[size_ - 1]; }
+    const Frame& back() const { return (*this)[size_ - 1]; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+  private:
+    static constexpr std::size_t kInline = 4;
+    std::array<Frame, kInline> inline_{};
+    std::vector<Frame> spill_;
+    std::size_t size_ = 0;
   };
 
   TomlSource(const TomlSource&) = default;
@@ -93,7 +128,7 @@ private:
 
   const TomlValue* current_;
   Mode mode_;
-  std::vector<Frame> frames_;
+  FrameStack frames_;
   Span cursor_{};
   bool at_key_ = false;
   ReadError read_error_;
