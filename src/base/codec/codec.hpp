@@ -33,6 +33,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/codec/descriptor.hpp"
+#include "base/codec/raw_json.hpp"
 #include "base/codec/sink.hpp"
 #include "base/codec/source.hpp"
 #include "base/codec/type_describe.hpp"
@@ -121,6 +122,8 @@ template <class T> bool read_into(Source& source, T& out) {
     return read_bool(source, out);
   } else if constexpr (std::is_same_v<T, nlohmann::json>) {
     return read_any(source, out);
+  } else if constexpr (std::is_same_v<T, RawJson>) {
+    return source.take_raw(out.text);
   } else if constexpr (std::is_integral_v<T>) {
     if constexpr (std::is_signed_v<T>) {
       std::int64_t v = 0;
@@ -214,6 +217,8 @@ template <class T> void write_to(Sink& sink, const T& value) {
     sink.boolean(value);
   } else if constexpr (std::is_same_v<T, nlohmann::json>) {
     sink.any(value);
+  } else if constexpr (std::is_same_v<T, RawJson>) {
+    sink.raw(value.text);
   } else if constexpr (std::is_integral_v<T>) {
     if constexpr (std::is_signed_v<T>) {
       sink.signed_integer(value);

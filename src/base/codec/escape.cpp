@@ -1,5 +1,7 @@
 #include "base/codec/escape.hpp"
 
+#include "base/text/utf8.hpp"
+
 namespace base::codec {
 
 namespace {
@@ -24,6 +26,18 @@ constexpr auto kEscape = [] {
 } // namespace
 
 void append_quoted(std::string& out, std::string_view text) {
+  // Text that is not UTF-8 (a Linux path, say) is written with U+FFFD in place of the bad
+  // bytes rather than failing the whole document.
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      if (!base::text::is_valid_utf8(text)) {
+        const std::string lossy = base::text::to_utf8_lossy(text);
+        append_quoted(out, lossy);
+        return;
+      }
+      break;
+    }
+  }
   out.reserve(out.size() + text.size() + 2);
   out += '"';
   const char* data = text.data();

@@ -7,7 +7,7 @@
 
 namespace base::codec {
 
-// Appends the quoted, escaped text.
+// Appends the quoted, escaped text; ill-formed UTF-8 is written as U+FFFD.
 void append_quoted(std::string& out, std::string_view text);
 
 } // namespace base::codec

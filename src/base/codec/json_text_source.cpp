@@ -411,6 +411,19 @@ bool JsonTextSource::check_value() {
   return false;
 }
 
+bool JsonTextSource::take_raw(std::string& out) {
+  if (failed_)
+    return false;
+  if (pending_colon_ && !colon())
+    return false;
+  skip_ws();
+  const std::size_t start = pos_;
+  if (!skip_value())
+    return false;
+  out.assign(text_.substr(start, pos_ - start));
+  return true;
+}
+
 bool JsonTextSource::skip() {
   if (failed_)
     return false;

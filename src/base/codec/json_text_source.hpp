@@ -24,6 +24,7 @@ public:
   bool take_number(Number& out) override;
   bool take_string(std::string& out) override;
   bool take_any(nlohmann::json& out) override;
+  bool take_raw(std::string& out) override;
   bool skip() override;
 
   bool begin_array() override;

@@ -1,5 +1,7 @@
 #include "base/codec/json_value_source.hpp"
 
+#include "base/codec/value_writer.hpp"
+
 namespace base::codec {
 
 Found JsonValueSource::found_of(const nlohmann::json& value) {
@@ -194,6 +196,14 @@ public:
 };
 
 } // namespace
+
+bool Source::take_raw(std::string& out) {
+  nlohmann::json value;
+  if (!take_any(value))
+    return false;
+  out = dump_compact(value);
+  return true;
+}
 
 std::unique_ptr<Buffered> Source::buffer_next() {
   auto buffer = std::make_unique<OwnedValueBuffer>();

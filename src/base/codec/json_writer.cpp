@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/codec/escape.hpp"
+#include "base/codec/json_text_source.hpp"
+#include "base/log/panic.hpp"
 
 namespace base::codec {
 
@@ -35,6 +37,14 @@ void Sink::any(const nlohmann::json& value) {
     end_object();
     return;
   }
+}
+
+void Sink::raw(std::string_view json) {
+  JsonTextSource source(json);
+  nlohmann::json value;
+  if (!source.take_any(value) || !source.finish())
+    base::panic("RawJson that is not one JSON value");
+  any(value);
 }
 
 void append_float(std::string& out, double value) {
@@ -119,6 +129,10 @@ void CompactWriter::signed_integer(std::int64_t value) {
 void CompactWriter::floating(double value) {
   separate();
   append_float(out_, value);
+}
+void CompactWriter::raw(std::string_view json) {
+  separate();
+  out_ += json;
 }
 void CompactWriter::string(std::string_view value) {
   separate();

@@ -17,6 +17,7 @@ void append_float(std::string& out, double value);
 class CompactWriter final : public Sink {
 public:
   explicit CompactWriter(std::string& out) : out_(out) {}
+  void raw(std::string_view json) override;
   void null() override;
   void boolean(bool value) override;
   void unsigned_integer(std::uint64_t value) override;

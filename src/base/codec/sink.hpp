@@ -26,6 +26,9 @@ public:
   virtual void end_object() = 0;
   // A JSON value kept as it is (its object keys in the value's own, sorted, order).
   virtual void any(const nlohmann::json& value);
+  // JSON text known to hold one value (a RawJson read from text); by default it is read and
+  // written as a value, a compact text writer copies it as it is.
+  virtual void raw(std::string_view json);
 };
 
 } // namespace base::codec

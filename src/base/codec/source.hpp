@@ -76,6 +76,9 @@ public:
   virtual bool take_string(std::string& out) = 0;
   // Any JSON value, kept as it is.
   virtual bool take_any(nlohmann::json& out) = 0;
+  // The next value as JSON text: a text source gives its own bytes (checked, key order and
+  // number forms kept); by default the value is written compactly.
+  virtual bool take_raw(std::string& out);
   // Reads and discards the next value (an unknown key's value).
   virtual bool skip() = 0;
 

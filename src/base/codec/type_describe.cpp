@@ -58,7 +58,10 @@ FieldDescription field_description(TypeCollection& types, const Field& f, TypeId
   FieldDescription out;
   out.name = f.key;
   out.doc = std::string(f.doc);
-  out.optional = f.omit_none || f.presence == Presence::ThreeState;
+  // A key whose absence the reader excuses is optional in the description too; a nullable
+  // key that is always written (Presence::Optional) is not.
+  out.optional = f.omit_none || f.presence == Presence::ThreeState ||
+                 f.presence == Presence::Defaulted || f.presence == Presence::OptionalDefaulted;
   out.flatten = f.flatten;
   if (f.skip || !f.ops.type)
     return out;

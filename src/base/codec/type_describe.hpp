@@ -14,6 +14,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/codec/descriptor.hpp"
+#include "base/codec/raw_json.hpp"
 #include "base/codec/type_model.hpp"
 
 namespace base::codec {
@@ -47,7 +48,7 @@ template <class T> TypeExpr type_of(TypeCollection& types) {
     return TypeExpr::of(Primitive::String);
   } else if constexpr (std::is_same_v<T, bool>) {
     return TypeExpr::of(Primitive::Boolean);
-  } else if constexpr (std::is_same_v<T, nlohmann::json>) {
+  } else if constexpr (std::is_same_v<T, nlohmann::json> || std::is_same_v<T, RawJson>) {
     return json_value_type(types);
   } else if constexpr (std::is_integral_v<T>) {
     constexpr bool s = std::is_signed_v<T>;

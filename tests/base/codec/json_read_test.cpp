@@ -295,5 +295,21 @@ TEST(JsonRead, ValueSeesLastOfRepeatedKeys) {
   EXPECT_EQ(r->path, "b");
 }
 
+// A raw value keeps the sender's text from JSON text (key order, number forms), is written
+// back unchanged by the compact writer, and reads from a JSON value as its compact form.
+TEST(JsonRead, RawValuesKeepTheirText) {
+  using base::codec::RawJson;
+  auto raw = read_json<std::vector<RawJson>>(R"([ {"z":0, "y":[1,-0]} , "a\u0041" ])");
+  ASSERT_TRUE(raw) << raw.error().message();
+  ASSERT_EQ(raw->size(), 2u);
+  EXPECT_EQ((*raw)[0].text, R"({"z":0, "y":[1,-0]})");
+  EXPECT_EQ((*raw)[1].text, R"("a\u0041")");
+  EXPECT_EQ(base::codec::write_compact(*raw), R"([{"z":0, "y":[1,-0]},"a\u0041"])");
+  EXPECT_FALSE(read_json<RawJson>(R"({"a":})"));
+  auto from_value = read_value<RawJson>(nlohmann::json::parse(R"({"z":0,"a":[1]})"));
+  ASSERT_TRUE(from_value);
+  EXPECT_EQ(from_value->text, R"({"a":[1],"z":0})");
+}
+
 } // namespace
 } // namespace codec_test
