@@ -6,6 +6,7 @@
 #include "platform/os_error.hpp"
 #include "platform/process/relaunch.hpp"
 #include "webview/app/core_commands.hpp"
+#include "webview/bridge/page_message.hpp"
 #include "webview/events/event_commands.hpp"
 
 namespace webview {
@@ -74,9 +75,9 @@ int AppCore::run(RunCallback on_event) {
 }
 
 void AppCore::on_invoke(const Caller& caller, InvokeRequest request) {
-  Reply reply([channel = channel_, label = caller.webview_label](
-                  std::string message) { channel->post(label, std::move(message)); },
-              request.id, request.command);
+  Reply reply([channel = channel_, label = caller.webview_label, id = request.id](
+                  bool ok, std::string json) { channel->post(label, reply_message(id, ok, json)); },
+              request.command);
 
   const acl::CallerIdentity identity{caller.window_label, caller.webview_label, caller.local,
                                      caller.url};

@@ -1,193 +1,238 @@
 #include "webview/app/core_commands.hpp"
 
-#include "webview/app/app.hpp"
-#include "webview/bridge/page_message.hpp"
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include <optional>
+#include "base/codec/json.hpp"
+#include "base/codec/value.hpp"
+#include "webview/app/app.hpp"
 
 namespace webview {
+
+// What the window and web-view questions answer, and the arguments they take, described for
+// the record codec: the codec reads the arguments and writes every answer.
+struct WebviewEntry {
+  std::string label;
+  std::string window_label;
+};
+
+struct WindowArgs {
+  std::optional<std::string> label; // another window than the caller's
+  std::optional<double> x;          // monitor_from_point
+  std::optional<double> y;
+};
+
+const base::codec::RecordDesc& describe(base::codec::Tag<PhysicalSize>) {
+  static const auto desc = base::codec::record<PhysicalSize>(
+      "PhysicalSize", {base::codec::field<&PhysicalSize::width>("width"),
+                       base::codec::field<&PhysicalSize::height>("height")});
+  return desc;
+}
+const base::codec::RecordDesc& describe(base::codec::Tag<PhysicalPosition>) {
+  static const auto desc = base::codec::record<PhysicalPosition>(
+      "PhysicalPosition", {base::codec::field<&PhysicalPosition::x>("x"),
+                           base::codec::field<&PhysicalPosition::y>("y")});
+  return desc;
+}
+const base::codec::RecordDesc& describe(base::codec::Tag<Monitor>) {
+  static const auto desc = base::codec::record<Monitor>(
+      "Monitor",
+      {base::codec::field<&Monitor::name>("name"), base::codec::field<&Monitor::size>("size"),
+       base::codec::field<&Monitor::position>("position"),
+       base::codec::field<&Monitor::scale_factor>("scaleFactor")});
+  return desc;
+}
+const base::codec::RecordDesc& describe(base::codec::Tag<WebviewEntry>) {
+  static const auto desc = base::codec::record<WebviewEntry>(
+      "WebviewEntry", {base::codec::field<&WebviewEntry::label>("label"),
+                       base::codec::field<&WebviewEntry::window_label>("windowLabel")});
+  return desc;
+}
+const base::codec::RecordDesc& describe(base::codec::Tag<WindowArgs>) {
+  static const auto desc = base::codec::record<WindowArgs>(
+      "WindowArgs",
+      {base::codec::field<&WindowArgs::label>("label"), base::codec::field<&WindowArgs::x>("x"),
+       base::codec::field<&WindowArgs::y>("y")});
+  return desc;
+}
+
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-Json size_json(PhysicalSize s) {
-  return Json{{"width", s.width}, {"height", s.height}};
-}
-Json position_json(PhysicalPosition p) {
-  return Json{{"x", p.x}, {"y", p.y}};
+template <typename T> void resolve(const Reply& reply, const T& value) {
+  reply.resolve(base::codec::write_compact(value));
 }
 
-Json monitor_json(const Monitor& m) {
-  return Json{{"name", m.name ? Json(*m.name) : Json(nullptr)},
-              {"size", size_json(m.size)},
-              {"position", position_json(m.position)},
-              {"scaleFactor", m.scale_factor}};
-}
-
-Json optional_monitor_json(const std::optional<Monitor>& m) {
-  return m ? monitor_json(*m) : Json(nullptr);
-}
-
-// Window reads that the window's settings answer: none of them changes after creation here.
-bool WindowConfig::*config_flag(std::string_view command) {
-  static constexpr std::pair<std::string_view, bool WindowConfig::*> kFlags[] = {
-      {"is_fullscreen", &WindowConfig::fullscreen},
-      {"is_decorated", &WindowConfig::decorations},
-      {"is_resizable", &WindowConfig::resizable},
-      {"is_maximizable", &WindowConfig::maximizable},
-      {"is_minimizable", &WindowConfig::minimizable},
-      {"is_closable", &WindowConfig::closable},
-      {"is_always_on_top", &WindowConfig::always_on_top},
-  };
-  for (const auto& [name, flag] : kFlags) {
-    if (name == command)
-      return flag;
-  }
-  return nullptr;
-}
-
-template <typename T, typename F>
-void answer(const Reply& reply, const WindowResult<T>& result, F to_json) {
+template <typename T> void answer(const Reply& reply, const WindowResult<T>& result) {
   if (result) {
-    reply.resolve(to_json(*result).dump());
+    resolve(reply, *result);
   } else {
     reply.reject_text(result.error().message());
   }
 }
 
+// --- plugin:app ---
+
+using AppCommand = void (*)(const AppHandle&, const Reply&);
+
+const std::string& version_of(const Context& c) {
+  return c.package_info.version.empty() ? c.config.version : c.package_info.version;
+}
+const std::string& name_of(const Context& c) {
+  return c.package_info.name.empty() ? c.config.product_name : c.package_info.name;
+}
+
+constexpr std::pair<std::string_view, AppCommand> kAppCommands[] = {
+    {"version",
+     [](const AppHandle& app, const Reply& r) { resolve(r, version_of(app.context())); }},
+    {"name", [](const AppHandle& app, const Reply& r) { resolve(r, name_of(app.context())); }},
+    {"identifier",
+     [](const AppHandle& app, const Reply& r) { resolve(r, app.context().config.identifier); }},
+    {"webview_version",
+     [](const AppHandle&, const Reply& r) { resolve(r, std::string(kFrameworkVersion)); }},
+    // The program is not told how it was packaged.
+    {"bundle_type", [](const AppHandle&, const Reply& r) { r.resolve("null"); }},
+    {"supports_multiple_windows", [](const AppHandle&, const Reply& r) { r.resolve("true"); }},
+    // No application-level events are raised on this platform; subscribing is harmless.
+    {"register_listener", [](const AppHandle&, const Reply& r) { r.resolve("null"); }},
+    {"remove_listener", [](const AppHandle&, const Reply& r) { r.resolve("null"); }},
+};
+
+// --- plugin:window ---
+
+struct WindowCall {
+  const AppHandle& app;
+  Window& window;
+  const WindowArgs& args;
+  const Reply& reply;
+};
+
+using WindowCommand = void (*)(const WindowCall&);
+
+std::optional<Monitor> monitor_at(const std::vector<Monitor>& all, double x, double y) {
+  for (const auto& m : all) {
+    if (x >= m.position.x && x < m.position.x + static_cast<double>(m.size.width) &&
+        y >= m.position.y && y < m.position.y + static_cast<double>(m.size.height)) {
+      return m;
+    }
+  }
+  return std::nullopt;
+}
+
+void toggle_maximize(const WindowCall& c) {
+  const auto maximized = c.window.is_maximized();
+  if (!maximized) {
+    c.reply.reject_text(maximized.error().message());
+    return;
+  }
+  const auto done = *maximized ? c.window.unmaximize() : c.window.maximize();
+  if (done) {
+    c.reply.resolve("null");
+  } else {
+    c.reply.reject_text(done.error().message());
+  }
+}
+
+void monitor_from_point(const WindowCall& c) {
+  if (!c.args.x || !c.args.y) {
+    c.reply.reject_text("invalid arguments for " + c.reply.command());
+    return;
+  }
+  const auto all = c.window.available_monitors();
+  if (!all) {
+    c.reply.reject_text(all.error().message());
+    return;
+  }
+  resolve(c.reply, monitor_at(*all, *c.args.x, *c.args.y));
+}
+
+// Window reads that the window's settings answer: none of them changes after creation here.
+template <bool WindowConfig::*Flag> void config_flag(const WindowCall& c) {
+  resolve(c.reply, c.window.config().*Flag);
+}
+
+constexpr std::pair<std::string_view, WindowCommand> kWindowCommands[] = {
+    {"title", [](const WindowCall& c) { answer(c.reply, c.window.title()); }},
+    {"is_visible", [](const WindowCall& c) { answer(c.reply, c.window.is_visible()); }},
+    {"is_focused", [](const WindowCall& c) { answer(c.reply, c.window.is_focused()); }},
+    {"is_minimized", [](const WindowCall& c) { answer(c.reply, c.window.is_minimized()); }},
+    {"is_maximized", [](const WindowCall& c) { answer(c.reply, c.window.is_maximized()); }},
+    {"scale_factor", [](const WindowCall& c) { answer(c.reply, c.window.scale_factor()); }},
+    {"inner_size", [](const WindowCall& c) { answer(c.reply, c.window.inner_size()); }},
+    {"outer_size", [](const WindowCall& c) { answer(c.reply, c.window.outer_size()); }},
+    {"outer_position", [](const WindowCall& c) { answer(c.reply, c.window.outer_position()); }},
+    {"inner_position", [](const WindowCall& c) { answer(c.reply, c.window.outer_position()); }},
+    {"current_monitor", [](const WindowCall& c) { answer(c.reply, c.window.current_monitor()); }},
+    {"primary_monitor", [](const WindowCall& c) { answer(c.reply, c.window.primary_monitor()); }},
+    {"available_monitors",
+     [](const WindowCall& c) { answer(c.reply, c.window.available_monitors()); }},
+    {"monitor_from_point", &monitor_from_point},
+    {"is_fullscreen", &config_flag<&WindowConfig::fullscreen>},
+    {"is_decorated", &config_flag<&WindowConfig::decorations>},
+    {"is_resizable", &config_flag<&WindowConfig::resizable>},
+    {"is_maximizable", &config_flag<&WindowConfig::maximizable>},
+    {"is_minimizable", &config_flag<&WindowConfig::minimizable>},
+    {"is_closable", &config_flag<&WindowConfig::closable>},
+    {"is_always_on_top", &config_flag<&WindowConfig::always_on_top>},
+    {"is_enabled", [](const WindowCall& c) { c.reply.resolve("true"); }},
+    {"internal_toggle_maximize", &toggle_maximize},
+};
+
+template <typename Command, std::size_t N>
+Command find(const std::pair<std::string_view, Command> (&table)[N], std::string_view name) {
+  for (const auto& [key, command] : table) {
+    if (key == name)
+      return command;
+  }
+  return nullptr;
+}
+
+// The arguments of a window call; arguments that do not read leave every field absent.
+WindowArgs window_args(std::string_view args_json) {
+  const auto args = base::codec::read_json<nlohmann::json>(args_json);
+  if (!args)
+    return {};
+  auto read = base::codec::read_value<WindowArgs>(*args);
+  return read ? std::move(*read) : WindowArgs{};
+}
+
 } // namespace
 
 void serve_app_command(const AppHandle& app, Invocation inv) {
-  const auto& context = app.context();
-  const std::string& c = inv.command;
-  if (c == "version") {
-    inv.reply.resolve(json_quote(context.package_info.version.empty()
-                                     ? context.config.version
-                                     : context.package_info.version));
-  } else if (c == "name") {
-    inv.reply.resolve(json_quote(context.package_info.name.empty() ? context.config.product_name
-                                                                   : context.package_info.name));
-  } else if (c == "identifier") {
-    inv.reply.resolve(json_quote(context.config.identifier));
-  } else if (c == "webview_version") {
-    inv.reply.resolve(json_quote(kFrameworkVersion));
-  } else if (c == "bundle_type") {
-    // The program is not told how it was packaged.
-    inv.reply.resolve("null");
-  } else if (c == "supports_multiple_windows") {
-    inv.reply.resolve("true");
-  } else if (c == "register_listener" || c == "remove_listener") {
-    // No application-level events are raised on this platform; subscribing is harmless.
-    inv.reply.resolve("null");
+  if (const auto command = find(kAppCommands, inv.command)) {
+    command(app, inv.reply);
   } else {
     inv.reply.reject_text(unknown_command_message(inv.reply.command()));
   }
 }
 
 void serve_window_command(const AppHandle& app, Invocation inv) {
-  std::string label = inv.caller.window_label;
-  const Json args = Json::parse(inv.args_json, nullptr, false);
-  if (args.is_object()) {
-    if (const auto it = args.find("label"); it != args.end() && it->is_string())
-      label = *it;
-  }
-  const std::string& c = inv.command;
-  if (c == "get_all_windows") {
-    inv.reply.resolve(Json(app.window_labels()).dump());
+  if (inv.command == "get_all_windows") {
+    resolve(inv.reply, app.window_labels());
     return;
   }
-  Window* w = app.window(label);
+  const auto command = find(kWindowCommands, inv.command);
+  const WindowArgs args = window_args(inv.args_json);
+  Window* w = app.window(args.label.value_or(inv.caller.window_label));
   if (w == nullptr) {
     inv.reply.reject_text("window not found");
-    return;
-  }
-  auto as_bool = [](bool v) { return Json(v); };
-  if (c == "title") {
-    answer(inv.reply, w->title(), [](const std::string& t) { return Json(t); });
-  } else if (c == "is_visible") {
-    answer(inv.reply, w->is_visible(), as_bool);
-  } else if (c == "is_focused") {
-    answer(inv.reply, w->is_focused(), as_bool);
-  } else if (c == "is_minimized") {
-    answer(inv.reply, w->is_minimized(), as_bool);
-  } else if (c == "is_maximized") {
-    answer(inv.reply, w->is_maximized(), as_bool);
-  } else if (c == "scale_factor") {
-    answer(inv.reply, w->scale_factor(), [](double f) { return Json(f); });
-  } else if (c == "inner_size") {
-    answer(inv.reply, w->inner_size(), size_json);
-  } else if (c == "outer_size") {
-    answer(inv.reply, w->outer_size(), size_json);
-  } else if (c == "outer_position" || c == "inner_position") {
-    answer(inv.reply, w->outer_position(), position_json);
-  } else if (c == "current_monitor") {
-    answer(inv.reply, w->current_monitor(), optional_monitor_json);
-  } else if (c == "available_monitors") {
-    answer(inv.reply, w->available_monitors(), [](const std::vector<Monitor>& all) {
-      Json out = Json::array();
-      for (const auto& m : all)
-        out.push_back(monitor_json(m));
-      return out;
-    });
-  } else if (const auto flag = config_flag(c)) {
-    inv.reply.resolve(Json(w->config().*flag).dump());
-  } else if (c == "is_enabled") {
-    inv.reply.resolve("true");
-  } else if (c == "primary_monitor") {
-    answer(inv.reply, w->primary_monitor(), optional_monitor_json);
-  } else if (c == "monitor_from_point") {
-    const auto coordinate = [&args](const char* key) -> std::optional<double> {
-      if (!args.is_object())
-        return std::nullopt;
-      const auto it = args.find(key);
-      if (it == args.end() || !it->is_number())
-        return std::nullopt;
-      return it->get<double>();
-    };
-    const auto px = coordinate("x");
-    const auto py = coordinate("y");
-    if (!px || !py) {
-      inv.reply.reject_text("invalid arguments for " + inv.reply.command());
-      return;
-    }
-    const double x = *px;
-    const double y = *py;
-    answer(inv.reply, w->available_monitors(), [x, y](const std::vector<Monitor>& all) {
-      for (const auto& m : all) {
-        if (x >= m.position.x && x < m.position.x + static_cast<double>(m.size.width) &&
-            y >= m.position.y && y < m.position.y + static_cast<double>(m.size.height)) {
-          return monitor_json(m);
-        }
-      }
-      return Json(nullptr);
-    });
-  } else if (c == "internal_toggle_maximize") {
-    const auto maximized = w->is_maximized();
-    if (!maximized) {
-      inv.reply.reject_text(maximized.error().message());
-      return;
-    }
-    const auto done = *maximized ? w->unmaximize() : w->maximize();
-    if (done) {
-      inv.reply.resolve("null");
-    } else {
-      inv.reply.reject_text(done.error().message());
-    }
-  } else {
+  } else if (command == nullptr) {
     inv.reply.reject_text(unknown_command_message(inv.reply.command()));
+  } else {
+    command(WindowCall{app, *w, args, inv.reply});
   }
 }
 
 void serve_webview_command(const AppHandle& app, Invocation inv) {
   const std::string& c = inv.command;
   if (c == "get_all_webviews") {
-    Json all = Json::array();
-    for (const auto& label : app.window_labels()) {
-      all.push_back(Json{{"label", label}, {"windowLabel", label}});
-    }
-    inv.reply.resolve(all.dump());
+    std::vector<WebviewEntry> all;
+    for (const auto& label : app.window_labels())
+      all.push_back({label, label});
+    resolve(inv.reply, all);
     return;
   }
   // Each window holds one web view that fills it and carries its label.
@@ -195,9 +240,9 @@ void serve_webview_command(const AppHandle& app, Invocation inv) {
   if (w == nullptr) {
     inv.reply.reject_text("webview not found");
   } else if (c == "webview_position") {
-    inv.reply.resolve(position_json({0, 0}).dump());
+    resolve(inv.reply, PhysicalPosition{0, 0});
   } else if (c == "webview_size") {
-    answer(inv.reply, w->inner_size(), size_json);
+    answer(inv.reply, w->inner_size());
   } else if (c == "internal_toggle_devtools") {
     // Developer tools are off in this application's windows; there is nothing to toggle.
     inv.reply.resolve("null");

@@ -20,7 +20,7 @@ std::string event_message(std::string_view event,
                           const std::vector<std::pair<std::uint64_t, std::uint64_t>>& listeners,
                           std::string_view payload_json);
 
-// A JSON string literal of `text`.
+// A JSON string literal of `text`, escaped as every JSON text of the program is.
 std::string json_quote(std::string_view text);
 
 } // namespace webview

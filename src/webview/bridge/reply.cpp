@@ -1,7 +1,7 @@
 #include "webview/bridge/reply.hpp"
 
+#include "base/codec/escape.hpp"
 #include "base/log/log.hpp"
-#include "webview/bridge/page_message.hpp"
 
 #include <atomic>
 
@@ -9,29 +9,33 @@ namespace webview {
 
 struct Reply::State {
   Deliver deliver;
-  std::uint64_t id;
   std::string command;
   std::atomic<bool> answered{false};
 
-  State(Deliver d, std::uint64_t i, std::string c)
-      : deliver(std::move(d)), id(i), command(std::move(c)) {}
+  State(Deliver d, std::string c) : deliver(std::move(d)), command(std::move(c)) {}
 
   void answer(bool ok, std::string_view json) {
     if (answered.exchange(true))
       return;
-    deliver(reply_message(id, ok, json));
+    deliver(ok, std::string(json));
+  }
+
+  static std::string quoted(std::string_view text) {
+    std::string out;
+    base::codec::append_quoted(out, text);
+    return out;
   }
 
   ~State() {
     if (!answered.load()) {
       base::log::warn("webview::bridge", "command {} finished without an answer", command);
-      answer(false, json_quote("Command " + command + " returned no answer"));
+      answer(false, quoted("Command " + command + " returned no answer"));
     }
   }
 };
 
-Reply::Reply(Deliver deliver, std::uint64_t id, std::string command)
-    : state_(std::make_shared<State>(std::move(deliver), id, std::move(command))) {}
+Reply::Reply(Deliver deliver, std::string command)
+    : state_(std::make_shared<State>(std::move(deliver), std::move(command))) {}
 
 void Reply::resolve(std::string_view json) const {
   state_->answer(true, json);
@@ -40,7 +44,7 @@ void Reply::reject(std::string_view json) const {
   state_->answer(false, json);
 }
 void Reply::reject_text(std::string_view text) const {
-  state_->answer(false, json_quote(text));
+  state_->answer(false, State::quoted(text));
 }
 bool Reply::answered() const {
   return state_->answered.load();

@@ -1,9 +1,9 @@
-// The answer channel of one bridge call. Whoever holds the reply answers it once, from any
-// thread; later answers are ignored, and a reply dropped unanswered fails the call so that
-// no page waits forever.
+// The answer channel of one call. Whoever holds the reply answers it once, from any thread;
+// later answers are ignored, and a reply dropped unanswered fails the call so that no caller
+// waits forever. The reply hands (ok, JSON) to its sink, which encodes it for its channel: a
+// page message for the bridge, an HTTP body or a pipe line for other callers.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,10 +13,11 @@ namespace webview {
 
 class Reply {
 public:
-  // `deliver` receives the page message; it must be callable from any thread.
-  using Deliver = std::function<void(std::string message)>;
+  // Receives the outcome (fulfilled or failed) and the value as JSON text; it must be callable
+  // from any thread.
+  using Deliver = std::function<void(bool ok, std::string json)>;
 
-  Reply(Deliver deliver, std::uint64_t id, std::string command);
+  Reply(Deliver deliver, std::string command);
 
   // `json` is the result as JSON text, passed to the page unchanged.
   void resolve(std::string_view json) const;

@@ -24,6 +24,10 @@ public:
   // must be valid and the payload JSON text. Any thread.
   std::expected<void, EmitError> emit(const std::optional<std::string>& to, std::string_view event,
                                       std::string_view payload_json);
+  // The same for a payload that is JSON already (read or written by the codec): the name is
+  // checked, the payload is not parsed again.
+  std::expected<void, EmitError> emit_json(const std::optional<std::string>& to,
+                                           std::string_view event, std::string_view payload_json);
 
 private:
   Host& host_;
