@@ -1,9 +1,28 @@
 #include "desktop/db/launch_editions.hpp"
 
+#include "base/codec/codec.hpp"
 #include "base/time/rfc3339.hpp"
 #include "desktop/db/error.hpp"
 
 namespace desktop::db {
+
+const base::codec::EnumDesc& describe(base::codec::Tag<HoudiniEdition>) {
+  using E = HoudiniEdition;
+  static const base::codec::EnumDesc desc =
+      base::codec::enumeration<E>("HoudiniEdition",
+                                  {
+                                      {E::Auto, "auto"},
+                                      {E::Core, "core"},
+                                      {E::Fx, "fx"},
+                                      {E::Indie, "indie"},
+                                      {E::Apprentice, "apprentice"},
+                                  },
+                                  "brackenfold_desktop_lib::commands::houdini")
+          .documented(
+              " Which Houdini edition a project launches with on this machine; never synced."
+              "\n \"auto\" forces none and takes the first executable that matches.");
+  return desc;
+}
 
 std::string_view houdini_edition_name(HoudiniEdition edition) {
   switch (edition) {

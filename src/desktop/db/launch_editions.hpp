@@ -7,11 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "base/codec/descriptor.hpp"
 #include "desktop/db/mod.hpp"
 
 namespace desktop::db {
 
 enum class HoudiniEdition { Auto, Core, Fx, Indie, Apprentice };
+
+// Written and read as its lower-case name, as houdini_edition_name gives it.
+const base::codec::EnumDesc& describe(base::codec::Tag<HoudiniEdition>);
 
 // "auto", "core", "fx", "indie", "apprentice".
 std::string_view houdini_edition_name(HoudiniEdition edition);

@@ -13,7 +13,7 @@ const base::codec::EnumDesc& describe(base::codec::Tag<EnvVarMethod>) {
                                       {E::Prepend, "prepend", " Put the value in front"},
                                       {E::Append, "append", " Put the value after"},
                                   },
-                                  "brackenfold_desktop_lib::db")
+                                  "brackenfold_desktop_lib::commands::project")
           .documented(" How an environment variable combines with the existing value");
   return desc;
 }

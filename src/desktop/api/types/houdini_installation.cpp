@@ -18,7 +18,7 @@ const base::codec::RecordDesc& describe(base::codec::Tag<HoudiniInstallation>) {
                                  field<&H::managed>("managed"),
                                  field<&H::symbols_present>("symbolsPresent"),
                              },
-                             "brackenfold_desktop_lib::api::types::sidefx");
+                             "brackenfold_desktop_lib::commands::houdini");
   return desc;
 }
 

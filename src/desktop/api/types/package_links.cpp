@@ -9,8 +9,9 @@ using base::codec::RecordDesc;
 using base::codec::Tag;
 
 namespace {
-constexpr std::string_view kModule = "brackenfold_desktop_lib::db";
-}
+constexpr std::string_view kDevModule = "brackenfold_desktop_lib::db::dev_packages";
+constexpr std::string_view kLocalModule = "brackenfold_desktop_lib::db::local_packages";
+} // namespace
 
 const RecordDesc& describe(Tag<DevPackage>) {
   static const RecordDesc desc =
@@ -21,7 +22,7 @@ const RecordDesc& describe(Tag<DevPackage>) {
                                           field<&DevPackage::path>("path"),
                                           field<&DevPackage::created_at>("createdAt"),
                                       },
-                                      kModule)
+                                      kDevModule)
           .documented(" A package working folder linked to a project for dev launches");
   return desc;
 }
@@ -35,7 +36,7 @@ const RecordDesc& describe(Tag<LocalPackage>) {
                                             field<&LocalPackage::path>("path"),
                                             field<&LocalPackage::created_at>("createdAt"),
                                         },
-                                        kModule)
+                                        kLocalModule)
           .documented(" An unpublished package folder a personal project loads on every launch");
   return desc;
 }

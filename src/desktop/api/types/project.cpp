@@ -11,7 +11,7 @@ using base::codec::Tag;
 
 namespace {
 
-constexpr std::string_view kModule = "brackenfold_desktop_lib::api::types::projects";
+constexpr std::string_view kModule = "brackenfold_desktop_lib::commands::project";
 
 // A time stamp written as RFC 3339 UTC text with "Z"; read from the same form (any offset).
 template <auto Member> Field timestamp(std::string_view key) {
@@ -39,39 +39,40 @@ template <auto Member> Field timestamp(std::string_view key) {
 
 const RecordDesc& describe(Tag<Project>) {
   using P = Project;
-  static const RecordDesc desc =
-      base::codec::record<P>(
-          "Project",
-          {
-              field<&P::id>("id"),
-              field<&P::remote_id>("remoteId"),
-              field<&P::name>("name"),
-              field<&P::description>("description"),
-              field<&P::houdini_version>("houdiniVersion"),
-              field<&P::platform>("platform"),
-              field<&P::houdini_path>("houdiniPath"),
-              field<&P::scene_path>("scenePath"),
-              field<&P::hip_path>("hipPath"),
-              field<&P::env_vars>("envVars"),
-              field<&P::env_var_methods>("envVarMethods"),
-              field<&P::package_ids>("packageIds"),
-              field<&P::disabled_package_ids>("disabledPackageIds")
-                  .documented(" Packages the user switched off; they stay in packageIds"),
-              field<&P::disabled_env_vars>("disabledEnvVars")
-                  .documented(" Names of envVars the user switched off; values are kept"),
-              field<&P::banner_url>("bannerUrl"),
-              field<&P::splash_url>("splashUrl"),
-              field<&P::organization_slug>("organizationSlug"),
-              field<&P::include_default_package>("includeDefaultPackage"),
-              field<&P::sync_status>("syncStatus"),
-              field<&P::sort_order>("sortOrder")
-                  .documented(" Manual card order, ascending; local only"),
-              timestamp<&P::last_used>("lastUsed"),
-              timestamp<&P::created_at>("createdAt"),
-              timestamp<&P::updated_at>("updatedAt"),
-          },
-          kModule)
-          .documented(" A personal project as the desktop keeps and shows it");
+  static const RecordDesc desc = base::codec::record<P>(
+      "Project",
+      {
+          field<&P::id>("id"),
+          field<&P::remote_id>("remoteId"),
+          field<&P::name>("name"),
+          field<&P::description>("description"),
+          field<&P::houdini_version>("houdiniVersion"),
+          field<&P::platform>("platform"),
+          field<&P::houdini_path>("houdiniPath"),
+          field<&P::scene_path>("scenePath"),
+          field<&P::hip_path>("hipPath"),
+          field<&P::env_vars>("envVars"),
+          field<&P::env_var_methods>("envVarMethods").defaulted(),
+          field<&P::package_ids>("packageIds"),
+          field<&P::disabled_package_ids>("disabledPackageIds")
+              .defaulted()
+              .documented(" Packages the user switched off; they stay in packageIds"),
+          field<&P::disabled_env_vars>("disabledEnvVars")
+              .defaulted()
+              .documented(" Names of envVars the user switched off; values are kept"),
+          field<&P::banner_url>("bannerUrl"),
+          field<&P::splash_url>("splashUrl"),
+          field<&P::organization_slug>("organizationSlug"),
+          field<&P::include_default_package>("includeDefaultPackage").defaulted(),
+          field<&P::sync_status>("syncStatus"),
+          field<&P::sort_order>("sortOrder")
+              .defaulted()
+              .documented(" Manual card order, ascending; local only"),
+          timestamp<&P::last_used>("lastUsed"),
+          timestamp<&P::created_at>("createdAt"),
+          timestamp<&P::updated_at>("updatedAt"),
+      },
+      kModule);
   return desc;
 }
 
@@ -124,8 +125,7 @@ const RecordDesc& describe(Tag<UpdateProjectRequest>) {
                                  field<&R::organization_slug>("organizationSlug"),
                                  field<&R::include_default_package>("includeDefaultPackage"),
                              },
-                             kModule)
-          .documented(" A change to one project: absent keeps, null clears, a value sets");
+                             kModule);
   return desc;
 }
 

@@ -64,7 +64,7 @@ const base::codec::EnumDesc& describe(base::codec::Tag<Platform>) {
     base::codec::EnumDesc d = base::codec::enumeration<Platform>(
         "Platform",
         {{Platform::Macos, "macos"}, {Platform::Windows, "windows"}, {Platform::Linux, "linux"}},
-        "brackenfold_desktop_lib::db");
+        "brackenfold_desktop_lib::commands::project");
     d.string_only = true;
     d.fold_case = true;
     d.unknown_message = invalid_platform_message;
@@ -79,7 +79,7 @@ const base::codec::EnumDesc& describe(base::codec::Tag<SyncStatus>) {
       {{SyncStatus::Synced, "synced", " Local copy matches the server"},
        {SyncStatus::Local, "local", " Local only, not yet on the server"},
        {SyncStatus::Modified, "modified", " Changed locally, queued for the next push"}},
-      "brackenfold_desktop_lib::db");
+      "brackenfold_desktop_lib::commands::project");
   return desc;
 }
 

@@ -51,4 +51,21 @@ const RecordDesc& describe(Tag<SideFxBuildsResponse>) {
   return desc;
 }
 
+const RecordDesc& describe(Tag<SideFxProgressEvent>) {
+  using E = SideFxProgressEvent;
+  static const RecordDesc desc =
+      base::codec::record<E>("SideFxProgressEvent",
+                             {
+                                 field<&E::download_id>("downloadId"),
+                                 field<&E::phase>("phase"),
+                                 field<&E::progress>("progress"),
+                                 field<&E::bytes_downloaded>("bytesDownloaded"),
+                                 field<&E::total_bytes>("totalBytes"),
+                                 field<&E::message>("message").omit_when_none(),
+                             },
+                             kModule)
+          .documented(" Progress of a Houdini installer or debug-symbol download or install.");
+  return desc;
+}
+
 } // namespace desktop

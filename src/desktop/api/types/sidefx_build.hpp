@@ -2,6 +2,7 @@
 // major.minor series. A build also travels inside an application error's details.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -29,8 +30,21 @@ struct SideFxBuildsResponse {
   std::string cached_at; // kept as the service's text
 };
 
+// The payload of "side-fx-progress-event": a Houdini installer or debug-symbol download or
+// install. `message` is left out, not null, when there is none.
+struct SideFxProgressEvent {
+  std::string download_id;
+  std::string
+      phase; // "downloading", "verifying", "complete", "installing", "install_complete", "error"
+  double progress = 0;
+  std::uint64_t bytes_downloaded = 0;
+  std::uint64_t total_bytes = 0;
+  std::optional<std::string> message;
+};
+
 const base::codec::RecordDesc& describe(base::codec::Tag<SideFxBuild>);
 const base::codec::RecordDesc& describe(base::codec::Tag<SideFxVersionGroup>);
 const base::codec::RecordDesc& describe(base::codec::Tag<SideFxBuildsResponse>);
+const base::codec::RecordDesc& describe(base::codec::Tag<SideFxProgressEvent>);
 
 } // namespace desktop

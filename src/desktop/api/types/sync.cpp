@@ -27,8 +27,8 @@ const RecordDesc& describe(Tag<SharedProjectCache>) {
                                  field<&C::env_vars>("envVars"),
                                  field<&C::env_var_methods>("envVarMethods"),
                                  field<&C::package_ids>("packageIds"),
-                                 field<&C::disabled_package_ids>("disabledPackageIds"),
-                                 field<&C::disabled_env_vars>("disabledEnvVars"),
+                                 field<&C::disabled_package_ids>("disabledPackageIds").defaulted(),
+                                 field<&C::disabled_env_vars>("disabledEnvVars").defaulted(),
                                  field<&C::banner_url>("bannerUrl"),
                                  field<&C::splash_url>("splashUrl"),
                                  field<&C::version>("version"),
@@ -37,7 +37,7 @@ const RecordDesc& describe(Tag<SharedProjectCache>) {
                                  field<&C::updated_at>("updatedAt"),
                                  field<&C::cached_at>("cachedAt"),
                                  field<&C::include_default_package>("includeDefaultPackage"),
-                                 field<&C::sort_order>("sortOrder"),
+                                 field<&C::sort_order>("sortOrder").defaulted(),
                              },
                              "brackenfold_desktop_lib::api::types::sync")
           .documented(

@@ -24,7 +24,7 @@ const RecordDesc& describe(Tag<TeamProjectDraft>) {
               field<&D::data>("data").documented(" The saved edit payload, as a JSON value"),
               field<&D::updated_at>("updatedAt"),
           },
-          kModule)
+          "brackenfold_desktop_lib::db::team_drafts")
           .documented(" A pending local edit of a team project, not yet published");
   return desc;
 }

@@ -1,0 +1,32 @@
+#include "desktop/commands/hooks/bf_setup_result.hpp"
+
+#include "base/codec/codec.hpp"
+
+namespace desktop {
+
+using base::codec::field;
+using base::codec::RecordDesc;
+using base::codec::Tag;
+
+const RecordDesc& describe(Tag<HookEnvVar>) {
+  using R = HookEnvVar;
+  static const RecordDesc desc = base::codec::record<R>("HookEnvVar",
+                                                        {
+                                                            field<&R::value>("value"),
+                                                            field<&R::method>("method"),
+                                                        },
+                                                        "brackenfold_desktop_lib::commands::hooks");
+  return desc;
+}
+
+const RecordDesc& describe(Tag<BfSetupResult>) {
+  using R = BfSetupResult;
+  static const RecordDesc desc = base::codec::record<R>("BfSetupResult",
+                                                        {
+                                                            field<&R::env_vars>("envVars"),
+                                                        },
+                                                        "brackenfold_desktop_lib::commands::hooks");
+  return desc;
+}
+
+} // namespace desktop

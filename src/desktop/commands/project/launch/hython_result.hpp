@@ -1,0 +1,25 @@
+// The result of a headless `hython` run; its keys stay snake_case.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "base/codec/descriptor.hpp"
+
+namespace desktop {
+
+struct HythonResult {
+  std::optional<std::int32_t> exit_code;
+  std::string stdout_text;
+  std::string stderr_text;
+  bool timed_out = false;
+  bool mem_killed = false;
+  std::uint64_t peak_memory_mb = 0;
+  std::uint64_t duration_ms = 0;
+  std::string hython_path;
+};
+
+const base::codec::RecordDesc& describe(base::codec::Tag<HythonResult>);
+
+} // namespace desktop

@@ -1,0 +1,19 @@
+// The payload of "project-packages-missing-event".
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/codec/descriptor.hpp"
+
+namespace desktop {
+
+struct ProjectPackagesMissingEvent {
+  std::string project_id;
+  std::string name;
+  std::uint64_t package_count = 0;
+};
+
+const base::codec::RecordDesc& describe(base::codec::Tag<ProjectPackagesMissingEvent>);
+
+} // namespace desktop
