@@ -1,6 +1,9 @@
 // The program `brackenfold`. The run sequence is not assembled yet: for now the program builds
-// the application context on its own thread and shows the windows over the embedded front-end.
+// the application context on its own thread, shows the windows over the embedded front-end and
+// answers the front-end's commands through the command table.
 #include "base/log/panic.hpp"
+#include "desktop/bindings/builder.hpp"
+#include "desktop/bindings/dispatch.hpp"
 #include "desktop/context/application_context.hpp"
 #include "platform/process/standard_streams.hpp"
 #include "platform/stack_thread.hpp"
@@ -30,8 +33,13 @@ int main() {
     std::fprintf(stderr, "brackenfold: %s\n", host.error().message().c_str());
     return 1;
   }
+  // The command registry and the 22 events, described once before the application exists.
+  const auto bindings = desktop::bindings::build_bindings();
   webview::Builder builder;
-  builder.setup([](const webview::AppHandle& app) -> std::expected<void, webview::StartupError> {
+  builder.invoke_handler(desktop::bindings::invoke_handler());
+  builder.setup(
+      [&bindings](const webview::AppHandle& app) -> std::expected<void, webview::StartupError> {
+        desktop::bindings::mount_event_registry(app, bindings.event_payloads());
     // Until the tray exists, closing the main window ends the program.
     app.on_window_event("main", [app](webview::WindowEvent& event) {
       if (event.kind() == webview::WindowEvent::Kind::Destroyed)

@@ -1,6 +1,7 @@
 #include "desktop/session/model.hpp"
 
 #include "base/codec/codec.hpp"
+#include "desktop/utils/emit.hpp"
 
 namespace desktop {
 
@@ -105,6 +106,10 @@ const RecordDesc& describe(Tag<SessionChangedEvent>) {
           .documented(" Fired whenever the session registry changes; the front-end lists the "
                       "sessions again.\n The payload is null.");
   return desc;
+}
+
+std::expected<void, EmitError> emit_session_changed(const webview::AppHandle& app) {
+  return emit_typed_event(app, SessionChangedEvent{});
 }
 
 } // namespace desktop

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 
 #include "base/codec/descriptor.hpp"
+#include "desktop/utils/typed_events.hpp"
 
 namespace desktop {
 
@@ -49,5 +51,8 @@ const base::codec::EnumDesc& describe(base::codec::Tag<SessionSource>);
 const base::codec::RecordDesc& describe(base::codec::Tag<ExitInfo>);
 const base::codec::RecordDesc& describe(base::codec::Tag<Session>);
 const base::codec::RecordDesc& describe(base::codec::Tag<SessionChangedEvent>);
+
+// "session-changed-event", sent directly: the caller gets the send error and drops it.
+std::expected<void, EmitError> emit_session_changed(const webview::AppHandle& app);
 
 } // namespace desktop

@@ -1,6 +1,7 @@
 #include "desktop/commands/auth/credentials.hpp"
 
 #include "base/codec/codec.hpp"
+#include "desktop/utils/emit.hpp"
 
 namespace desktop {
 
@@ -49,6 +50,11 @@ const RecordDesc& describe(Tag<OAuthError>) {
               " Sent to the front-end on any sign-in failure. `code` is upper snake case from the "
               "token\n endpoint and lower snake case from the sign-in callback page.");
   return desc;
+}
+
+std::expected<void, EmitError> emit_oauth_error(const webview::AppHandle& app,
+                                                const OAuthError& error) {
+  return emit_typed_event(app, error);
 }
 
 } // namespace desktop

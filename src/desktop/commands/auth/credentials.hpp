@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 
 #include "base/codec/descriptor.hpp"
+#include "desktop/utils/typed_events.hpp"
 
 namespace desktop {
 
@@ -32,5 +34,9 @@ struct OAuthError {
 const base::codec::RecordDesc& describe(base::codec::Tag<CredentialsUser>);
 const base::codec::RecordDesc& describe(base::codec::Tag<Credentials>);
 const base::codec::RecordDesc& describe(base::codec::Tag<OAuthError>);
+
+// "o-auth-error", sent directly: the caller gets the send error and drops it.
+std::expected<void, EmitError> emit_oauth_error(const webview::AppHandle& app,
+                                                const OAuthError& error);
 
 } // namespace desktop

@@ -1,6 +1,7 @@
 #include "desktop/commands/package_scripts/package_script_types.hpp"
 
 #include "base/codec/codec.hpp"
+#include "desktop/utils/events.hpp"
 
 namespace desktop {
 
@@ -60,6 +61,10 @@ const RecordDesc& describe(Tag<PackageScriptFinishedEvent>) {
       },
       kModule);
   return desc;
+}
+
+void emit_package_script_finished(const webview::AppHandle& app, PackageScriptFinishedEvent event) {
+  emit_event(app, std::move(event));
 }
 
 } // namespace desktop

@@ -9,6 +9,10 @@
 
 #include "base/codec/descriptor.hpp"
 
+namespace webview {
+class AppHandle;
+}
+
 namespace desktop {
 
 // A dev package: its `zel.toml` is read from this folder.
@@ -37,5 +41,8 @@ const base::codec::RecordDesc& describe(base::codec::Tag<PackageScriptsPath>);
 const base::codec::RecordDesc& describe(base::codec::Tag<PackageScriptsInstalled>);
 const base::codec::UnionDesc& describe(base::codec::Tag<PackageScriptsSource>);
 const base::codec::RecordDesc& describe(base::codec::Tag<PackageScriptFinishedEvent>);
+
+// "package-script-finished-event"; a failed send is only logged.
+void emit_package_script_finished(const webview::AppHandle& app, PackageScriptFinishedEvent event);
 
 } // namespace desktop

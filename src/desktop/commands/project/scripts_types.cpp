@@ -1,6 +1,7 @@
 #include "desktop/commands/project/scripts_types.hpp"
 
 #include "base/codec/codec.hpp"
+#include "desktop/utils/events.hpp"
 
 namespace desktop {
 
@@ -60,6 +61,10 @@ const RecordDesc& describe(Tag<ScriptRunResult>) {
       },
       "brackenfold_desktop_lib::commands::project::scripts");
   return desc;
+}
+
+void emit_script_finished(const webview::AppHandle& app, ScriptFinishedEvent event) {
+  emit_event(app, std::move(event));
 }
 
 } // namespace desktop

@@ -8,6 +8,10 @@
 
 #include "base/codec/descriptor.hpp"
 
+namespace webview {
+class AppHandle;
+}
+
 namespace desktop {
 
 struct ScriptEntry {
@@ -39,5 +43,8 @@ const base::codec::RecordDesc& describe(base::codec::Tag<ScriptEntry>);
 const base::codec::RecordDesc& describe(base::codec::Tag<PackageScripts>);
 const base::codec::RecordDesc& describe(base::codec::Tag<ScriptFinishedEvent>);
 const base::codec::RecordDesc& describe(base::codec::Tag<ScriptRunResult>);
+
+// "script-finished-event"; a failed send is only logged.
+void emit_script_finished(const webview::AppHandle& app, ScriptFinishedEvent event);
 
 } // namespace desktop

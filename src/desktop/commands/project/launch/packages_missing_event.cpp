@@ -1,6 +1,7 @@
 #include "desktop/commands/project/launch/packages_missing_event.hpp"
 
 #include "base/codec/codec.hpp"
+#include "desktop/utils/events.hpp"
 
 namespace desktop {
 
@@ -21,6 +22,11 @@ const RecordDesc& describe(Tag<ProjectPackagesMissingEvent>) {
           .documented(" Sent when a project launches while the packages it declares are not on "
                       "disk, so the\n user knows Houdini started without its package environment.");
   return desc;
+}
+
+void emit_project_packages_missing(const webview::AppHandle& app,
+                                   ProjectPackagesMissingEvent event) {
+  emit_event(app, std::move(event));
 }
 
 } // namespace desktop

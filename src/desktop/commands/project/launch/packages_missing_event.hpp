@@ -6,6 +6,10 @@
 
 #include "base/codec/descriptor.hpp"
 
+namespace webview {
+class AppHandle;
+}
+
 namespace desktop {
 
 struct ProjectPackagesMissingEvent {
@@ -15,5 +19,9 @@ struct ProjectPackagesMissingEvent {
 };
 
 const base::codec::RecordDesc& describe(base::codec::Tag<ProjectPackagesMissingEvent>);
+
+// "project-packages-missing-event"; a failed send is only logged.
+void emit_project_packages_missing(const webview::AppHandle& app,
+                                   ProjectPackagesMissingEvent event);
 
 } // namespace desktop

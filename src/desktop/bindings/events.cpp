@@ -1,0 +1,56 @@
+#include "desktop/bindings/events.hpp"
+
+#include "base/codec/type_describe.hpp"
+#include "desktop/api/types/sidefx_build.hpp"
+#include "desktop/bindings/shell_event_types.hpp"
+#include "desktop/commands/auth/credentials.hpp"
+#include "desktop/commands/cropper/cropper_events.hpp"
+#include "desktop/commands/package_scripts/package_script_types.hpp"
+#include "desktop/commands/project/launch/dev_build_events.hpp"
+#include "desktop/commands/project/launch/packages_missing_event.hpp"
+#include "desktop/commands/project/launch_types.hpp"
+#include "desktop/commands/project/scripts_types.hpp"
+#include "desktop/commands/sync/sync_types.hpp"
+#include "desktop/session/model.hpp"
+#include "desktop/utils/upload_progress.hpp"
+
+namespace desktop::bindings {
+
+namespace {
+
+template <class Payload> constexpr EventEntry entry() {
+  return {EventName<Payload>::value, &base::codec::describe_type<Payload>};
+}
+
+constexpr EventEntry kEntries[] = {
+    entry<SideFxProgressEvent>(),
+    entry<LaunchProgressEvent>(),
+    entry<PreparationProgressEvent>(),
+    entry<ScriptFinishedEvent>(),
+    entry<PackageScriptFinishedEvent>(),
+    entry<SharedProjectUpdatedEvent>(),
+    entry<PackageSyncProgressEvent>(),
+    entry<AuthSuccessEvent>(),
+    entry<OAuthError>(),
+    entry<SessionChangedEvent>(),
+    entry<DevBuildStart>(),
+    entry<DevBuildLine>(),
+    entry<DevBuildOutcome>(),
+    entry<DevBuildLaunchError>(),
+    entry<ProjectPackagesMissingEvent>(),
+    entry<ZelCacheReconciledEvent>(),
+    entry<CheckForUpdatesEvent>(),
+    entry<RestartRequestedEvent>(),
+    entry<UploadProgressEvent>(),
+    entry<CropperOpenEvent>(),
+    entry<CropperResultEvent>(),
+    entry<CropperErrorEvent>(),
+};
+
+} // namespace
+
+std::span<const EventEntry> event_entries() {
+  return kEntries;
+}
+
+} // namespace desktop::bindings

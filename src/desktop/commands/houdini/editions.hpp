@@ -1,0 +1,18 @@
+// The per-machine Houdini edition of each project, as the launch settings show them.
+#pragma once
+
+#include <expected>
+#include <map>
+#include <string>
+
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/commands/command_context.hpp"
+#include "desktop/db/launch_editions.hpp"
+
+namespace desktop::commands {
+
+// Every overridden edition by target id; projects on "auto" are absent.
+std::expected<std::map<std::string, db::HoudiniEdition>, AppError>
+list_project_houdini_editions(const CommandContext& context);
+
+} // namespace desktop::commands

@@ -1,0 +1,19 @@
+// Errors the front-end met, kept in the application log beside the native ones.
+#pragma once
+
+#include <string>
+
+#include "desktop/commands/command_context.hpp"
+#include "desktop/commands/settings/settings_types.hpp"
+
+namespace desktop::commands {
+
+// The log line of a front-end error: "{title}: {message}", with " | context={json}" added when
+// the context is present and not null.
+std::string frontend_error_line(const FrontendError& error);
+
+// `report_frontend_error`: writes the line at error level under the target "frontend". Best
+// effort; it never fails.
+void report_frontend_error(const CommandContext& context, FrontendError error);
+
+} // namespace desktop::commands

@@ -1,0 +1,20 @@
+// The one-shot notice of a database recovery: read once by the front-end, then gone.
+#pragma once
+
+#include <expected>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/commands/command_context.hpp"
+
+namespace desktop::commands {
+
+// `take_recovery_notice`: none when no recovery happened; otherwise the stored notice
+// {at, quarantineDir, reason}, whose key is deleted on the way. A stored text that is not JSON
+// is internal_error "Stored recovery notice is not valid JSON: {}" and stays stored.
+std::expected<std::optional<nlohmann::json>, AppError>
+take_recovery_notice(const CommandContext& context);
+
+} // namespace desktop::commands
