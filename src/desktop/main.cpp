@@ -5,6 +5,7 @@
 #include "desktop/bindings/builder.hpp"
 #include "desktop/bindings/dispatch.hpp"
 #include "desktop/context/application_context.hpp"
+#include "desktop/utils/typed_events.hpp"
 #include "platform/process/standard_streams.hpp"
 #include "platform/stack_thread.hpp"
 #include "webview/app/app.hpp"
@@ -39,14 +40,14 @@ int main() {
   builder.invoke_handler(desktop::bindings::invoke_handler());
   builder.setup(
       [&bindings](const webview::AppHandle& app) -> std::expected<void, webview::StartupError> {
-        desktop::bindings::mount_event_registry(app, bindings.event_payloads());
-    // Until the tray exists, closing the main window ends the program.
-    app.on_window_event("main", [app](webview::WindowEvent& event) {
-      if (event.kind() == webview::WindowEvent::Kind::Destroyed)
-        app.exit(0);
-    });
-    return {};
-  });
+        desktop::mount_event_registry(app, bindings.event_payloads());
+        // Until the tray exists, closing the main window ends the program.
+        app.on_window_event("main", [app](webview::WindowEvent& event) {
+          if (event.kind() == webview::WindowEvent::Kind::Destroyed)
+            app.exit(0);
+        });
+        return {};
+      });
   auto app = builder.build(std::move(*context), std::move(*host));
   if (!app)
     base::panic("failed to build the application: " + app.error().message());

@@ -77,7 +77,7 @@ TEST(CommandSurfaceUi, APageGetsTypedResultsAndAppErrors) {
     changed.notify_all();
   });
   auto host = webview::make_gtk_host();
-  ASSERT_TRUE(host.has_value()) << host.error();
+  ASSERT_TRUE(host.has_value()) << host.error().message();
   auto app = builder.build(page_context(), std::move(*host));
   ASSERT_TRUE(app.has_value());
   const auto handle = app->handle();

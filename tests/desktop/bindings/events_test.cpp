@@ -6,14 +6,14 @@
 #include <set>
 #include <string>
 
+#include "desktop/api/types/sidefx_build.hpp"
 #include "desktop/bindings/builder.hpp"
 #include "desktop/bindings/shell_event_types.hpp"
-#include "desktop/commands/cropper/cropper_events.hpp"
-#include "desktop/commands/project/launch_types.hpp"
-#include "desktop/api/types/sidefx_build.hpp"
 #include "desktop/commands/auth/credentials.hpp"
+#include "desktop/commands/cropper/cropper_events.hpp"
 #include "desktop/commands/package_scripts/package_script_types.hpp"
 #include "desktop/commands/project/launch/packages_missing_event.hpp"
+#include "desktop/commands/project/launch_types.hpp"
 #include "desktop/commands/project/scripts_types.hpp"
 #include "desktop/session/model.hpp"
 #include "desktop/utils/events.hpp"

@@ -13,16 +13,15 @@ std::expected<std::vector<DevPackage>, AppError> list_dev_packages(const Command
   return db::query_dev_packages_for_target(*db, target_id);
 }
 
-std::expected<std::vector<DevPackage>, AppError>
-list_all_dev_packages(const CommandContext&) {
+std::expected<std::vector<DevPackage>, AppError> list_all_dev_packages(const CommandContext&) {
   auto db = db::open_db();
   if (!db)
     return std::unexpected(std::move(db.error()));
   return db::query_all_dev_packages(*db);
 }
 
-std::expected<std::vector<LocalPackage>, AppError>
-list_local_packages(const CommandContext&, std::string target_id) {
+std::expected<std::vector<LocalPackage>, AppError> list_local_packages(const CommandContext&,
+                                                                       std::string target_id) {
   auto db = db::open_db();
   if (!db)
     return std::unexpected(std::move(db.error()));

@@ -13,8 +13,8 @@
 namespace desktop::commands {
 
 // Newest first.
-std::expected<std::vector<DevPackage>, AppError>
-list_dev_packages(const CommandContext& context, std::string target_id);
+std::expected<std::vector<DevPackage>, AppError> list_dev_packages(const CommandContext& context,
+                                                                   std::string target_id);
 // Every dev override of every target.
 std::expected<std::vector<DevPackage>, AppError>
 list_all_dev_packages(const CommandContext& context);

@@ -13,8 +13,8 @@ team_project_draft_list(const CommandContext&) {
 }
 
 std::expected<TeamProjectDraft, AppError>
-team_project_draft_save(const CommandContext&, std::string project_id,
-                        std::string org_slug, std::string team_slug, nlohmann::json data) {
+team_project_draft_save(const CommandContext&, std::string project_id, std::string org_slug,
+                        std::string team_slug, nlohmann::json data) {
   auto db = db::open_db();
   if (!db)
     return std::unexpected(std::move(db.error()));
@@ -22,7 +22,7 @@ team_project_draft_save(const CommandContext&, std::string project_id,
 }
 
 std::expected<Unit, AppError> team_project_draft_delete(const CommandContext&,
-                                                                  std::string project_id) {
+                                                        std::string project_id) {
   auto db = db::open_db();
   if (!db)
     return std::unexpected(std::move(db.error()));

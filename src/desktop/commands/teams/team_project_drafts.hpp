@@ -19,10 +19,10 @@ std::expected<std::vector<TeamProjectDraft>, AppError>
 team_project_draft_list(const CommandContext& context);
 
 std::expected<TeamProjectDraft, AppError>
-team_project_draft_save(const CommandContext& context, std::string project_id,
-                        std::string org_slug, std::string team_slug, nlohmann::json data);
+team_project_draft_save(const CommandContext& context, std::string project_id, std::string org_slug,
+                        std::string team_slug, nlohmann::json data);
 
-std::expected<Unit, AppError>
-team_project_draft_delete(const CommandContext& context, std::string project_id);
+std::expected<Unit, AppError> team_project_draft_delete(const CommandContext& context,
+                                                        std::string project_id);
 
 } // namespace desktop::commands
