@@ -7,6 +7,7 @@
 
 #include "desktop/bindings/builder.hpp"
 #include "desktop/bindings/dispatch.hpp"
+#include "desktop/commands/command_context.hpp"
 #include "webview/bridge/reply.hpp"
 
 namespace {
@@ -40,7 +41,7 @@ BENCHMARK(BM_BareReply);
 // written by the codec.
 void BM_DispatchNoop(benchmark::State& state) {
   std::size_t answered = 0;
-  const CommandContext context;
+  const desktop::CommandContext context;
   for (auto _ : state) {
     webview::Reply reply([&](bool ok, std::string json) { answered += json.size(); },
                          "sidefx_get_platform_id");
@@ -53,7 +54,7 @@ BENCHMARK(BM_DispatchNoop);
 // A call whose record argument is read: report_frontend_error with no logger installed.
 void BM_DispatchRecordArgument(benchmark::State& state) {
   std::size_t answered = 0;
-  const CommandContext context;
+  const desktop::CommandContext context;
   for (auto _ : state) {
     webview::Reply reply([&](bool ok, std::string json) { answered += json.size(); },
                          "report_frontend_error");
