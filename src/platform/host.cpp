@@ -6,6 +6,7 @@ const HostFacts& windows_host() {
   static constexpr HostFacts facts{
       .os = OsFamily::Windows,
       .package_platform_key = "windows-x86_64",
+      .architecture = "x86_64",
       .platform_name = "windows",
       .sidefx_build_platform = "win64",
       .executable_suffix = ".exe",
@@ -22,6 +23,7 @@ const HostFacts& linux_host() {
   static constexpr HostFacts facts{
       .os = OsFamily::Linux,
       .package_platform_key = "linux-x86_64",
+      .architecture = "x86_64",
       .platform_name = "linux",
       .sidefx_build_platform = "linux_x86_64_gcc11.2",
       .executable_suffix = "",

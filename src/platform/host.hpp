@@ -12,6 +12,8 @@ struct HostFacts {
   OsFamily os;
   // Key of the package archive built for this host ("linux-x86_64").
   std::string_view package_platform_key;
+  // The processor architecture's name ("x86_64").
+  std::string_view architecture;
   // The `Platform` value and the OS name given to scripts ("linux").
   std::string_view platform_name;
   // SideFX build platform id of Houdini downloads.

@@ -9,8 +9,6 @@
 namespace base::archive {
 namespace {
 
-constexpr std::uint16_t kDosTime = 0;      // 00:00:00
-constexpr std::uint16_t kDosDate = 0x0021; // 1980-01-01
 constexpr std::uint16_t kVersionNeeded = 20;
 constexpr std::uint16_t kVersionMadeBy = (3 << 8) | 20; // Unix, 2.0
 constexpr std::uint16_t kUtf8Flag = 1 << 11;
@@ -25,6 +23,24 @@ bool is_ascii(std::string_view text) {
 
 } // namespace
 
+DosTimestamp dos_timestamp(std::chrono::sys_seconds at) {
+  using namespace std::chrono;
+  const auto day = floor<days>(at);
+  const year_month_day date(day);
+  const hh_mm_ss time(at - day);
+  const int year = static_cast<int>(date.year());
+  if (year < 1980)
+    return {};
+  if (year > 2107)
+    return {0xBF7D, 0xFF9F}; // 2107-12-31 23:59:58
+  return {
+      static_cast<std::uint16_t>((time.hours().count() << 11) | (time.minutes().count() << 5) |
+                                 (time.seconds().count() / 2)),
+      static_cast<std::uint16_t>(((year - 1980) << 9) | (static_cast<unsigned>(date.month()) << 5) |
+                                 static_cast<unsigned>(date.day())),
+  };
+}
+
 std::expected<ZipWriter, ZipError> ZipWriter::create(const std::filesystem::path& path) {
   auto fd = platform::fs::open_write(path, 0644);
   if (!fd)
@@ -34,7 +50,7 @@ std::expected<ZipWriter, ZipError> ZipWriter::create(const std::filesystem::path
 
 ZipWriter::ZipWriter(ZipWriter&& other) noexcept
     : fd_(other.fd_), position_(other.position_), records_(std::move(other.records_)),
-      finished_(other.finished_) {
+      timestamp_(other.timestamp_), finished_(other.finished_) {
   other.fd_ = -1;
 }
 
@@ -66,7 +82,8 @@ std::expected<void, ZipError> ZipWriter::add_stream(std::string_view name, std::
     return std::unexpected(ZipError::io_text("entry name too long"));
   if (records_.size() >= 0xFFFF || position_ >= 0xFFFFFFFF)
     return std::unexpected(ZipError::io_text("archive too large for a zip without ZIP64"));
-  Record record{std::string(name), 0, 0, 0, mode & 07777, static_cast<std::uint32_t>(position_)};
+  Record record{std::string(name), 0, 0, 0, mode & 07777, static_cast<std::uint32_t>(position_), 8,
+                timestamp_};
   const std::uint64_t header_offset = position_;
   const std::uint16_t flags = is_ascii(name) ? 0 : kUtf8Flag;
 
@@ -76,8 +93,8 @@ std::expected<void, ZipError> ZipWriter::add_stream(std::string_view name, std::
   put16(header, kVersionNeeded);
   put16(header, flags);
   put16(header, record.method);
-  put16(header, kDosTime);
-  put16(header, kDosDate);
+  put16(header, record.timestamp.time);
+  put16(header, record.timestamp.date);
   put32(header, 0);
   put32(header, 0);
   put32(header, 0);
@@ -178,8 +195,8 @@ std::expected<void, ZipError> ZipWriter::finish() {
     put16(directory, kVersionNeeded);
     put16(directory, is_ascii(r.name) ? 0 : kUtf8Flag);
     put16(directory, r.method);
-    put16(directory, kDosTime);
-    put16(directory, kDosDate);
+    put16(directory, r.timestamp.time);
+    put16(directory, r.timestamp.date);
     put32(directory, r.crc);
     put32(directory, r.compressed);
     put32(directory, r.uncompressed);

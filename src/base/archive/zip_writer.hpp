@@ -1,10 +1,11 @@
-// A deterministic zip writer: deflate at level 6, one fixed DOS time, the Unix mode in the
-// external attributes, no extra fields, no folder entries and no ZIP64. The same inputs
-// always give the same bytes.
+// A deterministic zip writer: deflate at level 6, one fixed DOS time unless the caller sets
+// another, the Unix mode in the external attributes, no extra fields, no folder entries and no
+// ZIP64. The same inputs always give the same bytes.
 #pragma once
 
 #include "base/archive/zip_error.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -15,6 +16,17 @@
 
 namespace base::archive {
 
+// The modification time of an entry in the zip's DOS date and time fields (two-second steps,
+// years 1980 to 2107).
+struct DosTimestamp {
+  std::uint16_t time = 0;      // 00:00:00
+  std::uint16_t date = 0x0021; // 1980-01-01
+  bool operator==(const DosTimestamp&) const = default;
+};
+
+// The fields for a calendar time, clamped to the years DOS time can hold.
+DosTimestamp dos_timestamp(std::chrono::sys_seconds at);
+
 class ZipWriter {
 public:
   // Creates (or truncates) the archive file.
@@ -22,6 +34,9 @@ public:
   ZipWriter(ZipWriter&& other) noexcept;
   ZipWriter& operator=(ZipWriter&&) = delete;
   ~ZipWriter();
+
+  // The modification time of the entries added from now on.
+  void set_timestamp(DosTimestamp timestamp) { timestamp_ = timestamp; }
 
   // `name` is stored as given ('/'-separated); `mode` holds the Unix permission bits.
   std::expected<void, ZipError> add_bytes(std::string_view name, std::span<const std::uint8_t> data,
@@ -41,6 +56,7 @@ private:
     std::uint32_t mode = 0;
     std::uint32_t offset = 0;
     std::uint16_t method = 8;
+    DosTimestamp timestamp;
   };
   explicit ZipWriter(int fd) : fd_(fd) {}
 
@@ -52,6 +68,7 @@ private:
   int fd_ = -1;
   std::uint64_t position_ = 0;
   std::vector<Record> records_;
+  DosTimestamp timestamp_;
   bool finished_ = false;
 };
 

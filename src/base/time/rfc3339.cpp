@@ -32,7 +32,10 @@ bool read_digits(std::string_view text, size_t pos, size_t count, int& out) {
 
 } // namespace
 
-std::string format_rfc3339(TimePoint at, UtcSuffix suffix) {
+namespace {
+
+// "YYYY-MM-DDTHH:MM:SS" and the fraction of a second in 0, 3, 6 or 9 digits.
+std::string format_wall_time(TimePoint at) {
   using namespace std::chrono;
   auto day = floor<days>(at);
   year_month_day ymd{day};
@@ -50,7 +53,22 @@ std::string format_rfc3339(TimePoint at, UtcSuffix suffix) {
       out += fmt::format(".{:09}", nanos);
     }
   }
+  return out;
+}
+
+} // namespace
+
+std::string format_rfc3339(TimePoint at, UtcSuffix suffix) {
+  std::string out = format_wall_time(at);
   out += suffix == UtcSuffix::Z ? "Z" : "+00:00";
+  return out;
+}
+
+std::string format_rfc3339_at_offset(TimePoint at, std::chrono::seconds offset) {
+  std::string out = format_wall_time(at + offset);
+  const long long minutes = offset.count() / 60;
+  const long long magnitude = minutes < 0 ? -minutes : minutes;
+  out += fmt::format("{}{:02}:{:02}", minutes < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
   return out;
 }
 

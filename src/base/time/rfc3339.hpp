@@ -19,6 +19,10 @@ enum class UtcSuffix {
 // with 3, 6 or 9 digits (the fewest that hold it exactly).
 std::string format_rfc3339(TimePoint at, UtcSuffix suffix = UtcSuffix::Offset);
 
+// The same wall time shifted by `offset` east of UTC, with that offset written "+HH:MM" or
+// "-HH:MM" (a zero offset as "+00:00").
+std::string format_rfc3339_at_offset(TimePoint at, std::chrono::seconds offset);
+
 // Reads an RFC 3339 text with any offset ("Z", "z", "+02:00") and an optional fraction of up
 // to 9 digits. None when the text is not a valid time stamp.
 std::optional<TimePoint> parse_rfc3339(std::string_view text);

@@ -24,6 +24,8 @@
 #include "desktop/commands/creator/package_links.hpp"
 #include "desktop/commands/hooks/bf_setup_result.hpp"
 #include "desktop/commands/houdini/editions.hpp"
+#include "desktop/commands/logs/error_report.hpp"
+#include "desktop/commands/logs/log_tail.hpp"
 #include "desktop/commands/package_scripts/package_script_types.hpp"
 #include "desktop/commands/project/launch/dev_build_events.hpp"
 #include "desktop/commands/project/launch/hython_result.hpp"
@@ -34,10 +36,13 @@
 #include "desktop/commands/sessions/session_view.hpp"
 #include "desktop/commands/settings/frontend_error_report.hpp"
 #include "desktop/commands/settings/recovery_notice.hpp"
+#include "desktop/commands/settings/settings.hpp"
 #include "desktop/commands/settings/settings_types.hpp"
 #include "desktop/commands/sidefx/platform_id.hpp"
 #include "desktop/commands/sync/sync_types.hpp"
 #include "desktop/commands/teams/team_project_drafts.hpp"
+#include "desktop/commands/window/minimize_to_tray.hpp"
+#include "desktop/commands/window/window_placement.hpp"
 #include "desktop/commands/zel/package_types.hpp"
 #include "desktop/session/bridge_exec.hpp"
 #include "desktop/session/recovery_candidate.hpp"
@@ -143,13 +148,15 @@ std::vector<CommandDef> make_command_table() {
           "read_app_log", {"max_bytes"}, kAsync,
           " Tail of the desktop log `~/.brackenfold/logs/brackenfold.log`: at most `maxBytes` from "
           "the end (default 256 KiB); \"\" when there is no log yet. No redaction here: records "
-          "are redacted before they are written."),
+          "are redacted before they are written.",
+          &commands::read_app_log),
       fallible<std::string>(
           "create_error_report", {}, kAsync,
           " Writes a redacted zip of recent logs and system information under "
           "`~/.brackenfold/logs/error-reports/` and returns its path; home folder, user names, "
           "e-mail addresses and token-shaped strings are stripped and the credential store is "
-          "never read. Nothing is sent anywhere."),
+          "never read. Nothing is sent anywhere.",
+          &commands::create_error_report),
       fallible<DevBuildSnapshot>(
           "dev_build_snapshot", {}, kAsync,
           " The current build's buffered events (`DevBuildBuffer`), so the console can replay what "
@@ -392,12 +399,14 @@ std::vector<CommandDef> make_command_table() {
       fallible<bool>("get_autostart", {}, kAsync, ""),
       fallible<bool>("update_self_supported", {}, kAsync,
                      " Whether this install can apply updates in place: always on Windows."),
-      fallible<Unit, bool>("set_minimize_to_tray", {"enabled"}, kAsync, ""),
-      fallible<bool>("get_minimize_to_tray", {}, kAsync, ""),
+      fallible<Unit, bool>("set_minimize_to_tray", {"enabled"}, kAsync, "",
+                           &commands::set_minimize_to_tray),
+      fallible<bool>("get_minimize_to_tray", {}, kAsync, "", &commands::get_minimize_to_tray),
       fallible<Unit>("save_window_placement", {}, kAsync,
                      " Writes the main window's placement (window-state file and monitor record) "
                      "to disk at once; the front-end awaits it just before applying an update, "
-                     "whose install ends the process without the exit-time save."),
+                     "whose install ends the process without the exit-time save.",
+                     &commands::save_window_placement),
       fallible<Unit>("open_logs_dir", {}, kAsync,
                      " Opens the log folder `~/.brackenfold/logs` (the folder the log is "
                      "configured to write to) in the file manager."),
@@ -411,20 +420,26 @@ std::vector<CommandDef> make_command_table() {
           "it once after sign-in resolves and shows a toast; clearing on read makes the notice "
           "appear once per recovery. Null on the normal path.",
           &commands::take_recovery_notice),
-      fallible<bool>("get_claude_plugins_discovery", {}, kAsync, ""),
-      fallible<Unit, bool>("set_claude_plugins_discovery", {"enabled"}, kAsync, ""),
-      fallible<bool>("get_claude_mcp_plugin", {}, kAsync, ""),
+      fallible<bool>("get_claude_plugins_discovery", {}, kAsync, "",
+                     &commands::get_claude_plugins_discovery),
+      fallible<Unit, bool>("set_claude_plugins_discovery", {"enabled"}, kAsync, "",
+                           &commands::set_claude_plugins_discovery),
+      fallible<bool>("get_claude_mcp_plugin", {}, kAsync, "", &commands::get_claude_mcp_plugin),
       fallible<Unit, bool>("set_claude_mcp_plugin", {"enabled"}, kAsync, ""),
       fallible<bool>("get_claude_code_detected", {}, kAsync,
                      " Whether Claude Code looks installed on this machine (drives the settings "
                      "hint that the toggle has no effect until it is)."),
-      fallible<bool>("get_remote_session_compat", {}, kAsync, ""),
-      fallible<Unit, bool>("set_remote_session_compat", {"enabled"}, kAsync, ""),
-      fallible<std::vector<std::string>>("get_houdini_search_paths", {}, kAsync, ""),
+      fallible<bool>("get_remote_session_compat", {}, kAsync, "",
+                     &commands::get_remote_session_compat),
+      fallible<Unit, bool>("set_remote_session_compat", {"enabled"}, kAsync, "",
+                           &commands::set_remote_session_compat),
+      fallible<std::vector<std::string>>("get_houdini_search_paths", {}, kAsync, "",
+                                         &commands::get_houdini_search_paths),
       fallible<std::vector<std::string>, std::vector<std::string>>(
           "set_houdini_search_paths", {"paths"}, kAsync,
           " Replaces the custom Houdini search-folder list: entries trimmed, blanks dropped, "
-          "duplicates removed; returns the stored list."),
+          "duplicates removed; returns the stored list.",
+          &commands::set_houdini_search_paths),
       fallible<RemoteApiConfig>("get_remote_api_config", {}, kAsync, ""),
       fallible<Unit, bool>("set_remote_api_enabled", {"enabled"}, kAsync, ""),
       fallible<std::string>(

@@ -70,6 +70,19 @@ std::expected<std::string, AppError> meta_get_or_insert(Connection& db, std::str
   return stored->value_or(std::string(value));
 }
 
+std::expected<std::string, AppError> meta_replace_if(Connection& db, std::string_view key,
+                                                     std::string_view expected,
+                                                     std::string_view value) {
+  auto done =
+      db.execute("UPDATE meta SET value = ?3 WHERE key = ?1 AND value = ?2", key, expected, value);
+  if (!done)
+    return std::unexpected(db_error("Failed to set meta key '{}': {}", key, done.error().message));
+  auto stored = meta_get(db, key);
+  if (!stored)
+    return std::unexpected(stored.error());
+  return stored->value_or(std::string(value));
+}
+
 std::expected<bool, AppError> meta_get_bool(Connection& db, std::string_view key, bool fallback) {
   auto stored = meta_get(db, key);
   if (!stored)

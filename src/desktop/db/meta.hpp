@@ -29,6 +29,12 @@ std::expected<std::vector<std::string>, AppError> meta_keys_with_value(Connectio
 std::expected<std::string, AppError> meta_get_or_insert(Connection& db, std::string_view key,
                                                         std::string_view value);
 
+// Stores `value` under `key` only while the key still holds `expected`, and returns what the
+// key holds afterwards.
+std::expected<std::string, AppError> meta_replace_if(Connection& db, std::string_view key,
+                                                     std::string_view expected,
+                                                     std::string_view value);
+
 // Only the exact text "true" is true; an absent key gives `fallback`.
 std::expected<bool, AppError> meta_get_bool(Connection& db, std::string_view key, bool fallback);
 

@@ -18,6 +18,10 @@ namespace desktop::utils {
 
 using Path = std::filesystem::path;
 
+// The application log in the logs folder, and the folder of error-report archives beside it.
+inline constexpr std::string_view kAppLogFileName = "brackenfold.log";
+inline constexpr std::string_view kErrorReportsDirName = "error-reports";
+
 // `~/.brackenfold`. Fails with filesystem_error "Could not resolve home directory" when the
 // home folder cannot be determined. None of the folder functions creates its folder.
 std::expected<Path, AppError> app_home_dir();

@@ -1,3 +1,4 @@
+#include "base/time/local_time.hpp"
 #include "base/time/rfc3339.hpp"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,8 @@
 namespace {
 
 using base::time::format_rfc3339;
+using base::time::format_rfc3339_at_offset;
+using base::time::format_rfc3339_local;
 using base::time::parse_rfc3339;
 using base::time::TimePoint;
 using base::time::UtcSuffix;
@@ -37,6 +40,18 @@ TEST(Rfc3339, ParsesOffsetsAndRejectsMalformedText) {
                           "2024-05-01T10:20:30+0200", "2024-05-01T10:20:30Zx"}) {
     EXPECT_FALSE(parse_rfc3339(bad).has_value()) << bad;
   }
+}
+
+TEST(Rfc3339, WritesTheWallTimeOfAnOffset) {
+  EXPECT_EQ(format_rfc3339_at_offset(at(1714558830), std::chrono::hours(2)),
+            "2024-05-01T12:20:30+02:00");
+  EXPECT_EQ(format_rfc3339_at_offset(at(1714558830, 500'000'000), std::chrono::minutes(-330)),
+            "2024-05-01T04:50:30.500-05:30");
+  EXPECT_EQ(format_rfc3339_at_offset(at(1714558830), std::chrono::seconds(0)),
+            "2024-05-01T10:20:30+00:00");
+  const auto local = format_rfc3339_local(at(1714558830));
+  EXPECT_EQ(parse_rfc3339(local), at(1714558830)) << local;
+  EXPECT_FALSE(local.ends_with("Z"));
 }
 
 TEST(Rfc3339, RoundTripsAndOrdersAsText) {

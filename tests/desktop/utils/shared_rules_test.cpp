@@ -1,6 +1,7 @@
 #include "desktop/utils/shared_rules.hpp"
 
 #include "desktop/utils/draft_data.hpp"
+#include "desktop/utils/error_chain.hpp"
 #include "desktop/utils/houdini_version_rules.hpp"
 #include "desktop/utils/labelled_errors.hpp"
 #include "desktop/utils/launch_contention.hpp"
@@ -172,6 +173,23 @@ TEST(LabelledErrorsTest, MessagesAndCodes) {
     EXPECT_EQ(c.error.message, c.message);
     EXPECT_EQ(c.error.status, std::nullopt);
   }
+}
+
+struct ChainedError {
+  std::string text;
+  std::vector<std::string> below;
+  std::string message() const { return text; }
+  std::vector<std::string> causes() const { return below; }
+};
+struct PlainError {
+  std::string message() const { return "plain"; }
+};
+
+TEST(ErrorChainTest, TheErrorThenEachCause) {
+  EXPECT_EQ(format_error_chain(PlainError{}), "plain");
+  EXPECT_EQ(format_error_chain(ChainedError{"sync failed", {}}), "sync failed");
+  EXPECT_EQ(format_error_chain(ChainedError{"sync failed", {"network error", "refused"}}),
+            "sync failed: network error: refused");
 }
 
 } // namespace
