@@ -1,4 +1,7 @@
+#include "platform/fs/dir_link.hpp"
 #include "platform/fs/directory.hpp"
+#include "platform/fs/entry_info.hpp"
+#include "platform/fs/exchange.hpp"
 #include "platform/fs/file.hpp"
 
 #include <algorithm>
@@ -76,6 +79,45 @@ TEST_F(Fs, WritesNeverFollowALinkWhereAskedNot) {
   ASSERT_TRUE(temp);
   EXPECT_TRUE(temp->filename().string().starts_with("stage-"));
   EXPECT_EQ(stdfs::status(*temp).permissions() & stdfs::perms::all, stdfs::perms::owner_all);
+}
+
+TEST_F(Fs, DirectoryLinksAreMadeToldApartAndRemovedWithoutTheirTarget) {
+  stdfs::create_directories(root_ / "work" / "inner");
+  std::ofstream(root_ / "work" / "inner" / "file") << "kept";
+  ASSERT_TRUE(create_dir_link(root_ / "work", root_ / "link"));
+  EXPECT_EQ(create_dir_link(root_ / "work", root_ / "link").error(), std::errc::file_exists);
+  EXPECT_TRUE(*is_dir_link(root_ / "link"));
+  EXPECT_FALSE(*is_dir_link(root_ / "work"));
+  EXPECT_EQ(is_dir_link(root_ / "missing").error(), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(remove_dir_link(root_ / "work").error(), std::errc::invalid_argument);
+  ASSERT_TRUE(remove_dir_link(root_ / "link"));
+  EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(root_ / "link")));
+  EXPECT_TRUE(stdfs::exists(root_ / "work" / "inner" / "file"));
+}
+
+TEST_F(Fs, ExchangeSwapsTwoFoldersInOneStep) {
+  stdfs::create_directories(root_ / "a");
+  stdfs::create_directories(root_ / "b");
+  std::ofstream(root_ / "a" / "from-a") << "a";
+  ASSERT_TRUE(create_dir_link(root_ / "b", root_ / "link"));
+  EXPECT_FALSE(exchange_entries(root_ / "a", root_ / "link"));
+  EXPECT_TRUE(stdfs::exists(root_ / "link" / "from-a"));
+  EXPECT_TRUE(*is_dir_link(root_ / "a"));
+  EXPECT_EQ(exchange_entries(root_ / "a", root_ / "missing"), std::errc::no_such_file_or_directory);
+}
+
+TEST_F(Fs, EntryInfoReadsSizeAndModificationTimeOfTheEntryItself) {
+  std::ofstream(root_ / "file") << "12345";
+  stdfs::last_write_time(root_ / "file", stdfs::file_time_type::clock::from_sys(
+                                             std::chrono::sys_seconds(std::chrono::seconds(-5)) +
+                                             std::chrono::nanoseconds(250)));
+  auto info = entry_info(root_ / "file");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->size, 5u);
+  EXPECT_EQ(info->modified_seconds, -5);
+  EXPECT_EQ(info->modified_nanoseconds, 250u);
+  ASSERT_TRUE(create_dir_link(root_ / "file", root_ / "link"));
+  EXPECT_NE(entry_info(root_ / "link")->size, 5u);
 }
 
 } // namespace

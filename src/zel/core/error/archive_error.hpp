@@ -29,7 +29,15 @@ struct PackageSourceError : KindedError<PackageSourceError> {
     void debug_fields(DebugForm& form) const { form.field("0", text); }
   };
 
-  base::ErrorFamily<InvalidUrl, InvalidVersion, UnsupportedChecksum> kind;
+  // A name that cannot become part of a folder name.
+  struct InvalidName {
+    static constexpr std::string_view kName = "InvalidName";
+    std::string text;
+    std::string message() const { return "Invalid package name: " + text; }
+    void debug_fields(DebugForm& form) const { form.field("0", text); }
+  };
+
+  base::ErrorFamily<InvalidUrl, InvalidVersion, UnsupportedChecksum, InvalidName> kind;
 
   template <typename K>
   requires std::constructible_from<decltype(kind), K&&> PackageSourceError(K&& k)

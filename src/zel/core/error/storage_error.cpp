@@ -1,5 +1,7 @@
 #include "zel/core/error/storage_error.hpp"
 
+#include "base/text/utf8.hpp"
+
 #include <fmt/format.h>
 
 namespace zel::core {
@@ -61,6 +63,18 @@ std::string StorageError::PackageInUse::message() const {
   return fmt::format("Package {}@{} is in use by another process; close any running Houdini "
                      "that depends on it and try again ({})",
                      name, version, io.message());
+}
+
+std::string StorageError::UnsafeName::message() const {
+  return fmt::format("The {} '{}' cannot name a folder of the package store: it must be one "
+                     "path segment, not empty, without '/', '\\', NUL or '..'",
+                     what, text);
+}
+
+std::string StorageError::CreatorConflict::message() const {
+  return fmt::format("Cannot install {}@{}: its store folder {} already holds {}@{}, another "
+                     "creator's package with the same slug. Remove that package first.",
+                     requested, version, base::text::path_to_utf8_lossy(path), installed, version);
 }
 
 } // namespace zel::core

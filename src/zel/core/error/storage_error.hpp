@@ -5,6 +5,7 @@
 #include "zel/core/error/error_kinds.hpp"
 #include "zel/package/manifest_error.hpp"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <variant>
@@ -96,8 +97,32 @@ struct StorageError : KindedError<StorageError> {
     }
   };
 
+  // A name or version that cannot become one folder name of the store.
+  struct UnsafeName {
+    static constexpr std::string_view kName = "UnsafeName";
+    std::string what; // "package name", "version"
+    std::string text;
+    std::string message() const;
+    void debug_fields(DebugForm& form) const { form.field("what", what).field("text", text); }
+  };
+  // The store folder of a slug and version holds another creator's package.
+  struct CreatorConflict {
+    static constexpr std::string_view kName = "CreatorConflict";
+    std::filesystem::path path;
+    std::string installed; // creator/slug
+    std::string requested; // creator/slug
+    std::string version;
+    std::string message() const;
+    void debug_fields(DebugForm& form) const {
+      form.field("path", path)
+          .field("installed", installed)
+          .field("requested", requested)
+          .field("version", version);
+    }
+  };
+
   base::ErrorFamily<Io, Manifest, PackageNotFound, ProjectDiscovery, DependencyResolution,
-                    PythonCleanup, GlobalLedger, PackageInUse>
+                    PythonCleanup, GlobalLedger, PackageInUse, UnsafeName, CreatorConflict>
       kind;
 
   template <typename K>

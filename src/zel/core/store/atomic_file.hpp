@@ -1,0 +1,20 @@
+// Replacing a file that another program may read at any time (a Houdini package file, the
+// project overrides manifest, a virtual environment's `metadata.json`): readers see the old
+// content until one rename puts the complete new content in its place.
+#pragma once
+
+#include "base/fs/io_op.hpp"
+
+#include <expected>
+#include <filesystem>
+#include <string_view>
+
+namespace zel::core {
+
+// The target's folder must exist. A failure to write the new content is `IoOp` "stage", a
+// failure of the rename "commit", both naming the target; the old content then stays and no
+// temporary file is left behind.
+std::expected<void, base::fs::IoOp> write_file_atomically(const std::filesystem::path& target,
+                                                          std::string_view bytes);
+
+} // namespace zel::core
