@@ -53,6 +53,7 @@ public:
   virtual WindowResult<void> maximize() = 0;
   virtual WindowResult<void> unmaximize() = 0;
   virtual WindowResult<void> minimize() = 0;
+  virtual WindowResult<void> unminimize() = 0;
   // Asks the window to close, as its frame's close button does: close-requested handlers
   // may still prevent it.
   virtual WindowResult<void> close() = 0;

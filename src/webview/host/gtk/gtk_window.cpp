@@ -336,6 +336,11 @@ WindowResult<void> GtkHostWindow::minimize() {
   gtk_window_iconify(GTK_WINDOW(window_));
   return {};
 }
+WindowResult<void> GtkHostWindow::unminimize() {
+  REQUIRE_ALIVE;
+  gtk_window_deiconify(GTK_WINDOW(window_));
+  return {};
+}
 WindowResult<void> GtkHostWindow::close() {
   REQUIRE_ALIVE;
   gtk_window_close(GTK_WINDOW(window_));

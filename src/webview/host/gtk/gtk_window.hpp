@@ -42,6 +42,7 @@ public:
   WindowResult<void> maximize() override;
   WindowResult<void> unmaximize() override;
   WindowResult<void> minimize() override;
+  WindowResult<void> unminimize() override;
   WindowResult<void> close() override;
   WindowResult<bool> is_visible() const override;
   WindowResult<bool> is_focused() const override;

@@ -46,6 +46,10 @@ public:
     minimized_ = true;
     return {};
   }
+  WindowResult<void> unminimize() override {
+    minimized_ = false;
+    return {};
+  }
   WindowResult<void> close() override;
   WindowResult<bool> is_visible() const override { return visible_; }
   WindowResult<bool> is_focused() const override { return focused_; }
