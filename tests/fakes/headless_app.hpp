@@ -3,11 +3,14 @@
 // that asks windows, handles window events or reads managed state runs for real.
 #pragma once
 
+#include "webview/acl/manifest_builder.hpp"
 #include "webview/app/app.hpp"
 #include "webview/host/headless/headless_host.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <optional>
@@ -16,6 +19,21 @@
 #include <vector>
 
 namespace fakes {
+
+// Every window may listen to events; nothing else of the framework is granted.
+inline std::shared_ptr<const webview::acl::CommandAuthority> listening_authority() {
+  using namespace webview::acl;
+  ManifestMap manifests;
+  constexpr std::array<std::string_view, 2> commands{"listen", "unlisten"};
+  constexpr std::array<std::string_view, 2> defaults{"allow-listen", "allow-unlisten"};
+  manifests["core:event"] = standard_module(commands, defaults);
+  GrantRule rule;
+  rule.granted_modules = {"core:event"};
+  rule.windows = {"cropper", "logs", "main"};
+  auto resolved = resolve_grants(manifests, rule);
+  EXPECT_TRUE(resolved.has_value());
+  return std::make_shared<CommandAuthority>(std::move(manifests), std::move(*resolved));
+}
 
 inline webview::Context headless_context(std::function<void(webview::WindowConfig&)> edit_main) {
   webview::Context context;
@@ -30,6 +48,7 @@ inline webview::Context headless_context(std::function<void(webview::WindowConfi
       edit_main(window);
     context.config.windows.push_back(window);
   }
+  context.authority = listening_authority();
   return context;
 }
 
@@ -61,6 +80,16 @@ public:
 
   webview::HeadlessHost& host() { return *host_; }
   webview::AppHandle handle() { return app_->handle(); }
+
+  // The page of `label` listens to `event`, as the front-end does.
+  void listen(std::string_view label, std::string_view event, int handler = 1) {
+    const auto reply = host_
+                           ->invoke(label, "plugin:event|listen",
+                                    R"({"event":")" + std::string(event) + R"(","handler":)" +
+                                        std::to_string(handler) + "}")
+                           .get();
+    ASSERT_TRUE(reply.ok) << reply.value_json;
+  }
 
   // Runs `task` on the main thread and waits for it.
   template <typename F> std::invoke_result_t<F> on_main(F task) {
