@@ -21,6 +21,10 @@ std::string cloud_api_origin() {
   return setting(kCloudApiOrigin, kCloudApiOriginVariable);
 }
 
+std::string uv_release_origin() {
+  return setting(kUvReleaseOrigin, kUvReleaseOriginVariable);
+}
+
 std::string cloud_registry_url() {
   return cloud_api_origin() + "/v1/registry";
 }

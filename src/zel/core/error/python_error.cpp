@@ -19,6 +19,10 @@ std::string PythonError::UvDownloadStatus::message() const {
   return fmt::format("Failed to download UV: HTTP {} from {}", http_status_text(status), url);
 }
 
+std::string PythonError::UvChecksum::message() const {
+  return fmt::format("Checksum mismatch for {}: expected {}, got {}", url, expected, actual);
+}
+
 std::string PythonError::InvalidPythonVersion::message() const {
   return fmt::format("Invalid Python version '{}': {}", input, reason);
 }

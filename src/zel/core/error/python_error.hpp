@@ -32,6 +32,17 @@ struct PythonError : KindedError<PythonError> {
     std::string message() const;
     void debug_fields(DebugForm& form) const { form.field("url", url).number("status", status); }
   };
+  // The downloaded archive does not match the release's published SHA-256.
+  struct UvChecksum {
+    static constexpr std::string_view kName = "UvChecksum";
+    std::string url;
+    std::string expected;
+    std::string actual;
+    std::string message() const;
+    void debug_fields(DebugForm& form) const {
+      form.field("url", url).field("expected", expected).field("actual", actual);
+    }
+  };
   struct UnknownArchiveFormat {
     static constexpr std::string_view kName = "UnknownArchiveFormat";
     std::string url;
@@ -105,7 +116,7 @@ struct PythonError : KindedError<PythonError> {
       form.field("existing", existing).field("requested", requested);
     }
   };
-  // `op` is the verb ("write", "persist").
+  // `op` is the verb ("create", "write").
   struct RequirementsFile {
     static constexpr std::string_view kName = "RequirementsFile";
     std::string op;
@@ -154,11 +165,11 @@ struct PythonError : KindedError<PythonError> {
     void debug_fields(DebugForm& form) const { form.field("0", source); }
   };
 
-  base::ErrorFamily<Io, HomeDirNotFound, UvDownload, UvDownloadStatus, UnknownArchiveFormat, Zip,
-                    UvBinaryNotInArchive, UvBinaryMissing, UvCommand, InvalidPythonVersion,
-                    HoudiniVersionParse, UnsupportedHoudiniVersion, DependencyVersionConflict,
-                    PythonVersionConflict, RequirementsFile, NonUtf8Path, VenvVerification,
-                    MetadataParse, MetadataSerialize, TaskJoin>
+  base::ErrorFamily<Io, HomeDirNotFound, UvDownload, UvDownloadStatus, UvChecksum,
+                    UnknownArchiveFormat, Zip, UvBinaryNotInArchive, UvBinaryMissing, UvCommand,
+                    InvalidPythonVersion, HoudiniVersionParse, UnsupportedHoudiniVersion,
+                    DependencyVersionConflict, PythonVersionConflict, RequirementsFile, NonUtf8Path,
+                    VenvVerification, MetadataParse, MetadataSerialize, TaskJoin>
       kind;
 
   template <typename K>

@@ -1,5 +1,8 @@
 #include "zel/core/python/python_version.hpp"
 
+#include "base/codec/codec.hpp"
+
+#include <fmt/format.h>
 #include <vector>
 
 namespace zel::core {
@@ -27,6 +30,25 @@ std::expected<std::uint8_t, std::string_view> parse_u8(std::string_view piece) {
 }
 
 } // namespace
+
+std::string python_version_text(const PythonVersion& version) {
+  if (version.patch)
+    return fmt::format("{}.{}.{}", version.major, version.minor, *version.patch);
+  return fmt::format("{}.{}", version.major, version.minor);
+}
+
+const base::codec::RecordDesc& describe(base::codec::Tag<PythonVersion>) {
+  using base::codec::field;
+  static const base::codec::RecordDesc desc =
+      base::codec::record<PythonVersion>("PythonVersion",
+                                         {
+                                             field<&PythonVersion::major>("major"),
+                                             field<&PythonVersion::minor>("minor"),
+                                             field<&PythonVersion::patch>("patch"),
+                                         },
+                                         "zel_core::python::types");
+  return desc;
+}
 
 std::expected<PythonVersion, PythonError> parse_python_version(std::string_view text) {
   if (text.empty())

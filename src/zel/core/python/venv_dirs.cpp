@@ -33,4 +33,14 @@ std::filesystem::path venv_site_packages_dir(const std::filesystem::path& venv) 
   return lib / *std::min_element(versions.begin(), versions.end()) / "site-packages";
 }
 
+std::filesystem::path venv_scripts_dir(const std::filesystem::path& venv,
+                                       const platform::HostFacts& host) {
+  return venv_python_exe(venv, host).parent_path();
+}
+
+std::filesystem::path venv_python_exe(const std::filesystem::path& venv,
+                                      const platform::HostFacts& host) {
+  return venv / std::filesystem::path(std::string(host.venv_python_relative));
+}
+
 } // namespace zel::core
