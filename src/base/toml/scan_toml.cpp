@@ -1,5 +1,7 @@
 #include "base/toml/scan_toml.hpp"
 
+#include "base/toml/integer_literal.hpp"
+
 #include <fmt/format.h>
 
 #include <array>
@@ -30,35 +32,6 @@ bool is_digit_run(std::string_view s, int base) {
         return false;
     }
     prev = c;
-  }
-  return true;
-}
-
-// Whether a well-formed integer literal fits signed 64 bits, as the parser needs it to.
-bool fits_i64(std::string_view literal) {
-  int base = 10;
-  bool negative = false;
-  if (literal.size() > 2 && literal[0] == '0' &&
-      (literal[1] == 'x' || literal[1] == 'o' || literal[1] == 'b')) {
-    base = literal[1] == 'x' ? 16 : literal[1] == 'o' ? 8 : 2;
-    literal.remove_prefix(2);
-  } else if (!literal.empty() && (literal[0] == '+' || literal[0] == '-')) {
-    negative = literal[0] == '-';
-    literal.remove_prefix(1);
-  }
-  const std::uint64_t limit =
-      static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
-  std::uint64_t value = 0;
-  for (char c : literal) {
-    if (c == '_')
-      continue;
-    const auto digit =
-        static_cast<std::uint64_t>(std::isdigit(static_cast<unsigned char>(c))
-                                       ? c - '0'
-                                       : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
-    if (value > (limit - digit) / static_cast<std::uint64_t>(base))
-      return false;
-    value = value * static_cast<std::uint64_t>(base) + digit;
   }
   return true;
 }

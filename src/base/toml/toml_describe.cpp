@@ -1,6 +1,7 @@
 #include "base/toml/toml_describe.hpp"
 
 #include "base/codec/describe.hpp"
+#include "base/toml/integer_literal.hpp"
 
 #include <fmt/format.h>
 
@@ -15,8 +16,6 @@ namespace codec = base::codec;
 
 namespace {
 
-using u128 = unsigned __int128;
-
 std::string to_decimal(u128 value) {
   char digits[40];
   std::size_t n = 0;
@@ -28,36 +27,9 @@ std::string to_decimal(u128 value) {
   return std::string(digits, n);
 }
 
-// The literal's magnitude, or none beyond 128 bits.
-std::optional<u128> magnitude(std::string_view literal, bool& negative) {
-  negative = false;
-  int base = 10;
-  if (literal.size() > 2 && literal[0] == '0' &&
-      (literal[1] == 'x' || literal[1] == 'o' || literal[1] == 'b')) {
-    base = literal[1] == 'x' ? 16 : literal[1] == 'o' ? 8 : 2;
-    literal.remove_prefix(2);
-  } else if (!literal.empty() && (literal[0] == '+' || literal[0] == '-')) {
-    negative = literal[0] == '-';
-    literal.remove_prefix(1);
-  }
-  u128 value = 0;
-  const u128 max = ~u128{0};
-  for (char c : literal) {
-    if (c == '_')
-      continue;
-    const int digit = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                             : c - 'A' + 10;
-    if (value > (max - static_cast<u128>(digit)) / static_cast<u128>(base))
-      return std::nullopt;
-    value = value * static_cast<u128>(base) + static_cast<u128>(digit);
-  }
-  return value;
-}
-
 std::expected<std::string, ReadError> describe_big_integer(std::string_view literal) {
   bool negative = false;
-  const auto value = magnitude(literal, negative);
+  const auto value = integer_magnitude(literal, negative);
   const u128 i64_neg_limit = u128{1} << 63; // |i64 min|
   const u128 u64_max = std::numeric_limits<std::uint64_t>::max();
   const u128 i128_max = (u128{1} << 127) - 1;
@@ -101,7 +73,7 @@ std::optional<std::uint64_t> unsigned_integer(const TomlValue& value) {
   if (value.kind != TomlKind::Integer || !value.out_of_range)
     return std::nullopt;
   bool negative = false;
-  const auto m = magnitude(value.text, negative);
+  const auto m = integer_magnitude(value.text, negative);
   if (!m || negative || *m > std::numeric_limits<std::uint64_t>::max())
     return std::nullopt;
   return static_cast<std::uint64_t>(*m);

@@ -1,6 +1,7 @@
 #include "desktop/db/migration.hpp"
 
 #include <charconv>
+#include <optional>
 #include <system_error>
 
 #include "base/log/log.hpp"
@@ -178,6 +179,22 @@ bool needs_schema(int v) {
   return v == 0 || (v >= kMinSupportedSchemaVersion && v < kCurrentSchemaVersion);
 }
 
+// The version of a file that needs its schema written, or none when it is current. A file of
+// a newer or no longer supported version is refused.
+std::expected<std::optional<int>, InitDbError> version_to_migrate(Connection& db) {
+  auto version = read_version(db);
+  if (!version)
+    return fail(std::move(version.error().error), is_environmental(version.error().sqlite_code));
+  const int v = *version;
+  if (v == kCurrentSchemaVersion)
+    return std::nullopt;
+  if (v > kCurrentSchemaVersion)
+    return newer_version(v);
+  if (!needs_schema(v))
+    return unsupported_version(v);
+  return v;
+}
+
 // Creates or rebuilds the schema of a file found at version `seen`, deciding again once the
 // write lock is held: another start-up may have done it meanwhile, in which case nothing is
 // left to do.
@@ -188,16 +205,12 @@ std::expected<void, InitDbError> write_schema(Connection& db, const std::filesys
   if (!tx)
     return fail(db_error("{}: {}", step, tx.error().message),
                 is_environmental(tx.error().primary_code()));
-  auto version = read_version(db);
+  auto version = version_to_migrate(db);
   if (!version)
-    return fail(std::move(version.error().error), is_environmental(version.error().sqlite_code));
-  const int v = *version;
-  if (v == kCurrentSchemaVersion)
+    return std::unexpected(std::move(version.error()));
+  if (!*version)
     return {};
-  if (v > kCurrentSchemaVersion)
-    return newer_version(v);
-  if (!needs_schema(v))
-    return unsupported_version(v);
+  const int v = **version;
   if (v == 0) {
     step = "Failed to create schema";
     if (auto created = db.execute_batch(kSchemaSql); !created)
@@ -242,17 +255,12 @@ std::expected<void, InitDbError> init_db_in(const std::filesystem::path& home) {
   // SQLite opens lazily: a lock held by another process, a full disk or an I/O fault first
   // shows on this read. Such a refusal is the host's, not a damaged file, and must not send
   // the file to quarantine.
-  auto version = read_version(db);
+  auto version = version_to_migrate(db);
   if (!version)
-    return fail(std::move(version.error().error), is_environmental(version.error().sqlite_code));
-  int v = *version;
-  if (v == kCurrentSchemaVersion)
+    return std::unexpected(std::move(version.error()));
+  if (!*version)
     return {};
-  if (v > kCurrentSchemaVersion)
-    return newer_version(v);
-  if (!needs_schema(v))
-    return unsupported_version(v);
-  return write_schema(db, home, v);
+  return write_schema(db, home, **version);
 }
 
 std::expected<void, InitDbError> init_db() {
