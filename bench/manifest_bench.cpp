@@ -7,6 +7,8 @@
 // toml++ in the configuration the reader compiles, so that both sides run the same parser.
 #include "base/toml/tomlpp.hpp"
 
+#include "paired_runs.hpp"
+
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <unistd.h>
@@ -166,39 +168,14 @@ void BM_ParseTomlText(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseTomlText)->Unit(benchmark::kMillisecond);
 
-double seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // One pass of each side over every file per pair, the side that goes first alternating.
 void print_paired(std::string_view name, const std::function<void()>& ours,
                   const std::function<void()>& bare) {
   constexpr int kPairs = 21;
-  std::vector<double> ours_times, bare_times, ratios;
-  for (int i = 0; i < kPairs; ++i) {
-    double a = 0, b = 0;
-    if (i % 2 == 0) {
-      a = seconds(ours);
-      b = seconds(bare);
-    } else {
-      b = seconds(bare);
-      a = seconds(ours);
-    }
-    ours_times.push_back(a);
-    bare_times.push_back(b);
-    ratios.push_back(a / b);
-  }
+  const bench::Paired times = bench::paired({[] {}, ours}, {[] {}, bare}, kPairs);
   fmt::print("{}: manifest loader {:.1f} ms, bare toml++ parse {:.1f} ms, paired ratio {:.3f} "
              "(medians of {} pairs)\n",
-             name, median(ours_times) * 1e3, median(bare_times) * 1e3, median(ratios), kPairs);
+             name, times.ours * 1e3, times.theirs * 1e3, times.ratio, kPairs);
 }
 
 void print_paired_figures() {
