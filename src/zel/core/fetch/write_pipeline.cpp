@@ -9,10 +9,11 @@ namespace zel::core {
 WritePipeline::WritePipeline(std::size_t chunk_size, std::size_t chunks)
     : chunk_size_(chunk_size), max_chunks_(chunks) {
   chunks_.reserve(chunks);
-  writer_ = std::thread([this] { run(); });
 }
 
 WritePipeline::~WritePipeline() {
+  if (!writer_.joinable())
+    return;
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
@@ -119,6 +120,8 @@ void WritePipeline::push(std::size_t filled) {
 
 std::expected<void, base::fs::IoError> WritePipeline::finish() {
   std::unique_lock lock(mutex_);
+  if (!writer_.joinable())
+    return {};                       // nothing was ever queued: no file to write or close
   queue_.push_back({-1, {}, -1, 0}); // closes the last file
   wake_writer();
   producer_waiting_ = true;

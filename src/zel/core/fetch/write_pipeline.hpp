@@ -46,8 +46,12 @@ private:
     std::size_t size; // data: the bytes to write
   };
   void run();
+  // Called with the lock held. The writer thread starts with the first item: an archive
+  // refused before anything is written costs no thread.
   void wake_writer() {
-    if (writer_waiting_)
+    if (!writer_.joinable())
+      writer_ = std::thread([this] { run(); });
+    else if (writer_waiting_)
       work_.notify_one();
   }
 
