@@ -1,0 +1,143 @@
+// The main window's start-up: the auth check, the recovery notice, the signed-in start list and
+// the sign-out reset, the signed-in events, and the rescan of Houdini installs on focus.
+import { useEffect } from "react";
+import { cacheReconciledNotice, kRecoveryNotice, packagesMissingNotice } from "./startup-notices";
+import { commands, events, type UnlistenFn } from "../lib/bindings";
+import { isNativeHost } from "../lib/native/host";
+import { reportUiError } from "../lib/report";
+import { startTokenRefresh, stopTokenRefresh, useAuthStore } from "../stores/auth";
+import { useCreatorStore } from "../stores/creator";
+import { useHoudiniStore } from "../stores/houdini";
+import { useProjectsStore } from "../stores/projects";
+import { useScopeStore } from "../stores/scope";
+import { useScriptsStore } from "../stores/scripts";
+import { useSettingsStore } from "../stores/settings";
+import { useStorageStore } from "../stores/storage";
+import { useSyncStore } from "../stores/sync";
+import { useTeamsStore } from "../stores/teams";
+import { showToast } from "../stores/toast";
+import { scheduleStartupCheck, startUpdateTimer, stopUpdateTimer, useUpdateStore } from "../stores/update";
+
+export const kFocusRescanMaxAgeMs = 15000;
+
+function subscribeAll(subscriptions: Array<() => Promise<UnlistenFn>>): () => void {
+  let dropped = false;
+  const unlisteners: UnlistenFn[] = [];
+  for (const subscribe of subscriptions) {
+    subscribe()
+      .then((unlisten) => {
+        if (dropped) unlisten().catch(() => undefined);
+        else unlisteners.push(unlisten);
+      })
+      .catch((error) => reportUiError("Failed to subscribe to events", error, { toast: false }));
+  }
+  return () => {
+    dropped = true;
+    for (const unlisten of unlisteners.splice(0)) unlisten().catch(() => undefined);
+  };
+}
+
+function startSignedIn(): () => void {
+  startTokenRefresh();
+  void useHoudiniStore.getState().discoverInstallations();
+  void useAuthStore.getState().fetchProfile();
+  void useAuthStore.getState().fetchLibrary();
+  void useScopeStore.getState().fetchOrganizations();
+  void useProjectsStore.getState().syncPull();
+  void useTeamsStore.getState().loadTeamProjectDrafts();
+  void useSettingsStore.getState().initPlatformSettings();
+  scheduleStartupCheck();
+  startUpdateTimer();
+
+  if (!isNativeHost()) return () => undefined;
+  return subscribeAll([
+    () =>
+      events.projectPackagesMissingEvent.listen((e) => {
+        const notice = packagesMissingNotice(e.payload);
+        if (notice) showToast(notice.type, notice.message, { description: notice.description });
+      }),
+    () =>
+      events.zelCacheReconciledEvent.listen((e) => {
+        const notice = cacheReconciledNotice(e.payload);
+        if (!notice) return;
+        showToast(notice.type, notice.message, { description: notice.description });
+        void useProjectsStore.getState().syncPull();
+      }),
+    () => events.checkForUpdatesEvent.listen(() => void useUpdateStore.getState().checkForUpdate()),
+  ]);
+}
+
+function resetSignedOut() {
+  stopTokenRefresh();
+  stopUpdateTimer();
+  useScopeStore.getState().reset();
+  useProjectsStore.getState().reset();
+  useTeamsStore.getState().reset();
+  useSyncStore.getState().reset();
+  useCreatorStore.getState().reset();
+  useScriptsStore.getState().reset();
+  useStorageStore.getState().reset();
+}
+
+export function useMainWindowStartup(isLoading: boolean, isAuthenticated: boolean) {
+  // Once per view: the dark theme, no context menu, the auth check and the recovery notice.
+  useEffect(() => {
+    document.documentElement.classList.add("dark");
+    const noMenu = (event: Event) => event.preventDefault();
+    document.addEventListener("contextmenu", noMenu);
+    useAuthStore
+      .getState()
+      .checkAuth()
+      .catch((error) => {
+        reportUiError("App initialization failed", error);
+        useAuthStore.getState().setLoading(false);
+      });
+    if (isNativeHost()) {
+      commands
+        .takeRecoveryNotice()
+        .then((taken) => {
+          if (taken === true) {
+            showToast(kRecoveryNotice.type, kRecoveryNotice.message, {
+              description: kRecoveryNotice.description,
+            });
+          }
+        })
+        .catch(() => undefined);
+    }
+    return () => document.removeEventListener("contextmenu", noMenu);
+  }, []);
+
+  // The restart from the tray works signed in or not.
+  useEffect(() => {
+    if (!isNativeHost()) return;
+    return subscribeAll([
+      () => events.restartRequestedEvent.listen(() => void useUpdateStore.getState().restartApp()),
+    ]);
+  }, []);
+
+  useEffect(() => {
+    if (isLoading) return;
+    if (!isAuthenticated) {
+      resetSignedOut();
+      return;
+    }
+    const drop = startSignedIn();
+    return () => {
+      drop();
+      stopTokenRefresh();
+      stopUpdateTimer();
+    };
+  }, [isLoading, isAuthenticated]);
+
+  useEffect(() => {
+    if (isLoading || !isAuthenticated) return;
+    const rescan = () => void useHoudiniStore.getState().discoverInstallations(kFocusRescanMaxAgeMs);
+    try {
+      window.addEventListener("focus", rescan);
+    } catch (error) {
+      reportUiError("Houdini install rescan on focus unavailable", error, { toast: false });
+      return;
+    }
+    return () => window.removeEventListener("focus", rescan);
+  }, [isLoading, isAuthenticated]);
+}

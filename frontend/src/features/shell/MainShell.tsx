@@ -1,0 +1,65 @@
+// The signed-in main window: header, tabs, the active tab's view, status bar and dialogs.
+import { useEffect, useState } from "react";
+import { AppHeader } from "./AppHeader";
+import { MainTabs } from "./MainTabs";
+import { StatusBar } from "./StatusBar";
+import { TabPanelView } from "./TabPanelView";
+import { tabsForScope } from "./tabs";
+import { useGlobalRefresh } from "./use-global-refresh";
+import { useTeamSync } from "./use-team-sync";
+import { SettingsDialog } from "../settings/SettingsDialog";
+import { UpdatePromptDialog } from "../update/UpdatePromptDialog";
+import { useNavigationStore } from "../../stores/navigation";
+import { useScopeStore } from "../../stores/scope";
+
+export function MainShell() {
+  const scope = useScopeStore((s) => s.scope);
+  const organizations = useScopeStore((s) => s.organizations);
+  const activeTab = useNavigationStore((s) => s.activeTab);
+  const requestedTab = useNavigationStore((s) => s.requestedTab);
+  const setActiveTab = useNavigationStore((s) => s.setActiveTab);
+  const [settingsOpen, setSettingsOpen] = useState(false);
+  const tabs = tabsForScope(scope);
+  const { isSyncRunning, lastSyncAt } = useTeamSync(scope);
+  const refresh = useGlobalRefresh();
+
+  useEffect(() => {
+    if (!tabs.some((t) => t.id === activeTab)) setActiveTab("projects");
+  }, [tabs, activeTab, setActiveTab]);
+
+  // A remembered organization the user no longer belongs to falls back to the personal scope.
+  useEffect(() => {
+    if (scope.kind !== "organization" || organizations.length === 0) return;
+    if (!organizations.some((o) => o.slug === scope.slug)) useScopeStore.getState().reset();
+  }, [scope, organizations]);
+
+  useEffect(() => {
+    if (!requestedTab) return;
+    setActiveTab(requestedTab);
+    useNavigationStore.getState().clearNavigation();
+  }, [requestedTab, setActiveTab]);
+
+  const shown = tabs.some((t) => t.id === activeTab) ? activeTab : "projects";
+  return (
+    <div className="flex h-full flex-col">
+      <AppHeader onOpenSettings={() => setSettingsOpen(true)} />
+      <MainTabs tabs={tabs} active={shown} onSelect={setActiveTab} />
+      <div
+        role="tabpanel"
+        id={`${shown}-panel`}
+        aria-labelledby={`${shown}-tab`}
+        className="flex min-h-0 flex-1 flex-col overflow-hidden"
+      >
+        <TabPanelView tab={shown} />
+      </div>
+      <StatusBar
+        scope={scope}
+        isSyncRunning={isSyncRunning}
+        lastSyncAt={lastSyncAt}
+        onRefresh={() => void refresh()}
+      />
+      <SettingsDialog open={settingsOpen} onOpenChange={setSettingsOpen} />
+      <UpdatePromptDialog />
+    </div>
+  );
+}

@@ -1,0 +1,91 @@
+// The bottom bar: version, progress or notification, and sync / refresh or the update item.
+import { RefreshCw } from "lucide-react";
+import { useEffect, useState } from "react";
+import { StatusToast } from "../notifications/StatusToast";
+import { UpdateIndicator } from "../update/UpdateIndicator";
+import { Spinner } from "../../components/ui/spinner";
+import { Tooltip } from "../../components/ui/tooltip";
+import { isNativeHost } from "../../lib/native/host";
+import { formatRelativeTime } from "../../lib/relative-time";
+import { useProjectsStore } from "../../stores/projects";
+import type { Scope } from "../../stores/scope";
+import { useUpdateStore } from "../../stores/update";
+
+function useAppVersion(): string | null {
+  const [version, setVersion] = useState<string | null>(null);
+  useEffect(() => {
+    if (!isNativeHost()) return;
+    let alive = true;
+    import("../../lib/native/app-version")
+      .then(({ getVersion }) => getVersion())
+      .then((v) => alive && setVersion(v))
+      .catch(() => undefined);
+    return () => {
+      alive = false;
+    };
+  }, []);
+  return version;
+}
+
+// Re-renders every minute so that "Synced 3m ago" stays true.
+function useMinuteTick() {
+  const [, setTick] = useState(0);
+  useEffect(() => {
+    const timer = setInterval(() => setTick((t) => t + 1), 60000);
+    return () => clearInterval(timer);
+  }, []);
+}
+
+function LaunchProgressIndicator() {
+  const launch = useProjectsStore((s) => s.activeLaunch);
+  const preparation = useProjectsStore((s) => s.activePreparation);
+  const text = launch?.message ?? preparation?.message ?? "Working...";
+  return <Spinner size="sm" label={text} className="min-w-0 truncate" />;
+}
+
+export function StatusBar({
+  scope,
+  isSyncRunning,
+  lastSyncAt,
+  onRefresh,
+}: {
+  scope: Scope;
+  isSyncRunning: boolean;
+  lastSyncAt: string | null;
+  onRefresh: () => void;
+}) {
+  const version = useAppVersion();
+  const phase = useUpdateStore((s) => s.phase);
+  const busy = useProjectsStore((s) => s.activeLaunch !== null || s.activePreparation !== null);
+  useMinuteTick();
+  return (
+    <footer
+      aria-live="polite"
+      className="flex h-7 shrink-0 items-center gap-3 border-t bg-muted/30 px-3 text-[11px] text-muted-foreground"
+    >
+      <span className="shrink-0">{version ? `v${version}` : ""}</span>
+      <div className="flex min-w-0 flex-1 items-center">{busy ? <LaunchProgressIndicator /> : <StatusToast />}</div>
+      <div className="flex shrink-0 items-center gap-2">
+        {phase !== "idle" ? (
+          <UpdateIndicator />
+        ) : isSyncRunning ? (
+          <Spinner size="sm" label="Syncing..." />
+        ) : (
+          <>
+            {scope.kind === "organization" && lastSyncAt && <span>Synced {formatRelativeTime(lastSyncAt)}</span>}
+            <Tooltip content="Refresh all data & check for updates">
+              <button
+                type="button"
+                aria-label="Refresh all data & check for updates"
+                className="hover:text-foreground"
+                onClick={onRefresh}
+              >
+                <RefreshCw className="size-3" aria-hidden="true" />
+              </button>
+            </Tooltip>
+          </>
+        )}
+      </div>
+    </footer>
+  );
+}

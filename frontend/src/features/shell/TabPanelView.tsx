@@ -1,0 +1,24 @@
+// The view of the active main tab. The tab views come with their own screens; until a view is
+// there its tab says so plainly.
+import { HardDrive, LayoutGrid, MonitorPlay, Package, Users } from "lucide-react";
+import { EmptyState } from "../../components/ui/empty-state";
+import type { MainTab } from "../../stores/navigation";
+
+const kPlaceholders: Record<MainTab, { icon: typeof Package; title: string }> = {
+  projects: { icon: LayoutGrid, title: "Projects" },
+  teams: { icon: Users, title: "Teams" },
+  packages: { icon: Package, title: "Packages" },
+  installed: { icon: HardDrive, title: "Installed" },
+  sessions: { icon: MonitorPlay, title: "Sessions" },
+};
+
+export function TabPanelView({ tab }: { tab: MainTab }) {
+  const { icon: Icon, title } = kPlaceholders[tab];
+  return (
+    <EmptyState
+      icon={<Icon className="size-7 text-muted-foreground" aria-hidden="true" />}
+      title={title}
+      description="This view is not available in this build yet."
+    />
+  );
+}

@@ -1,0 +1,6 @@
+// Loaded on first use: ends this process and starts the application again.
+import { invokePlugin } from "./host";
+
+export function relaunch(): Promise<unknown> {
+  return invokePlugin("plugin:process|restart");
+}

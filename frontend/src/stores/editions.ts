@@ -1,0 +1,26 @@
+// The machine-local Houdini edition of each project ("auto" projects have no entry).
+import { create } from "zustand";
+import { commands, type HoudiniEdition } from "../lib/bindings";
+import { reportUiError } from "../lib/report";
+
+type EditionsState = {
+  editions: Record<string, HoudiniEdition>;
+  fetchEditions: () => Promise<void>;
+  reset: () => void;
+};
+
+export const useEditionsStore = create<EditionsState>((set) => ({
+  editions: {},
+  fetchEditions: async () => {
+    try {
+      const listed = await commands.listProjectHoudiniEditions();
+      const editions = Object.fromEntries(
+        Object.entries(listed ?? {}).filter(([, edition]) => edition),
+      ) as Record<string, HoudiniEdition>;
+      set({ editions });
+    } catch (error) {
+      reportUiError("Failed to load Houdini editions", error, { toast: false });
+    }
+  },
+  reset: () => set({ editions: {} }),
+}));

@@ -1,0 +1,23 @@
+// Packages installed in the package store.
+import { create } from "zustand";
+import { commands, type ZelPackage } from "../lib/bindings";
+import { runAction } from "./actions";
+
+type InstalledPackagesState = {
+  packages: ZelPackage[];
+  isLoading: boolean;
+  error: string | null;
+  fetchPackages: () => Promise<void>;
+};
+
+export const useInstalledPackagesStore = create<InstalledPackagesState>((set) => ({
+  packages: [],
+  isLoading: false,
+  error: null,
+  fetchPackages: async () => {
+    await runAction(set, async () => set({ packages: await commands.zelListPackages() }), {
+      loading: "isLoading",
+      errorLabel: "Failed to load installed packages",
+    });
+  },
+}));

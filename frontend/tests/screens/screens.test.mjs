@@ -1,0 +1,201 @@
+// The screens of the built bundle against a fake bridge, each with a screenshot.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { callsOf, emit, launchBrowser, openPage, screenshot, startServer } from "./harness.mjs";
+
+const profile = {
+  id: "u-1",
+  email: "ada@example.com",
+  username: "ada",
+  name: "Ada Lovelace",
+  avatarUrl: null,
+  bio: null,
+  portfolioUrl: null,
+  isCreator: false,
+  creatorId: null,
+  createdAt: null,
+  updatedAt: null,
+};
+
+const signedIn = {
+  get_credentials: { ok: { accessToken: "a", refreshToken: "r", expiresAt: 0, tokenType: "Bearer", user: null } },
+  auth_refresh_token: { ok: null },
+  user_get_profile: { ok: profile },
+  user_get_library: { ok: [] },
+  org_list: { ok: { organizations: [{ name: "Studio North", slug: "north", isPersonal: false, role: "OWNER", avatarUrl: null, description: null, memberCount: 3, createdAt: null, updatedAt: null }], personalOrg: null } },
+  take_recovery_notice: { ok: false },
+  report_frontend_error: { ok: null },
+  discover_houdini_installations: { ok: [] },
+  sync_pull_projects: { ok: [] },
+  team_project_draft_list: { ok: [] },
+  get_autostart: { ok: true },
+  get_minimize_to_tray: { ok: true },
+  get_claude_plugins_discovery: { ok: false },
+  get_claude_mcp_plugin: { ok: true },
+  get_claude_code_detected: { ok: false },
+  get_remote_session_compat: { ok: true },
+  "plugin:app|version": { ok: "0.1.0" },
+  "plugin:window|is_visible": { ok: true },
+  "plugin:window|is_focused": { ok: true },
+};
+
+let browser;
+let server;
+let origin;
+
+before(async () => {
+  ({ server, origin } = await startServer());
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+describe("main window", () => {
+  test("initialising screen while the auth check runs", async () => {
+    const { page, errors, close } = await openPage(browser, origin, {
+      responses: { get_credentials: { hang: true }, take_recovery_notice: { ok: false } },
+    });
+    await page.getByText("Initializing Brackenfold Desktop...").waitFor();
+    await screenshot(page, "initializing");
+    assert.deepEqual(errors, []);
+    await close();
+  });
+
+  test("sign-in screen without stored credentials, with no cloud request", async () => {
+    const { page, errors, close } = await openPage(browser, origin, {
+      responses: { get_credentials: { ok: null }, take_recovery_notice: { ok: false }, report_frontend_error: { ok: null } },
+    });
+    await page.getByRole("button", { name: "Sign in with Brackenfold" }).waitFor();
+    await page.getByText("Sign in to manage your Houdini environments").waitFor();
+    assert.equal((await callsOf(page, "auth_refresh_token")).length, 0);
+    assert.equal((await callsOf(page, "user_get_profile")).length, 0);
+    await screenshot(page, "sign-in");
+
+    // A browser sign-in the service refuses ends with the mapped text in the status bar.
+    await page.evaluate(() =>
+      window.__fakeBridge.respond("auth_login_initiate", { ok: "https://auth.example/sign-in" }),
+    );
+    await page.evaluate(() => window.__fakeBridge.respond("plugin:opener|open_url", { ok: null }));
+    await page.getByRole("button", { name: "Sign in with Brackenfold" }).click();
+    await page.getByText("Signing you in...").waitFor();
+    const opened = await callsOf(page, "plugin:opener|open_url");
+    assert.deepEqual(opened[0]?.args, { url: "https://auth.example/sign-in" });
+    await screenshot(page, "sign-in-waiting");
+    await emit(page, "o-auth-error", { code: "rate_limited", description: null });
+    const toast = page.getByTestId("status-toast");
+    await toast.getByText("Sign in failed").waitFor();
+    await page.getByRole("button", { name: "Sign in with Brackenfold" }).waitFor();
+    const reports = await callsOf(page, "report_frontend_error");
+    assert.ok(
+      reports.some(
+        (r) =>
+          r.args.error.title === "Sign in failed" &&
+          r.args.error.message === "Too many sign-in attempts. Please wait a moment and try again.",
+      ),
+    );
+    await screenshot(page, "sign-in-failed");
+    assert.deepEqual(errors, []);
+    await close();
+  });
+
+  test("signed-in shell shows the user, the scope and the tabs", async () => {
+    const { page, errors, close } = await openPage(browser, origin, { responses: signedIn });
+    await page.getByTestId("user-display-name").getByText("ada").waitFor();
+    await page.getByRole("tablist", { name: "Main navigation" }).waitFor();
+    const tabs = await page.getByRole("tab").allTextContents();
+    assert.deepEqual(tabs, ["Projects", "Packages", "Installed", "Sessions"]);
+    await page.getByText("v0.1.0").waitFor();
+    await screenshot(page, "signed-in-shell");
+
+    // Switching to the organization adds the Teams tab; arrow keys move between tabs.
+    await page.getByRole("button", { name: "Switch organization scope" }).click();
+    await page.getByRole("menuitem", { name: "Studio North" }).click();
+    await page.getByRole("tab", { name: "Teams" }).waitFor();
+    await page.getByRole("tab", { name: "Projects" }).focus();
+    await page.keyboard.press("ArrowLeft");
+    assert.equal(await page.getByRole("tab", { name: "Sessions" }).getAttribute("aria-selected"), "true");
+    await page.getByRole("tab", { name: "Teams" }).click();
+    await page.getByRole("button", { name: "Switch organization scope" }).click();
+    await page.getByRole("menuitem", { name: "Personal" }).click();
+    await page.getByRole("tab", { name: "Projects", selected: true }).waitFor();
+
+    // The right mouse button opens no menu anywhere.
+    const prevented = await page.evaluate(() => {
+      const event = new MouseEvent("contextmenu", { bubbles: true, cancelable: true });
+      document.body.dispatchEvent(event);
+      return event.defaultPrevented;
+    });
+    assert.equal(prevented, true);
+    assert.deepEqual(errors, []);
+    await close();
+  });
+
+  test("update dialog opens when an update is ready, and Later holds it", async () => {
+    const { page, errors, close } = await openPage(browser, origin, {
+      responses: {
+        ...signedIn,
+        "plugin:updater|check": { ok: { rid: 7, version: "2.0.0", currentVersion: "0.1.0", body: "Faster launches.\nFixes." } },
+        "plugin:updater|download_and_install": { ok: null },
+        update_self_supported: { ok: true },
+      },
+    });
+    await page.getByTestId("user-display-name").waitFor();
+    await emit(page, "check-for-updates-event", null);
+    const dialog = page.getByRole("alertdialog");
+    await dialog.getByText("Update ready to install").waitFor();
+    await dialog.getByText("Faster launches.").waitFor();
+    await dialog.getByText("Restart to start using it.").waitFor();
+    await screenshot(page, "update-dialog");
+    await dialog.getByRole("button", { name: "Later" }).click();
+    await dialog.waitFor({ state: "detached" });
+    await page.getByRole("button", { name: "Update ready" }).waitFor();
+    assert.deepEqual(errors, []);
+    await close();
+  });
+
+  test("a failing command shows an error notification with Open logs", async () => {
+    const responses = { ...signedIn, logs_open: { ok: null } };
+    delete responses.get_autostart;
+    const { page, errors, close } = await openPage(browser, origin, { responses });
+    const toast = page.getByTestId("status-toast");
+    await toast.getByText("Failed to sync platform settings").waitFor();
+    assert.equal(await toast.getAttribute("role"), "alert");
+    await screenshot(page, "error-toast");
+    await toast.getByRole("button", { name: "Open logs" }).click();
+    assert.equal((await callsOf(page, "logs_open")).length, 1);
+    const reports = await callsOf(page, "report_frontend_error");
+    assert.ok(reports.some((r) => r.args.error.message === "Command get_autostart not found"));
+    assert.deepEqual(errors, []);
+    await close();
+  });
+});
+
+describe("secondary windows", () => {
+  test("logs window shows the log tail", async () => {
+    const { page, errors, close } = await openPage(browser, origin, {
+      label: "logs",
+      responses: {
+        read_app_log: { ok: "2024-01-01 INFO brackenfold started\n<b>not bold</b>\n" },
+        dev_build_snapshot: { ok: { start: null, lines: [], outcome: null, launchError: null } },
+      },
+    });
+    await page.getByText("brackenfold started").waitFor();
+    // Log text is text, never markup.
+    assert.equal(await page.locator("[data-testid=app-log] b").count(), 0);
+    await screenshot(page, "logs-window");
+    assert.deepEqual(errors, []);
+    await close();
+  });
+
+  test("cropper window waits for an image", async () => {
+    const { page, errors, close } = await openPage(browser, origin, { label: "cropper", responses: {} });
+    await page.getByText("Waiting for image…").waitFor();
+    assert.equal(await page.getByRole("button", { name: "Save banner" }).isDisabled(), true);
+    await screenshot(page, "cropper-waiting");
+    assert.deepEqual(errors, []);
+    await close();
+  });
+});

@@ -1,0 +1,42 @@
+/// <reference types="vitest/config" />
+import react from "@vitejs/plugin-react";
+import tailwindcss from "@tailwindcss/vite";
+import { defineConfig, type Plugin } from "vite";
+
+// The page is stored as an HTML parser writes it back: empty attributes as `name=""`.
+function normalizedPage(): Plugin {
+  return {
+    name: "bf-normalized-page",
+    enforce: "post",
+    transformIndexHtml: (html) => html.replace(/ crossorigin(?=[\s>])/g, ' crossorigin=""'),
+  };
+}
+
+// One page for all three windows; the libraries go into their own chunks so that the main
+// script holds only our code, and every file name carries a content hash.
+export default defineConfig({
+  plugins: [react(), tailwindcss(), normalizedPage()],
+  server: { port: 3030, strictPort: true, hmr: { port: 3031 } },
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    target: "es2022",
+    // The program embeds the files as they are; no source maps ride along.
+    sourcemap: false,
+    rolldownOptions: {
+      output: {
+        codeSplitting: {
+          groups: [
+            { name: "vendor-react", test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/ },
+            { name: "vendor-radix", test: /node_modules[\\/](@radix-ui|@floating-ui|aria-hidden|react-remove-scroll|react-remove-scroll-bar|react-style-singleton|use-callback-ref|use-sidecar|get-nonce|tslib|detect-node-es)[\\/]/ },
+          ],
+        },
+      },
+    },
+  },
+  test: {
+    environment: "happy-dom",
+    include: ["tests/unit/**/*.test.{ts,tsx}"],
+    restoreMocks: true,
+  },
+});
