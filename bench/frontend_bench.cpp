@@ -1,0 +1,133 @@
+// Front-end figures: the embedded bundle's files with their Brotli-compressed sizes (the form
+// the program carries; goal: main script under 250 KB), and the time from the creation of the
+// real main window to the first paint of the signed-in shell (goal: under 300 ms), over the
+// real GTK/WebKitGTK host (under xvfb-run when there is no display). The commands of a signed-in
+// start are answered here; the shell's first effect, the Houdini discovery of the signed-in
+// start list, runs once React has committed and the browser painted the shell.
+#include "desktop/context/application_context.hpp"
+#include "webview/app/app.hpp"
+#include "webview/host/gtk/gtk_host.hpp"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRuns = 5;
+
+void print_bundle() {
+  const auto& table = desktop::context::kFrontendAssets;
+  std::vector<const webview::EmbeddedFile*> files;
+  for (const auto& file : table.files)
+    files.push_back(&file);
+  std::ranges::sort(files, {}, [](const auto* f) { return f->key; });
+  std::size_t total = 0;
+  for (const auto* file : files) {
+    fmt::print("bundle: {:<44} {:>8} bytes, {:>7} compressed\n", file->key, file->plain_size,
+               file->compressed.size());
+    total += file->compressed.size();
+  }
+  fmt::print("bundle: {} files, {} bytes compressed in all\n", files.size(), total);
+}
+
+// The answers of a signed-in start; every other command answers null.
+std::string answer(const std::string& command) {
+  if (command == "get_credentials")
+    return R"({"accessToken":"a","refreshToken":"r","expiresAt":0,"tokenType":"Bearer","user":null})";
+  if (command == "user_get_profile")
+    return R"({"id":"u1","email":"ada@example.com","username":"ada","name":"Ada","avatarUrl":null,)"
+           R"("bio":null,"portfolioUrl":null,"isCreator":false,"creatorId":null,"createdAt":null,)"
+           R"("updatedAt":null})";
+  if (command == "org_list")
+    return R"({"organizations":[],"personalOrg":null})";
+  if (command == "take_recovery_notice")
+    return "false";
+  return "null";
+}
+
+// One start of the program's windows; the milliseconds from the windows' creation (the setup
+// hook runs right after it) to the shell's first effect.
+double first_paint_ms() {
+  auto host = webview::make_gtk_host();
+  if (!host) {
+    fmt::print(stderr, "cannot start the GTK host: {}\n", host.error().message());
+    std::exit(1);
+  }
+  Clock::time_point created;
+  Clock::time_point painted;
+  webview::Builder builder;
+  builder.setup([&](const webview::AppHandle&) -> std::expected<void, webview::StartupError> {
+    created = Clock::now();
+    return {};
+  });
+  builder.invoke_handler([&](const webview::AppHandle& app, webview::Invocation inv) {
+    if (inv.command == "discover_houdini_installations" && painted == Clock::time_point{}) {
+      painted = Clock::now();
+      app.exit(0);
+    }
+    inv.reply.resolve(answer(inv.command));
+  });
+  auto app = builder.build(desktop::context::generate_context(desktop::context::kFrontendAssets),
+                           std::move(*host));
+  if (!app) {
+    fmt::print(stderr, "cannot build the application: {}\n", app.error().message());
+    std::exit(1);
+  }
+  app->run();
+  return std::chrono::duration<double, std::milli>(painted - created).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == '\0') {
+    std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a")};
+    for (int i = 0; i < argc; ++i)
+      args.push_back(argv[i]);
+    args.push_back(nullptr);
+    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+    if (::geteuid() == 0)
+      ::setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
+    ::execvp("xvfb-run", args.data());
+    fmt::print(stderr, "no display and no xvfb-run\n");
+    return 1;
+  }
+  if (argc > 1 && std::string_view(argv[1]) == "--once") {
+    std::thread watchdog([] {
+      std::this_thread::sleep_for(std::chrono::seconds(60));
+      std::_Exit(2);
+    });
+    watchdog.detach();
+    fmt::print("{:.3f}\n", first_paint_ms());
+    return 0;
+  }
+  print_bundle();
+  // Each start in a fresh process, as the program itself starts.
+  std::vector<double> runs;
+  const std::string command = fmt::format("'{}' --once 2>/dev/null", argv[0]);
+  for (int i = 0; i < kRuns; ++i) {
+    FILE* child = ::popen(command.c_str(), "r");
+    char line[64] = {};
+    if (child == nullptr || std::fgets(line, sizeof line, child) == nullptr) {
+      fmt::print(stderr, "a start of the window failed\n");
+      return 1;
+    }
+    ::pclose(child);
+    runs.push_back(std::strtod(line, nullptr));
+  }
+  std::ranges::sort(runs);
+  fmt::print("first paint of the signed-in shell after window creation: median {:.0f} ms "
+             "(min {:.0f}, max {:.0f}, {} runs)\n",
+             runs[runs.size() / 2], runs.front(), runs.back(), runs.size());
+  return 0;
+}
