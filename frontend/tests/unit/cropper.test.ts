@@ -92,3 +92,16 @@ describe("encoding", () => {
     expect(stripDataUrlPrefix("data:image/png;base64,iVBOR")).toBe("iVBOR");
   });
 });
+
+test("request ids are version-4 UUIDs without crypto.randomUUID too", async () => {
+  const { randomId } = await import("../../src/lib/random-id");
+  const original = crypto.randomUUID;
+  Object.defineProperty(crypto, "randomUUID", { value: undefined, configurable: true });
+  try {
+    const ids = new Set(Array.from({ length: 50 }, () => randomId()));
+    expect(ids.size).toBe(50);
+    for (const id of ids) expect(id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+  } finally {
+    Object.defineProperty(crypto, "randomUUID", { value: original, configurable: true });
+  }
+});

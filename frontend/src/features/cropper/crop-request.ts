@@ -1,6 +1,7 @@
 // The main window's side of a crop: ask the native side to show the cropper window with a
 // file, then wait for the cropper's answer carrying the same request id.
 import { commands, events, type UnlistenFn } from "../../lib/bindings";
+import { randomId } from "../../lib/random-id";
 import { reportUiError } from "../../lib/report";
 
 export type CropResult = { base64: string; fileName: string };
@@ -18,7 +19,7 @@ export async function requestCrop(
   filePath: string,
   options: { aspect?: number } = {},
 ): Promise<CropResult | null> {
-  const requestId = crypto.randomUUID();
+  const requestId = randomId();
   const fileName = cropFileName(filePath);
   const aspect = options.aspect ?? kDefaultAspect;
   const unlisteners: UnlistenFn[] = [];
