@@ -4,6 +4,8 @@
 // real GTK/WebKitGTK host (under xvfb-run when there is no display). The commands of a signed-in
 // start are answered here; the shell's first effect, the Houdini discovery of the signed-in
 // start list, runs once React has committed and the browser painted the shell.
+#include "xvfb_reexec.hpp"
+
 #include "desktop/context/application_context.hpp"
 #include "webview/app/app.hpp"
 #include "webview/host/gtk/gtk_host.hpp"
@@ -90,15 +92,7 @@ double first_paint_ms() {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == '\0') {
-    std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a")};
-    for (int i = 0; i < argc; ++i)
-      args.push_back(argv[i]);
-    args.push_back(nullptr);
-    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-    if (::geteuid() == 0)
-      ::setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
-    ::execvp("xvfb-run", args.data());
+  if (!bench::ensure_display(argc, argv)) {
     fmt::print(stderr, "no display and no xvfb-run\n");
     return 1;
   }

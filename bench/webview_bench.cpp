@@ -1,6 +1,8 @@
 // Command bridge figures: the round trip of a no-op invoke (p50, p99) and events per second
 // delivered to a page, through the real GTK/WebKitGTK host (under xvfb-run when there is no
 // display), and the same invoke through the headless host to show the core's own share.
+#include "xvfb_reexec.hpp"
+
 #include "webview/acl/manifest_builder.hpp"
 #include "webview/app/app.hpp"
 #include "webview/host/gtk/gtk_host.hpp"
@@ -182,16 +184,7 @@ int headless_bench() {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == '\0') {
-    // Run again under a private X server.
-    std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a")};
-    for (int i = 0; i < argc; ++i)
-      args.push_back(argv[i]);
-    args.push_back(nullptr);
-    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-    if (::geteuid() == 0)
-      ::setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
-    ::execvp("xvfb-run", args.data());
+  if (!bench::ensure_display(argc, argv)) {
     fmt::print(stderr, "no display and no xvfb-run; only the headless figures follow\n");
     return headless_bench();
   }
