@@ -1,0 +1,136 @@
+// The main window's start-up against a scripted bridge: the gate, the signed-in start list,
+// the sign-out reset and the signed-in events.
+import { act, cleanup, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { FakeBridge, flush, uninstallBridge } from "./fake-bridge";
+import { MainWindowApp } from "../../src/app/MainWindowApp";
+import { TooltipProvider } from "../../src/components/ui/tooltip";
+import { useAuthStore } from "../../src/stores/auth";
+import { useScopeStore } from "../../src/stores/scope";
+import { useToastStore } from "../../src/stores/toast";
+import { stopUpdateTimer } from "../../src/stores/update";
+
+const authInitial = useAuthStore.getState();
+const profile = { id: "u1", email: "ada@example.com", username: "ada", name: null, avatarUrl: null, isCreator: false };
+const startList = [
+  "discover_houdini_installations",
+  "user_get_library",
+  "org_list",
+  "sync_pull_projects",
+  "team_project_draft_list",
+  "get_autostart",
+];
+
+let bridge: FakeBridge;
+beforeEach(() => {
+  vi.spyOn(console, "error").mockImplementation(() => undefined);
+  useAuthStore.setState(authInitial, true);
+  useToastStore.getState().dismiss();
+  bridge = new FakeBridge()
+    .answer("report_frontend_error", null)
+    .answer("take_recovery_notice", false)
+    .answer("get_credentials", { accessToken: "t" })
+    .answer("auth_refresh_token", null)
+    .answer("user_get_profile", profile)
+    .answer("user_get_library", [])
+    .answer("org_list", { organizations: [], personalOrg: null })
+    .answer("discover_houdini_installations", [])
+    .answer("sync_pull_projects", [])
+    .answer("team_project_draft_list", [])
+    .answer("clear_credentials", null)
+    .answer("stop_background_sync", null);
+  for (const get of ["get_autostart", "get_minimize_to_tray", "get_claude_plugins_discovery", "get_claude_mcp_plugin", "get_claude_code_detected", "get_remote_session_compat"])
+    bridge.answer(get, true);
+});
+afterEach(() => {
+  cleanup();
+  stopUpdateTimer();
+  uninstallBridge();
+  localStorage.clear();
+});
+
+async function mount() {
+  bridge.install();
+  render(
+    <TooltipProvider>
+      <MainWindowApp />
+    </TooltipProvider>,
+  );
+  await act(async () => {
+    for (let i = 0; i < 10; i++) await flush();
+  });
+}
+
+describe("start-up", () => {
+  test("without stored credentials the sign-in screen follows, with no cloud request", async () => {
+    bridge.answer("get_credentials", null);
+    await mount();
+    expect(screen.getByText("Sign in with Brackenfold")).toBeTruthy();
+    expect(bridge.called("auth_refresh_token")).toHaveLength(0);
+    expect(bridge.called("discover_houdini_installations")).toHaveLength(0);
+    expect(document.documentElement.classList.contains("dark")).toBe(true);
+  });
+
+  test("signed in: the shell and the whole start list; signing out and in runs it again", async () => {
+    await mount();
+    expect(screen.getByTestId("user-display-name").textContent).toBe("ada");
+    for (const command of startList) expect(bridge.called(command), command).toHaveLength(1);
+
+    useScopeStore.setState({ scope: { kind: "organization", slug: "gone" } });
+    await act(() => useAuthStore.getState().logout());
+    expect(screen.getByText("Sign in with Brackenfold")).toBeTruthy();
+    expect(useScopeStore.getState().scope).toEqual({ kind: "personal" });
+
+    await act(async () => {
+      useAuthStore.setState({ isAuthenticated: true, profile: profile as never });
+      for (let i = 0; i < 10; i++) await flush();
+    });
+    for (const command of startList) expect(bridge.called(command), command).toHaveLength(2);
+  });
+
+  test("the recovery notice shows once", async () => {
+    bridge.answer("take_recovery_notice", true);
+    await mount();
+    expect(useToastStore.getState().current).toMatchObject({ type: "warning", message: "Local data was reset" });
+    expect(bridge.called("take_recovery_notice")).toHaveLength(1);
+  });
+
+  test("a failing auth check ends on the sign-in screen", async () => {
+    bridge.reject("get_credentials", "Command get_credentials not found");
+    await mount();
+    expect(screen.getByText("Sign in with Brackenfold")).toBeTruthy();
+  });
+});
+
+describe("signed-in events", () => {
+  test("a reconciled cache with no reset team projects shows nothing and pulls nothing", async () => {
+    await mount();
+    useToastStore.getState().dismiss();
+    act(() => bridge.emit("zel-cache-reconciled-event", { teamProjectsReset: 0 }));
+    expect(useToastStore.getState().current).toBeNull();
+    expect(bridge.called("sync_pull_projects")).toHaveLength(1);
+    await act(async () => {
+      bridge.emit("zel-cache-reconciled-event", { teamProjectsReset: 2 });
+      await flush();
+    });
+    expect(useToastStore.getState().current).toMatchObject({ type: "info", message: "Package cache was rebuilt" });
+    expect(bridge.called("sync_pull_projects")).toHaveLength(2);
+  });
+
+  test("packages missing posts a warning", async () => {
+    await mount();
+    act(() => bridge.emit("project-packages-missing-event", { projectId: "p", name: "Ocean", packageCount: 2 }));
+    expect(useToastStore.getState().current).toMatchObject({
+      type: "warning",
+      message: '"Ocean" launched without its packages',
+    });
+  });
+
+  test("the events are dropped at sign-out", async () => {
+    await mount();
+    expect(bridge.listenerCount("project-packages-missing-event")).toBe(1);
+    await act(() => useAuthStore.getState().logout());
+    expect(bridge.listenerCount("project-packages-missing-event")).toBe(0);
+    expect(bridge.listenerCount("restart-requested-event")).toBe(1);
+  });
+});
