@@ -44,17 +44,14 @@ protected:
     auto driver = webview_test::WebDriver::start(*driver_program);
     ASSERT_TRUE(driver.has_value()) << driver.error();
     driver_.emplace(std::move(*driver));
-    webview_test::HttpReply reply;
-    const auto id = driver_->new_session(BF_PROGRAM, &reply);
-    ASSERT_TRUE(id.has_value()) << reply.body.dump();
-    session_.emplace(driver_->base(), *id);
-    const Json timeouts{{"script", 30000}, {"pageLoad", 20000}};
-    ASSERT_EQ(session_->call("POST", "/timeouts", &timeouts).status, 200);
+    auto session = driver_->open(BF_PROGRAM);
+    ASSERT_TRUE(session.has_value()) << session.error();
+    session_ = std::move(*session);
   }
 
   std::optional<webview_test::Xvfb> xvfb_;
   std::optional<webview_test::WebDriver> driver_;
-  std::optional<webview_test::WebDriverSession> session_;
+  std::unique_ptr<webview_test::WebDriverSession> session_;
   std::filesystem::path home_;
 };
 

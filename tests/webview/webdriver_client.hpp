@@ -1,5 +1,5 @@
-// A small WebDriver client for the UI tests: WebKitWebDriver started on a free port, a session
-// that starts a program over the GTK host, scripts run in its page and element lookups.
+// A small WebDriver client for UI tests: WebKitWebDriver started on a free port, sessions
+// that start a program over the GTK host, and scripts run in its page.
 #pragma once
 
 #include "webview/ui_fixtures.hpp"
@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace webview_test {
 
@@ -57,14 +58,22 @@ public:
   WebDriverSession(const WebDriverSession&) = delete;
   WebDriverSession& operator=(const WebDriverSession&) = delete;
 
-  // Runs an asynchronous script in the current window's page; `done(value)` ends it.
+  // Runs an asynchronous script in the page; `done(value)` ends it.
   nlohmann::json run(const std::string& script) {
-    const nlohmann::json body{
-        {"script", "const done = arguments[arguments.length - 1];\n" + script},
-        {"args", nlohmann::json::array()}};
-    const auto reply = webdriver_request("POST", url("/execute/async"), &body);
+    const auto reply = send_script(script);
     EXPECT_EQ(reply.status, 200) << reply.body.dump();
     return reply.body.value("value", nlohmann::json());
+  }
+
+  // Runs a script that may end the program itself, so no answer is expected.
+  void run_to_the_end(const std::string& script) { send_script(script); }
+
+  // Calls a command through the page's bridge; {"ok": bool, "value": ...}.
+  nlohmann::json invoke(const std::string& command, const nlohmann::json& args = {}) {
+    return run("window.__BF_BRIDGE__.invoke(" + nlohmann::json(command).dump() + ", " +
+               (args.is_null() ? std::string("{}") : args.dump()) +
+               ").then(v => done({ok: true, value: v === undefined ? null : v}),"
+               " e => done({ok: false, value: e}));");
   }
 
   HttpReply call(const std::string& method, const std::string& path,
@@ -73,19 +82,25 @@ public:
   }
 
 private:
+  HttpReply send_script(const std::string& script) {
+    const nlohmann::json body{
+        {"script", "const done = arguments[arguments.length - 1];\n" + script},
+        {"args", nlohmann::json::array()}};
+    return webdriver_request("POST", url("/execute/async"), &body);
+  }
   std::string url(const std::string& path) const { return base_ + "/session/" + id_ + path; }
   std::string base_;
   std::string id_;
 };
 
-// WebKitWebDriver on a free loopback port, up and answering.
+// WebKitWebDriver on a free loopback port, for the life of the object.
 class WebDriver {
 public:
-  static std::expected<WebDriver, std::string> start(const std::string& driver_program) {
+  static std::expected<WebDriver, std::string> start(const std::string& program) {
     const int port = free_port();
     if (port <= 0)
       return std::unexpected(std::string("no free port"));
-    auto process = BackgroundProcess::start(driver_program, {"--port=" + std::to_string(port)});
+    auto process = BackgroundProcess::start(program, {"--port=" + std::to_string(port)});
     if (!process)
       return std::unexpected(process.error());
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
@@ -98,19 +113,24 @@ public:
     return WebDriver(std::move(*process), base);
   }
 
-  // A session over `program`; nothing when the driver refuses it.
-  std::optional<std::string> new_session(const std::string& program, HttpReply* reply = nullptr) {
+  // A session over `binary` started with `args`; the page's bridge is ready when it returns.
+  std::expected<std::unique_ptr<WebDriverSession>, std::string>
+  open(const std::string& binary, const std::vector<std::string>& args = {}) {
     const nlohmann::json capabilities{
         {"capabilities",
-         {{"alwaysMatch",
-           {{"webkitgtk:browserOptions",
-             {{"binary", program}, {"args", nlohmann::json::array()}}}}}}}};
-    auto created = webdriver_request("POST", base_ + "/session", &capabilities, 60);
-    if (reply != nullptr)
-      *reply = created;
+         {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", args}}}}}}}};
+    const auto created = webdriver_request("POST", base_ + "/session", &capabilities, 60);
     if (created.status != 200)
-      return std::nullopt;
-    return created.body["value"]["sessionId"].get<std::string>();
+      return std::unexpected("no session: " + created.body.dump());
+    auto session = std::make_unique<WebDriverSession>(
+        base_, created.body["value"]["sessionId"].get<std::string>());
+    const nlohmann::json timeouts{{"script", 20000}, {"pageLoad", 20000}};
+    session->call("POST", "/timeouts", &timeouts);
+    const auto ready = session->run(
+        "const wait = () => window.__BF_BRIDGE__ ? done(true) : setTimeout(wait, 10); wait();");
+    if (ready != true)
+      return std::unexpected(std::string("the page's bridge did not come up"));
+    return session;
   }
 
   const std::string& base() const { return base_; }

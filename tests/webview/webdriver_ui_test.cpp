@@ -1,7 +1,8 @@
 // WebKitWebDriver drives a program over the GTK host (webview_test_shell) the way UI tests of
 // the application will: scripts run in the page, navigation is attempted from outside.
-#include "webview/webdriver_client.hpp"
+#include "ui_fixtures.hpp"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -12,13 +13,63 @@ using Json = nlohmann::json;
 
 namespace {
 
-using webview_test::HttpReply;
-using webview_test::WebDriverSession;
+struct HttpReply {
+  long status = 0;
+  Json body;
+};
 
+// One WebDriver request; a transport failure gives status 0.
 HttpReply request(const std::string& method, const std::string& url, const Json* body = nullptr,
                   long timeout_seconds = 30) {
-  return webview_test::webdriver_request(method, url, body, timeout_seconds);
+  CURL* curl = curl_easy_init();
+  std::string received;
+  const std::string payload = body != nullptr ? body->dump() : "";
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout_seconds);
+  if (body != nullptr)
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, payload.c_str());
+  curl_easy_setopt(
+      curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* out) -> size_t {
+        static_cast<std::string*>(out)->append(data, size * n);
+        return size * n;
+      });
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
+  HttpReply reply;
+  if (curl_easy_perform(curl) == CURLE_OK) {
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    reply.body = Json::parse(received, nullptr, false);
+  }
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  return reply;
 }
+
+class Session {
+public:
+  Session(std::string base, std::string id) : base_(std::move(base)), id_(std::move(id)) {}
+  ~Session() { request("DELETE", base_ + "/session/" + id_); }
+
+  // Runs an asynchronous script in the page; `done(value)` ends it.
+  Json run(const std::string& script) {
+    const Json body{{"script", "const done = arguments[arguments.length - 1];\n" + script},
+                    {"args", Json::array()}};
+    const auto reply = request("POST", url("/execute/async"), &body);
+    EXPECT_EQ(reply.status, 200) << reply.body.dump();
+    return reply.body.value("value", Json());
+  }
+
+  HttpReply call(const std::string& method, const std::string& path, const Json* body = nullptr) {
+    return request(method, url(path), body);
+  }
+
+private:
+  std::string url(const std::string& path) const { return base_ + "/session/" + id_ + path; }
+  std::string base_;
+  std::string id_;
+};
 
 } // namespace
 
@@ -49,7 +100,7 @@ TEST(WebDriverUi, DrivesTheProgramThroughItsPage) {
                                {{"binary", BF_WEBVIEW_TEST_SHELL}, {"args", Json::array()}}}}}}}};
   const auto created = request("POST", base + "/session", &capabilities);
   ASSERT_EQ(created.status, 200) << created.body.dump();
-  WebDriverSession session(base, created.body["value"]["sessionId"].get<std::string>());
+  Session session(base, created.body["value"]["sessionId"].get<std::string>());
   const Json timeouts{{"script", 10000}, {"pageLoad", 10000}};
   ASSERT_EQ(session.call("POST", "/timeouts", &timeouts).status, 200);
 
