@@ -140,10 +140,11 @@ describe("checks and downloads", () => {
     await useUpdateStore.getState().checkForUpdate();
     const done = useUpdateStore.getState().downloadAndInstall();
     await settle();
-    progress!({ event: "Started", data: { contentLength: 200 } });
-    progress!({ event: "Progress", data: { chunkLength: 50 } });
+    const deliver = (payload: unknown) => progress!({ event: "updater", id: 1, payload });
+    deliver({ event: "Started", data: { contentLength: 200 } });
+    deliver({ event: "Progress", data: { chunkLength: 50 } });
     expect(useUpdateStore.getState().downloadProgress).toBe(25);
-    progress!({ event: "Progress", data: { chunkLength: 500 } });
+    deliver({ event: "Progress", data: { chunkLength: 500 } });
     expect(useUpdateStore.getState().downloadProgress).toBe(100);
     finish();
     await done;

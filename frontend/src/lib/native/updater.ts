@@ -20,7 +20,11 @@ type CallbackBridge = { transformCallback(callback: (value: unknown) => void, on
 function progressCallback(onEvent?: (event: DownloadEvent) => void): number | undefined {
   if (!onEvent) return undefined;
   const bridge = window.__BF_BRIDGE__ as unknown as CallbackBridge;
-  return bridge.transformCallback((value) => onEvent(value as DownloadEvent), false);
+  // The plugin's messages arrive as bridge deliveries whose payload is the download event.
+  return bridge.transformCallback((delivery) => {
+    const event = (delivery as { payload?: DownloadEvent }).payload;
+    if (event) onEvent(event);
+  }, false);
 }
 
 export class Update {
