@@ -190,6 +190,37 @@ describe("secondary windows", () => {
     await close();
   });
 
+  test("logs window opened during a build replays it on the Build tab", async () => {
+    const { page, errors, close } = await openPage(browser, origin, {
+      label: "logs",
+      responses: {
+        read_app_log: { ok: "" },
+        dev_build_snapshot: {
+          ok: {
+            start: { packages: 2, profile: "debug", seq: 1 },
+            lines: [
+              { stream: "info", text: "acme/tools: cmake --build", seq: 2 },
+              { stream: "stderr", text: "warning: unused variable", seq: 3 },
+            ],
+            outcome: null,
+            launchError: null,
+          },
+        },
+      },
+    });
+    await page.getByRole("tab", { name: "Build", selected: true }).waitFor();
+    await page.getByText("Building · debug").waitFor();
+    await page.locator(".xterm-rows").getByText("warning: unused variable").waitFor();
+    await emit(page, "dev-build-outcome", { ran: true, success: false, packagesBuilt: 1, failedPackage: "acme/tools", logPath: null, seq: 4 });
+    await page.getByText("Failed", { exact: true }).waitFor();
+    await page.locator(".xterm-rows").getByText("Build FAILED in acme/tools.").waitFor();
+    await screenshot(page, "logs-window-build");
+    await page.getByRole("tab", { name: "App" }).click();
+    await page.getByText("No log output yet.").waitFor();
+    assert.deepEqual(errors, []);
+    await close();
+  });
+
   test("cropper window waits for an image", async () => {
     const { page, errors, close } = await openPage(browser, origin, { label: "cropper", responses: {} });
     await page.getByText("Waiting for image…").waitFor();
