@@ -229,4 +229,34 @@ describe("secondary windows", () => {
     assert.deepEqual(errors, []);
     await close();
   });
+
+  test("cropper window crops an opened image and answers the request once", async () => {
+    const png =
+      "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAACgAAAAICAIAAAAEMCoMAAAAGElEQVR4nGM4ISc3IIhh1OJRi0ctphYCAHBRRRCjBtIrAAAAAElFTkSuQmCC";
+    const { page, errors, close } = await openPage(browser, origin, {
+      label: "cropper",
+      responses: { read_image_as_data_url: { ok: png }, cropper_close: { ok: null } },
+    });
+    await page.getByText("Waiting for image…").waitFor();
+    await page.evaluate(() => {
+      window.__results = [];
+      window.__BF_BRIDGE__.listen("cropper-result-event", (e) => window.__results.push(e.payload));
+    });
+    await emit(page, "cropper-open-event", { requestId: "r-1", filePath: "/p/Banner.PNG", fileName: "Banner.PNG", aspect: 0 });
+    const save = page.getByRole("button", { name: "Save banner" });
+    await page.waitForFunction(() => !document.querySelector("button:disabled[class]")?.textContent?.includes("Save banner"));
+    await screenshot(page, "cropper-image");
+    await save.click();
+    await page.waitForFunction(() => window.__results.length > 0);
+    const [result] = await page.evaluate(() => window.__results);
+    assert.equal(result.requestId, "r-1");
+    assert.equal(result.fileName, "Banner.PNG");
+    // An upper-case PNG extension still encodes as PNG.
+    assert.ok(Buffer.from(result.base64, "base64").subarray(1, 4).toString() === "PNG");
+    assert.equal((await callsOf(page, "cropper_close")).length, 1);
+    await page.getByText("Waiting for image…").waitFor();
+    assert.equal(await page.evaluate(() => window.__results.length), 1);
+    assert.deepEqual(errors, []);
+    await close();
+  });
 });
