@@ -1,3 +1,4 @@
+#include "zel/core/project/houdini_emit.hpp"
 #include "zel/core/python/dependency_collection.hpp"
 #include "zel/core/python/resolve.hpp"
 #include "zel/core/python/venv_dirs.hpp"
@@ -101,6 +102,19 @@ TEST_F(VenvEnvironments, NumpyUnderHoudini21FromDeclarationToInterpreter) {
 
   EXPECT_EQ(run_python(venv_python_exe(*folder), "import numpy; print(numpy.__version__)"),
             "1.26.4\n");
+  // The package's Houdini package file puts the environment's packages first on PYTHONPATH.
+  const fs::path packages = home_.path() / "project" / ".zel" / "packages";
+  fs::create_directories(packages);
+  const InstalledPackage installed{"1.0.0", *manifest, zel_home() / "packages" / "rig@1.0.0"};
+  ASSERT_TRUE(write_houdini_manifest(packages, installed, venv_site_packages_dir(*folder), {}));
+  const auto package_file =
+      nlohmann::json::parse(fakes::read_file_bytes(packages / "acme.rig.json"));
+  nlohmann::json prepended;
+  prepended["PYTHONPATH"] = {{"method", "prepend"},
+                             {"value", {venv_site_packages_dir(*folder).string()}}};
+  EXPECT_EQ(package_file["env"][0], prepended);
+  EXPECT_EQ(venv_site_packages_dir(*folder), *folder / "lib" / "python3.11" / "site-packages");
+
   EXPECT_TRUE(logged("Creating virtual environment for dependency set 4110ea043a6cfabf"));
   EXPECT_TRUE(logged("Installed 1 packages in virtual environment"));
   EXPECT_TRUE(logged("Virtual environment created at " + folder->string()));
