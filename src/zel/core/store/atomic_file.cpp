@@ -1,6 +1,7 @@
 #include "zel/core/store/atomic_file.hpp"
 
 #include "base/fs/atomic_write.hpp"
+#include "base/runtime/runtime.hpp"
 
 namespace zel::core {
 
@@ -13,6 +14,19 @@ std::expected<void, base::fs::IoOp> write_file_atomically(const std::filesystem:
         base::fs::IoOp{op, target, base::fs::IoError::from_code(written.error().code)});
   }
   return {};
+}
+
+std::expected<void, base::fs::IoOp> write_file_atomically_job(base::runtime::Runtime& runtime,
+                                                              std::filesystem::path target,
+                                                              std::string bytes) {
+  auto job = runtime.spawn_blocking(
+      [target, bytes = std::move(bytes)] { return write_file_atomically(target, bytes); });
+  try {
+    return job.get();
+  } catch (const std::future_error&) {
+    return std::unexpected(base::fs::IoOp{"stage", std::move(target),
+                                          base::fs::IoError::other("background task failed")});
+  }
 }
 
 } // namespace zel::core

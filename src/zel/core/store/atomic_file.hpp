@@ -7,7 +7,12 @@
 
 #include <expected>
 #include <filesystem>
+#include <string>
 #include <string_view>
+
+namespace base::runtime {
+class Runtime;
+}
 
 namespace zel::core {
 
@@ -16,5 +21,11 @@ namespace zel::core {
 // temporary file is left behind.
 std::expected<void, base::fs::IoOp> write_file_atomically(const std::filesystem::path& target,
                                                           std::string_view bytes);
+
+// The same write as one job on the runtime's blocking pool, awaited: for callers on a task
+// thread. A job the runtime dropped (it was shutting down) is a "stage" failure.
+std::expected<void, base::fs::IoOp> write_file_atomically_job(base::runtime::Runtime& runtime,
+                                                              std::filesystem::path target,
+                                                              std::string bytes);
 
 } // namespace zel::core

@@ -1,0 +1,293 @@
+// Package installs from a loopback registry, two figures:
+//  1. A cold install of 50 packages (2 MB of 200 incompressible files each, tar.gz): 50
+//     install tasks at once into an empty store, cache and fetch folder (registry lookup,
+//     download with the fetcher's limit of 8, checksum, extraction, tree hash, store copy),
+//     beside store_install_curl.sh, which only downloads and extracts the same archives with
+//     curl and bsdtar -xf eight at a time. Paired runs, alternating which goes first; medians.
+//  2. The peak resident memory of a process (this program with --peak) that fetches 8
+//     archives of 200 MB at once, extraction included.
+// The registry and download host is python3's HTTP server in a process of its own, serving
+// files from the data folder, so both sides meet the same server and none of its memory counts.
+//   store_install_bench [DATA_DIR]   (default /tmp/bf-store-bench; built when missing, removed
+//                                     afterwards unless BF_BENCH_KEEP is set)
+#include "base/crypto/sha256.hpp"
+#include "zel/core/fetch/archive_fetcher.hpp"
+#include "zel/core/project/install_task.hpp"
+#include "zel/core/registry/registry_set.hpp"
+
+#include "paired_runs.hpp"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using bench::quoted;
+using bench::run;
+
+namespace {
+
+constexpr int kPairs = 5;
+constexpr int kPackages = 50;
+constexpr int kFilesPerPackage = 200;
+constexpr std::size_t kFileBytes = 10'000; // 200 files: 2 MB a package
+constexpr int kLargeArchives = 8;
+constexpr std::size_t kLargeFiles = 100;
+constexpr std::size_t kLargeFileBytes = 2'000'000; // 100 files: 200 MB an archive
+
+std::string package_name(int i) {
+  return fmt::format("pkg{:02}", i);
+}
+
+void write_random(const fs::path& file, std::size_t bytes, std::mt19937_64& random) {
+  std::vector<std::uint64_t> words(bytes / 8 + 1);
+  for (auto& word : words)
+    word = random();
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(bytes));
+}
+
+// <dir>/<slug>.tar.gz holding <slug>/zel.toml and the files, made with bsdtar.
+void make_archive(const fs::path& dir, const std::string& slug, std::size_t files,
+                  std::size_t file_bytes, std::mt19937_64& random) {
+  const fs::path source = dir / "src" / slug;
+  for (std::size_t f = 0; f < files; ++f) {
+    const fs::path file = source / fmt::format("d{}", f % 10) / fmt::format("f{}.bin", f);
+    fs::create_directories(file.parent_path());
+    write_random(file, file_bytes, random);
+  }
+  std::ofstream(source / "zel.toml") << fmt::format(
+      "[package]\npath = \"bench/{}\"\nname = \"{}\"\nversion = \"1.0.0\"\n", slug, slug);
+  run("bsdtar -czf " + quoted(dir / (slug + ".tar.gz")) + " -C " + quoted(dir / "src") + " " +
+      slug);
+  fs::remove_all(source);
+}
+
+std::string sha256_of(const fs::path& file) {
+  auto digest = zel::core::sha256_file_hex(file);
+  if (!digest) {
+    fmt::print(stderr, "cannot hash {}: {}\n", file.string(), digest.error().message());
+    std::exit(1);
+  }
+  return *digest;
+}
+
+void make_data(const fs::path& data) {
+  fs::remove_all(data);
+  const fs::path dl = data / "www" / "dl";
+  fs::create_directories(dl);
+  std::mt19937_64 random(42);
+  for (int i = 0; i < kPackages; ++i)
+    make_archive(dl, package_name(i), kFilesPerPackage, kFileBytes, random);
+  make_archive(dl, "large", kLargeFiles, kLargeFileBytes, random);
+  for (int i = 0; i < kLargeArchives; ++i)
+    fs::create_symlink("large.tar.gz", dl / fmt::format("large{}.tar.gz", i));
+  fs::remove_all(dl / "src");
+}
+
+pid_t server_pid = -1;
+
+// python3's threading HTTP server on a free loopback port, serving `root`.
+class FileServer {
+public:
+  explicit FileServer(const fs::path& root) {
+    int out[2];
+    if (::pipe(out) != 0)
+      std::exit(1);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], STDOUT_FILENO);
+      // Its errors would hold the caller's output open after an early end of this program.
+      if (int null = ::open("/dev/null", O_WRONLY); null >= 0)
+        ::dup2(null, STDERR_FILENO);
+      ::close(out[0]);
+      ::close(out[1]);
+      const char* script = "import functools, http.server, sys\n"
+                           "class Quiet(http.server.SimpleHTTPRequestHandler):\n"
+                           "    def log_message(self, *args): pass\n"
+                           "handler = functools.partial(Quiet, directory=sys.argv[1])\n"
+                           "http.server.ThreadingHTTPServer.request_queue_size = 128\n"
+                           "server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)\n"
+                           "print(server.server_address[1], flush=True)\n"
+                           "server.serve_forever()\n";
+      ::execlp("python3", "python3", "-c", script, root.c_str(), nullptr);
+      std::_Exit(127);
+    }
+    ::close(out[1]);
+    // Benchmark failures end the program through std::exit; the server ends with it.
+    server_pid = pid_;
+    std::atexit([] { ::kill(server_pid, SIGTERM); });
+    char buffer[32] = {};
+    const ssize_t got = ::read(out[0], buffer, sizeof buffer - 1);
+    ::close(out[0]);
+    port_ = got > 0 ? std::atoi(buffer) : 0;
+    if (port_ == 0) {
+      fmt::print(stderr, "the file server did not start\n");
+      std::exit(1);
+    }
+  }
+  ~FileServer() {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  std::string origin() const { return fmt::format("http://127.0.0.1:{}", port_); }
+
+private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// The registry's answers for every package: GET {base}/packages/bench/<slug>/1.0.0.
+void write_registry(const fs::path& data, const std::string& origin) {
+  for (int i = 0; i < kPackages; ++i) {
+    const std::string slug = package_name(i);
+    const fs::path answer = data / "www" / "registry" / "packages" / "bench" / slug / "1.0.0";
+    fs::create_directories(answer.parent_path());
+    std::ofstream(answer) << fmt::format(
+        R"({{"builds":[{{"name":"bench/{}","vers":"1.0.0","dl":"{}/dl/{}.tar.gz","cksum":"sha256:{}"}}]}})",
+        slug, origin, slug, sha256_of(data / "www" / "dl" / (slug + ".tar.gz")));
+  }
+}
+
+zel::core::StorageManager fresh_store(const fs::path& home) {
+  fs::remove_all(home);
+  zel::core::StorageManager store;
+  store.folders = {home, home / "cache", home / "packages", home / "registry"};
+  return store;
+}
+
+// Every package through the install task, all at once, as a project sync runs them.
+void install_all(const fs::path& home, const std::string& origin) {
+  auto store = std::make_shared<const zel::core::StorageManager>(fresh_store(home));
+  auto fetcher = zel::core::new_archive_fetcher(home / "cache", home / "fetch", 8);
+  const std::vector<zel::config::RegistrySourceConfig> sources{
+      {"bench", origin + "/registry", zel::config::RegistryType::Api}};
+  auto set = zel::core::build_registry_client(sources, home / "registry", std::nullopt);
+  if (!fetcher || !set) {
+    fmt::print(stderr, "cannot set up the install\n");
+    std::exit(1);
+  }
+  auto registries = std::make_shared<const zel::core::RegistrySet>(std::move(*set));
+  auto installed = std::make_shared<const std::vector<zel::core::InstalledPackage>>();
+  std::vector<std::thread> tasks;
+  std::atomic<int> failures{0};
+  for (int i = 0; i < kPackages; ++i) {
+    tasks.emplace_back([&, i] {
+      zel::core::InstallTaskInput input{"bench/" + package_name(i),
+                                        {zel::package::RegistryDependency{"1.0.0"}},
+                                        *fetcher,
+                                        store,
+                                        installed,
+                                        registries,
+                                        home};
+      if (auto outcome = zel::core::install_dependency_task(input); !outcome) {
+        fmt::print(stderr, "install failed: {}\n", fmt::join(outcome.error().causes(), ": "));
+        ++failures;
+      }
+    });
+  }
+  for (auto& task : tasks)
+    task.join();
+  if (failures > 0)
+    std::exit(1);
+}
+
+long peak_kib() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Child mode: 8 large archives fetched at once; prints the peak before and after.
+int fetch_large(const fs::path& home, const std::string& origin, const std::string& checksum) {
+  fs::remove_all(home);
+  auto fetcher = zel::core::new_archive_fetcher(home / "cache", home / "fetch", 8);
+  if (!fetcher)
+    return 1;
+  const long before = peak_kib();
+  std::vector<std::thread> fetches;
+  std::atomic<int> failures{0};
+  for (int i = 0; i < kLargeArchives; ++i) {
+    fetches.emplace_back([&, i] {
+      const zel::core::PackageSource source{fmt::format("{}/dl/large{}.tar.gz", origin, i), "1.0.0",
+                                            checksum};
+      if (auto fetched =
+              zel::core::fetch_package_archive(*fetcher, fmt::format("bench/large{}", i), source);
+          !fetched) {
+        fmt::print(stderr, "fetch failed: {}\n", fetched.error().message());
+        ++failures;
+      }
+    });
+  }
+  for (auto& fetch : fetches)
+    fetch.join();
+  fmt::print("{} {}\n", before, peak_kib());
+  fs::remove_all(home);
+  return failures > 0 ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string_view(argv[1]) == "--peak")
+    return fetch_large(argv[2], argv[3], argv[4]);
+
+  const fs::path self = fs::absolute(argv[0]);
+  const fs::path data = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/bf-store-bench");
+  if (!fs::exists(data / "www" / "dl" / "large.tar.gz"))
+    make_data(data);
+  FileServer server(data / "www");
+  write_registry(data, server.origin());
+
+  const fs::path list = data / "urls.txt";
+  {
+    std::ofstream out(list);
+    for (int i = 0; i < kPackages; ++i)
+      out << fmt::format("{}/dl/{}.tar.gz\n", server.origin(), package_name(i));
+  }
+  const fs::path script = fs::path(BF_BENCH_SOURCE_DIR) / "store_install_curl.sh";
+  const fs::path ours_home = data / "ours";
+  const fs::path theirs_out = data / "theirs";
+  const auto ours = [&] { install_all(ours_home, server.origin()); };
+  const auto theirs = [&] { run(quoted(script) + " " + quoted(list) + " " + quoted(theirs_out)); };
+  const auto clear_ours = [&] { fs::remove_all(ours_home); };
+  const auto clear_theirs = [&] { fs::remove_all(theirs_out); };
+  // One round of each first, so that both meet a warm page cache for the archives.
+  ours();
+  theirs();
+  const bench::Paired times = bench::paired({clear_ours, ours}, {clear_theirs, theirs}, kPairs);
+  fmt::print("cold install of {} packages ({} files, {:.1f} MB each); medians of {} paired runs\n",
+             kPackages, kFilesPerPackage, kFilesPerPackage * kFileBytes / 1e6, kPairs);
+  fmt::print("ours {:.3f} s  curl + bsdtar -xf (8 at a time) {:.3f} s  ratio {:.2f}\n", times.ours,
+             times.theirs, times.ratio);
+  clear_ours();
+  clear_theirs();
+
+  const std::string checksum = sha256_of(data / "www" / "dl" / "large.tar.gz");
+  const fs::path peak_out = data / "peak.txt";
+  run(quoted(self) + " --peak " + quoted(data / "peak") + " " + server.origin() + " " + checksum +
+      " > " + quoted(peak_out));
+  long before = 0, after = 0;
+  std::ifstream(peak_out) >> before >> after;
+  fmt::print("peak resident memory fetching {} archives of {:.0f} MB at once: {:.1f} MB "
+             "(process before the fetches: {:.1f} MB)\n",
+             kLargeArchives, fs::file_size(data / "www" / "dl" / "large.tar.gz") / 1e6,
+             after / 1024.0, before / 1024.0);
+  if (std::getenv("BF_BENCH_KEEP") == nullptr)
+    fs::remove_all(data);
+  return 0;
+}
