@@ -1,6 +1,5 @@
 #include "zel/core/python/venv_manager.hpp"
 
-#include "base/fs/atomic_write.hpp"
 #include "base/fs/read_text_file.hpp"
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
@@ -10,6 +9,7 @@
 #include "zel/core/python/uv_run.hpp"
 #include "zel/core/python/venv_dirs.hpp"
 #include "zel/core/python/venv_metadata.hpp"
+#include "zel/core/store/atomic_file.hpp"
 
 #include <algorithm>
 #include <unordered_set>
@@ -133,11 +133,8 @@ std::expected<void, PythonError> record_venv_usage(const fs::path& folder,
   auto json = write_venv_metadata(metadata);
   if (!json)
     return std::unexpected(PythonError::MetadataSerialize{json.error()});
-  auto written = base::fs::atomic_write_with_step(file, *json, {.create_parents = false});
-  if (!written) {
-    const bool staging = written.error().step != base::fs::AtomicWriteStep::Commit;
-    return std::unexpected(io_error(staging ? "stage" : "commit", file, written.error().code));
-  }
+  if (auto written = write_file_atomically(file, *json); !written)
+    return std::unexpected(PythonError::from_io(std::move(written.error())));
   return {};
 }
 
