@@ -10,9 +10,11 @@
 #include "webview/app/app.hpp"
 #include "webview/host/gtk/gtk_host.hpp"
 
+#include <brotli/encode.h>
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,9 +59,40 @@ std::string answer(const std::string& command) {
   return "null";
 }
 
+// The floor the web view sets: a page of one inline-free script that makes the same call at once.
+constexpr std::string_view kPlainPage = R"(<!DOCTYPE html><html><head><meta charset="UTF-8">
+<script type="module" src="/plain.js"></script></head><body></body></html>)";
+constexpr std::string_view kPlainScript =
+    R"(window.__BF_BRIDGE__.invoke("discover_houdini_installations", {});)";
+
+std::string compress(std::string_view plain) {
+  std::string out(BrotliEncoderMaxCompressedSize(plain.size()) + 64, '\0');
+  std::size_t size = out.size();
+  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, plain.size(),
+                        reinterpret_cast<const uint8_t*>(plain.data()), &size,
+                        reinterpret_cast<uint8_t*>(out.data()));
+  out.resize(size);
+  return out;
+}
+
+const webview::EmbeddedAssetTable& plain_table() {
+  static const std::string page = compress(kPlainPage);
+  static const std::string script = compress(kPlainScript);
+  static const std::array<webview::EmbeddedFile, 2> files{{
+      {"/index.html",
+       {reinterpret_cast<const std::uint8_t*>(page.data()), page.size()},
+       kPlainPage.size()},
+      {"/plain.js",
+       {reinterpret_cast<const std::uint8_t*>(script.data()), script.size()},
+       kPlainScript.size()},
+  }};
+  static const webview::EmbeddedAssetTable table{files, {}, {}};
+  return table;
+}
+
 // One start of the program's windows; the milliseconds from the windows' creation (the setup
 // hook runs right after it) to the shell's first effect.
-double first_paint_ms() {
+double first_paint_ms(bool plain) {
   auto host = webview::make_gtk_host();
   if (!host) {
     fmt::print(stderr, "cannot start the GTK host: {}\n", host.error().message());
@@ -72,15 +105,23 @@ double first_paint_ms() {
     created = Clock::now();
     return {};
   });
+  const bool trace = std::getenv("BF_BENCH_TRACE") != nullptr;
   builder.invoke_handler([&](const webview::AppHandle& app, webview::Invocation inv) {
+    if (trace) {
+      fmt::print(stderr, "{:8.1f} ms  {}\n",
+                 std::chrono::duration<double, std::milli>(Clock::now() - created).count(),
+                 inv.command);
+    }
     if (inv.command == "discover_houdini_installations" && painted == Clock::time_point{}) {
       painted = Clock::now();
       app.exit(0);
     }
     inv.reply.resolve(answer(inv.command));
   });
-  auto app = builder.build(desktop::context::generate_context(desktop::context::kFrontendAssets),
-                           std::move(*host));
+  auto context = desktop::context::generate_context(desktop::context::kFrontendAssets);
+  if (plain)
+    context.assets = std::make_shared<webview::EmbeddedAssets>(plain_table());
+  auto app = builder.build(std::move(context), std::move(*host));
   if (!app) {
     fmt::print(stderr, "cannot build the application: {}\n", app.error().message());
     std::exit(1);
@@ -96,32 +137,42 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "no display and no xvfb-run\n");
     return 1;
   }
-  if (argc > 1 && std::string_view(argv[1]) == "--once") {
+  if (argc > 1 &&
+      (std::string_view(argv[1]) == "--once" || std::string_view(argv[1]) == "--plain")) {
     std::thread watchdog([] {
       std::this_thread::sleep_for(std::chrono::seconds(60));
       std::_Exit(2);
     });
     watchdog.detach();
-    fmt::print("{:.3f}\n", first_paint_ms());
+    fmt::print("{:.3f}\n", first_paint_ms(std::string_view(argv[1]) == "--plain"));
     return 0;
   }
   print_bundle();
   // Each start in a fresh process, as the program itself starts.
-  std::vector<double> runs;
-  const std::string command = fmt::format("'{}' --once 2>/dev/null", argv[0]);
-  for (int i = 0; i < kRuns; ++i) {
-    FILE* child = ::popen(command.c_str(), "r");
-    char line[64] = {};
-    if (child == nullptr || std::fgets(line, sizeof line, child) == nullptr) {
-      fmt::print(stderr, "a start of the window failed\n");
-      return 1;
+  const auto median_of = [&](std::string_view mode, std::vector<double>& runs) {
+    const std::string command = fmt::format("'{}' {} 2>/dev/null", argv[0], mode);
+    for (int i = 0; i < kRuns; ++i) {
+      FILE* child = ::popen(command.c_str(), "r");
+      char line[64] = {};
+      if (child == nullptr || std::fgets(line, sizeof line, child) == nullptr)
+        return false;
+      ::pclose(child);
+      runs.push_back(std::strtod(line, nullptr));
     }
-    ::pclose(child);
-    runs.push_back(std::strtod(line, nullptr));
+    std::ranges::sort(runs);
+    return true;
+  };
+  std::vector<double> shell;
+  std::vector<double> plain;
+  if (!median_of("--once", shell) || !median_of("--plain", plain)) {
+    fmt::print(stderr, "a start of the window failed\n");
+    return 1;
   }
-  std::ranges::sort(runs);
   fmt::print("first paint of the signed-in shell after window creation: median {:.0f} ms "
              "(min {:.0f}, max {:.0f}, {} runs)\n",
-             runs[runs.size() / 2], runs.front(), runs.back(), runs.size());
+             shell[shell.size() / 2], shell.front(), shell.back(), shell.size());
+  fmt::print("the same windows over a one-script page, first call: median {:.0f} ms "
+             "(min {:.0f}, max {:.0f})\n",
+             plain[plain.size() / 2], plain.front(), plain.back());
   return 0;
 }

@@ -1,17 +1,17 @@
 // Every window loads this page; its label decides the root view.
-import { StrictMode, type ComponentType } from "react";
+import { StrictMode, lazy, Suspense, type ComponentType } from "react";
 import { createRoot } from "react-dom/client";
 import "./styles/index.css";
 import { rootViewForLabel } from "./app/window-route";
 import { MainWindowApp } from "./app/MainWindowApp";
-import { CropperWindow } from "./features/cropper/CropperWindow";
-import { LogsWindow } from "./features/logs/LogsWindow";
 import { TooltipProvider } from "./components/ui/tooltip";
 import { currentWindowLabel } from "./lib/native/host";
 
+// The secondary windows load their views (the terminal, the crop component) on their own, so
+// that the main window never parses them.
 const kViews: Record<ReturnType<typeof rootViewForLabel>, ComponentType> = {
-  cropper: CropperWindow,
-  logs: LogsWindow,
+  cropper: lazy(() => import("./features/cropper/CropperWindow").then((m) => ({ default: m.CropperWindow }))),
+  logs: lazy(() => import("./features/logs/LogsWindow").then((m) => ({ default: m.LogsWindow }))),
   main: MainWindowApp,
 };
 
@@ -19,7 +19,9 @@ const View = kViews[rootViewForLabel(currentWindowLabel())];
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
     <TooltipProvider>
-      <View />
+      <Suspense fallback={null}>
+        <View />
+      </Suspense>
     </TooltipProvider>
   </StrictMode>,
 );
