@@ -4,6 +4,7 @@
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
 #include "platform/fs/directory.hpp"
+#include "platform/fs/file_lock.hpp"
 #include "zel/core/python/managed_python.hpp"
 #include "zel/core/python/requirements_file.hpp"
 #include "zel/core/python/uv_run.hpp"
@@ -79,12 +80,18 @@ std::expected<void, PythonError> install_venv_packages(const fs::path& folder,
   return {};
 }
 
-std::expected<void, PythonError> create_venv(const fs::path& venvs_dir, const fs::path& folder,
-                                             const ResolvedDependencySet& deps) {
+std::expected<void, PythonError> create_venvs_dir(const fs::path& venvs_dir) {
   std::error_code code;
   fs::create_directories(venvs_dir, code);
   if (code)
     return std::unexpected(io_error("create venvs directory", venvs_dir, code));
+  return {};
+}
+
+std::expected<void, PythonError> create_venv(const fs::path& venvs_dir, const fs::path& folder,
+                                             const ResolvedDependencySet& deps) {
+  if (auto made = create_venvs_dir(venvs_dir); !made)
+    return made;
   const std::string version = python_version_text(deps.python_version);
   if (auto ensured = ensure_managed_python(version); !ensured)
     return ensured;
@@ -180,6 +187,15 @@ VenvManager::ensure_venv(const ResolvedDependencySet& deps,
                          std::span<const std::string> used_by) const {
   const std::string hash = dependency_set_hash(deps);
   const fs::path folder = venvs_dir_ / hash;
+  // Uses of one set by several threads or processes take turns, so that none builds or
+  // removes the folder while another builds, tests or records it; the later ones then find the
+  // environment built and reuse it.
+  if (auto made = create_venvs_dir(venvs_dir_); !made)
+    return std::unexpected(std::move(made.error()));
+  const fs::path lock_path = venvs_dir_ / ("." + hash + ".lock");
+  auto lock = platform::fs::FileLock::acquire(lock_path);
+  if (!lock)
+    return std::unexpected(io_error("lock virtual environment", lock_path, lock.error()));
   if (entry_exists(folder)) {
     if (auto reason = venv_rebuild_reason(folder, deps)) {
       base::log::warn(kTarget, "Rebuilding venv {}: {}", hash, *reason);

@@ -23,7 +23,8 @@ public:
 
   // `<venvs_dir>/<hash>`: reused when it passes the reuse test, else removed and built with
   // uv (the managed Python, `venv`, then `pip install -r` of the pins); then `used_by` is
-  // added to its `metadata.json` and `last_used` set to now.
+  // added to its `metadata.json` and `last_used` set to now. Calls for one set take turns
+  // through the lock file `<venvs_dir>/.<hash>.lock`, also across processes.
   std::expected<std::filesystem::path, PythonError>
   ensure_venv(const ResolvedDependencySet& deps, std::span<const std::string> used_by) const;
 

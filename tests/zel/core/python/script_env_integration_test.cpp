@@ -5,7 +5,6 @@
 #include "zel/core/python/uv_fixture.hpp"
 
 #include "fakes/package_folders.hpp"
-#include "platform/process/captured_output.hpp"
 #include "zel/core/python/resolved_set.hpp"
 #include "zel/core/python/venv_dirs.hpp"
 #include "zel/package/manifest.hpp"
@@ -27,17 +26,10 @@ package::ScriptEntry script(const std::string& toml) {
 
 // Runs the prepared line through the host's shell with its variables, in its folder.
 std::string run_prepared(const PreparedScript& prepared) {
-  platform::SpawnOptions options{.program = "/bin/sh",
-                                 .args = {"-c", prepared.command_line},
-                                 .working_dir = prepared.working_dir,
-                                 .extra_env = prepared.env,
-                                 .out = platform::Stdio::pipe(),
-                                 .err = platform::Stdio::pipe()};
-  auto child = platform::spawn(options);
-  if (!child)
-    return "(not started)";
-  auto output = platform::wait_with_output(*child);
-  return output ? output->out + output->err : "(no output)";
+  return program_output({.program = "/bin/sh",
+                         .args = {"-c", prepared.command_line},
+                         .working_dir = prepared.working_dir,
+                         .extra_env = prepared.env});
 }
 
 class ScriptEnvironments : public UvFixture {

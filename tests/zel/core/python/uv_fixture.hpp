@@ -7,6 +7,7 @@
 #include "fakes/fake_uv.hpp"
 #include "fakes/scoped_env.hpp"
 #include "fakes/temp_home.hpp"
+#include "platform/process/captured_output.hpp"
 #include "zel/core/python/managed_python.hpp"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,17 @@
 #include <vector>
 
 namespace zel::core::python_test {
+
+// What a program wrote to its standard output and error, run to its end.
+inline std::string program_output(platform::SpawnOptions options) {
+  options.out = platform::Stdio::pipe();
+  options.err = platform::Stdio::pipe();
+  auto child = platform::spawn(options);
+  if (!child)
+    return "(not started)";
+  auto output = platform::wait_with_output(*child);
+  return output ? output->out + output->err : "(no output)";
+}
 
 class UvFixture : public ::testing::Test {
 protected:

@@ -7,12 +7,11 @@
 
 #include "zel/core/python/uv_fixture.hpp"
 
-#include "platform/process/captured_output.hpp"
-
 #include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace zel::core::python_test {
 namespace {
@@ -23,14 +22,7 @@ constexpr PythonVersion k311{3, 11, std::nullopt};
 const ResolvedDependencySet kTwo{{{"numpy", "1.26.4"}, {"requests", "2.31.0"}}, k311};
 
 std::string run_python(const fs::path& python, const std::string& code) {
-  auto child = platform::spawn({.program = python,
-                                .args = {"-c", code},
-                                .out = platform::Stdio::pipe(),
-                                .err = platform::Stdio::pipe()});
-  if (!child)
-    return "(not started)";
-  auto output = platform::wait_with_output(*child);
-  return output ? output->out + output->err : "(no output)";
+  return program_output({.program = python, .args = {"-c", code}});
 }
 
 class VenvEnvironments : public UvFixture {
@@ -259,6 +251,20 @@ TEST_F(VenvEnvironments, HalfBuiltEnvironmentsFailAndAreRebuiltNextTime) {
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().message(), c.message);
   }
+}
+
+TEST_F(VenvEnvironments, UsesOfOneSetAtOnceTakeTurns) {
+  std::vector<std::expected<fs::path, PythonError>> results(3);
+  std::vector<std::thread> threads;
+  for (auto& result : results)
+    threads.emplace_back(
+        [&] { result = manager().ensure_venv(kTwo, std::vector<std::string>{"x@1"}); });
+  for (auto& thread : threads)
+    thread.join();
+  for (const auto& result : results)
+    ASSERT_TRUE(result) << result.error().message();
+  EXPECT_EQ(commands(), (std::vector<std::string>{"python install", "venv", "pip install"}));
+  EXPECT_EQ(metadata(*results[0])["used_by_packages"], nlohmann::json::array({"x@1"}));
 }
 
 TEST_F(VenvEnvironments, ReuseTestAlone) {
