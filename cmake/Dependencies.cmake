@@ -27,8 +27,9 @@ pkg_check_modules(GTK3 IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT IMPORTED_TARGET webkit2gtk-4.1)
 pkg_check_modules(APPINDICATOR IMPORTED_TARGET ayatana-appindicator3-0.1)
 
-if(BF_TESTS)
-  # The loopback stand-ins of outside services in tests/fakes.
+if(BF_TESTS OR BF_BENCH)
+  # The loopback stand-ins of outside services in tests/fakes, and the services benchmarks
+  # measure clients against.
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
 

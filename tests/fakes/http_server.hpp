@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +29,8 @@ struct ScriptedAnswer {
   bool chunked = false;
   // Chunked answers: held back before each chunk, for time-outs while a body is read.
   std::chrono::milliseconds chunk_delay{0};
+  // The whole body's length is announced, but the connection closes after this many bytes.
+  std::optional<std::size_t> cut_after = std::nullopt;
 };
 
 struct LoggedRequest {
@@ -96,6 +100,14 @@ public:
     routes_[path] = std::move(answer);
   }
 
+  // Answers requests of this path with what `handler` makes of each, called outside the
+  // server's lock so that it may wait; takes precedence over a fixed answer.
+  using Handler = std::function<ScriptedAnswer(const LoggedRequest&)>;
+  void route(const std::string& path, Handler handler) {
+    std::lock_guard lock(mutex_);
+    handlers_[path] = std::move(handler);
+  }
+
   std::vector<LoggedRequest> requests() const {
     std::lock_guard lock(mutex_);
     return log_;
@@ -114,13 +126,19 @@ private:
   void answer(const httplib::Request& request, httplib::Response& response) {
     ScriptedAnswer scripted;
     bool found = false;
+    Handler handler;
+    LoggedRequest logged{request.method, request.path, {}, request.target, request.body};
+    for (const auto& [name, value] : request.headers)
+      logged.headers.emplace(name, value);
     {
       std::lock_guard lock(mutex_);
-      LoggedRequest logged{request.method, request.path, {}, request.target, request.body};
-      for (const auto& [name, value] : request.headers)
-        logged.headers.emplace(name, value);
-      log_.push_back(std::move(logged));
+      log_.push_back(logged);
       const std::string raw_path = request.target.substr(0, request.target.find('?'));
+      if (auto h = handlers_.find(raw_path); h != handlers_.end()) {
+        handler = h->second;
+      } else if (auto h = handlers_.find(request.path); h != handlers_.end()) {
+        handler = h->second;
+      }
       auto it = routes_.find(raw_path);
       if (it == routes_.end())
         it = routes_.find(request.path);
@@ -128,6 +146,10 @@ private:
         scripted = it->second;
         found = true;
       }
+    }
+    if (handler) {
+      scripted = handler(logged);
+      found = true;
     }
     if (!found) {
       response.status = 404;
@@ -147,6 +169,20 @@ private:
       response.set_header(name, value);
     if (scripted.status == 204 || scripted.status == 304)
       return;
+    if (scripted.cut_after) {
+      // The size is taken before the body moves into the provider.
+      const std::size_t size = scripted.body.size();
+      response.set_content_provider(size, scripted.content_type,
+                                    [body = std::move(scripted.body), cut = *scripted.cut_after](
+                                        std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                      if (offset >= cut)
+                                        return false; // drops the connection
+                                      sink.write(body.data() + offset,
+                                                 std::min(cut, body.size()) - offset);
+                                      return true;
+                                    });
+      return;
+    }
     if (scripted.chunked) {
       response.set_chunked_content_provider(
           scripted.content_type,
@@ -173,6 +209,7 @@ private:
   std::thread thread_;
   mutable std::mutex mutex_;
   std::map<std::string, ScriptedAnswer> routes_;
+  std::map<std::string, Handler> handlers_;
   std::vector<LoggedRequest> log_;
   int in_flight_ = 0;
   int max_in_flight_ = 0;

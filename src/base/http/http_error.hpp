@@ -34,6 +34,9 @@ struct TransferFailed {
   std::string detail;
   // The status of the response whose head had arrived when the failure came; 0 when none had.
   int status = 0;
+  // No connection could be made: the name did not resolve, the server refused or could not
+  // be reached, or the TLS handshake failed. Such a request never reached the server.
+  bool connect_failed = false;
   std::string message() const;
 };
 
@@ -83,7 +86,7 @@ using HttpError =
 // when the error is not about a transfer).
 int response_status_of(const HttpError& error);
 
-// The reason phrase of a status ("Not Found"), or "" for one without a common phrase.
+// The standard reason phrase of a status ("Not Found"), or "" for a status without one.
 std::string_view reason_phrase(int status);
 
 } // namespace base::http

@@ -124,13 +124,21 @@ HeaderList header_list(const Headers& headers) {
   return HeaderList(list, curl_slist_free_all);
 }
 
+// Whether a request of this method carries a body even when it is empty (Content-Length: 0).
+bool sends_body(std::string_view method) {
+  return method == "POST" || method == "PUT" || method == "PATCH";
+}
+
 void set_method(CURL* curl, const Hop& hop) {
-  if (hop.method == "GET" && hop.body.empty()) {
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    return;
-  }
   if (hop.method == "HEAD") {
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    return;
+  }
+  if (hop.body.empty() && !sends_body(hop.method)) {
+    // Without a body curl adds no content type of its own: a bodiless DELETE carries none.
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    if (hop.method != "GET")
+      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
     return;
   }
   if (hop.method != "POST")
@@ -152,7 +160,11 @@ HttpError transfer_error(CURLcode code, const Exchange& exchange, const Hop& hop
   if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_URL_MALFORMAT)
     return UnsupportedUrl{hop.url,
                           exchange.settings.options.https_only ? "https" : "http or https"};
-  return TransferFailed{hop.url, detail[0] != '\0' ? detail : curl_easy_strerror(code), status};
+  const bool connect_failed = code == CURLE_COULDNT_RESOLVE_HOST ||
+                              code == CURLE_COULDNT_RESOLVE_PROXY ||
+                              code == CURLE_COULDNT_CONNECT || code == CURLE_SSL_CONNECT_ERROR;
+  return TransferFailed{hop.url, detail[0] != '\0' ? detail : curl_easy_strerror(code), status,
+                        connect_failed};
 }
 
 } // namespace

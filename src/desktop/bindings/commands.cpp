@@ -17,6 +17,7 @@
 #include "desktop/api/types/teams.hpp"
 #include "desktop/api/types/user.hpp"
 #include "desktop/bindings/command_decl.hpp"
+#include "desktop/commands/auth/auth_commands.hpp"
 #include "desktop/commands/auth/credentials.hpp"
 #include "desktop/commands/creator/creator_packages.hpp"
 #include "desktop/commands/creator/local_package.hpp"
@@ -319,14 +320,20 @@ std::vector<CommandDef> make_command_table() {
           "`local_packages` table, never from the front-end."),
 
       // Sign-in, user, organizations and storage
-      fallible<std::string>("auth_login_initiate", {}, kAsync, ""),
-      fallible<Credentials>("auth_refresh_token", {}, kAsync, ""),
-      // Served with both token fields empty: the front-end only tests for presence, and the
+      fallible<std::string>("auth_login_initiate", {}, kAsync, "",
+                            &commands::auth::auth_login_initiate_command),
+      // Both served with the token fields empty: the front-end only tests for presence, and the
       // tokens never reach a page.
-      fallible<std::optional<Credentials>>("get_credentials", {}, kAsync, ""),
-      fallible<Unit>("clear_credentials", {}, kAsync, ""),
-      fallible<FullUserProfile>("user_get_profile", {}, kAsync, ""),
-      fallible<std::vector<UserLibraryItem>>("user_get_library", {}, kAsync, ""),
+      fallible<Credentials>("auth_refresh_token", {}, kAsync, "",
+                            &commands::auth::auth_refresh_token_command),
+      fallible<std::optional<Credentials>>("get_credentials", {}, kAsync, "",
+                                           &commands::auth::get_credentials_for_page),
+      fallible<Unit>("clear_credentials", {}, kAsync, "",
+                     &commands::auth::clear_credentials_command),
+      fallible<FullUserProfile>("user_get_profile", {}, kAsync, "",
+                                &commands::auth::user_get_profile_command),
+      fallible<std::vector<UserLibraryItem>>("user_get_library", {}, kAsync, "",
+                                             &commands::auth::user_get_library_command),
       fallible<OrgListResult>("org_list", {}, kAsync, ""),
       fallible<std::vector<OrgLibraryItem>, std::string>(
           "org_get_library", {"slug"}, kAsync,

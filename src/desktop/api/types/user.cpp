@@ -65,4 +65,18 @@ const RecordDesc& describe(Tag<OrgLibraryItem>) {
   return desc;
 }
 
+const RecordDesc& describe(Tag<UserLibraryResponse>) {
+  static const RecordDesc desc = base::codec::record<UserLibraryResponse>(
+      "UserLibraryResponse", {field<&UserLibraryResponse::licenses>("licenses")},
+      "brackenfold_desktop_lib::api::types::user");
+  return desc;
+}
+
+const RecordDesc& describe(Tag<OrgLibraryResponse>) {
+  static const RecordDesc desc = base::codec::record<OrgLibraryResponse>(
+      "OrgLibraryResponse", {field<&OrgLibraryResponse::licenses>("licenses")},
+      "brackenfold_desktop_lib::api::types::organizations");
+  return desc;
+}
+
 } // namespace desktop

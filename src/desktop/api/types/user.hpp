@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/codec/descriptor.hpp"
 
@@ -43,8 +44,19 @@ struct OrgLibraryItem {
   std::optional<std::string> assigned_from;
 };
 
+// The bodies of /v1/user/library and /v1/organizations/{slug}/library.
+struct UserLibraryResponse {
+  std::vector<UserLibraryItem> licenses;
+};
+
+struct OrgLibraryResponse {
+  std::vector<OrgLibraryItem> licenses;
+};
+
 const base::codec::RecordDesc& describe(base::codec::Tag<FullUserProfile>);
 const base::codec::RecordDesc& describe(base::codec::Tag<UserLibraryItem>);
 const base::codec::RecordDesc& describe(base::codec::Tag<OrgLibraryItem>);
+const base::codec::RecordDesc& describe(base::codec::Tag<UserLibraryResponse>);
+const base::codec::RecordDesc& describe(base::codec::Tag<OrgLibraryResponse>);
 
 } // namespace desktop

@@ -9,34 +9,6 @@ using base::codec::field;
 using base::codec::RecordDesc;
 using base::codec::Tag;
 
-const RecordDesc& describe(Tag<CredentialsUser>) {
-  using R = CredentialsUser;
-  static const RecordDesc desc = base::codec::record<R>("CredentialsUser",
-                                                        {
-                                                            field<&R::id>("id"),
-                                                            field<&R::email>("email"),
-                                                            field<&R::username>("username"),
-                                                            field<&R::avatar_url>("avatarUrl"),
-                                                        },
-                                                        "brackenfold_desktop_lib::commands::auth");
-  return desc;
-}
-
-const RecordDesc& describe(Tag<Credentials>) {
-  using R = Credentials;
-  static const RecordDesc desc = base::codec::record<R>(
-      "Credentials",
-      {
-          field<&R::access_token>("accessToken"),
-          field<&R::refresh_token>("refreshToken"),
-          field<&R::expires_at>("expiresAt").documented(" Unix time in seconds"),
-          field<&R::token_type>("tokenType"),
-          field<&R::user>("user"),
-      },
-      "brackenfold_desktop_lib::commands::auth");
-  return desc;
-}
-
 const RecordDesc& describe(Tag<OAuthError>) {
   using R = OAuthError;
   static const RecordDesc desc =

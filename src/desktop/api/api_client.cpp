@@ -1,0 +1,32 @@
+#include "desktop/api/api_client.hpp"
+
+#include "base/endpoints/endpoints.hpp"
+#include "desktop/utils/http.hpp"
+
+namespace desktop::api {
+
+std::string_view method_name(Method method) {
+  switch (method) {
+  case Method::Get: return "GET";
+  case Method::Post: return "POST";
+  case Method::Put: return "PUT";
+  case Method::Patch: return "PATCH";
+  case Method::Delete: return "DELETE";
+  }
+  return "GET";
+}
+
+ApiClient::ApiClient() : ApiClient(base::endpoints::cloud_api_origin(), system_sleeper()) {}
+
+ApiClient::ApiClient(std::string origin, std::shared_ptr<Sleeper> sleeper)
+    : http_(utils::build_http_client()), origin_(std::move(origin)), sleeper_(std::move(sleeper)) {}
+
+std::string ApiClient::url(std::string_view path) const {
+  std::string out;
+  out.reserve(origin_.size() + path.size());
+  out += origin_;
+  out += path;
+  return out;
+}
+
+} // namespace desktop::api

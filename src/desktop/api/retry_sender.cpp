@@ -1,0 +1,98 @@
+#include "desktop/api/retry_sender.hpp"
+
+#include "base/log/log.hpp"
+#include "desktop/api/error_mapping.hpp"
+
+#include <fmt/format.h>
+
+namespace desktop::api {
+namespace {
+
+constexpr std::string_view kTarget = "brackenfold_desktop_lib::api";
+
+bool is_transient_status(int status) {
+  return status == 429 || status == 502 || status == 503 || status == 504;
+}
+
+// A time-out before any answer, or a connection that could not be made.
+bool is_transient_failure(const base::http::HttpError& error) {
+  if (const auto* timed_out = error.get_if<base::http::TimedOut>())
+    return timed_out->status == 0;
+  if (const auto* failed = error.get_if<base::http::TransferFailed>())
+    return failed->connect_failed;
+  return false;
+}
+
+base::http::Request build_request(const ApiClient& api, std::string_view method,
+                                  std::string_view path, std::optional<std::string_view> token,
+                                  std::optional<std::string_view> body) {
+  base::http::Request request;
+  request.method = std::string(method);
+  request.url = api.url(path);
+  if (token)
+    request.headers.emplace_back("authorization", fmt::format("Bearer {}", *token), true);
+  if (body) {
+    request.headers.emplace_back("content-type", "application/json");
+    request.body = std::string(*body);
+  }
+  return request;
+}
+
+} // namespace
+
+std::expected<utils::HttpAnswer, SendError> send_with_retry(const ApiClient& api, Method method,
+                                                            std::string_view path,
+                                                            std::optional<std::string_view> token,
+                                                            std::optional<std::string_view> body) {
+  const std::string_view name = method_name(method);
+  std::string last_failure;
+  std::optional<std::uint16_t> last_status;
+  for (int attempt = 0; attempt < kSendAttempts; ++attempt) {
+    if (attempt >= 1) {
+      base::log::warn(kTarget, "Retrying {} {} (attempt {}/{})", name, path, attempt + 1,
+                      kSendAttempts);
+      api.sleeper().sleep_for(std::chrono::milliseconds(500) * (1 << (attempt - 1)));
+    }
+    auto answer = utils::send_request(api.http(), build_request(api, name, path, token, body));
+    if (!answer) {
+      const std::string description = answer.error().message();
+      if (!is_transient_failure(answer.error())) {
+        base::log::warn(kTarget, "{} {} network error: {}", name, path, description);
+        return std::unexpected(SendNetwork{description});
+      }
+      base::log::warn(kTarget, "{} {} network error (transient): {}", name, path, description);
+      last_failure = description;
+      last_status.reset();
+      continue;
+    }
+    const int status = answer->status;
+    if (status == 401) {
+      const std::string text = utils::response_error_text(*answer);
+      if (auto linked = api_error_from_envelope(text, 401))
+        return std::unexpected(SendApp{std::move(*linked)});
+      return std::unexpected(SendUnauthorized{});
+    }
+    if (answer->success())
+      return std::move(*answer);
+    if (is_transient_status(status)) {
+      const auto delay = parse_retry_after(answer->headers, attempt);
+      std::string text = utils::response_error_text(*answer);
+      base::log::warn(kTarget, "{} {} -> {} (transient): {}", name, path, status, text);
+      last_failure = std::move(text);
+      last_status = static_cast<std::uint16_t>(status);
+      if (attempt + 1 < kSendAttempts)
+        api.sleeper().sleep_for(delay);
+      continue;
+    }
+    std::string text = utils::response_error_text(*answer);
+    if (status == 403) {
+      base::log::info(kTarget, "{} {} -> 403: {}", name, path, text);
+    } else {
+      base::log::warn(kTarget, "{} {} -> {}: {}", name, path, status, text);
+    }
+    return std::unexpected(SendStatus{static_cast<std::uint16_t>(status), std::move(text)});
+  }
+  return std::unexpected(SendStatus{last_status.value_or(0), std::move(last_failure)});
+}
+
+} // namespace desktop::api

@@ -1,0 +1,27 @@
+// The sender every authenticated cloud call goes through: up to three attempts, with waits
+// between them, for time-outs, failures to connect and the statuses of a busy service.
+#pragma once
+
+#include "desktop/api/api_client.hpp"
+#include "desktop/api/send_error.hpp"
+#include "desktop/utils/http.hpp"
+
+#include <expected>
+#include <optional>
+#include <string_view>
+
+namespace desktop::api {
+
+inline constexpr int kSendAttempts = 3;
+
+// Sends `method` to the service's `path` with the bearer `token` and the compact JSON `body`
+// (with content-type application/json), and returns the answer of status 200 to 299 with its
+// body as received. A 401 ends at once (SendUnauthorized, or SendApp for a SideFX-link
+// envelope); 429, 502, 503 and 504, time-outs and failures to connect are tried again; any
+// other status ends the call with SendStatus, any other transport failure with SendNetwork.
+std::expected<utils::HttpAnswer, SendError> send_with_retry(const ApiClient& api, Method method,
+                                                            std::string_view path,
+                                                            std::optional<std::string_view> token,
+                                                            std::optional<std::string_view> body);
+
+} // namespace desktop::api

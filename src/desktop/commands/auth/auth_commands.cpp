@@ -1,0 +1,74 @@
+#include "desktop/commands/auth/auth_commands.hpp"
+
+#include "desktop/api/api_client.hpp"
+#include "desktop/api/token_refresh.hpp"
+#include "desktop/commands/auth/credentials_commands.hpp"
+#include "desktop/commands/auth/oauth_state.hpp"
+#include "desktop/commands/auth/sign_in.hpp"
+#include "desktop/commands/auth/tray_refresh.hpp"
+#include "desktop/commands/auth/user_library.hpp"
+#include "desktop/commands/managed_state.hpp"
+
+namespace desktop::commands::auth {
+
+Credentials without_tokens(Credentials credentials) {
+  credentials.access_token.clear();
+  credentials.refresh_token.clear();
+  return credentials;
+}
+
+std::expected<std::string, AppError> auth_login_initiate_command(const CommandContext& context) {
+  auto api = managed_state<api::ApiClient>(context);
+  if (!api)
+    return std::unexpected(std::move(api.error()));
+  auto oauth_state = managed_state<OAuthState>(context);
+  if (!oauth_state)
+    return std::unexpected(std::move(oauth_state.error()));
+  return auth_login_initiate(**api, **oauth_state);
+}
+
+std::expected<Credentials, AppError> auth_refresh_token_command(const CommandContext& context) {
+  auto api = managed_state<api::ApiClient>(context);
+  if (!api)
+    return std::unexpected(std::move(api.error()));
+  auto renewed = api::refresh_stored_credentials(**api);
+  if (!renewed)
+    return std::unexpected(std::move(renewed.error()));
+  return without_tokens(std::move(*renewed));
+}
+
+std::expected<std::optional<Credentials>, AppError>
+get_credentials_for_page(const CommandContext&) {
+  auto stored = get_credentials_command();
+  if (!stored)
+    return std::unexpected(std::move(stored.error()));
+  if (!*stored)
+    return std::nullopt;
+  return without_tokens(std::move(**stored));
+}
+
+std::expected<Unit, AppError> clear_credentials_command(const CommandContext& context) {
+  const TrayRefresh* tray =
+      context.app != nullptr ? context.app->try_state<TrayRefresh>() : nullptr;
+  auto cleared = clear_credentials(tray != nullptr ? tray->rebuild : nullptr);
+  if (!cleared)
+    return std::unexpected(std::move(cleared.error()));
+  return Unit{};
+}
+
+std::expected<FullUserProfile, AppError> user_get_profile_command(const CommandContext& context) {
+  auto api = managed_state<api::ApiClient>(context);
+  if (!api)
+    return std::unexpected(std::move(api.error()));
+  return user_get_profile(**api);
+}
+
+std::expected<std::vector<UserLibraryItem>, AppError>
+user_get_library_command(const CommandContext& context) {
+  auto api = managed_state<api::ApiClient>(context);
+  if (!api)
+    return std::unexpected(std::move(api.error()));
+  return user_get_library(**api);
+}
+
+} // namespace desktop::commands::auth

@@ -1,0 +1,31 @@
+// The account commands as the command table serves them: each takes the managed state it needs
+// from its context and runs the body of its module (sign_in, credentials_commands,
+// user_library). The tokens of the stored sign-in never reach a page: the records these
+// commands return carry both token fields empty.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/api/types/credentials.hpp"
+#include "desktop/api/types/user.hpp"
+#include "desktop/commands/command_context.hpp"
+
+namespace desktop::commands::auth {
+
+std::expected<std::string, AppError> auth_login_initiate_command(const CommandContext& context);
+std::expected<Credentials, AppError> auth_refresh_token_command(const CommandContext& context);
+std::expected<std::optional<Credentials>, AppError>
+get_credentials_for_page(const CommandContext& context);
+std::expected<Unit, AppError> clear_credentials_command(const CommandContext& context);
+std::expected<FullUserProfile, AppError> user_get_profile_command(const CommandContext& context);
+std::expected<std::vector<UserLibraryItem>, AppError>
+user_get_library_command(const CommandContext& context);
+
+// The record with both tokens emptied.
+Credentials without_tokens(Credentials credentials);
+
+} // namespace desktop::commands::auth

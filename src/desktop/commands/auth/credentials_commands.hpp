@@ -1,0 +1,22 @@
+// The stored sign-in as the front-end reaches it: read it, or sign out.
+#pragma once
+
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/api/types/credentials.hpp"
+
+#include <expected>
+#include <functional>
+#include <optional>
+
+namespace desktop::commands::auth {
+
+// The stored credentials (both tokens included), or none when signed out; internal_error with
+// the reading message when the file cannot be read or parsed.
+std::expected<std::optional<Credentials>, AppError> get_credentials_command();
+
+// Sign-out: removes credentials.json (nothing to remove is a success), then rebuilds the tray
+// with `rebuild_tray`, whose failure is only logged. Purely local: the tokens are not revoked.
+std::expected<void, AppError>
+clear_credentials(const std::function<std::expected<void, AppError>()>& rebuild_tray);
+
+} // namespace desktop::commands::auth

@@ -1,0 +1,23 @@
+#include "desktop/commands/auth/user_library.hpp"
+
+#include "base/log/log.hpp"
+#include "desktop/api/json_response.hpp"
+
+namespace desktop::commands::auth {
+
+std::expected<FullUserProfile, AppError> user_get_profile(const api::ApiClient& api) {
+  auto profile = api::api_get<FullUserProfile>(api, "/v1/user/profile");
+  if (profile)
+    base::log::debug("brackenfold_desktop_lib::commands::auth", "[profile] fetched (avatar: {})",
+                     profile->avatar_url ? "yes" : "no");
+  return profile;
+}
+
+std::expected<std::vector<UserLibraryItem>, AppError> user_get_library(const api::ApiClient& api) {
+  auto library = api::api_get<UserLibraryResponse>(api, "/v1/user/library");
+  if (!library)
+    return std::unexpected(std::move(library.error()));
+  return std::move(library->licenses);
+}
+
+} // namespace desktop::commands::auth

@@ -1,0 +1,19 @@
+// The signed-in user's profile and package library, fetched from the cloud service as they
+// are; nothing is stored.
+#pragma once
+
+#include "desktop/api/api_client.hpp"
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/api/types/user.hpp"
+
+#include <expected>
+#include <vector>
+
+namespace desktop::commands::auth {
+
+std::expected<FullUserProfile, AppError> user_get_profile(const api::ApiClient& api);
+
+// The `licenses` of /v1/user/library, in the service's order.
+std::expected<std::vector<UserLibraryItem>, AppError> user_get_library(const api::ApiClient& api);
+
+} // namespace desktop::commands::auth

@@ -1,0 +1,80 @@
+#include "desktop/commands/auth/user_library.hpp"
+
+#include "desktop/api/cloud_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+namespace desktop::commands::auth {
+namespace {
+
+using fakes::FakeCloud;
+
+class UserLibraryTest : public testing::CloudTest {
+protected:
+  std::string profile(std::string body) {
+    cloud.answer("/v1/user/profile", 200, std::move(body));
+    auto result = user_get_profile(client);
+    return result ? base::codec::write_compact(*result) : "error: " + result.error().message;
+  }
+  std::string library(std::string body) {
+    cloud.answer("/v1/user/library", 200, std::move(body));
+    auto result = user_get_library(client);
+    return result ? base::codec::write_compact(*result) : "error: " + result.error().message;
+  }
+  std::vector<std::string> debug_lines() const {
+    return lines("brackenfold_desktop_lib::commands::auth", base::log::Level::Debug);
+  }
+};
+
+TEST_F(UserLibraryTest, SignedOutReachesNothing) {
+  EXPECT_EQ(user_get_profile(client).error().status, 401);
+  EXPECT_EQ(user_get_library(client).error().message, "Not authenticated");
+  EXPECT_TRUE(cloud.requests().empty());
+}
+
+TEST_F(UserLibraryTest, Profile) {
+  sign_in();
+  EXPECT_EQ(profile(R"({"id":"u1","email":"e","secret":"x"})"),
+            R"({"id":"u1","email":"e","username":null,"name":null,"avatarUrl":null,"bio":null,)"
+            R"("portfolioUrl":null,"isCreator":null,"creatorId":null,"createdAt":null,)"
+            R"("updatedAt":null})");
+  EXPECT_EQ(profile(R"({"id":"u1","email":"e","avatarUrl":"https://x/a.png","isCreator":true,)"
+                    R"("createdAt":"yesterday"})"),
+            R"({"id":"u1","email":"e","username":null,"name":null,"avatarUrl":"https://x/a.png",)"
+            R"("bio":null,"portfolioUrl":null,"isCreator":true,"creatorId":null,)"
+            R"("createdAt":"yesterday","updatedAt":null})");
+  EXPECT_EQ(debug_lines(), (std::vector<std::string>{"[profile] fetched (avatar: no)",
+                                                     "[profile] fetched (avatar: yes)"}));
+  EXPECT_EQ(profile(R"({"id":"u1"})"),
+            "error: Failed to parse response: missing field `email` at line 1 column 11");
+  EXPECT_EQ(profile(R"({"id":"u1","email":"e","isCreator":"yes"})"),
+            "error: Failed to parse response: invalid type: string \"yes\", expected a boolean "
+            "at line 1 column 40");
+  EXPECT_EQ(api_warnings().back(),
+            "GET /v1/user/profile response parse failed (41 bytes): invalid type: string "
+            "\"yes\", expected a boolean at line 1 column 40");
+  EXPECT_EQ(profile(""),
+            "error: Failed to parse response: EOF while parsing a value at line 1 column 0");
+  EXPECT_EQ(cloud.requests_to("/v1/user/profile").at(0).header("authorization"), "Bearer a1");
+}
+
+TEST_F(UserLibraryTest, Library) {
+  sign_in();
+  EXPECT_EQ(library(R"({"licenses":[]})"), "[]");
+  EXPECT_EQ(library(R"({"licenses":[{"path":"a/b","packageTitle":"B","assignedFrom":"x"},)"
+                    R"(["c/d","D","Cee","perpetual","2024",false,null]]})"),
+            R"([{"path":"a/b","packageTitle":"B","creatorName":null,"licenseType":null,)"
+            R"("purchasedAt":null,"isCreatorOwned":null,"thumbnailUrl":null},)"
+            R"({"path":"c/d","packageTitle":"D","creatorName":"Cee","licenseType":"perpetual",)"
+            R"("purchasedAt":"2024","isCreatorOwned":false,"thumbnailUrl":null}])");
+  EXPECT_EQ(library(R"([{"path":"a/b","packageTitle":"B"}])"),
+            "error: Failed to parse response: invalid type: map, expected a sequence at line 1 "
+            "column 1");
+  EXPECT_EQ(library("{}"),
+            "error: Failed to parse response: missing field `licenses` at line 1 column 2");
+  EXPECT_EQ(library(R"({"licenses":[{"path":"a/b","packageTitle":"B"},{"path":"c/d"}]})"),
+            "error: Failed to parse response: missing field `packageTitle` at line 1 column 61");
+}
+
+} // namespace
+} // namespace desktop::commands::auth
