@@ -1,55 +1,52 @@
-// The program `brackenfold`. The run sequence is not assembled yet: for now the program builds
-// the application context on its own thread, shows the windows over the embedded front-end and
-// answers the front-end's commands through the command table.
-#include "base/log/panic.hpp"
-#include "desktop/bindings/builder.hpp"
-#include "desktop/bindings/dispatch.hpp"
-#include "desktop/context/application_context.hpp"
-#include "desktop/utils/typed_events.hpp"
+// The program `brackenfold`: it claims the single instance, so a later start hands its
+// command line to the running one and ends before any large library is loaded, then loads the
+// application library beside it and runs it with the claim.
+#include "desktop/context/identity.hpp"
+#include "desktop/launch/app_library.hpp"
+#include "platform/home.hpp"
+#include "platform/process/self_process.hpp"
+#include "platform/process/shared_library.hpp"
 #include "platform/process/standard_streams.hpp"
-#include "platform/stack_thread.hpp"
-#include "webview/app/app.hpp"
-#include "webview/host/gtk/gtk_host.hpp"
+#include "platform/single_instance/instance_claim.hpp"
 
 #include <cstdio>
-#include <optional>
 
 namespace {
 
-constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+int fail(const std::string& message) {
+  std::fprintf(stderr, "brackenfold: %s\n", message.c_str());
+  return 1;
+}
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
   platform::protect_standard_streams();
-  std::optional<webview::Context> context;
-  const auto started = platform::run_on_stack(kContextStackBytes, "bf-gen-context", [&] {
-    context = desktop::context::generate_context(desktop::context::kFrontendAssets);
-  });
-  if (!started)
-    base::panic("unable to create thread with 8MiB stack");
+  namespace si = platform::single_instance;
+  const auto home = platform::home_dir();
+  if (!home)
+    return fail("home directory must be resolvable");
+  const auto paths =
+      si::instance_paths(desktop::context::kIdentifier, *home / desktop::context::kAppHomeDirName);
+  if (!paths)
+    return fail(paths.error());
+  auto claim = si::claim_or_hand_over(*paths);
+  if (!claim)
+    return fail(claim.error());
 
-  auto host = webview::make_gtk_host();
-  if (!host) {
-    std::fprintf(stderr, "brackenfold: %s\n", host.error().message().c_str());
-    return 1;
-  }
-  // The command registry and the 22 events, described once before the application exists.
-  const auto bindings = desktop::bindings::build_bindings();
-  webview::Builder builder;
-  builder.invoke_handler(desktop::bindings::invoke_handler());
-  builder.setup(
-      [&bindings](const webview::AppHandle& app) -> std::expected<void, webview::StartupError> {
-        desktop::mount_event_registry(app, bindings.event_payloads());
-        // Until the tray exists, closing the main window ends the program.
-        app.on_window_event("main", [app](webview::WindowEvent& event) {
-          if (event.kind() == webview::WindowEvent::Kind::Destroyed)
-            app.exit(0);
-        });
-        return {};
-      });
-  auto app = builder.build(std::move(*context), std::move(*host));
-  if (!app)
-    base::panic("failed to build the application: " + app.error().message());
-  return app->run();
+  const auto library_path =
+      platform::own_executable().parent_path() / desktop::launch::kAppLibraryName;
+  auto library = platform::SharedLibrary::open(library_path);
+  if (!library)
+    return fail(library.error());
+  auto entry = library->symbol(desktop::launch::kAppEntrySymbol);
+  if (!entry)
+    return fail(entry.error());
+
+  const auto handles = si::release_claim(*claim);
+  const std::string lock_path = handles.paths.lock.string();
+  const std::string socket_path = handles.paths.socket.string();
+  const BrackenfoldLaunch launch{handles.lock_fd, handles.listener_fd, lock_path.c_str(),
+                                 socket_path.c_str()};
+  return reinterpret_cast<BrackenfoldAppMain>(*entry)(argc, argv, &launch);
 }

@@ -257,7 +257,7 @@ std::expected<std::optional<TarEntry>, TarError> TarGzReader::next() {
     return std::unexpected(skipped.error());
   data_left_ = padding_left_ = 0;
 
-  std::optional<std::string> long_name, extended_path;
+  std::optional<std::string> long_name, long_link, extended_path;
   std::optional<std::uint64_t> extended_size;
   for (;;) {
     std::uint8_t header[kBlock];
@@ -288,11 +288,11 @@ std::expected<std::optional<TarEntry>, TarError> TarGzReader::next() {
       auto body = read_body(*size);
       if (!body)
         return std::unexpected(body.error());
-      if (type == 'L') {
+      if (type == 'L' || type == 'K') {
         std::string name = *body;
         while (!name.empty() && name.back() == '\0')
           name.pop_back();
-        long_name = std::move(name);
+        (type == 'L' ? long_name : long_link) = std::move(name);
       } else if (type == 'x') {
         PaxRecords records = pax_records(*body);
         if (records.path)
@@ -310,6 +310,9 @@ std::expected<std::optional<TarEntry>, TarError> TarGzReader::next() {
     TarEntry entry;
     entry.type = type;
     entry.size = extended_size.value_or(*size);
+    if (auto mode = parse_number(header + 100, 8))
+      entry.mode = static_cast<std::uint32_t>(*mode & 07777);
+    entry.link_target = long_link ? *long_link : field_text(header + 157, 100);
     if (extended_path) {
       entry.path = *extended_path;
     } else if (long_name) {

@@ -29,6 +29,10 @@ struct TarEntry {
   char type = '0';
   // The data's length: a pax size, else the header's.
   std::uint64_t size = 0;
+  // The permission bits of the header's mode field.
+  std::uint32_t mode = 0644;
+  // Links: the target, from a GNU long link name or the header's link name field.
+  std::string link_target;
 };
 
 // The name of a type letter as logs show it: "Regular", "Directory", "Link", "Symlink",

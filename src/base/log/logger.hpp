@@ -20,7 +20,8 @@ namespace base::log {
 // ("name::..."); the longest listed prefix wins, the default applies to the rest.
 class LevelTable {
 public:
-  explicit LevelTable(Level default_level = Level::Info) : default_(default_level) {}
+  LevelTable() = default;
+  explicit LevelTable(Level default_level) : default_(default_level) {}
 
   LevelTable& set(std::string target, Level level);
   Level level_for(std::string_view target) const;
@@ -28,7 +29,7 @@ public:
   bool passes(std::string_view target, Level level) const { return level <= level_for(target); }
 
 private:
-  Level default_;
+  Level default_ = Level::Info;
   std::map<std::string, Level, std::less<>> targets_;
 };
 

@@ -3,6 +3,7 @@
 #include "base/log/panic.hpp"
 #include "desktop/context/identity.hpp"
 #include "desktop/context/permissions.hpp"
+#include "desktop/context/plugin_settings.hpp"
 #include "desktop/context/security.hpp"
 #include "desktop/context/window_icon.hpp"
 #include "desktop/context/windows.hpp"
@@ -23,7 +24,8 @@ webview::Context generate_context(const webview::EmbeddedAssetTable& assets) {
                          "icons/icon.icns", "icons/icon.ico"};
   config.bundle.external_binaries = {"binaries/brackenfold-desktop-cli",
                                      "binaries/brackenfold-desktop-mcp"};
-  config.plugins["deep-link"] = R"({"desktop":{"schemes":["brackenfold"]}})";
+  config.plugins["deep-link"] = deep_link_settings();
+  config.plugins["updater"] = updater_settings();
 
   context.assets = std::make_shared<webview::EmbeddedAssets>(assets);
   context.default_window_icon = default_window_icon();

@@ -14,6 +14,9 @@ inline constexpr std::string_view kAuthors = "Brackenfold Team";
 inline constexpr std::string_view kDescription = "Brackenfold Desktop Launcher";
 inline constexpr std::string_view kPackageName = "brackenfold-desktop";
 
+// The application's own folder in the user's home folder.
+inline constexpr std::string_view kAppHomeDirName = ".brackenfold";
+
 // Origin of the cloud service's API as built: scheme and host, no path, no trailing "/".
 inline constexpr std::string_view kCloudApiOrigin = base::endpoints::kCloudApiOrigin;
 

@@ -7,6 +7,13 @@
 
 namespace desktop::context {
 
+// Whether the policy lets pages reach the front-end development server: debug builds only.
+#ifdef NDEBUG
+inline constexpr bool kDevServerInPolicy = false;
+#else
+inline constexpr bool kDevServerInPolicy = true;
+#endif
+
 // Five directives: default, image, style, font and connect sources.
 std::string content_security_policy();
 

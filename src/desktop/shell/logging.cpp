@@ -99,13 +99,17 @@ std::string format_log_line(const base::log::Record& record) {
                                 utils::redact(record.message, utils::redaction_home_text()));
 }
 
-std::expected<void, base::log::LogFileError> install_file_logging(const fs::path& logs_dir) {
+base::log::LoggerConfig file_logging_config(const fs::path& logs_dir) {
   base::log::LoggerConfig config;
   config.levels = log_levels();
   config.to_stdout = true;
   config.file = base::log::RotatingFile{logs_dir / kLogFileName, kLogFileMaxBytes, kLogFilesKept};
   config.formatter = format_log_line;
-  return base::log::install_logger(std::move(config));
+  return config;
+}
+
+std::expected<void, base::log::LogFileError> install_file_logging(const fs::path& logs_dir) {
+  return base::log::install_logger(file_logging_config(logs_dir));
 }
 
 } // namespace desktop::shell

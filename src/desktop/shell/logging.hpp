@@ -51,6 +51,10 @@ base::log::LevelTable log_levels();
 // "[%Y-%m-%d][%H:%M:%S][target][LEVEL] message", local time, the message redacted.
 std::string format_log_line(const base::log::Record& record);
 
+// The logger of the program: the levels above, standard output and brackenfold.log in
+// `logs_dir` (5,000,000 bytes, three older files kept), the redacting line format.
+base::log::LoggerConfig file_logging_config(const std::filesystem::path& logs_dir);
+
 // Starts writing records to standard output and to brackenfold.log in `logs_dir`.
 std::expected<void, base::log::LogFileError>
 install_file_logging(const std::filesystem::path& logs_dir);

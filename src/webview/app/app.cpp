@@ -17,6 +17,27 @@ constexpr std::size_t kDefaultTaskThreads = 4;
 const Context& AppHandle::context() const {
   return core_->context();
 }
+ResourceTable& AppHandle::resources() const {
+  return core_->resources();
+}
+MenuRegistry& AppHandle::menus() const {
+  return core_->menus();
+}
+TrayIcons& AppHandle::trays() const {
+  return core_->trays();
+}
+NativeMenus* AppHandle::native_menus() const {
+  return core_->host().native_menus();
+}
+NativeDialogs* AppHandle::native_dialogs() const {
+  return core_->host().native_dialogs();
+}
+Plugin* AppHandle::plugin(std::string_view name) const {
+  return core_->plugin(name);
+}
+void AppHandle::post_to_page(std::string_view webview_label, std::string message) const {
+  core_->host().post_to_page(webview_label, std::move(message));
+}
 Window* AppHandle::window(std::string_view label) const {
   return core_->host().window(label);
 }

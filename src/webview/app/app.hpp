@@ -10,6 +10,7 @@
 #include "webview/bridge/invocation.hpp"
 #include "webview/events/emit_error.hpp"
 #include "webview/host/host.hpp"
+#include "webview/resources/resource_table.hpp"
 
 #include <expected>
 #include <functional>
@@ -23,6 +24,10 @@
 namespace webview {
 
 class AppCore;
+class MenuRegistry;
+class NativeDialogs;
+class NativeMenus;
+class TrayIcons;
 
 enum class RunEvent { Exit };
 
@@ -39,6 +44,18 @@ public:
   }
 
   const Context& context() const;
+  // Native objects that pages hold by id.
+  ResourceTable& resources() const;
+  // Where chosen menu items are reported, and the menus pages build.
+  MenuRegistry& menus() const;
+  // The tray icons.
+  TrayIcons& trays() const;
+  // The host's native menus and dialogs; none where it cannot show them.
+  NativeMenus* native_menus() const;
+  NativeDialogs* native_dialogs() const;
+  // The plugin added under `name`, or none.
+  Plugin* plugin(std::string_view name) const;
+  template <typename T> T* plugin() const { return dynamic_cast<T*>(plugin(T::kName)); }
 
   // Main thread.
   Window* window(std::string_view label) const;
@@ -49,6 +66,9 @@ public:
   std::expected<void, EmitError> emit(std::string_view event, std::string_view payload_json) const;
   std::expected<void, EmitError> emit_to(std::string_view label, std::string_view event,
                                          std::string_view payload_json) const;
+
+  // Hands a message to the bridge script of a web view (a channel's). Any thread.
+  void post_to_page(std::string_view webview_label, std::string message) const;
 
   // Any thread.
   void run_on_main_thread(std::function<void()> task) const;

@@ -5,6 +5,7 @@
 #include "base/runtime/runtime.hpp"
 #include "platform/os_error.hpp"
 #include "platform/process/relaunch.hpp"
+#include "platform/process/self_process.hpp"
 #include "webview/app/core_commands.hpp"
 #include "webview/bridge/page_message.hpp"
 #include "webview/events/event_commands.hpp"
@@ -22,7 +23,16 @@ AppCore::AppCore(Context context, std::unique_ptr<Host> host, std::unique_ptr<St
     : context_(std::move(context)), host_(std::move(host)), states_(std::move(states)),
       plugins_(std::move(plugins)), invoke_handler_(std::move(invoke_handler)),
       setup_(std::move(setup)), executor_(std::move(executor)),
-      channel_(std::make_shared<PageChannel>(host_.get())), events_(*host_) {
+      channel_(std::make_shared<PageChannel>(host_.get())),
+      main_loop_(std::make_shared<std::atomic<Host*>>(host_.get())), events_(*host_) {
+  trays_ = std::make_unique<TrayIcons>(
+      host_->native_menus(),
+      [loop = main_loop_](std::function<void()> task) {
+        // Icons held past the application's end change nothing any more.
+        if (Host* host = loop->load())
+          host->run_on_main(std::move(task));
+      },
+      menus_, context_.config.identifier);
   if (context_.assets) {
     std::string policy = context_.config.security.csp;
     assets_ = std::make_unique<AssetServer>(*context_.assets, std::move(policy));
@@ -30,6 +40,7 @@ AppCore::AppCore(Context context, std::unique_ptr<Host> host, std::unique_ptr<St
 }
 
 AppCore::~AppCore() {
+  main_loop_->store(nullptr);
   channel_->close();
 }
 
@@ -41,6 +52,8 @@ void AppCore::shutdown() {
 int AppCore::run(RunCallback on_event) {
   AppHandle handle(shared_from_this());
   main_thread_ = std::this_thread::get_id();
+  // Noted while the path still names the running program: a self-update may replace it.
+  (void)platform::own_executable();
   for (const auto& plugin : plugins_) {
     if (auto r = plugin->initialize(handle); !r) {
       base::panic("failed to initialise plugin " + std::string(plugin->name()) + ": " +
@@ -51,6 +64,8 @@ int AppCore::run(RunCallback on_event) {
       !r) {
     base::panic("failed to create the application windows: " + r.error().message());
   }
+  for (const auto& plugin : plugins_)
+    plugin->windows_created(handle);
   if (context_.assets)
     context_.assets->setup();
   if (setup_) {
@@ -66,6 +81,8 @@ int AppCore::run(RunCallback on_event) {
       on_event(handle, RunEvent::Exit);
     for (const auto& plugin : plugins_)
       plugin->on_exit(handle);
+    trays_->remove_all();
+    resources_.close_all();
   }
   if (restart_) {
     const auto error = platform::relaunch_self();
@@ -160,6 +177,14 @@ void AppCore::on_window_event(std::string_view label, WindowEvent& event) {
   }
   if (event.kind() == WindowEvent::Kind::Destroyed)
     events_.listeners().clear(label);
+}
+
+Plugin* AppCore::plugin(std::string_view name) const {
+  for (const auto& plugin : plugins_) {
+    if (plugin->name() == name)
+      return plugin.get();
+  }
+  return nullptr;
 }
 
 void AppCore::add_window_handler(std::string_view label, WindowEventHandler handler) {

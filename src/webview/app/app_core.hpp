@@ -5,6 +5,8 @@
 #include "webview/app/app.hpp"
 #include "webview/app/page_channel.hpp"
 #include "webview/events/event_hub.hpp"
+#include "webview/menu/menu_registry.hpp"
+#include "webview/tray/tray_icon.hpp"
 
 #include <atomic>
 #include <map>
@@ -38,6 +40,10 @@ public:
   StateRegistry& states() { return *states_; }
   Executor& executor() { return *executor_; }
   EventHub& events() { return events_; }
+  ResourceTable& resources() { return resources_; }
+  MenuRegistry& menus() { return menus_; }
+  TrayIcons& trays() { return *trays_; }
+  Plugin* plugin(std::string_view name) const;
   void add_window_handler(std::string_view label, WindowEventHandler handler);
   void request_restart() { restart_ = true; }
   bool on_main_thread() const { return std::this_thread::get_id() == main_thread_.load(); }
@@ -54,8 +60,13 @@ private:
   std::shared_ptr<Executor> executor_;
   std::shared_ptr<base::runtime::Runtime> owned_runtime_;
   std::shared_ptr<PageChannel> channel_;
+  // The host while it lives, for work posted to the main loop from outside the core.
+  std::shared_ptr<std::atomic<Host*>> main_loop_;
   std::unique_ptr<AssetServer> assets_;
   EventHub events_;
+  ResourceTable resources_;
+  MenuRegistry menus_;
+  std::unique_ptr<TrayIcons> trays_;
   std::map<std::string, std::vector<WindowEventHandler>, std::less<>> window_handlers_;
   std::atomic<bool> restart_{false};
   std::atomic<std::thread::id> main_thread_{};

@@ -22,6 +22,10 @@ public:
   // A failure ends start-up.
   virtual std::expected<void, StartupError> initialize(const AppHandle& app) { return {}; }
 
+  // Every window of the configuration exists now; the setup hook has not run yet. Main
+  // thread.
+  virtual void windows_created(const AppHandle& app) {}
+
   // One of its commands (`invocation.command` is the part after "|"). Main thread; long work
   // goes to the executor.
   virtual void invoke(const AppHandle& app, Invocation invocation) {

@@ -18,6 +18,9 @@
 
 namespace webview {
 
+class NativeDialogs;
+class NativeMenus;
+
 // What the core answers to the host; called on the main thread unless said otherwise.
 class HostDelegate {
 public:
@@ -54,6 +57,11 @@ public:
   virtual int run() = 0;
   // Ends the main loop with this code. Main thread.
   virtual void exit(int code) = 0;
+
+  // Tray icons and context menus; none where the host cannot show them.
+  virtual NativeMenus* native_menus() { return nullptr; }
+  // File pickers and message boxes; none where the host cannot show them.
+  virtual NativeDialogs* native_dialogs() { return nullptr; }
 };
 
 } // namespace webview

@@ -38,6 +38,11 @@ struct WindowGone {
   std::string message() const { return "the window no longer exists"; }
 };
 
-using WindowError = base::ErrorFamily<WindowGone>;
+// The display has no pointer to ask where it is.
+struct NoPointer {
+  std::string message() const { return "the display has no pointer device"; }
+};
+
+using WindowError = base::ErrorFamily<WindowGone, NoPointer>;
 
 } // namespace webview

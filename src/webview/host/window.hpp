@@ -63,6 +63,12 @@ public:
   virtual WindowResult<bool> is_minimized() const = 0;
   virtual WindowResult<bool> is_maximized() const = 0;
   virtual WindowResult<std::string> title() const = 0;
+  virtual WindowResult<bool> is_fullscreen() const = 0;
+  virtual WindowResult<void> set_fullscreen(bool fullscreen) = 0;
+  virtual WindowResult<bool> is_decorated() const = 0;
+  virtual WindowResult<void> set_decorations(bool decorated) = 0;
+  // "light" or "dark": the colour scheme the window follows.
+  virtual WindowResult<std::string> theme() const = 0;
 
   virtual WindowResult<double> scale_factor() const = 0;
   virtual WindowResult<PhysicalSize> inner_size() const = 0;
@@ -75,6 +81,8 @@ public:
   virtual WindowResult<std::optional<Monitor>> current_monitor() const = 0;
   virtual WindowResult<std::vector<Monitor>> available_monitors() const = 0;
   virtual WindowResult<std::optional<Monitor>> primary_monitor() const = 0;
+  // The pointer's position on the virtual screen, in physical pixels.
+  virtual WindowResult<PhysicalPosition> cursor_position() const = 0;
 };
 
 class WindowEvent {

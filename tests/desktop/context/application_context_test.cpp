@@ -1,9 +1,17 @@
 #include "desktop/context/application_context.hpp"
 #include "desktop/context/permissions.hpp"
+#include "desktop/context/plugin_settings.hpp"
 #include "desktop/context/security.hpp"
 #include "desktop/context/windows.hpp"
 
+#include "base/crypto/base64.hpp"
+#include "base/crypto/minisign.hpp"
+#include "fakes/scoped_env.hpp"
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 #include <map>
 
@@ -116,10 +124,13 @@ TEST(ApplicationContext, CarriesWindowsPolicyIconAndAuthority) {
   EXPECT_TRUE(logs.center);
   EXPECT_EQ(logs.width, 820);
 
-  EXPECT_TRUE(content_security_policy().starts_with(
+  const std::string policy_start =
       "default-src 'self'; img-src 'self' data: https:; style-src 'self' 'unsafe-inline'; "
-      "font-src 'self' data:; connect-src 'self' http://localhost:3030 ws://localhost:3031 "
-      "https://"));
+      "font-src 'self' data:; connect-src 'self' ";
+  EXPECT_TRUE(content_security_policy().starts_with(
+      policy_start + (kDevServerInPolicy ? "http://localhost:3030 ws://localhost:3031 " : "") +
+      "https://"))
+      << content_security_policy();
   EXPECT_FALSE(content_security_policy().ends_with("/"));
 
   EXPECT_EQ(context.default_window_icon.width, 32u);
@@ -218,3 +229,115 @@ TEST(ApplicationContext, WindowsAreTheThreeDeclaredOnes) {
         << e.label;
   }
 }
+
+TEST(ApplicationContext, PluginSettingsNameTheSchemeTheEndpointAndTheKey) {
+  fakes::ScopedEnv env;
+  env.set("BF_UPDATE_ENDPOINT", std::nullopt);
+  env.set("BF_UPDATE_PUBKEY", std::nullopt);
+  const auto context = generate_context(kFrontendAssets);
+  const auto& plugins = context.config.plugins;
+  ASSERT_EQ(plugins.size(), 2u);
+  const auto deep_link = nlohmann::json::parse(plugins.at("deep-link"));
+  EXPECT_EQ(deep_link, nlohmann::json::parse(R"({"desktop":{"schemes":["brackenfold"]}})"));
+  const auto updater = nlohmann::json::parse(plugins.at("updater"));
+  ASSERT_EQ(updater["endpoints"].size(), 1u);
+  EXPECT_EQ(
+      updater["endpoints"][0],
+      "https://api.brackenfold.com/v1/desktop/update/{{target}}/{{arch}}/{{current_version}}");
+  EXPECT_EQ(updater["windows"]["installMode"], "quiet");
+  EXPECT_FALSE(updater.contains("dangerousInsecureTransportProtocol"));
+  EXPECT_FALSE(updater.contains("dangerousAcceptInvalidCerts"));
+  EXPECT_FALSE(updater.contains("dangerousAcceptInvalidHostnames"));
+  // The key: Base64 of a 113-byte minisign public key file, 152 characters with one "=".
+  const std::string key = updater["pubkey"];
+  EXPECT_EQ(key, kUpdatePublicKey);
+  EXPECT_EQ(key.size(), 152u);
+  EXPECT_TRUE(key.ends_with("=") && !key.ends_with("=="));
+  const auto file = base::crypto::base64_decode(key);
+  ASSERT_TRUE(file.has_value());
+  EXPECT_EQ(file->size(), 113u);
+  const auto parsed = base::crypto::MinisignPublicKey::from_base64(key);
+  ASSERT_TRUE(parsed.has_value()) << parsed.error().message();
+  const std::string text(file->begin(), file->end());
+  EXPECT_EQ(text, "untrusted comment: minisign public key " +
+                      base::crypto::minisign_key_id_text(parsed->key_id) + "\n" +
+                      text.substr(text.find('\n') + 1));
+}
+
+TEST(ApplicationContext, MenuTrayWindowAndPluginModulesAnswerEachWindowAsGranted) {
+  const auto context = generate_context(kFrontendAssets);
+  struct Case {
+    std::string_view command;
+    std::vector<std::string_view> allowed_from;
+  };
+  const std::vector<std::string_view> both{"main", "cropper"};
+  const std::vector<std::string_view> none{};
+  const Case cases[] = {
+      {"plugin:menu|popup", both},
+      {"plugin:menu|new", both},
+      {"plugin:menu|set_as_windows_menu_for_nsapp", both},
+      {"plugin:menu|set_as_help_menu_for_nsapp", both},
+      {"plugin:tray|new", both},
+      {"plugin:tray|set_show_menu_on_left_click", both},
+      {"plugin:window|is_visible", both},
+      {"plugin:window|is_focused", both},
+      {"plugin:window|internal_toggle_maximize", both},
+      {"plugin:window|set_visible_on_all_workspaces", none},
+      {"plugin:window|toggle_maximize", none},
+      {"plugin:window|set_title", none},
+      {"plugin:window|close", none},
+      {"plugin:window|minimize", none},
+      {"plugin:window|start_dragging", none},
+      {"plugin:webview|webview_size", both},
+      {"plugin:webview|set_webview_zoom", none},
+      {"plugin:webview|webview_hide", none},
+      {"plugin:dialog|message", both},
+      {"plugin:dialog|open", both},
+      {"plugin:dialog|ask", none},
+      {"plugin:dialog|confirm", none},
+      {"plugin:opener|open_url", both},
+      {"plugin:opener|reveal_item_in_dir", both},
+      {"plugin:opener|open_path", none},
+      {"plugin:updater|download_and_install", both},
+      {"plugin:updater|check", both},
+      {"plugin:deep-link|get_current", both},
+      {"plugin:deep-link|register", none},
+      {"plugin:deep-link|is_registered", none},
+      {"plugin:process|restart", both},
+      {"plugin:autostart|enable", both},
+      {"plugin:window-state|save_window_state", both},
+      {"plugin:log|log", none},
+  };
+  for (const auto& c : cases) {
+    for (const std::string_view window : {"main", "cropper", "logs"}) {
+      const webview::acl::CallerIdentity caller{window, window, true, "app://localhost/index.html"};
+      const bool expected =
+          std::find(c.allowed_from.begin(), c.allowed_from.end(), window) != c.allowed_from.end();
+      EXPECT_EQ(context.authority->decide(c.command, caller).allowed, expected)
+          << c.command << " from " << window;
+    }
+  }
+  const auto& manifests = context.authority->manifests();
+  const auto& deny_popup = manifests.at("core:menu").permissions.at("deny-popup");
+  EXPECT_TRUE(deny_popup.allowed_commands.empty());
+  EXPECT_EQ(deny_popup.denied_commands, std::vector<std::string>{"popup"});
+  const auto& urls = manifests.at("opener").permissions.at("allow-default-urls");
+  EXPECT_TRUE(urls.allowed_commands.empty() && urls.denied_commands.empty());
+  EXPECT_EQ(urls.scope.allow->size(), 4u);
+  EXPECT_EQ(manifests.at("core:window")
+                .permissions.at("allow-set-visible-on-all-workspaces")
+                .allowed_commands,
+            std::vector<std::string>{"set_visible_on_all_workspaces"});
+}
+
+#ifdef BF_TEST_HOOKS
+TEST(ApplicationContext, TestBuildsTakeTheUpdateEndpointAndKeyFromTheEnvironment) {
+  fakes::ScopedEnv env;
+  env.set("BF_UPDATE_ENDPOINT", "http://127.0.0.1:9/u/{{current_version}}");
+  env.set("BF_UPDATE_PUBKEY", "a-test-key");
+  const auto updater = nlohmann::json::parse(updater_settings());
+  EXPECT_EQ(updater["endpoints"][0], "http://127.0.0.1:9/u/{{current_version}}");
+  EXPECT_EQ(updater["pubkey"], "a-test-key");
+  EXPECT_EQ(updater["dangerousInsecureTransportProtocol"], true);
+}
+#endif

@@ -2,6 +2,8 @@
 
 #include "base/log/log.hpp"
 #include "webview/bridge/bridge_script.hpp"
+#include "webview/host/gtk/gtk_dialogs.hpp"
+#include "webview/host/gtk/gtk_menus.hpp"
 #include "webview/host/gtk/gtk_window.hpp"
 
 #include <gtk/gtk.h>
@@ -55,6 +57,9 @@ public:
       gtk_main_quit();
   }
 
+  NativeMenus* native_menus() override { return menus_.get(); }
+  NativeDialogs* native_dialogs() override { return dialogs_.get(); }
+
 private:
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
   static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session,
@@ -67,6 +72,8 @@ private:
   void destroyed(const std::string& label);
 
   GtkHostOptions options_;
+  std::unique_ptr<NativeMenus> menus_ = make_gtk_native_menus();
+  std::unique_ptr<NativeDialogs> dialogs_ = make_gtk_dialogs();
   HostDelegate* delegate_ = nullptr;
   WebKitWebContext* context_ = nullptr;
   std::map<std::string, std::unique_ptr<GtkHostWindow>, std::less<>> windows_;

@@ -290,6 +290,7 @@ void GtkHostWindow::focus_changed(bool focused) {
 void GtkHostWindow::state_changed(unsigned state) {
   minimized_ = (state & GDK_WINDOW_STATE_ICONIFIED) != 0;
   maximized_ = (state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  fullscreen_ = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
 }
 
 void GtkHostWindow::widget_destroyed() {
@@ -366,6 +367,55 @@ WindowResult<std::string> GtkHostWindow::title() const {
   REQUIRE_ALIVE;
   const char* t = gtk_window_get_title(GTK_WINDOW(window_));
   return std::string(t != nullptr ? t : "");
+}
+WindowResult<bool> GtkHostWindow::is_fullscreen() const {
+  REQUIRE_ALIVE;
+  return fullscreen_;
+}
+WindowResult<void> GtkHostWindow::set_fullscreen(bool fullscreen) {
+  REQUIRE_ALIVE;
+  if (fullscreen)
+    gtk_window_fullscreen(GTK_WINDOW(window_));
+  else
+    gtk_window_unfullscreen(GTK_WINDOW(window_));
+  return {};
+}
+WindowResult<bool> GtkHostWindow::is_decorated() const {
+  REQUIRE_ALIVE;
+  return gtk_window_get_decorated(GTK_WINDOW(window_)) != FALSE;
+}
+WindowResult<void> GtkHostWindow::set_decorations(bool decorated) {
+  REQUIRE_ALIVE;
+  gtk_window_set_decorated(GTK_WINDOW(window_), decorated ? TRUE : FALSE);
+  return {};
+}
+WindowResult<std::string> GtkHostWindow::theme() const {
+  REQUIRE_ALIVE;
+  GtkSettings* settings = gtk_widget_get_settings(window_);
+  gboolean prefer_dark = FALSE;
+  gchar* theme_name = nullptr;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+               &theme_name, nullptr);
+  bool dark = prefer_dark != FALSE;
+  if (theme_name != nullptr) {
+    gchar* lower = g_ascii_strdown(theme_name, -1);
+    dark = dark || g_str_has_suffix(lower, "-dark") || g_str_has_suffix(lower, ":dark");
+    g_free(lower);
+    g_free(theme_name);
+  }
+  return std::string(dark ? "dark" : "light");
+}
+WindowResult<PhysicalPosition> GtkHostWindow::cursor_position() const {
+  REQUIRE_ALIVE;
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkSeat* seat = gdk_display_get_default_seat(display);
+  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+  if (pointer == nullptr)
+    return std::unexpected(WindowError(NoPointer{}));
+  int x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  const int scale = gtk_widget_get_scale_factor(window_);
+  return PhysicalPosition{x * scale, y * scale};
 }
 WindowResult<double> GtkHostWindow::scale_factor() const {
   REQUIRE_ALIVE;

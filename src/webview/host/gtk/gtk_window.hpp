@@ -21,6 +21,8 @@ public:
   ~GtkHostWindow() override;
 
   WebKitWebView* view() const { return view_; }
+  // The top-level widget; none once the window is gone.
+  GtkWidget* widget() const { return alive_ ? window_ : nullptr; }
   void load(const std::string& url);
   // Hands messages to the page's bridge script, as data, in order.
   void deliver(const std::vector<std::string>& messages);
@@ -49,6 +51,12 @@ public:
   WindowResult<bool> is_minimized() const override;
   WindowResult<bool> is_maximized() const override;
   WindowResult<std::string> title() const override;
+  WindowResult<bool> is_fullscreen() const override;
+  WindowResult<void> set_fullscreen(bool fullscreen) override;
+  WindowResult<bool> is_decorated() const override;
+  WindowResult<void> set_decorations(bool decorated) override;
+  WindowResult<std::string> theme() const override;
+  WindowResult<PhysicalPosition> cursor_position() const override;
   WindowResult<double> scale_factor() const override;
   WindowResult<PhysicalSize> inner_size() const override;
   WindowResult<PhysicalSize> outer_size() const override;
@@ -78,6 +86,7 @@ private:
   bool alive_ = true;
   bool minimized_ = false;
   bool maximized_ = false;
+  bool fullscreen_ = false;
   PhysicalPosition last_position_{};
   PhysicalSize last_size_{};
 };

@@ -56,6 +56,18 @@ public:
   WindowResult<bool> is_minimized() const override { return minimized_; }
   WindowResult<bool> is_maximized() const override { return maximized_; }
   WindowResult<std::string> title() const override { return title_; }
+  WindowResult<bool> is_fullscreen() const override { return fullscreen_; }
+  WindowResult<void> set_fullscreen(bool fullscreen) override {
+    fullscreen_ = fullscreen;
+    return {};
+  }
+  WindowResult<bool> is_decorated() const override { return decorated_; }
+  WindowResult<void> set_decorations(bool decorated) override {
+    decorated_ = decorated;
+    return {};
+  }
+  WindowResult<std::string> theme() const override { return std::string("light"); }
+  WindowResult<PhysicalPosition> cursor_position() const override { return PhysicalPosition{}; }
   WindowResult<double> scale_factor() const override { return 1.0; }
   WindowResult<PhysicalSize> inner_size() const override { return size_; }
   WindowResult<PhysicalSize> outer_size() const override { return size_; }
@@ -90,6 +102,8 @@ private:
   bool focused_;
   bool maximized_;
   bool minimized_ = false;
+  bool fullscreen_ = config_.fullscreen;
+  bool decorated_ = config_.decorations;
   PhysicalPosition position_;
   PhysicalSize size_;
   double min_width_;

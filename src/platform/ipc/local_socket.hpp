@@ -1,0 +1,62 @@
+// Unix domain stream sockets between processes of the same user: a listener only its owner
+// can reach, connections whose peer is checked, and whole-message reads and writes with a
+// deadline.
+#pragma once
+
+#include "platform/unique_fd.hpp"
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace platform::ipc {
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+// A listening socket that can be told to stop from another thread.
+class LocalListener {
+public:
+  // Listens at `path` with mode 0600, replacing a socket file left there by an earlier run.
+  // Something else at the path is an error (EEXIST).
+  static std::expected<LocalListener, std::error_code> listen(const std::filesystem::path& path);
+  // Takes over a socket that already listens at `path` (from `release`).
+  static std::expected<LocalListener, std::error_code> adopt(UniqueFd socket,
+                                                             std::filesystem::path path);
+  // Gives up the listening socket, for another owner in this process.
+  UniqueFd release() { return std::move(socket_); }
+
+  // The next connection whose peer runs as this process's user; others are closed unread.
+  // An invalid descriptor once `stop` was called.
+  std::expected<UniqueFd, std::error_code> accept() const;
+  // Ends a waiting or later `accept`. Any thread.
+  void stop() const;
+  // Removes the socket file.
+  void remove_file() const;
+
+private:
+  LocalListener(UniqueFd socket, UniqueFd stop_read, UniqueFd stop_write,
+                std::filesystem::path path)
+      : socket_(std::move(socket)), stop_read_(std::move(stop_read)),
+        stop_write_(std::move(stop_write)), path_(std::move(path)) {}
+  UniqueFd socket_;
+  UniqueFd stop_read_;
+  UniqueFd stop_write_;
+  std::filesystem::path path_;
+};
+
+std::expected<UniqueFd, std::error_code> connect_local(const std::filesystem::path& path);
+
+// Writes all of `data`.
+std::expected<void, std::error_code> send_all(int fd, std::string_view data, Deadline deadline);
+
+// Reads until the peer stops sending; more than `max_bytes` is an error (EMSGSIZE).
+std::expected<std::string, std::error_code> receive_all(int fd, std::size_t max_bytes,
+                                                        Deadline deadline);
+
+// Tells the peer that nothing more will be sent.
+void finish_sending(int fd);
+
+} // namespace platform::ipc

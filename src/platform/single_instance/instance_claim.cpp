@@ -1,0 +1,111 @@
+#include "platform/single_instance/instance_claim.hpp"
+
+#include "platform/fs/file_lock.hpp"
+#include "platform/os_error.hpp"
+#include "platform/process/self_process.hpp"
+#include "platform/xdg_dirs.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace platform::single_instance {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kPatience = 3s;
+constexpr auto kExchangeTimeout = 5s;
+
+// Sends this start's command line; true once the first instance confirmed it.
+bool hand_over(const UniqueFd& connection) {
+  const InstanceMessage message{own_arguments(), current_dir().string()};
+  const auto deadline = std::chrono::steady_clock::now() + kExchangeTimeout;
+  if (auto sent = ipc::send_all(connection.get(), encode_instance_message(message), deadline);
+      !sent) {
+    std::fprintf(stderr, "could not hand over to the running instance: %s\n",
+                 os_error_text(sent.error()).c_str());
+    return false;
+  }
+  ipc::finish_sending(connection.get());
+  auto ack = ipc::receive_all(connection.get(), 16, deadline);
+  if (!ack || *ack != "1") {
+    std::fprintf(stderr, "the running instance did not confirm the hand-over\n");
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+std::expected<InstancePaths, std::string>
+instance_paths(std::string_view identifier, const std::filesystem::path& fallback_dir) {
+  std::filesystem::path dir;
+  if (auto runtime = xdg::runtime_dir()) {
+    dir = *runtime;
+  } else {
+    dir = fallback_dir;
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (!error)
+      std::filesystem::permissions(dir, std::filesystem::perms::owner_all, error);
+    if (error)
+      return std::unexpected("cannot prepare " + dir.string() + ": " + os_error_text(error));
+  }
+  const std::string stem = std::string(identifier) + "-si";
+  return InstancePaths{dir / (stem + ".lock"), dir / (stem + ".sock")};
+}
+
+std::expected<Claim, std::string> claim_or_hand_over(const InstancePaths& paths) {
+  const auto give_up = std::chrono::steady_clock::now() + kPatience;
+  for (;;) {
+    auto lock = fs::try_lock_exclusive(paths.lock);
+    if (!lock)
+      return std::unexpected("cannot lock " + paths.lock.string() + ": " +
+                             os_error_text(lock.error()));
+    if (*lock) {
+      Claim claim{std::move(**lock), paths, std::nullopt, {}};
+      auto listener = ipc::LocalListener::listen(paths.socket);
+      if (listener)
+        claim.listener.emplace(std::move(*listener));
+      else
+        claim.listen_error = os_error_text(listener.error());
+      return claim;
+    }
+    auto connection = ipc::connect_local(paths.socket);
+    if (connection)
+      exit_immediately(hand_over(*connection) ? 0 : 1);
+    if (std::chrono::steady_clock::now() > give_up) {
+      std::fprintf(stderr, "another instance is running but cannot be reached: %s\n",
+                   os_error_text(connection.error()).c_str());
+      exit_immediately(1);
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+ClaimHandles release_claim(Claim& claim) {
+  ClaimHandles handles;
+  handles.lock_fd = claim.lock.release();
+  if (claim.listener)
+    handles.listener_fd = claim.listener->release().release();
+  claim.listener.reset();
+  handles.paths = claim.paths;
+  return handles;
+}
+
+std::expected<Claim, std::string> adopt_claim(const ClaimHandles& handles) {
+  if (handles.lock_fd < 0)
+    return std::unexpected(std::string("no instance lock to take over"));
+  Claim claim{UniqueFd(handles.lock_fd), handles.paths, std::nullopt, {}};
+  if (handles.listener_fd >= 0) {
+    auto listener = ipc::LocalListener::adopt(UniqueFd(handles.listener_fd), handles.paths.socket);
+    if (!listener)
+      return std::unexpected("cannot take over the instance socket: " +
+                             os_error_text(listener.error()));
+    claim.listener.emplace(std::move(*listener));
+  }
+  return claim;
+}
+
+} // namespace platform::single_instance

@@ -1,0 +1,254 @@
+// The program `brackenfold` itself under a private X server, driven through its page by
+// WebKitWebDriver: a later start handing over, deep links, window state, start at login, the
+// opener's refusals and the self-update against a loopback update server.
+#include "fakes/desktop_tools.hpp"
+#include "fakes/files.hpp"
+#include "fakes/http_server.hpp"
+#include "fakes/minisign_signer.hpp"
+#include "fakes/scoped_env.hpp"
+#include "fakes/tar_gz.hpp"
+#include "fakes/temp_home.hpp"
+#include "platform/process/process.hpp"
+#include "webview/webdriver_client.hpp"
+
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProgramUi : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    const auto xvfb = webview_test::find_program("Xvfb");
+    driver_program_ = webview_test::find_program("WebKitWebDriver");
+    if (!xvfb || !driver_program_)
+      return;
+    auto server = webview_test::Xvfb::start(*xvfb, 15s);
+    if (server) {
+      webview_test::use_display(server->display());
+      xvfb_ = new webview_test::Xvfb(std::move(*server));
+    }
+  }
+  static void TearDownTestSuite() {
+    delete xvfb_;
+    xvfb_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (xvfb_ == nullptr)
+      GTEST_SKIP() << "Xvfb or WebKitWebDriver is not installed";
+    const fs::path run = home_.path() / "run";
+    fs::create_directories(run);
+    fs::permissions(run, fs::perms::owner_all);
+    env_.set("XDG_RUNTIME_DIR", run.string());
+    env_.set("XDG_CONFIG_HOME", (home_.path() / ".config").string());
+    env_.set("XDG_DATA_HOME", (home_.path() / ".local/share").string());
+    env_.set("XDG_CACHE_HOME", (home_.path() / ".cache").string());
+    env_.set("BF_UPDATE_ENDPOINT", std::nullopt);
+    env_.set("BF_UPDATE_PUBKEY", std::nullopt);
+    tools_.emplace(home_.path() / "tools");
+  }
+
+  // A session over the program (at `program`), its environment as set up to here.
+  std::unique_ptr<webview_test::WebDriverSession> open(const std::string& program = BF_PROGRAM,
+                                                       const std::vector<std::string>& args = {}) {
+    driver_.reset();
+    auto driver = webview_test::WebDriver::start(*driver_program_);
+    EXPECT_TRUE(driver.has_value()) << driver.error();
+    if (!driver)
+      return nullptr;
+    driver_.emplace(std::move(*driver));
+    auto session = driver_->open(program, args);
+    EXPECT_TRUE(session.has_value()) << session.error();
+    return session ? std::move(*session) : nullptr;
+  }
+
+  // Runs the program to its end; its exit code, or -1 when it did not end in time.
+  static int run_program(std::vector<std::string> args) {
+    platform::SpawnOptions options;
+    options.program = BF_PROGRAM;
+    options.args = std::move(args);
+    options.out = platform::Stdio::null();
+    auto child = platform::spawn(options);
+    if (!child)
+      return -1;
+    auto status = child->wait_for(20s);
+    if (!status || !*status) {
+      (void)child->kill();
+      return -1;
+    }
+    return (*status)->code;
+  }
+
+  static bool eventually(const std::function<bool()>& condition) {
+    const auto until = std::chrono::steady_clock::now() + 15s;
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > until)
+        return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  }
+
+  fakes::TempHome home_;
+  fakes::ScopedEnv env_;
+  std::optional<fakes::DesktopTools> tools_;
+  std::optional<webview_test::WebDriver> driver_;
+
+  static inline webview_test::Xvfb* xvfb_ = nullptr;
+  static inline std::optional<std::string> driver_program_;
+};
+
+Json ok(const Json& value) {
+  return Json{{"ok", true}, {"value", value}};
+}
+
+} // namespace
+
+TEST_F(ProgramUi, ALaterStartHandsOverAndItsDeepLinkReachesThePage) {
+  auto session = open();
+  ASSERT_TRUE(session);
+  EXPECT_EQ(session->run("window.__links = [];"
+                         "window.__BF_BRIDGE__.listen('deep-link://new-url',"
+                         " e => window.__links.push(e.payload)).then(() => done(true));"),
+            true);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(run_program({"brackenfold://callback?code=a%20b&state=xyz"}), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+  EXPECT_EQ(run_program({}), 0);
+  EXPECT_EQ(run_program({"https://example.com/not-ours"}), 0);
+  EXPECT_EQ(run_program({"brackenfold://second", "--extra"}), 0);
+  ASSERT_TRUE(eventually([&] { return !session->run("done(window.__links)").empty(); }));
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(session->run("done(window.__links)"),
+            Json::array({Json::array({"brackenfold://callback?code=a%20b&state=xyz"})}))
+      << "only a link that is the sole argument, of the application's scheme, is delivered";
+  EXPECT_EQ(session->invoke("plugin:deep-link|get_current"),
+            ok(Json::array({"brackenfold://callback?code=a%20b&state=xyz"})));
+  EXPECT_EQ(session->invoke("plugin:deep-link|register", {{"protocol", "brackenfold"}})["value"],
+            "Command plugin:deep-link|register not allowed by ACL");
+}
+
+TEST_F(ProgramUi, WindowStateIsRestoredAndSavedForTheMainWindowOnly) {
+  const fs::path file = home_.path() / ".config/com.brackenfold.desktop/.window-state.json";
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << R"({"main":{"width":640,"height":620,"x":100,"y":80},)"
+                         R"("logs":{"width":300,"height":300,"x":5,"y":5}})";
+  {
+    auto session = open();
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->invoke("plugin:window|inner_size"), ok({{"width", 640}, {"height", 620}}));
+    EXPECT_EQ(session->invoke("plugin:window|outer_position"), ok({{"x", 100}, {"y", 80}}));
+    EXPECT_EQ(session->invoke("plugin:window|inner_size", {{"label", "logs"}}),
+              ok({{"width", 820}, {"height", 540}}))
+        << "the logs window is not restored";
+    fs::remove(file);
+    EXPECT_EQ(session->invoke("plugin:window-state|save_window_state", {{"flags", 63}}),
+              ok(nullptr));
+  }
+  ASSERT_TRUE(fs::exists(file));
+  const auto saved = Json::parse(fakes::read_file(file));
+  EXPECT_EQ(saved.size(), 1u) << saved.dump() << ": logs and cropper are left out";
+  EXPECT_EQ(saved["main"]["width"], 640);
+  EXPECT_EQ(saved["main"]["height"], 620);
+  EXPECT_EQ(saved["main"]["x"], 100);
+}
+
+TEST_F(ProgramUi, TheAutostartEntryAppearsAndGoes) {
+  auto session = open();
+  ASSERT_TRUE(session);
+  const fs::path entry = home_.path() / ".config/autostart/Brackenfold Desktop.desktop";
+  EXPECT_EQ(session->invoke("plugin:autostart|is_enabled"), ok(false));
+  EXPECT_EQ(session->invoke("plugin:autostart|enable"), ok(nullptr));
+  ASSERT_TRUE(fs::exists(entry));
+  EXPECT_NE(fakes::read_file(entry).find("Exec=" + std::string(BF_PROGRAM) + "\n"),
+            std::string::npos)
+      << fakes::read_file(entry);
+  EXPECT_EQ(session->invoke("plugin:autostart|is_enabled"), ok(true));
+  EXPECT_EQ(session->invoke("plugin:autostart|disable"), ok(nullptr));
+  EXPECT_FALSE(fs::exists(entry));
+}
+
+TEST_F(ProgramUi, TheOpenerRefusesWhatLiesOutsideItsScope) {
+  auto session = open();
+  ASSERT_TRUE(session);
+  EXPECT_EQ(session->invoke("plugin:opener|open_url", {{"url", "file:///etc/passwd"}}),
+            (Json{{"ok", false}, {"value", "Not allowed to open url file:///etc/passwd"}}));
+  EXPECT_EQ(session->invoke("plugin:opener|open_path", {{"path", "/etc/passwd"}}),
+            (Json{{"ok", false}, {"value", "Command plugin:opener|open_path not allowed by ACL"}}));
+  EXPECT_EQ(session->invoke("plugin:opener|open_url", {{"url", "https://docs.example.com/"}}),
+            ok(nullptr));
+  const std::vector<std::string> opened{"xdg-open", "https://docs.example.com/"};
+  ASSERT_TRUE(eventually([&] {
+    const auto calls = tools_->calls();
+    return std::find(calls.begin(), calls.end(), opened) != calls.end();
+  }));
+  for (const auto& call : tools_->calls())
+    EXPECT_TRUE(call.at(0) != "xdg-open" || call == opened) << call.at(1);
+}
+
+TEST_F(ProgramUi, TheUpdaterChecksVerifiesInstallsAndRestarts) {
+  fakes::HttpServer server;
+  const fakes::MinisignSigner signer;
+  const fakes::MinisignSigner stranger;
+  const std::string path = "/v1/desktop/update/linux/x86_64/0.49.3";
+  env_.set("BF_UPDATE_ENDPOINT",
+           server.url("/v1/desktop/update/{{target}}/{{arch}}/{{current_version}}"));
+  env_.set("BF_UPDATE_PUBKEY", signer.public_key_base64());
+  const fs::path marker = home_.path() / "restarted.txt";
+  env_.set("BF_TEST_RESTART_MARKER", marker.string());
+  // The program runs from an install folder of its own, which the update replaces.
+  const fs::path install = home_.path() / "install" / "brackenfold";
+  fs::create_directories(install);
+  fs::copy_file(BF_PROGRAM, install / "brackenfold");
+  fs::copy_file(BF_APP_LIBRARY, install / "libbrackenfold-app.so");
+  const auto original_size = fs::file_size(install / "brackenfold");
+
+  const fs::path archive = home_.path() / "update.tar.gz";
+  ASSERT_TRUE(fakes::write_tar_gz(
+      archive, {{"brackenfold/brackenfold", "file",
+                 "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$BF_TEST_RESTART_MARKER\"\n", 0755},
+                {"brackenfold/libbrackenfold-app.so", "file", "not a library any more"}}));
+  const std::string bytes = fakes::read_file(archive);
+  server.route("/download/update.tar.gz", {200, bytes, "application/gzip"});
+  const auto manifest = [&](const fakes::MinisignSigner& by) {
+    return Json{{"version", "0.50.0"},
+                {"notes", "Better."},
+                {"pub_date", "2025-01-01T00:00:00Z"},
+                {"platforms",
+                 {{"linux-x86_64",
+                   {{"url", server.url("/download/update.tar.gz")},
+                    {"signature", by.sign_base64(bytes)}}}}}}
+        .dump();
+  };
+
+  server.route(path, {204, ""});
+  auto session = open((install / "brackenfold").string(), {"--from-webdriver"});
+  ASSERT_TRUE(session);
+  EXPECT_EQ(session->invoke("plugin:updater|check"), ok(nullptr)) << "204: no update";
+
+  server.route(path, {200, manifest(stranger)});
+  auto found = session->invoke("plugin:updater|check");
+  ASSERT_EQ(found["ok"], true) << found;
+  EXPECT_EQ(found["value"]["version"], "0.50.0");
+  const auto refused =
+      session->invoke("plugin:updater|download_and_install", {{"rid", found["value"]["rid"]}});
+  EXPECT_EQ(refused["ok"], false);
+  EXPECT_TRUE(
+      refused["value"].get<std::string>().starts_with("the update's signature is not valid"))
+      << refused;
+  EXPECT_EQ(fs::file_size(install / "brackenfold"), original_size) << "nothing was installed";
+
+  server.route(path, {200, manifest(signer)});
+  found = session->invoke("plugin:updater|check");
+  ASSERT_EQ(found["ok"], true) << found;
+  EXPECT_EQ(
+      session->invoke("plugin:updater|download_and_install", {{"rid", found["value"]["rid"]}}),
+      ok(nullptr));
+  EXPECT_TRUE(fakes::read_file(install / "libbrackenfold-app.so") == "not a library any more");
+  // The restart starts the new version, with the same arguments.
+  session->run_to_the_end("window.__BF_BRIDGE__.invoke('plugin:process|restart', {});");
+  ASSERT_TRUE(eventually([&] { return fs::exists(marker) && fs::file_size(marker) > 0; }));
+  EXPECT_EQ(fakes::read_file(marker), "--from-webdriver\n");
+}
