@@ -4,13 +4,13 @@
 // real GTK/WebKitGTK host (under xvfb-run when there is no display). The commands of a signed-in
 // start are answered here; the shell's first effect, the Houdini discovery of the signed-in
 // start list, runs once React has committed and the browser painted the shell.
+#include "brotli_text.hpp"
 #include "xvfb_reexec.hpp"
 
 #include "desktop/context/application_context.hpp"
 #include "webview/app/app.hpp"
 #include "webview/host/gtk/gtk_host.hpp"
 
-#include <brotli/encode.h>
 #include <fmt/core.h>
 
 #include <algorithm>
@@ -65,19 +65,9 @@ constexpr std::string_view kPlainPage = R"(<!DOCTYPE html><html><head><meta char
 constexpr std::string_view kPlainScript =
     R"(window.__BF_BRIDGE__.invoke("discover_houdini_installations", {});)";
 
-std::string compress(std::string_view plain) {
-  std::string out(BrotliEncoderMaxCompressedSize(plain.size()) + 64, '\0');
-  std::size_t size = out.size();
-  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, plain.size(),
-                        reinterpret_cast<const uint8_t*>(plain.data()), &size,
-                        reinterpret_cast<uint8_t*>(out.data()));
-  out.resize(size);
-  return out;
-}
-
 const webview::EmbeddedAssetTable& plain_table() {
-  static const std::string page = compress(kPlainPage);
-  static const std::string script = compress(kPlainScript);
+  static const std::string page = bench::brotli_compress(kPlainPage);
+  static const std::string script = bench::brotli_compress(kPlainScript);
   static const std::array<webview::EmbeddedFile, 2> files{{
       {"/index.html",
        {reinterpret_cast<const std::uint8_t*>(page.data()), page.size()},

@@ -1,6 +1,7 @@
 // Command bridge figures: the round trip of a no-op invoke (p50, p99) and events per second
 // delivered to a page, through the real GTK/WebKitGTK host (under xvfb-run when there is no
 // display), and the same invoke through the headless host to show the core's own share.
+#include "brotli_text.hpp"
 #include "xvfb_reexec.hpp"
 
 #include "webview/acl/manifest_builder.hpp"
@@ -8,7 +9,6 @@
 #include "webview/host/gtk/gtk_host.hpp"
 #include "webview/host/headless/headless_host.hpp"
 
-#include <brotli/encode.h>
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
@@ -45,16 +45,6 @@ const bridge = window.__BF_BRIDGE__;
 })();
 )JS";
 
-std::string compress(std::string_view plain) {
-  std::string out(BrotliEncoderMaxCompressedSize(plain.size()) + 64, '\0');
-  std::size_t size = out.size();
-  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, plain.size(),
-                        reinterpret_cast<const uint8_t*>(plain.data()), &size,
-                        reinterpret_cast<uint8_t*>(out.data()));
-  out.resize(size);
-  return out;
-}
-
 double percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
@@ -88,8 +78,8 @@ int gtk_bench() {
   std::string script(kScript);
   script.replace(script.find("@TOTAL@"), 7, std::to_string(kWarmup + kInvokes));
   script.replace(script.find("@EVENTS@"), 8, std::to_string(kEvents));
-  static const std::string page = compress(kPage);
-  static const std::string js = compress(script);
+  static const std::string page = bench::brotli_compress(kPage);
+  static const std::string js = bench::brotli_compress(script);
   static const std::array<webview::EmbeddedFile, 2> files{{
       {"/bench.js", {reinterpret_cast<const std::uint8_t*>(js.data()), js.size()}, script.size()},
       {"/index.html",

@@ -50,6 +50,18 @@ function useWindowAttention() {
   return attention;
 }
 
+// Whether another dialog is open, followed as dialogs come and go (they mount in portals on the
+// document's body).
+function useOtherDialogOpen(): boolean {
+  const [open, setOpen] = useState(otherDialogOpen);
+  useEffect(() => {
+    const observer = new MutationObserver(() => setOpen(otherDialogOpen()));
+    observer.observe(document.body, { childList: true, subtree: true });
+    return () => observer.disconnect();
+  }, []);
+  return open;
+}
+
 export function UpdatePromptDialog() {
   const update = useUpdateStore(
     useShallow((s) => ({
@@ -62,6 +74,7 @@ export function UpdatePromptDialog() {
   );
   const busy = useProjectsStore((s) => s.activeLaunch !== null || s.activePreparation !== null);
   const attention = useWindowAttention();
+  const dialogOpen = useOtherDialogOpen();
   const [installing, setInstalling] = useState(false);
 
   useEffect(() => {
@@ -73,10 +86,10 @@ export function UpdatePromptDialog() {
       windowVisible: attention.visible,
       windowFocused: attention.focused,
       launchOrPrepareRunning: busy,
-      otherDialogOpen: otherDialogOpen(),
+      otherDialogOpen: dialogOpen,
     });
     if (open) useUpdateStore.getState().openUpdatePrompt();
-  }, [update, attention, busy, installing]);
+  }, [update, attention, busy, installing, dialogOpen]);
 
   if (!update.availableVersion) return null;
 
