@@ -35,6 +35,7 @@
 #include "desktop/commands/project/scripts_types.hpp"
 #include "desktop/commands/project/verify_types.hpp"
 #include "desktop/commands/sessions/session_view.hpp"
+#include "desktop/commands/settings/autostart.hpp"
 #include "desktop/commands/settings/frontend_error_report.hpp"
 #include "desktop/commands/settings/recovery_notice.hpp"
 #include "desktop/commands/settings/settings.hpp"
@@ -402,8 +403,8 @@ std::vector<CommandDef> make_command_table() {
                                   &commands::team_project_draft_delete),
 
       // Settings
-      fallible<Unit, bool>("set_autostart", {"enabled"}, kAsync, ""),
-      fallible<bool>("get_autostart", {}, kAsync, ""),
+      fallible<Unit, bool>("set_autostart", {"enabled"}, kAsync, "", &commands::set_autostart),
+      fallible<bool>("get_autostart", {}, kAsync, "", &commands::get_autostart),
       fallible<bool>("update_self_supported", {}, kAsync,
                      " Whether this install can apply updates in place: always on Windows."),
       fallible<Unit, bool>("set_minimize_to_tray", {"enabled"}, kAsync, "",

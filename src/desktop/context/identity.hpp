@@ -17,6 +17,9 @@ inline constexpr std::string_view kPackageName = "brackenfold-desktop";
 // The application's own folder in the user's home folder.
 inline constexpr std::string_view kAppHomeDirName = ".brackenfold";
 
+// The documentation site's start page, opened from the tray; its change log is "/changelog".
+inline constexpr std::string_view kDocsSiteUrl = "https://docs.brackenfold.com";
+
 // Origin of the cloud service's API as built: scheme and host, no path, no trailing "/".
 inline constexpr std::string_view kCloudApiOrigin = base::endpoints::kCloudApiOrigin;
 

@@ -45,6 +45,8 @@ void handle_deep_link(std::string_view url, const DeepLinkHooks& hooks) {
   auto parsed = boost::urls::parse_uri(url);
   if (!parsed) {
     base::log::warn(kTarget, "Failed to parse OAuth deep-link URL: {}", parsed.error().message());
+    base::log::warn(kTarget,
+                    "Deep link has neither an auth code nor an error (path None); ignoring");
     return;
   }
   const auto code = first_param(*parsed, "code");
@@ -64,7 +66,8 @@ void handle_deep_link(std::string_view url, const DeepLinkHooks& hooks) {
       hooks.sign_in_failed(OAuthError{std::move(*error), std::move(description)});
     return;
   }
-  base::log::warn(kTarget, "Deep link has neither an auth code nor an error (path {}); ignoring",
+  base::log::warn(kTarget,
+                  "Deep link has neither an auth code nor an error (path Some(\"{}\")); ignoring",
                   std::string_view(parsed->encoded_path()));
 }
 

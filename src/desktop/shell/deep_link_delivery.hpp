@@ -28,4 +28,20 @@ std::optional<std::string> first_deep_link_in_payload(std::string_view payload_j
 void on_second_instance(const webview::AppHandle& app, const std::vector<std::string>& argv,
                         const std::string& cwd);
 
+// The start-up's deep-link step: listens to the deep-link plugin's notifications, then replays
+// the link the program was started with. The plugin must be installed.
+void install_deep_link_handling(const webview::AppHandle& app);
+
+// A notification of the deep-link plugin (its URL list as JSON text): the first link of the
+// application goes to the handler; anything else is ignored silently.
+void on_deep_link_event(const webview::AppHandle& app, std::string_view payload_json);
+
+// One link to the handler: a sign-in callback's code and state start the token exchange as a
+// task; its error is reported to the front-end as "o-auth-error".
+void handle_app_deep_link(const webview::AppHandle& app, std::string_view url);
+
+// The token-exchange task: completes the sign-in, rebuilds the tray menu and reports the
+// outcome ("auth-success-event" or "o-auth-error").
+void finish_deep_link_login(const webview::AppHandle& app, std::string code, std::string state);
+
 } // namespace desktop::shell

@@ -131,6 +131,11 @@ public:
     states_->manage(std::make_shared<T>(std::move(value)));
     return *this;
   }
+  // For state that cannot be moved (it holds a lock or a connection pool).
+  template <typename T> Builder& manage_shared(std::shared_ptr<T> value) {
+    states_->manage(std::move(value));
+    return *this;
+  }
   Builder& invoke_handler(InvokeHandler handler);
   Builder& setup(SetupHook hook);
   // Where application commands run; by default a runtime of the application's own.

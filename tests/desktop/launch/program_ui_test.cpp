@@ -130,6 +130,33 @@ TEST_F(ProgramUi, ALaterStartHandsOverAndItsDeepLinkReachesThePage) {
             "Command plugin:deep-link|register not allowed by ACL");
 }
 
+TEST_F(ProgramUi, TheSignInCallbackOfASecondStartReachesTheHandler) {
+  auto session = open();
+  ASSERT_TRUE(session);
+  EXPECT_EQ(session->run("window.__errors = [];"
+                         "window.__BF_BRIDGE__.listen('o-auth-error',"
+                         " e => window.__errors.push(e.payload)).then(() => done(true));"),
+            true);
+  EXPECT_EQ(run_program({"brackenfold://callback?error=access_denied&error_description=No+way"}),
+            0);
+  ASSERT_TRUE(eventually([&] { return !session->run("done(window.__errors)").empty(); }));
+  EXPECT_EQ(session->run("done(window.__errors)"),
+            Json::array({{{"code", "access_denied"}, {"description", "No way"}}}));
+  // The same link again is a duplicate delivery: the window comes forward, nothing else.
+  EXPECT_EQ(run_program({"brackenfold://callback?error=access_denied&error_description=No+way"}),
+            0);
+  const fs::path log = home_.path() / ".brackenfold/logs/brackenfold.log";
+  ASSERT_TRUE(eventually([&] {
+    return fakes::read_file(log).find("Deep link already handled") != std::string::npos;
+  }));
+  const std::string text = fakes::read_file(log);
+  EXPECT_NE(text.find("[brackenfold_desktop_lib][INFO] Second instance carried a deep link — "
+                      "forwarded to the handler"),
+            std::string::npos);
+  EXPECT_NE(text.find("Second instance launched — focusing existing window"), std::string::npos);
+  EXPECT_EQ(session->run("done(window.__errors.length)"), 1);
+}
+
 TEST_F(ProgramUi, WindowStateIsRestoredAndSavedForTheMainWindowOnly) {
   const fs::path file = home_.path() / ".config/com.brackenfold.desktop/.window-state.json";
   fs::create_directories(file.parent_path());
@@ -159,6 +186,9 @@ TEST_F(ProgramUi, TheAutostartEntryAppearsAndGoes) {
   auto session = open();
   ASSERT_TRUE(session);
   const fs::path entry = home_.path() / ".config/autostart/Brackenfold Desktop.desktop";
+  // The first start of an installation registers it.
+  EXPECT_EQ(session->invoke("plugin:autostart|is_enabled"), ok(true));
+  EXPECT_EQ(session->invoke("plugin:autostart|disable"), ok(nullptr));
   EXPECT_EQ(session->invoke("plugin:autostart|is_enabled"), ok(false));
   EXPECT_EQ(session->invoke("plugin:autostart|enable"), ok(nullptr));
   ASSERT_TRUE(fs::exists(entry));

@@ -65,12 +65,15 @@ TEST(DeepLinkTest, ErrorsAndOtherLinks) {
   EXPECT_EQ(seen.failures, (std::vector<OAuthError>{{"access_denied", "User said no"},
                                                     {"server_error", std::nullopt}}));
   const auto lines = deep_link_lines(log);
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], "WARN Deep link carries an OAuth error: access_denied");
   EXPECT_EQ(lines[1], "WARN Deep link carries an OAuth error: server_error");
   EXPECT_EQ(lines[2],
-            "WARN Deep link has neither an auth code nor an error (path /project); ignoring");
+            "WARN Deep link has neither an auth code nor an error (path Some(\"/project\")); "
+            "ignoring");
   EXPECT_TRUE(lines[3].starts_with("WARN Failed to parse OAuth deep-link URL: ")) << lines[3];
+  EXPECT_EQ(lines[4], "WARN Deep link has neither an auth code nor an error (path None); ignoring")
+      << "a link that does not parse leaves both warnings";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "base/log/log.hpp"
+#include "desktop/api/credentials_store.hpp"
 #include "desktop/context/identity.hpp"
 #include "desktop/db/meta.hpp"
 
@@ -77,6 +78,10 @@ std::vector<TrayMenuItem> tray_menu_items(const std::vector<RecentProject>& rece
       item("restart", "Restart"),
       item("quit", "Quit"),
   };
+}
+
+std::optional<std::string> signed_in_user_id() {
+  return api::current_user_id();
 }
 
 std::vector<TrayMenuItem> build_tray_menu(const std::optional<std::string>& user_id) {

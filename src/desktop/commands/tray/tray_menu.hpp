@@ -44,6 +44,9 @@ query_recent_projects(db::Connection& db, const std::optional<std::string>& user
 // The menu around a list of recent projects (the disabled "No projects yet" when empty).
 std::vector<TrayMenuItem> tray_menu_items(const std::vector<RecentProject>& recent);
 
+// The signed-in account's id from the stored sign-in; none when signed out.
+std::optional<std::string> signed_in_user_id();
+
 // The menu from the database now; database trouble is logged and leaves the recent projects
 // empty.
 std::vector<TrayMenuItem> build_tray_menu(const std::optional<std::string>& user_id);

@@ -1,5 +1,6 @@
 #include "desktop/commands/window/minimize_to_tray.hpp"
 
+#include "desktop/commands/managed_state.hpp"
 #include "webview/app/app.hpp"
 
 namespace desktop {
@@ -7,27 +8,19 @@ namespace {
 
 constexpr std::string_view kMainWindow = "main";
 
-std::expected<MinimizeToTrayFlag*, AppError> managed_flag(const CommandContext& context) {
-  MinimizeToTrayFlag* flag = context.app ? context.app->try_state<MinimizeToTrayFlag>() : nullptr;
-  if (!flag)
-    return std::unexpected(
-        AppError{ErrorCode::InternalError, "Minimize-to-tray flag is not available", {}});
-  return flag;
-}
-
 } // namespace
 
 namespace commands {
 
 std::expected<bool, AppError> get_minimize_to_tray(const CommandContext& context) {
-  auto flag = managed_flag(context);
+  auto flag = commands::managed_state<MinimizeToTrayFlag>(context);
   if (!flag)
     return std::unexpected(std::move(flag.error()));
   return (*flag)->get();
 }
 
 std::expected<Unit, AppError> set_minimize_to_tray(const CommandContext& context, bool enabled) {
-  auto flag = managed_flag(context);
+  auto flag = commands::managed_state<MinimizeToTrayFlag>(context);
   if (!flag)
     return std::unexpected(std::move(flag.error()));
   (*flag)->set(enabled);

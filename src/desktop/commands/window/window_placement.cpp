@@ -8,6 +8,7 @@
 #include "base/log/log.hpp"
 #include "desktop/db/meta.hpp"
 #include "webview/app/app.hpp"
+#include "webview/plugins/window_state/window_state_plugin.hpp"
 
 namespace desktop {
 namespace {
@@ -66,8 +67,14 @@ void persist_window_placement(const webview::AppHandle& app) {
 namespace commands {
 
 std::expected<Unit, AppError> save_window_placement(const CommandContext& context) {
-  if (context.app)
-    persist_window_placement(*context.app);
+  if (!context.app)
+    return Unit{};
+  const webview::AppHandle& app = *context.app;
+  if (auto* plugin = app.plugin<webview::WindowStatePlugin>()) {
+    if (auto saved = plugin->save_window_state(app, webview::kStateAll); !saved)
+      base::log::warn(kTarget, "Failed to save window state: {}", saved.error().message());
+  }
+  persist_window_placement(app);
   return Unit{};
 }
 

@@ -67,6 +67,7 @@ private:
   static WebKitWebView* on_automation_web_view(WebKitAutomationSession* session, gpointer self);
 
   void serve(WebKitURISchemeRequest* request);
+  void load_hidden_pages();
   void refuse(std::string_view url);
   void flush_outbox();
   void destroyed(const std::string& label);
@@ -114,6 +115,7 @@ std::expected<void, HostError> GtkHost::create_windows(const std::vector<WindowC
                      this);
   }
 
+  bool has_visible = false;
   for (const auto& config : windows) {
     if (!config.create)
       continue;
@@ -143,8 +145,19 @@ std::expected<void, HostError> GtkHost::create_windows(const std::vector<WindowC
     order_.push_back(config.label);
 
     const std::string_view separator = config.url.starts_with("/") ? "" : "/";
-    raw->load(fmt::format("{}{}{}", kAppOrigin, separator, config.url));
+    std::string url = fmt::format("{}{}{}", kAppOrigin, separator, config.url);
+    if (config.visible) {
+      raw->on_first_load = [this] { load_hidden_pages(); };
+      raw->load(url);
+      has_visible = true;
+    } else {
+      raw->defer_load(std::move(url));
+    }
   }
+  // Hidden windows load once a visible one has loaded (or when shown); with nothing visible
+  // there is nothing to wait for.
+  if (!has_visible)
+    load_hidden_pages();
   return {};
 }
 
@@ -264,6 +277,11 @@ void GtkHost::flush_outbox() {
     if (auto it = windows_.find(label); it != windows_.end())
       it->second->deliver(messages);
   }
+}
+
+void GtkHost::load_hidden_pages() {
+  for (auto& [label, window] : windows_)
+    window->load_pending();
 }
 
 void GtkHost::run_on_main(std::function<void()> task) {

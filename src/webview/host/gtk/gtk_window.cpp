@@ -72,6 +72,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   if (event == WEBKIT_LOAD_COMMITTED)
     static_cast<GtkHostWindow*>(self)->page_committed();
+  else if (event == WEBKIT_LOAD_FINISHED)
+    static_cast<GtkHostWindow*>(self)->page_finished();
 }
 
 Monitor describe(GdkMonitor* monitor) {
@@ -194,6 +196,14 @@ void GtkHostWindow::load(const std::string& url) {
   webkit_web_view_load_uri(view_, url.c_str());
 }
 
+void GtkHostWindow::load_pending() {
+  if (!pending_url_ || !alive_)
+    return;
+  const std::string url = std::move(*pending_url_);
+  pending_url_.reset();
+  load(url);
+}
+
 void GtkHostWindow::deliver(const std::vector<std::string>& messages) {
   if (!alive_)
     return;
@@ -259,6 +269,15 @@ void GtkHostWindow::page_committed() {
   delegate_.on_page_load(label_);
 }
 
+void GtkHostWindow::page_finished() {
+  if (first_load_done_)
+    return;
+  first_load_done_ = true;
+  base::log::info("webview::gtk", "first page load in web view '{}'", label_);
+  if (on_first_load)
+    on_first_load();
+}
+
 bool GtkHostWindow::close_requested() {
   WindowEvent event(WindowEvent::Kind::CloseRequested);
   delegate_.on_window_event(label_, event);
@@ -309,6 +328,7 @@ void GtkHostWindow::widget_destroyed() {
 
 WindowResult<void> GtkHostWindow::show() {
   REQUIRE_ALIVE;
+  load_pending();
   gtk_widget_show(window_);
   return {};
 }

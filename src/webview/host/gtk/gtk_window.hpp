@@ -5,6 +5,8 @@
 #include "webview/host/host.hpp"
 
 #include <functional>
+#include <optional>
+#include <string>
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
@@ -24,17 +26,24 @@ public:
   // The top-level widget; none once the window is gone.
   GtkWidget* widget() const { return alive_ ? window_ : nullptr; }
   void load(const std::string& url);
+  // Keeps the page to load until `load_pending` (or the window is first shown): a hidden
+  // window's page does not compete with the visible window's first load.
+  void defer_load(std::string url) { pending_url_ = std::move(url); }
+  void load_pending();
   // Hands messages to the page's bridge script, as data, in order.
   void deliver(const std::vector<std::string>& messages);
   // A call arrived on the bridge channel of this web view.
   void host_message(WebKitJavascriptResult* result);
   void page_committed();
+  void page_finished();
   // Tears the window down without raising events (host shutdown).
   void destroy_silently();
 
   std::function<void()> on_destroyed;
   // Told of every navigation and new window the web view refused.
   std::function<void(std::string_view url)> on_navigation_refused;
+  // Told once, when the web view has loaded its first page.
+  std::function<void()> on_first_load;
 
   const std::string& label() const override { return label_; }
   const WindowConfig& config() const override { return config_; }
@@ -84,6 +93,8 @@ private:
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   bool alive_ = true;
+  std::optional<std::string> pending_url_;
+  bool first_load_done_ = false;
   bool minimized_ = false;
   bool maximized_ = false;
   bool fullscreen_ = false;

@@ -1,0 +1,25 @@
+// Start at login: the operating system's own registration, made and removed through the
+// start-at-login plugin. Nothing of it is kept in the database.
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/commands/command_context.hpp"
+
+namespace webview {
+class AppHandle;
+}
+
+namespace desktop::commands {
+
+// Registers the program to start at login; the plugin's error as text.
+std::expected<void, std::string> enable_autostart(const webview::AppHandle& app);
+
+// internal_error "Failed to check autostart status: {}".
+std::expected<bool, AppError> get_autostart(const CommandContext& context);
+// internal_error "Failed to enable autostart: {}" or "Failed to disable autostart: {}".
+std::expected<Unit, AppError> set_autostart(const CommandContext& context, bool enabled);
+
+} // namespace desktop::commands

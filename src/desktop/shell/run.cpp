@@ -1,0 +1,111 @@
+#include "desktop/shell/run.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "base/log/panic.hpp"
+#include "base/runtime/runtime.hpp"
+#include "desktop/api/api_client.hpp"
+#include "desktop/bindings/builder.hpp"
+#include "desktop/bindings/dispatch.hpp"
+#include "desktop/commands/auth/oauth_state.hpp"
+#include "desktop/commands/window/minimize_to_tray.hpp"
+#include "desktop/commands/window/window_placement.hpp"
+#include "desktop/context/application_context.hpp"
+#include "desktop/shell/deep_link_delivery.hpp"
+#include "desktop/shell/logging.hpp"
+#include "desktop/shell/plugins.hpp"
+#include "desktop/shell/setup.hpp"
+#include "desktop/utils/env.hpp"
+#include "platform/stack_thread.hpp"
+#include "webview/app/app.hpp"
+#include "webview/host/gtk/gtk_host.hpp"
+#include "webview/modules/core_modules.hpp"
+
+namespace desktop::shell {
+namespace {
+
+constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
+constexpr std::size_t kTaskThreads = 4;
+
+// Builds with test hooks let WebDriver drive the pages: it starts the program with the address
+// of its inspector server in the environment.
+bool automation_requested() {
+#ifdef BF_TEST_HOOKS
+  const char* server = std::getenv("WEBKIT_INSPECTOR_SERVER");
+  return server != nullptr && *server != '\0';
+#else
+  return false;
+#endif
+}
+
+// The managed state objects, each with its value at start, in the order of the run sequence.
+void register_managed_state(webview::Builder& builder) {
+  // The one HTTP client of every cloud call: 30 s to connect, 60 s for a whole request.
+  builder.manage_shared(std::make_shared<api::ApiClient>());
+  builder.manage(commands::auth::OAuthState{});
+  builder.manage(MinimizeToTrayFlag{true});
+}
+
+// The generated context, made on a thread with an 8 MiB stack. A panic there ends the process
+// with exit code 101 through the panic hook, before any window exists.
+webview::Context create_context() {
+  std::optional<webview::Context> context;
+  const auto started = platform::run_on_stack(kContextStackBytes, "bf-gen-context", [&] {
+    context = context::generate_context(context::kFrontendAssets);
+  });
+  if (!started)
+    base::panic("unable to create thread with 8MiB stack");
+  return std::move(*context);
+}
+
+} // namespace
+
+int run(std::optional<platform::single_instance::ClaimHandles> claim) {
+  install_panic_hook();
+  auto bindings = std::make_shared<const bindings::BindingsBuilder>(bindings::build_bindings());
+
+  const auto home = utils::app_home_dir();
+  if (!home)
+    base::panic("home directory must be resolvable");
+  webview::Builder builder;
+  add_plugins(builder, {on_second_instance, *home, std::move(claim)});
+  webview::add_core_modules(builder);
+
+  base::runtime::RuntimeOptions runtime_options;
+  runtime_options.task_threads = kTaskThreads;
+  auto runtime = std::make_shared<base::runtime::Runtime>(runtime_options);
+  builder.executor(std::make_shared<webview::RuntimeExecutor>(runtime));
+  register_managed_state(builder);
+
+  builder.invoke_handler(bindings::invoke_handler());
+  auto outcome = std::make_shared<SetupOutcome>();
+  builder.setup(make_setup_hook(std::move(bindings), runtime, outcome));
+
+  webview::Context context = create_context();
+  webview::GtkHostOptions options;
+  options.allow_automation = automation_requested();
+  auto host = webview::make_gtk_host(options);
+  if (!host) {
+    std::fprintf(stderr, "brackenfold: %s\n", host.error().message().c_str());
+    return 1;
+  }
+  int code = 0;
+  {
+    auto app = builder.build(std::move(context), std::move(*host));
+    if (!app)
+      base::panic("failed to build the application: " + app.error().message());
+    code = app->run([outcome](const webview::AppHandle& handle, webview::RunEvent event) {
+      if (event != webview::RunEvent::Exit)
+        return;
+      if (outcome->placement_saver)
+        outcome->placement_saver->stop();
+      persist_window_placement(handle);
+    });
+  }
+  runtime->shutdown();
+  return code;
+}
+
+} // namespace desktop::shell

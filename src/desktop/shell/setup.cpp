@@ -1,0 +1,92 @@
+#include "desktop/shell/setup.hpp"
+
+#include "base/log/log.hpp"
+#include "desktop/commands/project/claude_plugins/claude_registry.hpp"
+#include "desktop/commands/settings/autostart.hpp"
+#include "desktop/commands/window/minimize_to_tray.hpp"
+#include "desktop/commands/window/window_placement.hpp"
+#include "desktop/db/meta.hpp"
+#include "desktop/db/recovery.hpp"
+#include "desktop/shell/cache_reconcile.hpp"
+#include "desktop/shell/deep_link_delivery.hpp"
+#include "desktop/shell/startup_steps.hpp"
+#include "desktop/shell/store_steps.hpp"
+#include "desktop/shell/tray.hpp"
+#include "desktop/utils/typed_events.hpp"
+
+namespace desktop::shell {
+namespace {
+
+constexpr std::string_view kMainWindow = "main";
+
+// A fresh install starts at login from now on; the flag only records that it was done.
+void enable_autostart_on_fresh_install(const webview::AppHandle& app) {
+  if (auto enabled = commands::enable_autostart(app); enabled) {
+    base::log::info(kSetupTarget, "Autostart enabled (fresh install)");
+  } else {
+    base::log::warn(kSetupTarget, "Failed to enable autostart on fresh install: {}",
+                    enabled.error());
+  }
+  auto db = db::open_db();
+  if (!db) {
+    base::log::warn(kSetupTarget, "Failed to open DB to persist autostart flag: {}",
+                    db.error().message);
+    return;
+  }
+  if (auto stored = db::meta_set(*db, kAutostartInitializedKey, "true"); !stored)
+    base::log::warn(kSetupTarget, "Failed to persist autostart_initialized flag: {}",
+                    stored.error().message);
+}
+
+} // namespace
+
+std::expected<void, webview::StartupError>
+run_setup(const webview::AppHandle& app, base::runtime::Runtime& runtime, SetupOutcome& outcome) {
+  log_start_banner();
+  const bool fresh = is_fresh_install();
+  auto recovered = db::init_db_with_recovery();
+  if (!recovered) {
+    base::log::error(kSetupTarget, "Fatal: database could not be initialized or recovered: {}",
+                     recovered.error().message);
+    return std::unexpected(webview::StartupError{recovered.error().message});
+  }
+  if (*recovered)
+    base::log::info(kSetupTarget, "Continuing startup on a freshly recovered database");
+
+  if (fresh) {
+    enable_autostart_on_fresh_install(app);
+  } else {
+    reconcile_team_cache_with_store(app, installed_package_paths());
+    cleanup_legacy_library(commands::unregister_claude_marketplace);
+  }
+  start_exec_mode_sweep();
+
+  if (auto tray = create_tray(app); !tray)
+    return tray;
+
+  clamp_main_window_to_min_size(app);
+  restore_window_placement(app);
+  if (app.window(kMainWindow)) {
+    outcome.placement_saver = std::make_shared<PlacementSaver>(
+        runtime, [app] { (void)commands::save_window_placement(CommandContext{&app}); });
+    install_placement_saving(app, outcome.placement_saver);
+    install_close_to_tray(app);
+  }
+  install_deep_link_handling(app);
+  return {};
+}
+
+webview::SetupHook make_setup_hook(std::shared_ptr<const bindings::BindingsBuilder> bindings,
+                                   std::shared_ptr<base::runtime::Runtime> runtime,
+                                   std::shared_ptr<SetupOutcome> outcome) {
+  return
+      [bindings = std::move(bindings), runtime = std::move(runtime), outcome = std::move(outcome)](
+          const webview::AppHandle& app) mutable -> std::expected<void, webview::StartupError> {
+        mount_event_registry(app, bindings->event_payloads());
+        auto result = run_setup(app, *runtime, *outcome);
+        bindings.reset();
+        return result;
+      };
+}
+
+} // namespace desktop::shell
