@@ -5,6 +5,7 @@
 #include "store_fixture.hpp"
 #include "zel/core/tree_hash.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fmt/format.h>
@@ -40,15 +41,19 @@ TEST_F(StoreTest, AKilledInstallLeavesTheOldOrTheNewPackageWhole) {
 
   std::mt19937 random(12345);
   std::set<std::string> seen;
-  for (int round = 0; round < 25; ++round) {
+  // On a loaded machine a forked child can start so late that every kill lands before its
+  // first install ends: the window then widens until kills have landed on both sides.
+  auto window = 3 * one_install.count() + 1;
+  for (int round = 0; round < 25 || (seen.size() < 2 && round < 100); ++round) {
+    if (round % 5 == 4 && seen.size() < 2)
+      window = std::min<decltype(window)>(window * 2, 2'000'000);
     const pid_t child = ::fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
       for (int i = 0;; ++i)
         (void)install_package(store_, i % 2 == 0 ? b : a, InstallMode::Registry);
     }
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(random() % (3 * one_install.count() + 1)));
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % window));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
