@@ -39,6 +39,15 @@ public:
     std::lock_guard lock(backend_->mutex);
     return backend_->records;
   }
+  // The messages logged at `level` under `target`, in order.
+  std::vector<std::string> messages(base::log::Level level, std::string_view target) const {
+    std::lock_guard lock(backend_->mutex);
+    std::vector<std::string> out;
+    for (const auto& record : backend_->records)
+      if (record.level == level && record.target == target)
+        out.push_back(record.message);
+    return out;
+  }
 
 private:
   struct Backend : base::log::Backend {

@@ -5,6 +5,7 @@
 #include "fakes/capturing_log.hpp"
 #include "fakes/files.hpp"
 #include "fakes/http_server.hpp"
+#include "fakes/test_folder.hpp"
 #include "zel/core/store/storage.hpp"
 #include "zel/core/tree_hash.hpp"
 
@@ -32,17 +33,13 @@ std::string sha256_hex(const std::string& bytes) {
 
 class Fetcher : public testing::Test {
 protected:
-  fs::path root_ =
-      fs::path(testing::TempDir()) /
-      ("fetcher_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+  fakes::TestFolder folder_{"fetcher_"};
+  fs::path root_ = folder_.path();
   fakes::HttpServer server_;
   fakes::CapturingLog log_;
   std::string package_ =
       as_text(archive_test::build_tar_gz({{.name = "tools/zel.toml", .content = "[package]\n"},
                                           {.name = "tools/otls/a.hda", .content = "hda"}}));
-
-  void SetUp() override { fs::remove_all(root_); }
-  void TearDown() override { fs::remove_all(root_); }
 
   ArchiveFetcher fetcher(std::uint64_t parallel = kDefaultParallelDownloads) {
     auto made = new_archive_fetcher(root_ / "cache", root_ / "fetch", parallel);
@@ -54,13 +51,7 @@ protected:
         path, {.status = 200, .body = std::move(body), .content_type = "application/octet-stream"});
     return server_.url(path);
   }
-  std::vector<std::string> logged(Level level) const {
-    std::vector<std::string> out;
-    for (const auto& record : log_.records())
-      if (record.level == level && record.target == kTarget)
-        out.push_back(record.message);
-    return out;
-  }
+  std::vector<std::string> logged(Level level) const { return log_.messages(level, kTarget); }
 };
 
 TEST_F(Fetcher, DownloadsChecksExtractsAndThenReusesTheFolder) {

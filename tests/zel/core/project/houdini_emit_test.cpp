@@ -3,6 +3,7 @@
 #include "fakes/capturing_log.hpp"
 #include "fakes/files.hpp"
 #include "fakes/package_folders.hpp"
+#include "fakes/test_folder.hpp"
 #include "zel/package/load_manifest.hpp"
 #include "zel/package/runtime.hpp"
 
@@ -18,17 +19,12 @@ constexpr std::string_view kTarget = "zel_core::project::houdini_emit";
 
 class HoudiniEmit : public testing::Test {
 protected:
-  fs::path root_ =
-      fs::path(testing::TempDir()) /
-      ("emit_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+  fakes::TestFolder folder_{"emit_"};
+  fs::path root_ = folder_.path();
   fs::path packages_ = root_ / "project" / ".zel" / "packages";
   fakes::CapturingLog log_;
 
-  void SetUp() override {
-    fs::remove_all(root_);
-    fs::create_directories(packages_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { fs::create_directories(packages_); }
 
   InstalledPackage installed(const std::string& path, const std::string& extra = "",
                              const std::map<std::string, std::string>& files = {},
@@ -48,13 +44,7 @@ protected:
     EXPECT_TRUE(manifest) << manifest.error().message();
     return manifest->runtime;
   }
-  std::vector<std::string> logged(Level level) const {
-    std::vector<std::string> out;
-    for (const auto& record : log_.records())
-      if (record.level == level && record.target == kTarget)
-        out.push_back(record.message);
-    return out;
-  }
+  std::vector<std::string> logged(Level level) const { return log_.messages(level, kTarget); }
 };
 
 TEST_F(HoudiniEmit, APackageFileNamesItsFolderEnvironmentAndCondition) {

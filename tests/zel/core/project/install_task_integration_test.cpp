@@ -6,6 +6,7 @@
 #include "fakes/fake_registry.hpp"
 #include "fakes/files.hpp"
 #include "fakes/package_folders.hpp"
+#include "fakes/test_folder.hpp"
 #include "zel/core/project/houdini_emit.hpp"
 #include "zel/core/project/project.hpp"
 #include "zel/core/tree_hash.hpp"
@@ -34,9 +35,8 @@ std::string sha256_hex(const std::string& bytes) {
 
 class InstallTask : public testing::Test {
 protected:
-  fs::path root_ =
-      fs::path(testing::TempDir()) /
-      ("task_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+  fakes::TestFolder folder_{"task_"};
+  fs::path root_ = folder_.path();
   FakeRegistry registry_{"/v1/registry"};
   fakes::CapturingLog log_;
   std::shared_ptr<config::Config> config_ = std::make_shared<config::Config>();
@@ -44,7 +44,6 @@ protected:
   std::optional<PackageProject> project_;
 
   void SetUp() override {
-    fs::remove_all(root_);
     config_->storage = {root_ / "zel", root_ / "zel" / "cache", root_ / "zel" / "packages",
                         root_ / "zel" / "registry"};
     config_->install.parallel_downloads = 8;
@@ -53,7 +52,6 @@ protected:
     ASSERT_TRUE(opened) << opened.error().message();
     project_.emplace(std::move(*opened));
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   std::string serve(const std::string& path, const std::string& body) {
     registry_.answer(path, {.status = 200, .body = body, .content_type = "application/gzip"});

@@ -2,6 +2,7 @@
 
 #include "fakes/capturing_log.hpp"
 #include "fakes/package_folders.hpp"
+#include "fakes/test_folder.hpp"
 #include "platform/host.hpp"
 #include "zel/core/project/package_env.hpp"
 
@@ -15,20 +16,17 @@ namespace fs = std::filesystem;
 
 class Project : public testing::Test {
 protected:
-  fs::path root_ =
-      fs::path(testing::TempDir()) /
-      ("project_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+  fakes::TestFolder folder_{"project_"};
+  fs::path root_ = folder_.path();
   fakes::CapturingLog log_;
   std::shared_ptr<config::Config> config_ = std::make_shared<config::Config>();
   std::shared_ptr<StorageManager> store_ = std::make_shared<StorageManager>();
 
   void SetUp() override {
-    fs::remove_all(root_);
     config_->storage = {root_ / "zel", root_ / "zel" / "cache", root_ / "zel" / "packages",
                         root_ / "zel" / "registry"};
     store_->folders = config_->storage;
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   PackageProject open() {
     auto project = open_project(root_ / "project", store_, config_);

@@ -3,6 +3,7 @@
 #include "base/runtime/runtime.hpp"
 #include "fakes/files.hpp"
 #include "fakes/package_folders.hpp"
+#include "fakes/test_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,10 @@ namespace fs = std::filesystem;
 
 class AtomicFile : public testing::Test {
 protected:
-  fs::path root_ =
-      fs::path(testing::TempDir()) /
-      ("atomic_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+  fakes::TestFolder folder_{"atomic_"};
+  fs::path root_ = folder_.path();
 
-  void SetUp() override {
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { fs::create_directories(root_); }
 };
 
 TEST_F(AtomicFile, ReplacesTheWholeFileAndLeavesNothingBeside) {
