@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <fmt/format.h>
+#include <optional>
 #include <vector>
 
 namespace zel::core {
@@ -78,6 +79,28 @@ std::error_code remove_folder_whole(const fs::path& folder) {
                       shown(folder), shown(doomed));
   }
   return ec;
+}
+
+// The entry's own status (a link not followed); none when nothing is there. `op` names a
+// failure to read it.
+std::expected<std::optional<fs::file_status>, StorageError> own_status(const fs::path& path,
+                                                                       std::string_view op) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  if (status.type() == fs::file_type::not_found)
+    return std::nullopt;
+  if (ec)
+    return std::unexpected(io_op(std::string(op), path, ec));
+  return status;
+}
+
+void warn_replacing(const fs::file_status& status, const fs::path& target, std::string_view name,
+                    std::string_view version) {
+  if (fs::is_symlink(status))
+    base::log::warn(kTarget, "replacing existing link install for {}@{} at {}", name, version,
+                    shown(target));
+  else
+    base::log::warn(kTarget, "package {}@{} already exists, removing old version", name, version);
 }
 
 } // namespace
@@ -183,13 +206,10 @@ std::expected<void, StorageError> commit_dev_copy(const fs::path& staging,
 }
 
 std::expected<void, StorageError> replace_prior_dev_link(const fs::path& container) {
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(container, ec);
-  if (status.type() == fs::file_type::not_found)
-    return {};
-  if (ec)
-    return std::unexpected(io_op("stat dev container", container, ec));
-  if (!fs::is_symlink(status))
+  auto status = own_status(container, "stat dev container");
+  if (!status)
+    return std::unexpected(std::move(status.error()));
+  if (!*status || !fs::is_symlink(**status))
     return {};
   base::log::warn(kTarget, "replacing prior dev link at {} with a content-addressed copy",
                   shown(container));
@@ -205,18 +225,13 @@ bool has_package_manifest(const fs::path& folder) {
 
 std::expected<void, StorageError>
 clear_install_target(const fs::path& target, std::string_view name, std::string_view version) {
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(target, ec);
-  if (status.type() == fs::file_type::not_found)
+  auto status = own_status(target, "stat install target");
+  if (!status)
+    return std::unexpected(std::move(status.error()));
+  if (!*status)
     return {};
-  if (ec)
-    return std::unexpected(io_op("stat install target", target, ec));
-  if (fs::is_symlink(status))
-    base::log::warn(kTarget, "replacing existing link install for {}@{} at {}", name, version,
-                    shown(target));
-  else
-    base::log::warn(kTarget, "package {}@{} already exists, removing old version", name, version);
-  return remove_install_entry(target, status, name, version);
+  warn_replacing(**status, target, name, version);
+  return remove_install_entry(target, **status, name, version);
 }
 
 std::expected<void, StorageError> remove_install_entry(const fs::path& entry,
@@ -242,25 +257,22 @@ std::expected<void, StorageError> publish_install_entry(const fs::path& staged,
                                                         const fs::path& target,
                                                         std::string_view name,
                                                         std::string_view version) {
-  std::error_code ec;
-  fs::file_status status = fs::symlink_status(target, ec);
-  if (status.type() == fs::file_type::not_found) {
+  auto existing = own_status(target, "stat install target");
+  if (existing && !*existing) {
     std::error_code moved = platform::rename_no_replace(staged, target);
     if (!moved)
       return {};
     if (moved != std::errc::file_exists)
       return std::unexpected(io_op("commit install to", target, moved));
     // Another install published first; this one replaces it below.
-    status = fs::symlink_status(target, ec);
+    existing = own_status(target, "stat install target");
+    if (existing && !*existing)
+      return std::unexpected(io_op("commit install to", target, moved));
   }
-  if (ec && status.type() != fs::file_type::not_found)
-    return std::unexpected(io_op("stat install target", target, ec));
-
-  if (fs::is_symlink(status))
-    base::log::warn(kTarget, "replacing existing link install for {}@{} at {}", name, version,
-                    shown(target));
-  else
-    base::log::warn(kTarget, "package {}@{} already exists, removing old version", name, version);
+  if (!existing)
+    return std::unexpected(std::move(existing.error()));
+  const fs::file_status status = **existing;
+  warn_replacing(status, target, name, version);
 
   std::error_code swapped = platform::fs::exchange_entries(staged, target);
   if (swapped) {
@@ -269,6 +281,7 @@ std::expected<void, StorageError> publish_install_entry(const fs::path& staged,
     // A file system that cannot swap: the old entry goes first, then the new one moves in.
     if (auto removed = remove_install_entry(target, status, name, version); !removed)
       return removed;
+    std::error_code ec;
     fs::rename(staged, target, ec);
     if (ec)
       return std::unexpected(io_op("commit install to", target, ec));
@@ -277,6 +290,7 @@ std::expected<void, StorageError> publish_install_entry(const fs::path& staged,
 
   // The old entry now stands at the staging name.
   remove_exec_modes_sidecar(target);
+  std::error_code ec;
   const fs::file_status old_status = fs::symlink_status(staged, ec);
   if (auto removed = remove_install_entry(staged, old_status, name, version); !removed)
     base::log::warn(kTarget, "Failed to remove the replaced install of {}@{} at {}: {}", name,
