@@ -76,6 +76,21 @@ public:
                " e => done({ok: false, value: e}));");
   }
 
+  // The handles of the program's windows, and the one scripts run in.
+  std::vector<std::string> window_handles() {
+    const auto reply = call("GET", "/window/handles");
+    std::vector<std::string> handles;
+    for (const auto& handle : reply.body.value("value", nlohmann::json::array()))
+      handles.push_back(handle.get<std::string>());
+    return handles;
+  }
+  std::string current_window() { return call("GET", "/window").body.value("value", std::string()); }
+  // Makes the window `handle` the one scripts run in.
+  bool switch_to_window(const std::string& handle) {
+    const nlohmann::json body{{"handle", handle}};
+    return call("POST", "/window", &body).status == 200;
+  }
+
   HttpReply call(const std::string& method, const std::string& path,
                  const nlohmann::json* body = nullptr) {
     return webdriver_request(method, url(path), body);

@@ -27,6 +27,7 @@
 #include "desktop/commands/houdini/editions.hpp"
 #include "desktop/commands/logs/error_report.hpp"
 #include "desktop/commands/logs/log_tail.hpp"
+#include "desktop/commands/logs/logs_window.hpp"
 #include "desktop/commands/package_scripts/package_script_types.hpp"
 #include "desktop/commands/project/launch/dev_build_events.hpp"
 #include "desktop/commands/project/launch/hython_result.hpp"
@@ -142,10 +143,12 @@ std::vector<CommandDef> make_command_table() {
                      " Hides the cropper window: called by the cropper after submit or cancel (its "
                      "result event is already sent) and by the main window as a safety hatch."),
       fallible<Unit>("logs_open", {}, kAsync,
-                     " Shows and focuses the `logs` window (controlled like the cropper window)."),
+                     " Shows and focuses the `logs` window (controlled like the cropper window).",
+                     &commands::logs_open),
       fallible<Unit>("logs_close", {}, kAsync,
                      " Hides the `logs` window: called by its Close button and by the main window "
-                     "as a safety hatch."),
+                     "as a safety hatch.",
+                     &commands::logs_close),
       fallible<std::string, std::optional<std::uint32_t>>(
           "read_app_log", {"max_bytes"}, kAsync,
           " Tail of the desktop log `~/.brackenfold/logs/brackenfold.log`: at most `maxBytes` from "

@@ -1,6 +1,7 @@
 #include "desktop/shell/setup.hpp"
 
 #include "base/log/log.hpp"
+#include "desktop/commands/logs/logs_window.hpp"
 #include "desktop/commands/project/claude_plugins/claude_registry.hpp"
 #include "desktop/commands/settings/autostart.hpp"
 #include "desktop/commands/window/minimize_to_tray.hpp"
@@ -72,6 +73,7 @@ run_setup(const webview::AppHandle& app, base::runtime::Runtime& runtime, SetupO
     install_placement_saving(app, outcome.placement_saver);
     install_close_to_tray(app);
   }
+  install_logs_close_hides(app);
   install_deep_link_handling(app);
   return {};
 }

@@ -1,110 +1,13 @@
 // The program `brackenfold` itself under a private X server, driven through its page by
 // WebKitWebDriver: a later start handing over, deep links, window state, start at login, the
 // opener's refusals and the self-update against a loopback update server.
-#include "fakes/desktop_tools.hpp"
 #include "fakes/files.hpp"
 #include "fakes/http_server.hpp"
 #include "fakes/minisign_signer.hpp"
-#include "fakes/scoped_env.hpp"
 #include "fakes/tar_gz.hpp"
-#include "fakes/temp_home.hpp"
-#include "platform/process/process.hpp"
-#include "webview/webdriver_client.hpp"
+#include "program_ui_fixture.hpp"
 
-using namespace std::chrono_literals;
-using Json = nlohmann::json;
-namespace fs = std::filesystem;
-
-namespace {
-
-class ProgramUi : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    const auto xvfb = webview_test::find_program("Xvfb");
-    driver_program_ = webview_test::find_program("WebKitWebDriver");
-    if (!xvfb || !driver_program_)
-      return;
-    auto server = webview_test::Xvfb::start(*xvfb, 15s);
-    if (server) {
-      webview_test::use_display(server->display());
-      xvfb_ = new webview_test::Xvfb(std::move(*server));
-    }
-  }
-  static void TearDownTestSuite() {
-    delete xvfb_;
-    xvfb_ = nullptr;
-  }
-
-  void SetUp() override {
-    if (xvfb_ == nullptr)
-      GTEST_SKIP() << "Xvfb or WebKitWebDriver is not installed";
-    const fs::path run = home_.path() / "run";
-    fs::create_directories(run);
-    fs::permissions(run, fs::perms::owner_all);
-    env_.set("XDG_RUNTIME_DIR", run.string());
-    env_.set("XDG_CONFIG_HOME", (home_.path() / ".config").string());
-    env_.set("XDG_DATA_HOME", (home_.path() / ".local/share").string());
-    env_.set("XDG_CACHE_HOME", (home_.path() / ".cache").string());
-    env_.set("BF_UPDATE_ENDPOINT", std::nullopt);
-    env_.set("BF_UPDATE_PUBKEY", std::nullopt);
-    tools_.emplace(home_.path() / "tools");
-  }
-
-  // A session over the program (at `program`), its environment as set up to here.
-  std::unique_ptr<webview_test::WebDriverSession> open(const std::string& program = BF_PROGRAM,
-                                                       const std::vector<std::string>& args = {}) {
-    driver_.reset();
-    auto driver = webview_test::WebDriver::start(*driver_program_);
-    EXPECT_TRUE(driver.has_value()) << driver.error();
-    if (!driver)
-      return nullptr;
-    driver_.emplace(std::move(*driver));
-    auto session = driver_->open(program, args);
-    EXPECT_TRUE(session.has_value()) << session.error();
-    return session ? std::move(*session) : nullptr;
-  }
-
-  // Runs the program to its end; its exit code, or -1 when it did not end in time.
-  static int run_program(std::vector<std::string> args) {
-    platform::SpawnOptions options;
-    options.program = BF_PROGRAM;
-    options.args = std::move(args);
-    options.out = platform::Stdio::null();
-    auto child = platform::spawn(options);
-    if (!child)
-      return -1;
-    auto status = child->wait_for(20s);
-    if (!status || !*status) {
-      (void)child->kill();
-      return -1;
-    }
-    return (*status)->code;
-  }
-
-  static bool eventually(const std::function<bool()>& condition) {
-    const auto until = std::chrono::steady_clock::now() + 15s;
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > until)
-        return false;
-      std::this_thread::sleep_for(50ms);
-    }
-    return true;
-  }
-
-  fakes::TempHome home_;
-  fakes::ScopedEnv env_;
-  std::optional<fakes::DesktopTools> tools_;
-  std::optional<webview_test::WebDriver> driver_;
-
-  static inline webview_test::Xvfb* xvfb_ = nullptr;
-  static inline std::optional<std::string> driver_program_;
-};
-
-Json ok(const Json& value) {
-  return Json{{"ok", true}, {"value", value}};
-}
-
-} // namespace
+using namespace program_ui;
 
 TEST_F(ProgramUi, ALaterStartHandsOverAndItsDeepLinkReachesThePage) {
   auto session = open();

@@ -1,0 +1,100 @@
+// The front-end's main flows in the real program, through its own pages: the browser sign-in
+// against the fake cloud service, ended by the deep link of a later start, and "Open logs",
+// which shows the log's tail in the logs window and shows it again after a close from its frame.
+#include "fakes/fake_cloud.hpp"
+#include "frame_close.hpp"
+#include "program_ui_fixture.hpp"
+
+using namespace program_ui;
+
+namespace {
+
+// Waits in the page until `condition` (a JavaScript expression) holds; its value as text, or
+// "timeout".
+std::string wait_until(webview_test::WebDriverSession& session, const std::string& condition) {
+  const auto value =
+      session.run("const t0 = Date.now(); const poll = () => { let v; try { v = (" + condition +
+                  "); } catch (e) { v = undefined; } if (v) done(String(v));"
+                  " else if (Date.now() - t0 > 15000) done('timeout');"
+                  " else setTimeout(poll, 50); }; poll();");
+  return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+std::string page_shows(const std::string& text) {
+  return "document.body.innerText.includes(" + Json(text).dump() + ") && 'shown'";
+}
+
+// Clicks the first button whose text is `label`, once there is one.
+std::string click_button(webview_test::WebDriverSession& session, const std::string& label) {
+  return wait_until(session, "(() => { const b = [...document.querySelectorAll('button')]"
+                             ".find(b => b.textContent.trim() === " +
+                                 Json(label).dump() +
+                                 " && !b.disabled); if (b) { b.click(); return 'clicked'; } })()");
+}
+
+bool logs_window_visible(webview_test::WebDriverSession& session) {
+  return session.invoke("plugin:window|is_visible", {{"label", "logs"}}) == ok(true);
+}
+
+// The handle of the window whose page shows the logs view, once it does; the current window
+// stays the current one.
+std::optional<std::string> logs_window_handle(webview_test::WebDriverSession& session) {
+  const std::string current = session.current_window();
+  std::optional<std::string> found;
+  const auto until = std::chrono::steady_clock::now() + 15s;
+  while (!found && std::chrono::steady_clock::now() < until) {
+    for (const auto& handle : session.window_handles()) {
+      if (handle != current && session.switch_to_window(handle) &&
+          session.run("done(!!document.body &&"
+                      " document.body.innerText.includes('Save error report'))") == true) {
+        found = handle;
+        break;
+      }
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  session.switch_to_window(current);
+  return found;
+}
+
+} // namespace
+
+TEST_F(ProgramUi, OpenLogsShowsTheLogTailAndOpensAgainAfterAFrameClose) {
+  fakes::FakeCloud cloud;
+  cloud.answer("/v1/auth/login/initiate", 400, R"({"error":{"message":"bad sign-in request"}})");
+  env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+
+  auto session = open();
+  ASSERT_TRUE(session);
+  ASSERT_EQ(click_button(*session, "Sign in with Brackenfold"), "clicked");
+  // The failure is a notification with "Open logs", and a line of the application log.
+  ASSERT_EQ(wait_until(*session, page_shows("Sign in failed")), "shown");
+  EXPECT_FALSE(logs_window_visible(*session));
+  ASSERT_EQ(click_button(*session, "Open logs"), "clicked");
+  ASSERT_TRUE(eventually([&] { return logs_window_visible(*session); }));
+
+  const auto logs = logs_window_handle(*session);
+  ASSERT_TRUE(logs.has_value()) << "the logs window's page";
+  const std::string main = session->current_window();
+  ASSERT_TRUE(session->switch_to_window(*logs));
+  EXPECT_EQ(wait_until(*session, page_shows("~/.brackenfold/logs/brackenfold.log")), "shown");
+  EXPECT_EQ(wait_until(*session, "(() => { const pre = document.querySelector('pre');"
+                                 " return pre && pre.textContent.includes('Sign in failed: ')"
+                                 " && 'shown'; })()"),
+            "shown")
+      << "the front-end's report, read back from the log file";
+
+  // A close from the window's frame only hides it: "Open logs" shows it again.
+  ASSERT_TRUE(session->switch_to_window(main));
+  ASSERT_TRUE(close_from_frame("Logs"));
+  ASSERT_TRUE(eventually([&] { return !logs_window_visible(*session); }));
+  ASSERT_EQ(click_button(*session, "Open logs"), "clicked");
+  ASSERT_TRUE(eventually([&] { return logs_window_visible(*session); }));
+  ASSERT_TRUE(session->switch_to_window(*logs));
+  EXPECT_EQ(wait_until(*session, page_shows("Sign in failed: ")), "shown");
+
+  // Its own "Close" button hides it too.
+  ASSERT_EQ(click_button(*session, "Close"), "clicked");
+  ASSERT_TRUE(session->switch_to_window(main));
+  EXPECT_TRUE(eventually([&] { return !logs_window_visible(*session); }));
+}
