@@ -59,6 +59,43 @@ std::optional<std::string> logs_window_handle(webview_test::WebDriverSession& se
 
 } // namespace
 
+TEST_F(ProgramUi, SignInThroughTheBrowserEndsWithTheDeepLinkAndShowsTheUser) {
+  fakes::FakeCloud cloud;
+  cloud.answer("/v1/auth/login/initiate", 200,
+               R"({"authUrl":"https://sign.example/authorize?flow=1","state":"st-1"})");
+  const std::string user = R"({"id":"u-7","email":"ada@example.com","username":"ada.l"})";
+  cloud.answer("/v1/auth/token", 200, fakes::FakeCloud::token_body("acc-1", "ref-1", 3600, user));
+  cloud.guard("/v1/user/profile", "acc-1",
+              R"({"id":"u-7","email":"ada@example.com","username":"ada.l","name":"Ada",)"
+              R"("avatarUrl":null,"isCreator":false})");
+  env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+
+  auto session = open();
+  ASSERT_TRUE(session);
+  ASSERT_EQ(wait_until(*session, page_shows("Sign in with Brackenfold")), "shown");
+  EXPECT_TRUE(cloud.requests_to("/v1/auth/refresh").empty()) << "no stored sign-in to renew";
+  ASSERT_EQ(click_button(*session, "Sign in with Brackenfold"), "clicked");
+  EXPECT_EQ(wait_until(*session, page_shows("Complete sign-in in your browser")), "shown");
+
+  // The sign-in address goes to the user's browser; the browser's flow ends in our link.
+  const std::vector<std::string> opened{"xdg-open", "https://sign.example/authorize?flow=1"};
+  ASSERT_TRUE(eventually([&] {
+    const auto calls = tools_->calls();
+    return std::find(calls.begin(), calls.end(), opened) != calls.end();
+  }));
+  EXPECT_EQ(run_program({"brackenfold://callback?code=c-42&state=st-1"}), 0);
+
+  EXPECT_EQ(wait_until(*session, "(() => { const b = document.querySelector("
+                                 "'button[aria-label=\"User menu\"]');"
+                                 " return b && b.textContent.includes('ada.l') && 'shown'; })()"),
+            "shown");
+  const auto exchanges = cloud.requests_to("/v1/auth/token");
+  ASSERT_EQ(exchanges.size(), 1u);
+  EXPECT_NE(exchanges[0].body.find("c-42"), std::string::npos) << exchanges[0].body;
+  EXPECT_FALSE(cloud.requests_to("/v1/user/profile").empty());
+  EXPECT_EQ(wait_until(*session, page_shows("Projects")), "shown");
+}
+
 TEST_F(ProgramUi, OpenLogsShowsTheLogTailAndOpensAgainAfterAFrameClose) {
   fakes::FakeCloud cloud;
   cloud.answer("/v1/auth/login/initiate", 400, R"({"error":{"message":"bad sign-in request"}})");
