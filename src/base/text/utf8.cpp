@@ -1,6 +1,7 @@
 #include "base/text/utf8.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace base::text {
 namespace {
@@ -89,21 +90,32 @@ bool is_valid_utf8(std::string_view bytes) {
 }
 
 std::string to_utf8_lossy(std::string_view bytes) {
-  if (is_valid_utf8(bytes))
-    return std::string(bytes);
-  std::string out;
-  out.reserve(bytes.size() + 8);
   std::size_t bad = 0;
-  for (std::size_t pos = 0; pos < bytes.size();) {
-    const std::size_t n = sequence_length(bytes, pos, bad);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      pos += bad;
-    } else {
-      out.append(bytes.substr(pos, n));
-      pos += n;
+  std::size_t pos = 0;
+  for (std::size_t n; pos < bytes.size() && (n = sequence_length(bytes, pos, bad)) != 0;)
+    pos += n;
+  if (pos == bytes.size())
+    return std::string(bytes);
+  // From the first fault on, written in place: each replacement takes at most three bytes
+  // for every byte it stands for.
+  std::string out;
+  out.resize_and_overwrite(pos + 3 * (bytes.size() - pos), [&](char* buffer, std::size_t) {
+    std::memcpy(buffer, bytes.data(), pos);
+    std::size_t at = pos;
+    while (pos < bytes.size()) {
+      const std::size_t n = sequence_length(bytes, pos, bad);
+      if (n == 0) {
+        std::memcpy(buffer + at, "\xEF\xBF\xBD", 3);
+        at += 3;
+        pos += bad;
+      } else {
+        std::memcpy(buffer + at, bytes.data() + pos, n);
+        at += n;
+        pos += n;
+      }
     }
-  }
+    return at;
+  });
   return out;
 }
 

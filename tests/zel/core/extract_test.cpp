@@ -1,5 +1,6 @@
 #include "zel/core/fetch/archive_root.hpp"
 #include "zel/core/fetch/extract.hpp"
+#include "zel/core/fetch/write_pipeline.hpp"
 
 #include "base/archive/archive_builders.hpp"
 #include "base/log/backend.hpp"
@@ -379,6 +380,39 @@ TEST_F(Extract, TarFailures) {
       extract(archive_test::build_tar_gz({tar_file("a"), tar_file("../b"), tar_file("c")}));
   ASSERT_FALSE(traversal);
   EXPECT_EQ(tree(), (std::vector<std::string>{"a", "b"}));
+}
+
+// An archive in memory extracts as its file does, also through one pipeline shared by
+// archive after archive, where a failure halfway must not reach the next one.
+TEST_F(Extract, FromMemoryThroughOnePipelineAsFromFile) {
+  ZipItem bad_crc = file("p/b.txt", std::string(300000, 'b'));
+  bad_crc.crc = 1;
+  Bytes cut = archive_test::build_tar_gz({tar_file("p/a", std::string(100000, 'z'))});
+  cut.resize(cut.size() - 20);
+  const Bytes archives[] = {
+      archive_test::build_tar_gz({tar_file("pkg/a.txt", "A"), tar_file("pkg/d/b.txt", "B")}),
+      archive_test::build_zip({file("p/a.txt", std::string(3 << 20, 'a')), bad_crc}),
+      archive_test::build_zip({file("tool.json"), file("tool/otls/a.hda", "hda")}),
+      cut,
+      {0x25, 0x50, 0x44, 0x46},
+      archive_test::build_tar_gz({tar_file("a", "1"), tar_file("../b"), tar_file("c")}),
+      archive_test::build_zip({file("z/one", "1"), file("z/two", std::string(5 << 20, '2'))}),
+  };
+  const auto outcome = [&](const std::expected<void, ArchiveError>& result) {
+    std::vector<std::string> seen = fs::exists(dest_) ? tree() : std::vector<std::string>{};
+    for (auto& name : seen)
+      if (!name.ends_with('/'))
+        name += " " + std::to_string(fs::file_size(dest_ / name));
+    seen.push_back(result ? "ok" : result.error().message());
+    fs::remove_all(dest_);
+    return seen;
+  };
+  WritePipeline pipeline;
+  for (const Bytes& bytes : archives) {
+    const auto from_file = outcome(extract(bytes));
+    const auto from_memory = outcome(extract_archive_bytes(bytes, dest_, pipeline));
+    EXPECT_EQ(from_memory, from_file);
+  }
 }
 
 } // namespace

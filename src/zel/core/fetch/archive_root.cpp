@@ -36,6 +36,7 @@ std::size_t prefix_length(std::string_view path) {
 
 std::vector<PathComponent> path_components(std::string_view path) {
   std::vector<PathComponent> out;
+  out.reserve(8);
   std::size_t i = prefix_length(path);
   if (i > 0)
     out.push_back({PathComponent::Kind::Prefix, path.substr(0, i), i});
@@ -165,7 +166,9 @@ std::string_view strip_root_prefix(std::string_view path, std::string_view prefi
 }
 
 std::expected<void, ArchiveError> check_path_traversal(std::string_view path) {
-  bool rejected = base::text::to_utf8_lossy(path).find("..\\") != std::string::npos ||
+  // The lossy UTF-8 form of a path keeps every ASCII byte where it was, so both separators
+  // are looked for in the bytes themselves; the text is converted only for the message.
+  bool rejected = path.find("..\\") != std::string_view::npos ||
                   path.find("../") != std::string_view::npos || path == "..";
   if (!rejected)
     for (const PathComponent& c : path_components(path))

@@ -119,15 +119,42 @@ public:
     return StagingFolder(made->string());
   }
   std::string file(std::size_t index) const { return path_ + "/" + std::to_string(index); }
+  // Usually every staged file has moved to its place and the folder is empty.
   void remove() {
     std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    if (!std::filesystem::remove(path_, ec))
+      std::filesystem::remove_all(path_, ec);
   }
 
 private:
   explicit StagingFolder(std::string path) : path_(std::move(path)) {}
   std::string path_;
 };
+
+enum class ArchiveFormat { Zip, TarGz };
+
+// The format from an archive's first (up to four) bytes; the name plays no part.
+std::expected<ArchiveFormat, ArchiveError> archive_format(std::span<const std::uint8_t> magic) {
+  const std::size_t n = magic.size();
+  if (n >= 4 && magic[0] == 0x50 && magic[1] == 0x4B && magic[2] == 0x03 && magic[3] == 0x04)
+    return ArchiveFormat::Zip;
+  if (n >= 2 && magic[0] == 0x1F && magic[1] == 0x8B)
+    return ArchiveFormat::TarGz;
+  std::string shown;
+  for (std::size_t i = 0; i < n; ++i)
+    shown += fmt::format("{}{:02X}", i == 0 ? "" : ", ", magic[i]);
+  return std::unexpected(ArchiveError::extraction(
+      fmt::format("Unrecognized archive format (magic bytes: [{}]); expected ZIP (PK..) or "
+                  "gzip/tar.gz (1F 8B)",
+                  shown)));
+}
+
+std::expected<void, ArchiveError>
+extract_zip_from(std::unique_ptr<base::archive::ByteSource> source,
+                 const std::filesystem::path& destination, WritePipeline& pipeline);
+std::expected<void, ArchiveError> extract_tar_gz_from(base::archive::TarGzReader reader,
+                                                      const std::filesystem::path& destination,
+                                                      WritePipeline& pipeline);
 
 } // namespace
 
@@ -143,7 +170,7 @@ base::fs::IoError io_error_from_zip(const base::archive::ZipError& error) {
 
 std::expected<void, ArchiveError> extract_archive(const std::filesystem::path& archive,
                                                   const std::filesystem::path& destination) {
-  unsigned char magic[4];
+  std::uint8_t magic[4];
   std::size_t n = 0;
   {
     auto fd = platform::fs::open_read(archive);
@@ -154,18 +181,32 @@ std::expected<void, ArchiveError> extract_archive(const std::filesystem::path& a
       return std::unexpected(io_failure(base::fs::IoError::from_code(read.error())));
     n = *read;
   }
+  auto format = archive_format(std::span(magic, n));
+  if (!format)
+    return std::unexpected(std::move(format.error()));
+  return *format == ArchiveFormat::Zip ? extract_zip(archive, destination)
+                                       : extract_tar_gz(archive, destination);
+}
 
-  if (n >= 4 && magic[0] == 0x50 && magic[1] == 0x4B && magic[2] == 0x03 && magic[3] == 0x04)
-    return extract_zip(archive, destination);
-  if (n >= 2 && magic[0] == 0x1F && magic[1] == 0x8B)
-    return extract_tar_gz(archive, destination);
-  std::string shown;
-  for (std::size_t i = 0; i < n; ++i)
-    shown += fmt::format("{}{:02X}", i == 0 ? "" : ", ", magic[i]);
-  return std::unexpected(ArchiveError::extraction(
-      fmt::format("Unrecognized archive format (magic bytes: [{}]); expected ZIP (PK..) or "
-                  "gzip/tar.gz (1F 8B)",
-                  shown)));
+std::expected<void, ArchiveError> extract_archive_bytes(std::span<const std::uint8_t> bytes,
+                                                        const std::filesystem::path& destination,
+                                                        WritePipeline& pipeline) {
+  auto format = archive_format(bytes.first(std::min<std::size_t>(bytes.size(), 4)));
+  if (!format)
+    return std::unexpected(std::move(format.error()));
+  std::expected<void, ArchiveError> done;
+  if (*format == ArchiveFormat::Zip) {
+    done = extract_zip_from(
+        base::archive::memory_source(
+            std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end())),
+        destination, pipeline);
+  } else if (auto reader = base::archive::TarGzReader::open_memory(bytes); reader) {
+    done = extract_tar_gz_from(std::move(*reader), destination, pipeline);
+  } else {
+    done = std::unexpected(ArchiveError::extraction(reader.error().message()));
+  }
+  pipeline.settle();
+  return done;
 }
 
 std::expected<void, ArchiveError> extract_zip(const std::filesystem::path& archive,
@@ -174,7 +215,16 @@ std::expected<void, ArchiveError> extract_zip(const std::filesystem::path& archi
   auto source = base::archive::open_file_source(archive);
   if (!source)
     return std::unexpected(io_failure(base::fs::IoError::from_code(source.error())));
-  auto zip = base::archive::ZipArchive::open(std::move(*source));
+  WritePipeline pipeline;
+  return extract_zip_from(std::move(*source), destination, pipeline);
+}
+
+namespace {
+
+std::expected<void, ArchiveError>
+extract_zip_from(std::unique_ptr<base::archive::ByteSource> source,
+                 const std::filesystem::path& destination, WritePipeline& pipeline) {
+  auto zip = base::archive::ZipArchive::open(std::move(source));
   if (!zip)
     return std::unexpected(archive_error_from_zip(zip.error()));
   std::vector<std::string> names;
@@ -186,7 +236,6 @@ std::expected<void, ArchiveError> extract_zip(const std::filesystem::path& archi
     return created;
 
   TreeWriter writer(destination);
-  WritePipeline pipeline;
   std::unordered_set<std::string> written_files;
   for (std::size_t i = 0; i < zip->size(); ++i) {
     auto reader = zip->open_entry(i);
@@ -246,16 +295,9 @@ std::expected<void, ArchiveError> extract_zip(const std::filesystem::path& archi
   return {};
 }
 
-std::expected<void, ArchiveError> extract_tar_gz(const std::filesystem::path& archive,
-                                                 const std::filesystem::path& destination) {
-  // Opening is checked first so that a missing or unreadable file is an I/O error, not a
-  // decoding one.
-  if (auto opened = platform::fs::open_read(archive); !opened)
-    return std::unexpected(io_failure(base::fs::IoError::from_code(opened.error())));
-  auto reader = base::archive::TarGzReader::open_file(archive);
-  if (!reader)
-    return std::unexpected(ArchiveError::extraction(reader.error().message()));
-
+std::expected<void, ArchiveError> extract_tar_gz_from(base::archive::TarGzReader reader,
+                                                      const std::filesystem::path& destination,
+                                                      WritePipeline& pipeline) {
   // The root must be known from all names before the first entry is placed. Rather than
   // decompress the archive twice, one pass reads every header and stages each regular
   // file's bytes in a private folder inside the destination; the second pass only moves
@@ -277,10 +319,9 @@ std::expected<void, ArchiveError> extract_tar_gz(const std::filesystem::path& ar
   };
   std::vector<Staged> entries;
   std::vector<std::string> names;
-  WritePipeline pipeline;
   auto stage_all = [&]() -> std::expected<void, ArchiveError> {
     for (;;) {
-      auto next = reader->next();
+      auto next = reader.next();
       if (!next)
         return std::unexpected(ArchiveError::extraction(next.error().message()));
       if (!*next)
@@ -298,7 +339,7 @@ std::expected<void, ArchiveError> extract_tar_gz(const std::filesystem::path& ar
       auto copied = copy_entry(
           pipeline,
           [&](std::uint8_t* out, std::size_t max) -> std::expected<std::size_t, ArchiveError> {
-            auto piece = reader->read_data(max);
+            auto piece = reader.read_data(max);
             // A stream that breaks inside an entry's data breaks the walk over all names.
             if (!piece)
               return std::unexpected(ArchiveError::extraction(piece.error().message()));
@@ -361,6 +402,21 @@ std::expected<void, ArchiveError> extract_tar_gz(const std::filesystem::path& ar
   }
   staging->remove();
   return {};
+}
+
+} // namespace
+
+std::expected<void, ArchiveError> extract_tar_gz(const std::filesystem::path& archive,
+                                                 const std::filesystem::path& destination) {
+  // Opening is checked first so that a missing or unreadable file is an I/O error, not a
+  // decoding one.
+  if (auto opened = platform::fs::open_read(archive); !opened)
+    return std::unexpected(io_failure(base::fs::IoError::from_code(opened.error())));
+  auto reader = base::archive::TarGzReader::open_file(archive);
+  if (!reader)
+    return std::unexpected(ArchiveError::extraction(reader.error().message()));
+  WritePipeline pipeline;
+  return extract_tar_gz_from(std::move(*reader), destination, pipeline);
 }
 
 } // namespace zel::core

@@ -132,4 +132,13 @@ std::expected<void, base::fs::IoError> WritePipeline::finish() {
   return {};
 }
 
+void WritePipeline::settle() {
+  (void)finish();
+  std::lock_guard lock(mutex_);
+  if (filling_ >= 0)
+    free_.push_back(filling_);
+  filling_ = -1;
+  error_.reset();
+}
+
 } // namespace zel::core

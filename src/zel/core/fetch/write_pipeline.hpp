@@ -37,6 +37,9 @@ public:
   void push(std::size_t filled);
   // Waits until everything queued is written and the last file closed.
   std::expected<void, base::fs::IoError> finish();
+  // Like `finish`, whatever happened before (an extraction may have stopped halfway), then
+  // forgets the error: the pipeline, its thread and its chunks serve the next extraction.
+  void settle();
 
 private:
   struct Item {

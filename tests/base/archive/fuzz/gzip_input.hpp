@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <vector>
 
@@ -15,19 +16,25 @@ inline bool is_gzip(std::span<const std::uint8_t> input) {
   return input.size() >= 2 && input[0] == 0x1F && input[1] == 0x8B;
 }
 
-// Level 1 with the smallest window and state: the compression only has to be valid.
+// Level 1 with the smallest window and state: the compression only has to be valid. One
+// compressor serves every run (reset, not made again), since the fuzzer calls this thousands
+// of times a second.
 inline std::vector<std::uint8_t> gzip_fast(std::span<const std::uint8_t> input) {
-  z_stream stream{};
-  if (deflateInit2(&stream, 1, Z_DEFLATED, 9 + 16, 1, Z_DEFAULT_STRATEGY) != Z_OK)
-    return {};
-  std::vector<std::uint8_t> out(deflateBound(&stream, input.size()) + 32);
-  stream.next_in = const_cast<Bytef*>(input.data());
-  stream.avail_in = static_cast<uInt>(input.size());
-  stream.next_out = out.data();
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
+  static z_stream* stream = [] {
+    auto* made = new z_stream{};
+    if (deflateInit2(made, 1, Z_DEFLATED, 9 + 16, 1, Z_DEFAULT_STRATEGY) != Z_OK)
+      std::abort();
+    return made;
+  }();
+  if (deflateReset(stream) != Z_OK)
+    std::abort();
+  std::vector<std::uint8_t> out(deflateBound(stream, input.size()) + 32);
+  stream->next_in = const_cast<Bytef*>(input.data());
+  stream->avail_in = static_cast<uInt>(input.size());
+  stream->next_out = out.data();
+  stream->avail_out = static_cast<uInt>(out.size());
+  deflate(stream, Z_FINISH);
+  out.resize(stream->total_out);
   return out;
 }
 
