@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "base/codec/codec.hpp"
 #include "base/codec/source.hpp"
@@ -14,6 +15,33 @@ namespace base::toml {
 
 // Whether a set-aside value is a date-time: a one-entry table under the marker key.
 bool holds_datetime(const base::codec::Buffered& buffered);
+
+// Whether a set-aside value is certainly not a string: a value of a TOML document says so
+// without being read; of any other source, it is never certain.
+bool surely_not_string(const base::codec::Buffered& buffered);
+// Whether reading a set-aside value as the record `desc` is certain to fail: it is a TOML
+// table and lacks a key the record requires (by none of its names).
+bool lacks_required_key(const base::codec::Buffered& buffered, const base::codec::RecordDesc& desc);
+
+// An alternative of `read_untagged` with a cheap test that rules it out before a reading is
+// tried: `ruled_out(buffered)` says true only where `read` would certainly fail.
+template <class RuledOut, class Read> struct GuardedAlternative {
+  RuledOut ruled_out;
+  Read read;
+};
+
+template <class RuledOut, class Read> auto guarded(RuledOut ruled_out, Read read) {
+  return GuardedAlternative<RuledOut, Read>{std::move(ruled_out), std::move(read)};
+}
+
+// `read` of a record `T`, ruled out where the value lacks a key `T` requires.
+template <class T, class Read> auto record_alternative(Read read) {
+  return guarded(
+      [](const base::codec::Buffered& buffered) {
+        return lacks_required_key(buffered, describe(base::codec::Tag<T>{}));
+      },
+      std::move(read));
+}
 
 // Sets the current value of `source` aside and reads `out` from it with `read(source, out)`;
 // a failure inside is reported at the whole value, under the key that holds it.
@@ -38,7 +66,7 @@ template <class T> bool read_buffered(base::codec::Source& source, T& out) {
 // The alternative a string takes: its text, stored in `out` as a `T`. Anything else is not
 // read (and its error, which `read_untagged` would drop, not written).
 template <class T = std::string, class Out> auto string_alternative(Out& out) {
-  return [&out](base::codec::Source& source) {
+  return guarded(surely_not_string, [&out](base::codec::Source& source) {
     base::codec::Kind kind;
     if (!source.peek(kind) || kind != base::codec::Kind::String)
       return false;
@@ -47,16 +75,21 @@ template <class T = std::string, class Out> auto string_alternative(Out& out) {
       return false;
     out = T{std::move(text)};
     return true;
-  };
+  });
 }
 
+namespace detail {
+template <class T> struct is_guarded : std::false_type {};
+template <class R, class F> struct is_guarded<GuardedAlternative<R, F>> : std::true_type {};
+} // namespace detail
+
 // A value with several untagged shapes: each alternative (a callable taking a fresh source
-// over the set-aside value and returning whether it read) is tried in order and the first
-// that reads wins. When none does, their errors are dropped for the one message "data did not
-// match any variant of untagged enum {type_name}" at the whole value. A value that cannot be
-// set aside (numbers beyond 64 bits) fails with its own message instead. A date-time matches
-// no shape: its marker table would pass for a table that a map or a record of optional keys
-// takes.
+// over the set-aside value and returning whether it read, or a `guarded` one that is passed
+// over where it is ruled out) is tried in order and the first that reads wins. When none does,
+// their errors are dropped for the one message "data did not match any variant of untagged enum
+// {type_name}" at the whole value. A value that cannot be set aside (numbers beyond 64 bits) fails
+// with its own message instead. A date-time matches no shape: its marker table would pass for a
+// table that a map or a record of optional keys takes.
 template <class... Alternatives>
 bool read_untagged(base::codec::Source& source, std::string_view type_name,
                    Alternatives&&... alternatives) {
@@ -66,8 +99,15 @@ bool read_untagged(base::codec::Source& source, std::string_view type_name,
   if (holds_datetime(*buffered))
     return source.fail(base::codec::untagged_mismatch(type_name));
   const auto attempt = [&buffered](auto& alternative) {
-    const auto copy = buffered->open();
-    return alternative(*copy);
+    if constexpr (detail::is_guarded<std::remove_cvref_t<decltype(alternative)>>::value) {
+      if (alternative.ruled_out(*buffered))
+        return false;
+      const auto copy = buffered->open();
+      return alternative.read(*copy);
+    } else {
+      const auto copy = buffered->open();
+      return alternative(*copy);
+    }
   };
   if ((attempt(alternatives) || ...))
     return true;

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <typeinfo>
+
 #include "base/toml/toml_describe.hpp"
 #include "base/toml/toml_read.hpp"
 
@@ -20,6 +22,7 @@ public:
   std::unique_ptr<codec::Source> open() const override {
     return std::make_unique<TomlSource>(value_, TomlSource::Mode::Neutral);
   }
+  const TomlValue& value() const { return value_; }
 
 private:
   const TomlValue& value_;
@@ -39,6 +42,14 @@ std::shared_ptr<const TomlValue> datetime_table(const TomlValue& datetime) {
 }
 
 } // namespace
+
+const TomlValue* set_aside_toml_value(const codec::Buffered& buffered) {
+  // The buffer is of this exact (final) type: comparing the type costs less than a cast that
+  // searches a hierarchy, and this is asked once per shape of every value with several.
+  if (typeid(buffered) != typeid(NeutralBuffer))
+    return nullptr;
+  return &static_cast<const NeutralBuffer&>(buffered).value();
+}
 
 TomlSource::TomlSource(const TomlValue& root, Mode mode)
     : current_(&root), mode_(mode), cursor_(root.span) {}

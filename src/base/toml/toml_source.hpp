@@ -136,6 +136,9 @@ private:
   mutable std::shared_ptr<ReadError> fork_error_;
 };
 
+// The document value a `TomlSource` set aside, or null for a value set aside by another source.
+const TomlValue* set_aside_toml_value(const base::codec::Buffered& buffered);
+
 // Reads a value through `T`'s descriptor into `out` (which holds what an absent field keeps);
 // the first error comes back located, with its key path.
 template <class T> std::expected<T, ReadError> read_toml(const TomlValue& value, T out = T{}) {

@@ -21,12 +21,15 @@ template <class T> bool read_table_form(codec::Source& source, T& out) {
   return codec::read_into(source, out);
 }
 
-template <class T> bool read_alternative(codec::Source& source, DependencySpecRepr& out) {
-  T table;
-  if (!read_table_form(source, table))
-    return false;
-  out.value = std::move(table);
-  return true;
+// The table form of `T`, passed over without a try where a key it requires is absent.
+template <class T> auto table_alternative(DependencySpecRepr& out) {
+  return base::toml::record_alternative<T>([&out](codec::Source& source) {
+    T table;
+    if (!read_table_form(source, table))
+      return false;
+    out.value = std::move(table);
+    return true;
+  });
 }
 
 // A date-time given for the whole section stands as a one-entry table under the marker key.
@@ -47,9 +50,9 @@ bool read_dependency(codec::Source& source, DependencySpec& out) {
   const bool ok = base::toml::read_untagged(
       source, "DependencySpecRepr",
       base::toml::string_alternative<DependencySpecRepr::Version>(repr.value),
-      [&](codec::Source& s) { return read_alternative<DependencySpecRepr::Url>(s, repr); },
-      [&](codec::Source& s) { return read_alternative<DependencySpecRepr::Path>(s, repr); },
-      [&](codec::Source& s) { return read_alternative<DependencySpecRepr::Registry>(s, repr); });
+      table_alternative<DependencySpecRepr::Url>(repr),
+      table_alternative<DependencySpecRepr::Path>(repr),
+      table_alternative<DependencySpecRepr::Registry>(repr));
   if (!ok)
     return false;
   out = dependency_spec_from_repr(std::move(repr));

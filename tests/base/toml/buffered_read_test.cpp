@@ -166,5 +166,42 @@ TEST(BufferedReadTest, UntaggedValuesTakeTheFirstShapeThatReads) {
   EXPECT_EQ(text.substr(big.error().location->begin, 23), "99999999999999999999999");
 }
 
+// Shapes ruled out by a cheap test are never tried: a string shape for a table, a record
+// for a table without a key it requires (by none of its names). The answer stays the one
+// trying them in turn gives, the marker key read as a date-time included.
+TEST(BufferedReadTest, RuledOutShapesAreNotTried) {
+  auto root = parse_toml("a = 'x'\nb = { from = 'f', to = 't' }\nc = { only = 'o' }\n"
+                         "d = { from = 'f' }\ne = { '$__toml_private_datetime' = 'x' }\n");
+  ASSERT_TRUE(root);
+  const auto read = [](const TomlValue& value) {
+    TomlSource source(value);
+    std::string text;
+    std::vector<std::string> tried;
+    const auto record = [&]<class T>(std::string name, T) {
+      return record_alternative<T>([&tried, name](base::codec::Source& s) {
+        tried.push_back(name);
+        T out;
+        return base::codec::read_into(s, out);
+      });
+    };
+    const bool ok = read_untagged(source, "Shape",
+                                  guarded(surely_not_string,
+                                          [&](base::codec::Source& s) {
+                                            tried.push_back("string");
+                                            return base::codec::read_string(s, text);
+                                          }),
+                                  record("place", Place{}), record("single", Single{}));
+    tried.push_back(ok ? "ok" : source.read_error().message);
+    return tried;
+  };
+  using List = std::vector<std::string>;
+  EXPECT_EQ(read(*root->find("a")), (List{"string", "ok"}));
+  EXPECT_EQ(read(*root->find("b")), (List{"place", "ok"}));
+  EXPECT_EQ(read(*root->find("c")), (List{"single", "ok"}));
+  const std::string mismatch = "data did not match any variant of untagged enum Shape";
+  EXPECT_EQ(read(*root->find("d")), (List{mismatch}));
+  EXPECT_EQ(read(*root->find("e")), (List{mismatch}));
+}
+
 } // namespace
 } // namespace base::toml
