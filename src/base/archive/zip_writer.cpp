@@ -50,7 +50,7 @@ std::expected<ZipWriter, ZipError> ZipWriter::create(const std::filesystem::path
 
 ZipWriter::ZipWriter(ZipWriter&& other) noexcept
     : fd_(other.fd_), position_(other.position_), records_(std::move(other.records_)),
-      timestamp_(other.timestamp_), finished_(other.finished_) {
+      names_(std::move(other.names_)), timestamp_(other.timestamp_), finished_(other.finished_) {
   other.fd_ = -1;
 }
 
@@ -77,11 +77,15 @@ template <typename Next>
 std::expected<void, ZipError> ZipWriter::add_stream(std::string_view name, std::uint32_t mode,
                                                     Next next) {
   if (finished_ || fd_ < 0)
-    return std::unexpected(ZipError::io_text("the archive is finished"));
+    return std::unexpected(ZipError::invalid("the archive is finished"));
   if (name.size() > 0xFFFF)
-    return std::unexpected(ZipError::io_text("entry name too long"));
+    return std::unexpected(ZipError::invalid("entry name too long"));
   if (records_.size() >= 0xFFFF || position_ >= 0xFFFFFFFF)
-    return std::unexpected(ZipError::io_text("archive too large for a zip without ZIP64"));
+    return std::unexpected(ZipError::unsupported("archive too large for a zip without ZIP64"));
+  if (name.empty())
+    return std::unexpected(ZipError::invalid("empty file name"));
+  if (names_.contains(std::string(name)))
+    return std::unexpected(ZipError::invalid("Duplicate filename: " + std::string(name)));
   Record record{std::string(name), 0, 0, 0, mode & 07777, static_cast<std::uint32_t>(position_), 8,
                 timestamp_};
   const std::uint64_t header_offset = position_;
@@ -138,7 +142,7 @@ std::expected<void, ZipError> ZipWriter::add_stream(std::string_view name, std::
   if (!result)
     return result;
   if (compressed >= 0xFFFFFFFF || uncompressed >= 0xFFFFFFFF || position_ >= 0xFFFFFFFF)
-    return std::unexpected(ZipError::io_text("archive too large for a zip without ZIP64"));
+    return std::unexpected(ZipError::unsupported("archive too large for a zip without ZIP64"));
 
   record.crc = crc;
   record.compressed = static_cast<std::uint32_t>(compressed);
@@ -150,6 +154,7 @@ std::expected<void, ZipError> ZipWriter::add_stream(std::string_view name, std::
   if (auto written = platform::fs::write_at(fd_, sizes.data(), sizes.size(), header_offset + 14);
       !written)
     return std::unexpected(ZipError::io(written.error()));
+  names_.insert(record.name);
   records_.push_back(std::move(record));
   return {};
 }
@@ -185,7 +190,7 @@ std::expected<void, ZipError> ZipWriter::add_file(std::string_view name,
 
 std::expected<void, ZipError> ZipWriter::finish() {
   if (finished_ || fd_ < 0)
-    return std::unexpected(ZipError::io_text("the archive is finished"));
+    return std::unexpected(ZipError::invalid("the archive is finished"));
   finished_ = true;
   const std::uint64_t directory_offset = position_;
   std::vector<std::uint8_t> directory;
@@ -210,7 +215,7 @@ std::expected<void, ZipError> ZipWriter::finish() {
     directory.insert(directory.end(), r.name.begin(), r.name.end());
   }
   if (directory_offset + directory.size() >= 0xFFFFFFFF)
-    return std::unexpected(ZipError::io_text("archive too large for a zip without ZIP64"));
+    return std::unexpected(ZipError::unsupported("archive too large for a zip without ZIP64"));
   const auto directory_size = static_cast<std::uint32_t>(directory.size());
   put32(directory, 0x06054b50);
   put16(directory, 0);

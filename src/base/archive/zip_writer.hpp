@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace base::archive {
@@ -38,7 +39,10 @@ public:
   // The modification time of the entries added from now on.
   void set_timestamp(DosTimestamp timestamp) { timestamp_ = timestamp; }
 
-  // `name` is stored as given ('/'-separated); `mode` holds the Unix permission bits.
+  // `name` is stored as given ('/'-separated); `mode` holds the Unix permission bits. An empty
+  // name, or one already in the archive, is refused (`InvalidArchive`), as is an entry or
+  // archive too large for a zip without ZIP64 (`UnsupportedArchive`); `Io` is left to failed
+  // reads and writes.
   std::expected<void, ZipError> add_bytes(std::string_view name, std::span<const std::uint8_t> data,
                                           std::uint32_t mode = 0644);
   // Streams a file from disk into the archive.
@@ -68,6 +72,7 @@ private:
   int fd_ = -1;
   std::uint64_t position_ = 0;
   std::vector<Record> records_;
+  std::unordered_set<std::string> names_;
   DosTimestamp timestamp_;
   bool finished_ = false;
 };

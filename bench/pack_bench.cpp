@@ -1,0 +1,87 @@
+// Packing a package of 5,000 files and 200 MB (half of them incompressible, half text that
+// deflates well) into its archive with the SHA-256 of the result, beside `zip -r -6 -X` of the
+// same folder. Paired runs, alternating which goes first; medians.
+//   pack_bench [DATA_DIR]   (default /tmp/bf-pack-bench; built when missing, removed
+//                            afterwards unless BF_BENCH_KEEP is set)
+#include "zel/core/pack/packer.hpp"
+
+#include "package_host.hpp"
+
+namespace fs = std::filesystem;
+using bench::quoted;
+using bench::run;
+
+namespace {
+
+constexpr int kPairs = 3;
+constexpr int kFiles = 5000;
+constexpr std::size_t kFileBytes = 40'000; // 5,000 files: 200 MB
+
+void write_text_like(const fs::path& file, std::size_t bytes, std::mt19937_64& random) {
+  static constexpr std::string_view kWords[] = {"node ",   "geometry ",  "attribute ", "point ",
+                                                "vertex ", "primitive ", "houdini ",   "solver\n"};
+  std::string text;
+  text.reserve(bytes + 16);
+  while (text.size() < bytes)
+    text += kWords[random() % std::size(kWords)];
+  text.resize(bytes);
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+void make_data(const fs::path& package) {
+  fs::remove_all(package);
+  std::mt19937_64 random(7);
+  for (int i = 0; i < kFiles; ++i) {
+    const fs::path file =
+        package / fmt::format("d{}", i % 50) / fmt::format("s{}", i % 7) / fmt::format("f{}", i);
+    fs::create_directories(file.parent_path());
+    if (i % 2 == 0)
+      bench::write_random(file, kFileBytes, random);
+    else
+      write_text_like(file, kFileBytes, random);
+  }
+  std::ofstream(package / "zel.toml")
+      << "[package]\npath = \"bench/pack\"\nname = \"pack\"\nversion = \"1.0.0\"\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const fs::path data = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/bf-pack-bench");
+  const fs::path package = data / "pkg";
+  if (!fs::exists(package / "zel.toml"))
+    make_data(package);
+  const fs::path ours_out = data / "ours";
+  const fs::path theirs_zip = data / "theirs.zip";
+
+  const auto ours = [&] {
+    auto packed = zel::core::pack_package(package, "bench/pack", "1.0.0", ours_out, std::nullopt,
+                                          std::nullopt, {}, {{}, "pack"});
+    if (!packed) {
+      fmt::print(stderr, "pack failed: {}\n", packed.error().message());
+      std::exit(1);
+    }
+  };
+  const auto theirs = [&] {
+    run("cd " + quoted(package) + " && zip -q -r -6 -X " + quoted(theirs_zip) + " .");
+  };
+  const auto clear_ours = [&] { fs::remove_all(ours_out); };
+  const auto clear_theirs = [&] { fs::remove(theirs_zip); };
+  clear_ours();
+  ours();
+  clear_theirs();
+  theirs();
+  const bench::Paired times = bench::paired({clear_ours, ours}, {clear_theirs, theirs}, kPairs);
+  fmt::print("packing {} files, {:.0f} MB; medians of {} paired runs\n", kFiles,
+             kFiles * kFileBytes / 1e6, kPairs);
+  fmt::print("ours (archive and its SHA-256) {:.3f} s  zip -r -6 -X {:.3f} s  ratio {:.2f}\n",
+             times.ours, times.theirs, times.ratio);
+  fmt::print("archive sizes: ours {:.1f} MB  zip {:.1f} MB\n",
+             fs::file_size(ours_out / "bench-pack-1.0.0.zip") / 1e6,
+             fs::file_size(theirs_zip) / 1e6);
+  clear_ours();
+  clear_theirs();
+  if (std::getenv("BF_BENCH_KEEP") == nullptr)
+    fs::remove_all(data);
+  return 0;
+}

@@ -1,0 +1,116 @@
+// What the package benchmarks share: incompressible package archives made with bsdtar, their
+// SHA-256, and python3's threading HTTP server in a process of its own serving a folder, so
+// both sides of a comparison meet the same server and none of its memory counts.
+#pragma once
+
+#include "zel/core/fetch/package_source.hpp"
+
+#include "paired_runs.hpp"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fmt/format.h>
+#include <fstream>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace bench {
+
+namespace fs = std::filesystem;
+
+inline std::string package_name(int i) {
+  return fmt::format("pkg{:02}", i);
+}
+
+inline void write_random(const fs::path& file, std::size_t bytes, std::mt19937_64& random) {
+  std::vector<std::uint64_t> words(bytes / 8 + 1);
+  for (auto& word : words)
+    word = random();
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(bytes));
+}
+
+// <dir>/<slug>.tar.gz holding <slug>/zel.toml and the files, made with bsdtar.
+inline void make_archive(const fs::path& dir, const std::string& slug, std::size_t files,
+                         std::size_t file_bytes, std::mt19937_64& random) {
+  const fs::path source = dir / "src" / slug;
+  for (std::size_t f = 0; f < files; ++f) {
+    const fs::path file = source / fmt::format("d{}", f % 10) / fmt::format("f{}.bin", f);
+    fs::create_directories(file.parent_path());
+    write_random(file, file_bytes, random);
+  }
+  std::ofstream(source / "zel.toml") << fmt::format(
+      "[package]\npath = \"bench/{}\"\nname = \"{}\"\nversion = \"1.0.0\"\n", slug, slug);
+  run("bsdtar -czf " + quoted(dir / (slug + ".tar.gz")) + " -C " + quoted(dir / "src") + " " +
+      slug);
+  fs::remove_all(source);
+}
+
+inline std::string sha256_of(const fs::path& file) {
+  auto digest = zel::core::sha256_file_hex(file);
+  if (!digest) {
+    fmt::print(stderr, "cannot hash {}: {}\n", file.string(), digest.error().message());
+    std::exit(1);
+  }
+  return *digest;
+}
+
+inline pid_t server_pid = -1;
+
+// python3's threading HTTP server on a free loopback port, serving `root`.
+class FileServer {
+public:
+  explicit FileServer(const fs::path& root) {
+    int out[2];
+    if (::pipe(out) != 0)
+      std::exit(1);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], STDOUT_FILENO);
+      // Its errors would hold the caller's output open after an early end of this program.
+      if (int null = ::open("/dev/null", O_WRONLY); null >= 0)
+        ::dup2(null, STDERR_FILENO);
+      ::close(out[0]);
+      ::close(out[1]);
+      const char* script = "import functools, http.server, sys\n"
+                           "class Quiet(http.server.SimpleHTTPRequestHandler):\n"
+                           "    def log_message(self, *args): pass\n"
+                           "handler = functools.partial(Quiet, directory=sys.argv[1])\n"
+                           "http.server.ThreadingHTTPServer.request_queue_size = 128\n"
+                           "server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)\n"
+                           "print(server.server_address[1], flush=True)\n"
+                           "server.serve_forever()\n";
+      ::execlp("python3", "python3", "-c", script, root.c_str(), nullptr);
+      std::_Exit(127);
+    }
+    ::close(out[1]);
+    // Benchmark failures end the program through std::exit; the server ends with it.
+    server_pid = pid_;
+    std::atexit([] { ::kill(server_pid, SIGTERM); });
+    char buffer[32] = {};
+    const ssize_t got = ::read(out[0], buffer, sizeof buffer - 1);
+    ::close(out[0]);
+    port_ = got > 0 ? std::atoi(buffer) : 0;
+    if (port_ == 0) {
+      fmt::print(stderr, "the file server did not start\n");
+      std::exit(1);
+    }
+  }
+  ~FileServer() {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  std::string origin() const { return fmt::format("http://127.0.0.1:{}", port_); }
+
+private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+} // namespace bench

@@ -1,0 +1,106 @@
+#include "zel/core/pack/ignore_rules.hpp"
+
+#include "base/text/utf8.hpp"
+#include "platform/fs/read_whole_file.hpp"
+
+#include <string>
+
+namespace zel::core {
+namespace {
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+} // namespace
+
+void IgnoreRules::add_line(std::string_view line) {
+  if (line.starts_with('#'))
+    return;
+  // Trailing white space goes unless the last space is escaped.
+  if (!line.ends_with("\\ "))
+    while (!line.empty() && is_space(line.back()))
+      line.remove_suffix(1);
+  if (line.empty())
+    return;
+  Rule rule{};
+  bool anchored = false;
+  if (line.starts_with("\\!") || line.starts_with("\\#")) {
+    line.remove_prefix(1);
+  } else {
+    if (line.starts_with('!')) {
+      rule.negated = true;
+      line.remove_prefix(1);
+    }
+    if (line.starts_with('/')) {
+      anchored = true;
+      line.remove_prefix(1);
+    }
+  }
+  if (line.ends_with('/')) {
+    rule.dir_only = true;
+    line.remove_suffix(1);
+    if (line.ends_with('\\'))
+      line.remove_suffix(1);
+  }
+  std::string pattern(line);
+  // A pattern without an inner '/' matches at any depth.
+  if (!anchored && pattern.find('/') == std::string::npos && !pattern.starts_with("**/"))
+    pattern = "**/" + pattern;
+  // "dir/**" is everything inside the folder, not the folder itself.
+  if (pattern.ends_with("/**"))
+    pattern += "/*";
+  auto glob = Glob::compile(pattern, {.literal_separator = true, .strict_recursive = false});
+  if (!glob)
+    return;
+  rule.glob = std::move(*glob);
+  rules_.push_back(std::move(rule));
+}
+
+void IgnoreRules::add_file(const std::filesystem::path& file) {
+  auto text = platform::fs::read_whole_file(file);
+  if (!text)
+    return;
+  std::string_view rest = *text;
+  if (rest.starts_with("\xEF\xBB\xBF"))
+    rest.remove_prefix(3);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (!base::text::is_valid_utf8(line))
+      return;
+    if (line.ends_with('\r'))
+      line.remove_suffix(1);
+    add_line(line);
+  }
+}
+
+std::optional<bool> IgnoreRules::decide(std::string_view relative, bool is_dir) const {
+  for (auto it = rules_.rbegin(); it != rules_.rend(); ++it)
+    if ((!it->dir_only || is_dir) && it->glob.matches(relative))
+      return !it->negated;
+  return std::nullopt;
+}
+
+bool IgnoreRules::is_ignored(std::string_view relative, bool is_dir) const {
+  if (auto decided = decide(relative, is_dir))
+    return *decided;
+  for (std::size_t slash = relative.rfind('/'); slash != std::string_view::npos && slash > 0;
+       slash = relative.rfind('/', slash - 1)) {
+    if (auto decided = decide(relative.substr(0, slash), true))
+      return *decided;
+  }
+  return false;
+}
+
+IgnoreRules package_ignore_rules(const std::filesystem::path& package_dir) {
+  IgnoreRules rules;
+  rules.add_line(".git/");
+  rules.add_line(".zel/");
+  rules.add_file(package_dir / ".gitignore");
+  rules.add_file(package_dir / ".zelignore");
+  return rules;
+}
+
+} // namespace zel::core

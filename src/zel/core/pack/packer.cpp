@@ -1,0 +1,165 @@
+#include "zel/core/pack/packer.hpp"
+
+#include "base/archive/zip_writer.hpp"
+#include "platform/fs/file.hpp"
+#include "platform/fs/read_whole_file.hpp"
+#include "zel/core/store/path_segment.hpp"
+
+#include <fmt/format.h>
+
+#include <unordered_set>
+
+namespace zel::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+PackError io_error(std::string op, fs::path path, std::error_code code) {
+  return PackError::Io{{std::move(op), std::move(path), base::fs::IoError::from_code(code)}};
+}
+
+// A refusal of the zip writer is the archive's fault; a failed write is the file's.
+PackError entry_error(const base::archive::ZipError& error, std::string_view op,
+                      const fs::path& archive) {
+  if (error.kind == base::archive::ZipError::Kind::Io)
+    return PackError::Io{{std::string(op), archive,
+                          error.code ? base::fs::IoError::from_code(error.code)
+                                     : base::fs::IoError::other(error.text)}};
+  return PackError::Zip{error.text};
+}
+
+std::span<const std::uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The whole file, telling a failed open from a failed read.
+std::expected<std::string, PackError> read_source(const fs::path& source) {
+  auto fd = platform::fs::open_read(source);
+  if (!fd)
+    return std::unexpected(io_error("open source file", source, fd.error()));
+  std::string out;
+  auto size = platform::fs::file_size(fd->get());
+  if (size)
+    out.reserve(*size);
+  char buffer[256 * 1024];
+  for (;;) {
+    auto n = platform::fs::read_some(fd->get(), buffer, sizeof buffer);
+    if (!n)
+      return std::unexpected(io_error("read source file", source, n.error()));
+    if (*n == 0)
+      return out;
+    out.append(buffer, *n);
+  }
+}
+
+std::expected<std::string, PackError> read_archive(const fs::path& archive, std::string_view op) {
+  auto bytes = platform::fs::read_whole_file(archive);
+  if (!bytes)
+    return std::unexpected(io_error(std::string(op), archive, bytes.error()));
+  return std::move(*bytes);
+}
+
+} // namespace
+
+std::string archive_file_name(std::string_view package_path, std::string_view version,
+                              std::optional<std::string_view> platform) {
+  std::string stem(package_path);
+  for (char& c : stem)
+    if (c == '/')
+      c = '-';
+  if (platform)
+    return fmt::format("{}-{}-{}.zip", stem, version, *platform);
+  return fmt::format("{}-{}.zip", stem, version);
+}
+
+std::expected<fs::path, PackError>
+write_package_zip(const fs::path& package_dir, std::string_view package_path,
+                  std::string_view version, const fs::path& output_dir, const IgnoreRules& ignore,
+                  std::optional<std::string_view> platform, const StageFilter& filter,
+                  const InjectedFiles& injected) {
+  const std::string file_name = archive_file_name(package_path, version, platform);
+  const fs::path archive = output_dir / file_name;
+  // The version is the manifest's text: it must not lead the archive out of its folder.
+  if (!is_safe_path_segment(file_name))
+    return std::unexpected(
+        io_error("create archive", archive, std::make_error_code(std::errc::invalid_argument)));
+
+  auto files = walk_package_tree(package_dir, ignore, filter);
+  if (!files)
+    return std::unexpected(std::move(files.error()));
+
+  std::error_code ec;
+  fs::create_directories(output_dir, ec);
+  if (ec)
+    return std::unexpected(io_error("create archive output directory", output_dir, ec));
+  auto writer = base::archive::ZipWriter::create(archive);
+  if (!writer)
+    return std::unexpected(io_error("create archive", archive, writer.error().code));
+
+  std::unordered_set<std::string_view> injected_names;
+  for (const InjectedEntry& entry : injected.entries)
+    injected_names.insert(entry.name);
+  for (const PackedFile& file : *files) {
+    if (injected_names.contains(file.name))
+      continue;
+    auto bytes = read_source(file.source);
+    if (!bytes)
+      return std::unexpected(std::move(bytes.error()));
+    const std::string name = injected.prefix ? *injected.prefix + "/" + file.name : file.name;
+    if (auto added = writer->add_bytes(name, bytes_of(*bytes)); !added)
+      return std::unexpected(entry_error(added.error(), "write zip entry to", archive));
+  }
+  for (const InjectedEntry& entry : injected.entries)
+    if (auto added = writer->add_bytes(entry.name, bytes_of(entry.bytes)); !added)
+      return std::unexpected(entry_error(added.error(), "write injected zip entry to", archive));
+  if (auto finished = writer->finish(); !finished)
+    return std::unexpected(PackError::Zip{finished.error().text});
+  return archive;
+}
+
+std::expected<std::string, PackError> archive_file_checksum(const fs::path& archive) {
+  auto bytes = read_archive(archive, "read archive for checksum");
+  if (!bytes)
+    return std::unexpected(std::move(bytes.error()));
+  return sha256_hex(*bytes);
+}
+
+std::expected<ArchiveSignature, PackError> sign_archive_file(const fs::path& archive,
+                                                             const PackageSigningKey& key) {
+  auto bytes = read_archive(archive, "read archive for signing");
+  if (!bytes)
+    return std::unexpected(std::move(bytes.error()));
+  return sign_base64(*bytes, key);
+}
+
+std::expected<PackOutput, PackError>
+pack_package(const fs::path& package_dir, std::string_view package_path, std::string_view version,
+             const fs::path& output_dir, const std::optional<PackageSigningKey>& key,
+             std::optional<std::string_view> platform, const package::StageConfig& stage,
+             const InjectedFiles& injected) {
+  const IgnoreRules ignore = package_ignore_rules(package_dir);
+  auto filter = build_stage_filter(stage, platform);
+  if (!filter)
+    return std::unexpected(std::move(filter.error()));
+  auto archive = write_package_zip(package_dir, package_path, version, output_dir, ignore, platform,
+                                   *filter, injected);
+  if (!archive)
+    return std::unexpected(std::move(archive.error()));
+  PackOutput out{*archive, {}, {}, {}, {}};
+  auto checksum = archive_file_checksum(*archive);
+  if (!checksum)
+    return std::unexpected(std::move(checksum.error()));
+  out.checksum = std::move(*checksum);
+  if (key) {
+    auto signature = sign_archive_file(*archive, *key);
+    if (!signature)
+      return std::unexpected(std::move(signature.error()));
+    out.signature = std::move(signature->signature);
+    out.key_id = std::move(signature->key_id);
+  }
+  if (platform)
+    out.platform = std::string(*platform);
+  return out;
+}
+
+} // namespace zel::core

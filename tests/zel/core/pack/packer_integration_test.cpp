@@ -1,0 +1,324 @@
+#include "zel/core/pack/packer.hpp"
+
+#include "base/archive/zip_reader.hpp"
+#include "base/crypto/base64.hpp"
+#include "base/crypto/sha256.hpp"
+#include "fakes/capturing_log.hpp"
+#include "fakes/files.hpp"
+#include "fakes/package_folders.hpp"
+#include "platform/process/captured_output.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace zel::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string run(const std::string& program, std::vector<std::string> args) {
+  platform::SpawnOptions options{.program = program, .args = std::move(args)};
+  options.out = platform::Stdio::pipe();
+  options.err = platform::Stdio::pipe();
+  auto child = platform::spawn(options);
+  if (!child)
+    return "(not started)";
+  auto output = platform::wait_with_output(*child);
+  return output ? output->out + output->err : "(no output)";
+}
+
+struct Entry {
+  std::string name;
+  std::string bytes;
+  std::uint16_t time = 0;
+  std::uint16_t date = 0;
+  std::uint32_t mode = 0;
+  std::uint16_t method = 0;
+};
+
+std::vector<Entry> entries_of(const fs::path& archive) {
+  const std::string raw = fakes::read_file(archive);
+  auto zip = base::archive::ZipArchive::open_file(archive);
+  EXPECT_TRUE(zip);
+  std::vector<Entry> out;
+  for (std::size_t i = 0; zip && i < zip->size(); ++i) {
+    const auto& entry = zip->entry(i);
+    auto reader = zip->open_entry(i);
+    EXPECT_TRUE(reader);
+    std::string bytes(entry.uncompressed_size, '\0');
+    std::size_t done = 0;
+    while (reader && done < bytes.size())
+      done += *reader->read(bytes.data() + done, bytes.size() - done);
+    const auto at = entry.local_header_offset;
+    auto u16 = [&](std::size_t offset) {
+      return static_cast<std::uint16_t>(static_cast<unsigned char>(raw[at + offset]) |
+                                        static_cast<unsigned char>(raw[at + offset + 1]) << 8);
+    };
+    out.push_back({entry.name, bytes, u16(10), u16(12), *entry.unix_mode(), entry.method});
+  }
+  return out;
+}
+
+std::vector<std::string> names_of(const fs::path& archive) {
+  std::vector<std::string> names;
+  for (const Entry& entry : entries_of(archive))
+    names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class Packer : public testing::Test {
+protected:
+  fs::path root_ =
+      fs::path(testing::TempDir()) /
+      ("pack_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+  fs::path package_ = root_ / "pkg";
+  fs::path out_ = root_ / "out";
+  fakes::CapturingLog log_;
+
+  void SetUp() override { fs::remove_all(root_); }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::expected<PackOutput, PackError> pack(const package::StageConfig& stage = {},
+                                            std::optional<std::string_view> platform = {},
+                                            const InjectedFiles& injected = {},
+                                            const std::optional<PackageSigningKey>& key = {}) {
+    return pack_package(package_, "acme/tools", "1.2.0", out_, key, platform, stage, injected);
+  }
+  std::vector<std::string> packed_names(const package::StageConfig& stage,
+                                        std::optional<std::string_view> platform = {}) {
+    auto packed = pack(stage, platform);
+    if (!packed)
+      return {"error: " + packed.error().message()};
+    return names_of(packed->archive_path);
+  }
+};
+
+TEST_F(Packer, SameFolderSameBytesWithTheInstallLayoutChecksumAndSignature) {
+  fakes::write_package(
+      package_, "acme/tools", "1.2.0",
+      {{"python/tools.py", "print('hi')\n"}, {"otls/a.hda", std::string(5000, 'x')}});
+  fs::create_directories(package_ / "empty");
+  fs::permissions(package_ / "otls/a.hda", fs::perms::owner_all);
+  fs::last_write_time(package_ / "python/tools.py",
+                      fs::file_time_type::clock::now() - std::chrono::hours(2000));
+  auto key = create_signing_key(root_ / "keys" / "signing-key.bin");
+  ASSERT_TRUE(key) << key.error().message();
+  const InjectedFiles injected{{{"tools.json", "{\"hpath\": \"$ZEL_PACKAGE_ROOT\"}"}}, "tools"};
+
+  auto first = pack({}, std::nullopt, injected, *key);
+  ASSERT_TRUE(first) << first.error().message();
+  EXPECT_EQ(first->archive_path, out_ / "acme-tools-1.2.0.zip");
+  const std::string bytes = fakes::read_file(first->archive_path);
+  auto second = pack({}, std::nullopt, injected, *key);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(fakes::read_file(second->archive_path), bytes);
+  EXPECT_EQ(second->checksum, first->checksum);
+  EXPECT_EQ(second->signature, first->signature);
+
+  const std::vector<Entry> entries = entries_of(first->archive_path);
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries.back().name, "tools.json"); // injected entries come last
+  std::vector<std::string> names;
+  for (const Entry& entry : entries) {
+    names.push_back(entry.name);
+    EXPECT_EQ(entry.date, 0x0021) << entry.name; // 1980-01-01
+    EXPECT_EQ(entry.time, 0) << entry.name;
+    EXPECT_EQ(entry.mode, 0100644u) << entry.name;
+    EXPECT_EQ(entry.method, 8) << entry.name;
+  }
+  std::sort(names.begin(), names.end() - 1);
+  EXPECT_EQ(names, (std::vector<std::string>{"tools/otls/a.hda", "tools/python/tools.py",
+                                             "tools/zel.toml", "tools.json"}));
+
+  EXPECT_EQ(run("sha256sum", {first->archive_path.string()}).substr(0, 64), first->checksum);
+  ASSERT_TRUE(first->signature && first->key_id);
+  EXPECT_EQ(first->signature->size(), 88u);
+  EXPECT_TRUE(first->signature->ends_with("=="));
+  EXPECT_EQ(first->key_id->size(), 16u);
+  EXPECT_FALSE(first->platform);
+
+  // openssl checks the signature with the public key taken from the key file.
+  const fs::path key_file = root_ / "keys" / "signing-key.bin";
+  const fs::path public_pem = root_ / "public.pem", signature = root_ / "archive.sig";
+  run("openssl", {"pkey", "-in", key_file.string(), "-pubout", "-out", public_pem.string()});
+  const auto raw_signature = base::crypto::base64_decode(*first->signature);
+  ASSERT_TRUE(raw_signature);
+  fakes::write_text(signature, std::string(raw_signature->begin(), raw_signature->end()));
+  const std::string verified =
+      run("openssl", {"pkeyutl", "-verify", "-pubin", "-inkey", public_pem.string(), "-rawin",
+                      "-in", first->archive_path.string(), "-sigfile", signature.string()});
+  EXPECT_NE(verified.find("Signature Verified Successfully"), std::string::npos) << verified;
+  const std::string der =
+      run("openssl", {"pkey", "-pubin", "-in", public_pem.string(), "-outform", "DER"});
+  EXPECT_EQ(base::crypto::to_hex(
+                std::span(reinterpret_cast<const std::uint8_t*>(der.data()) + der.size() - 32, 8)),
+            *first->key_id);
+}
+
+TEST_F(Packer, IgnoreFilesAndStageRulesChooseTheFilesAndTheirNames) {
+  fakes::write_package(package_, "acme/tools", "1.2.0",
+                       {{".gitignore", "build/\n*.log\n"},
+                        {".zelignore", "!build/tool.dll\n"},
+                        {"build/tool.dll", "t"},
+                        {"build/other.dll", "o"},
+                        {"x.log", "l"},
+                        {".git/config", "c"},
+                        {"sub/.zel/state", "s"},
+                        {".git-keep/.git", "file named .git"},
+                        {"dist/a.txt", "d"},
+                        {"bin/win/a.dll", "w"},
+                        {"bin/linux/a.so", "l"},
+                        {"docs/readme.md", "r"}});
+  EXPECT_EQ(packed_names({}),
+            (std::vector<std::string>{".git-keep/.git", ".gitignore", ".zelignore",
+                                      "bin/linux/a.so", "bin/win/a.dll", "build/tool.dll",
+                                      "dist/a.txt", "docs/readme.md", "zel.toml"}));
+
+  package::StageConfig stage;
+  stage.exclude = {"dist/", "*.md", ".*ignore"};
+  stage.include = {"**/*.dll", "**/*.so", "*.toml", "x.log"};
+  stage.platform.insert_or_assign("windows-x86_64",
+                                  {{{"bin/win/*", " bin/ "}, {"zel.toml", "manifest.toml"}}});
+  stage.platform.insert_or_assign("linux-x86_64", {{{"bin/linux/*", "."}}});
+  // An ignored file stays out whatever `include` says; "dist/" excludes nothing.
+  EXPECT_EQ(packed_names(stage), (std::vector<std::string>{"bin/linux/a.so", "bin/win/a.dll",
+                                                           "build/tool.dll", "zel.toml"}));
+  EXPECT_EQ(packed_names(stage, "windows-x86_64"),
+            (std::vector<std::string>{"bin/a.dll", "build/tool.dll", "manifest.toml"}));
+  // zel.toml is only placed on Windows, so it stays out of the Linux archive.
+  EXPECT_EQ(packed_names(stage, "linux-x86_64"),
+            (std::vector<std::string>{"a.so", "build/tool.dll"}));
+  EXPECT_TRUE(fs::exists(out_ / "acme-tools-1.2.0-linux-x86_64.zip"));
+
+  stage.exclude = {"dist/**"};
+  stage.include = {};
+  stage.platform = {};
+  EXPECT_EQ(
+      packed_names(stage),
+      (std::vector<std::string>{".git-keep/.git", ".gitignore", ".zelignore", "bin/linux/a.so",
+                                "bin/win/a.dll", "build/tool.dll", "docs/readme.md", "zel.toml"}));
+}
+
+TEST_F(Packer, PlaceDestinationsLinksAndInjectedReplacements) {
+  fakes::write_package(package_, "acme/tools", "1.2.0",
+                       {{"a/b.txt", "b"}, {"tools.json", "from the folder"}, {"target.txt", "T"}});
+  fs::create_directories(package_ / "real");
+  fs::create_symlink("target.txt", package_ / "link.txt");
+  fs::create_symlink("missing", package_ / "broken");
+  fs::create_symlink("real", package_ / "linked-dir");
+
+  const std::vector<std::pair<std::string, std::string>> destinations = {
+      {"bin", "bin"}, {"bin/", "bin/b.txt"}, {"bin//", "bin/b.txt"},
+      {".", "b.txt"}, {"./", "b.txt"},       {"/", "b.txt"}};
+  for (const auto& [to, expected] : destinations) {
+    StageFilter filter;
+    package::StageConfig stage;
+    stage.platform.insert_or_assign("p", {{{"a/*", to}}});
+    auto built = build_stage_filter(stage, "p");
+    ASSERT_TRUE(built);
+    EXPECT_EQ(map_archive_path(*built, "a/b.txt"), std::optional<std::string>(expected)) << to;
+  }
+
+  auto packed = pack({}, std::nullopt, {{{"tools.json", "injected"}}, "tools"});
+  ASSERT_TRUE(packed) << packed.error().message();
+  std::map<std::string, std::string> contents;
+  for (const Entry& entry : entries_of(packed->archive_path))
+    contents[entry.name] = entry.bytes;
+  EXPECT_EQ(contents, (std::map<std::string, std::string>{
+                          {"tools/a/b.txt", "b"},
+                          {"tools/link.txt", "T"},
+                          {"tools/target.txt", "T"},
+                          {"tools/zel.toml", fakes::manifest_text("acme/tools", "1.2.0")},
+                          {"tools.json", "injected"}}));
+  std::vector<std::string> warnings;
+  for (const auto& record : log_.records())
+    if (record.target == "zel_core::packer::stage_filter")
+      warnings.push_back(record.message);
+  std::sort(warnings.begin(), warnings.end());
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "Skipping broken symlink broken: No such file or directory",
+                          "Skipping symlinked directory linked-dir — its contents will not be "
+                          "packed. Replace it with a real directory if the package needs them."}));
+}
+
+TEST_F(Packer, FailuresCarryTheirTexts) {
+  fakes::write_package(package_, "acme/tools", "1.2.0", {{"a/x.txt", "1"}, {"b/x.txt", "2"}});
+  package::StageConfig two_onto_one;
+  two_onto_one.platform.insert_or_assign("p", {{{"*/x.txt", "same.txt"}}});
+  package::StageConfig bad_glob;
+  bad_glob.platform.insert_or_assign("other", {{{"[z", "x"}}});
+
+  auto message = [&](const package::StageConfig& stage, std::optional<std::string_view> platform) {
+    auto packed = pack(stage, platform);
+    return packed ? std::string("packed") : packed.error().message();
+  };
+  EXPECT_EQ(message(two_onto_one, "p"),
+            "Zip error: invalid Zip archive: Duplicate filename: same.txt");
+  EXPECT_EQ(message(bad_glob, "p"),
+            "Invalid glob pattern: error parsing glob '[z': unclosed character class; missing ']'");
+  EXPECT_EQ(message(bad_glob, std::nullopt), "packed"); // per-platform tables unused
+
+  auto bad_version = pack_package(package_, "acme/tools", "../../escape", out_, std::nullopt,
+                                  std::nullopt, {}, {});
+  ASSERT_FALSE(bad_version);
+  EXPECT_TRUE(bad_version.error().is<PackError::Io>());
+  EXPECT_FALSE(fs::exists(root_ / "escape.zip"));
+
+  fakes::write_text(root_ / "blocker", "a file where the output folder should be");
+  auto no_folder = pack_package(package_, "acme/tools", "1.2.0", root_ / "blocker" / "out",
+                                std::nullopt, std::nullopt, {}, {});
+  ASSERT_FALSE(no_folder);
+  EXPECT_EQ(no_folder.error().message(),
+            "failed to create archive output directory " + (root_ / "blocker" / "out").string());
+
+  auto missing = pack_package(root_ / "nowhere", "acme/tools", "1.2.0", out_, std::nullopt,
+                              std::nullopt, {}, {});
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message(),
+            "failed to walk package source tree " + (root_ / "nowhere").string());
+}
+
+TEST_F(Packer, SigningKeysLoadFromPkcs8PemOnly) {
+  const fs::path file = root_ / "home" / ".zel" / "signing-key.bin";
+  auto created = create_signing_key(file);
+  ASSERT_TRUE(created) << created.error().message();
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(file.parent_path()).permissions(), fs::perms::owner_all);
+  EXPECT_FALSE(create_signing_key(file)); // never replaces a key
+
+  const std::string pem = fakes::read_file(file);
+  fakes::write_text(file, "\n\n  " + pem + "\n\n");
+  auto loaded = load_signing_key(file);
+  ASSERT_TRUE(loaded) << loaded.error().message();
+  EXPECT_EQ(loaded->public_key, created->public_key);
+  EXPECT_EQ(sign_base64(std::string_view("abc"), *loaded).signature,
+            sign_base64(std::string_view("abc"), *created).signature);
+
+  const fs::path openssl_key = root_ / "openssl.pem";
+  run("openssl", {"genpkey", "-algorithm", "ed25519", "-out", openssl_key.string()});
+  EXPECT_TRUE(load_signing_key(openssl_key));
+
+  auto text_of = [](const fs::path& path) {
+    auto key = load_signing_key(path);
+    return key ? std::string("loaded") : key.error().message();
+  };
+  const fs::path encrypted = root_ / "encrypted.pem";
+  run("openssl", {"pkcs8", "-topk8", "-in", openssl_key.string(), "-out", encrypted.string(),
+                  "-passout", "pass:secret"});
+  EXPECT_TRUE(text_of(encrypted).starts_with("Invalid signing key: failed to parse PKCS#8 PEM: "))
+      << text_of(encrypted);
+  const fs::path rsa = root_ / "rsa.pem";
+  run("openssl",
+      {"genpkey", "-algorithm", "rsa", "-pkeyopt", "rsa_keygen_bits:1024", "-out", rsa.string()});
+  EXPECT_TRUE(text_of(rsa).starts_with("Invalid signing key: failed to parse PKCS#8 PEM: "));
+  EXPECT_EQ(text_of(root_ / "absent.pem"), "Invalid signing key: failed to read key file " +
+                                               (root_ / "absent.pem").string() +
+                                               ": No such file or directory");
+  EXPECT_EQ(sha256_hex(std::string_view("abc")),
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+} // namespace
+} // namespace zel::core
