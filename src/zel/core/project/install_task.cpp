@@ -43,7 +43,7 @@ std::expected<InstallOutcome, ProjectError> install_url(const InstallTaskInput& 
   if (!source)
     return std::unexpected(ProjectError::InvalidPackageSource{std::move(source.error())});
   auto fetched = fetch_and_install_package(*source, *input.store, input.fetcher, input.name,
-                                           spec.version, input.cancel);
+                                           spec.version, input.cancel, input.progress);
   if (!fetched)
     return std::unexpected(std::move(fetched.error()));
   return InstallOutcome{std::move(fetched->first), std::move(fetched->second),
@@ -70,7 +70,7 @@ install_from_registry(const InstallTaskInput& input, const package::RegistryDepe
   if (!checked)
     return std::unexpected(ProjectError::InvalidPackageSource{std::move(checked.error())});
   auto fetched = fetch_and_install_package(*checked, *input.store, input.fetcher, input.name,
-                                           spec.version, input.cancel);
+                                           spec.version, input.cancel, input.progress);
   if (!fetched)
     return std::unexpected(std::move(fetched.error()));
   return InstallOutcome{std::move(fetched->first), std::move(fetched->second),
@@ -96,8 +96,9 @@ std::expected<InstallOutcome, ProjectError> install_dependency_task(const Instal
 std::expected<std::pair<InstalledPackage, std::string>, ProjectError>
 fetch_and_install_package(const PackageSource& source, const StorageManager& store,
                           const ArchiveFetcher& fetcher, std::string_view name,
-                          std::string_view version, const std::atomic<bool>* cancel) {
-  auto fetched = fetch_package_archive(fetcher, name, source, {}, cancel);
+                          std::string_view version, const std::atomic<bool>* cancel,
+                          const base::http::Progress& progress) {
+  auto fetched = fetch_package_archive(fetcher, name, source, progress, cancel);
   if (!fetched)
     return std::unexpected(ProjectError::from_fetch(std::move(fetched.error())));
   auto installed = install_package(store, fetched->install_dir, InstallMode::Registry);

@@ -44,6 +44,8 @@ struct InstallTaskInput {
   // A relative local folder is found below this folder, not the process's current one.
   std::filesystem::path project_root;
   const std::atomic<bool>* cancel = nullptr;
+  // Sees the bytes of a download, when there is one.
+  base::http::Progress progress = {};
 };
 
 // Blocks; run it on the blocking pool.
@@ -54,6 +56,7 @@ std::expected<InstallOutcome, ProjectError> install_dependency_task(const Instal
 std::expected<std::pair<InstalledPackage, std::string>, ProjectError>
 fetch_and_install_package(const PackageSource& source, const StorageManager& store,
                           const ArchiveFetcher& fetcher, std::string_view name,
-                          std::string_view version, const std::atomic<bool>* cancel = nullptr);
+                          std::string_view version, const std::atomic<bool>* cancel = nullptr,
+                          const base::http::Progress& progress = {});
 
 } // namespace zel::core

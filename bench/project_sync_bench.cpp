@@ -1,0 +1,124 @@
+// The project dependency sync over a loopback registry, two figures:
+//  1. A cold sync of a project naming 50 registry packages (2 MB of 200 incompressible files
+//     each, tar.gz) into an empty store, cache and fetch folder, beside store_install_curl.sh,
+//     which only downloads and extracts the same archives with curl and bsdtar -xf eight at a
+//     time. Paired runs, alternating which goes first; medians.
+//  2. A warm sync of the same project, every package already installed: the median of 20 runs
+//     (store listing, 50 install tasks that find their package, 50 Houdini package files).
+// The registry and download host is python3's HTTP server in a process of its own.
+//   project_sync_bench [DATA_DIR]   (default /tmp/bf-sync-bench; built when missing, removed
+//                                    afterwards unless BF_BENCH_KEEP is set)
+#include "zel/core/sync/project_sync.hpp"
+
+#include "package_host.hpp"
+
+#include <fmt/ranges.h>
+
+namespace fs = std::filesystem;
+using bench::quoted;
+using bench::run;
+
+namespace {
+
+constexpr int kPairs = 5;
+constexpr int kWarmRuns = 20;
+constexpr int kPackages = 50;
+constexpr int kFilesPerPackage = 200;
+constexpr std::size_t kFileBytes = 10'000;
+
+void make_data(const fs::path& data) {
+  fs::remove_all(data);
+  const fs::path dl = data / "www" / "dl";
+  fs::create_directories(dl);
+  std::mt19937_64 random(42);
+  for (int i = 0; i < kPackages; ++i)
+    bench::make_archive(dl, bench::package_name(i), kFilesPerPackage, kFileBytes, random);
+  fs::remove_all(dl / "src");
+}
+
+// The registry's answers, and the project naming every package through that registry.
+void write_registry_and_project(const fs::path& data, const std::string& origin) {
+  std::string dependencies;
+  for (int i = 0; i < kPackages; ++i) {
+    const std::string slug = bench::package_name(i);
+    const fs::path answer = data / "www" / "registry" / "packages" / "bench" / slug / "1.0.0";
+    fs::create_directories(answer.parent_path());
+    std::ofstream(answer) << fmt::format(
+        R"({{"builds":[{{"name":"bench/{}","vers":"1.0.0","dl":"{}/dl/{}.tar.gz","cksum":"sha256:{}"}}]}})",
+        slug, origin, slug, bench::sha256_of(data / "www" / "dl" / (slug + ".tar.gz")));
+    dependencies += fmt::format("\"bench/{}\" = \"1.0.0\"\n", slug);
+  }
+  fs::create_directories(data / "project");
+  std::ofstream(data / "project" / "zel.toml") << fmt::format(
+      "[package]\npath = \"studio/shot\"\nname = \"shot\"\nversion = \"0.1.0\"\n\n"
+      "[[registries]]\nname = \"bench\"\nurl = \"{}/registry\"\n\n[dependencies]\n{}",
+      origin, dependencies);
+}
+
+void sync(const fs::path& data) {
+  auto config = std::make_shared<zel::config::Config>();
+  const fs::path home = data / "zel";
+  config->storage = {home, home / "cache", home / "packages", home / "registry"};
+  auto store = std::make_shared<zel::core::StorageManager>();
+  store->folders = config->storage;
+  auto project = zel::core::open_project(data / "project", store, config);
+  if (!project) {
+    fmt::print(stderr, "cannot open the project: {}\n", project.error().message());
+    std::exit(1);
+  }
+  auto synced = zel::core::sync_project_dependencies(*project);
+  if (!synced || synced->size() != kPackages) {
+    fmt::print(stderr, "sync failed: {}\n",
+               synced ? "not every package"
+                      : fmt::format("{}", fmt::join(synced.error().causes(), ": ")));
+    std::exit(1);
+  }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const fs::path data = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/bf-sync-bench");
+  if (!fs::exists(data / "www" / "dl" / (bench::package_name(kPackages - 1) + ".tar.gz")))
+    make_data(data);
+  bench::FileServer server(data / "www");
+  write_registry_and_project(data, server.origin());
+
+  const fs::path list = data / "urls.txt";
+  {
+    std::ofstream out(list);
+    for (int i = 0; i < kPackages; ++i)
+      out << fmt::format("{}/dl/{}.tar.gz\n", server.origin(), bench::package_name(i));
+  }
+  const fs::path script = fs::path(BF_BENCH_SOURCE_DIR) / "store_install_curl.sh";
+  const fs::path theirs_out = data / "theirs";
+  const auto ours = [&] { sync(data); };
+  const auto theirs = [&] { run(quoted(script) + " " + quoted(list) + " " + quoted(theirs_out)); };
+  const auto clear_ours = [&] {
+    fs::remove_all(data / "zel");
+    fs::remove_all(data / "project" / ".zel");
+  };
+  const auto clear_theirs = [&] { fs::remove_all(theirs_out); };
+  // One round of each first, so that both meet a warm page cache for the archives.
+  clear_ours();
+  ours();
+  theirs();
+  const bench::Paired cold = bench::paired({clear_ours, ours}, {clear_theirs, theirs}, kPairs);
+  fmt::print("cold sync of {} registry packages ({} files, {:.1f} MB each); medians of {} paired "
+             "runs\n",
+             kPackages, kFilesPerPackage, kFilesPerPackage * kFileBytes / 1e6, kPairs);
+  fmt::print("ours {:.3f} s  curl + bsdtar -xf (8 at a time) {:.3f} s  ratio {:.2f}\n", cold.ours,
+             cold.theirs, cold.ratio);
+
+  std::vector<double> warm;
+  for (int run = 0; run < kWarmRuns; ++run)
+    warm.push_back(bench::seconds(ours));
+  fmt::print("warm sync of the same {} packages (all installed): median {:.1f} ms of {} runs "
+             "(goal under 50 ms)\n",
+             kPackages, bench::median(warm) * 1000, kWarmRuns);
+  clear_ours();
+  clear_theirs();
+  if (std::getenv("BF_BENCH_KEEP") == nullptr)
+    fs::remove_all(data);
+  return 0;
+}
