@@ -61,6 +61,36 @@ inline std::string sha256_of(const fs::path& file) {
   return *digest;
 }
 
+// <dl>/pkgNN.tar.gz for the first `count` packages.
+inline void make_package_archives(const fs::path& dl, int count, std::size_t files,
+                                  std::size_t file_bytes, std::mt19937_64& random) {
+  for (int i = 0; i < count; ++i)
+    make_archive(dl, package_name(i), files, file_bytes, random);
+}
+
+// The registry's answers for the first `count` packages, below <data>/www/registry:
+// GET {base}/packages/bench/<slug>/1.0.0 names <origin>/dl/<slug>.tar.gz and its checksum.
+inline void write_registry_answers(const fs::path& data, const std::string& origin, int count) {
+  for (int i = 0; i < count; ++i) {
+    const std::string slug = package_name(i);
+    const fs::path answer = data / "www" / "registry" / "packages" / "bench" / slug / "1.0.0";
+    fs::create_directories(answer.parent_path());
+    std::ofstream(answer) << fmt::format(
+        R"({{"builds":[{{"name":"bench/{}","vers":"1.0.0","dl":"{}/dl/{}.tar.gz","cksum":"sha256:{}"}}]}})",
+        slug, origin, slug, sha256_of(data / "www" / "dl" / (slug + ".tar.gz")));
+  }
+}
+
+// <data>/urls.txt: the archive URL of each of the first `count` packages, one a line, as
+// store_install_curl.sh reads them.
+inline fs::path write_url_list(const fs::path& data, const std::string& origin, int count) {
+  const fs::path list = data / "urls.txt";
+  std::ofstream out(list);
+  for (int i = 0; i < count; ++i)
+    out << fmt::format("{}/dl/{}.tar.gz\n", origin, package_name(i));
+  return list;
+}
+
 inline pid_t server_pid = -1;
 
 // python3's threading HTTP server on a free loopback port, serving `root`.

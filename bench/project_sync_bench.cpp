@@ -31,23 +31,15 @@ void make_data(const fs::path& data) {
   const fs::path dl = data / "www" / "dl";
   fs::create_directories(dl);
   std::mt19937_64 random(42);
-  for (int i = 0; i < kPackages; ++i)
-    bench::make_archive(dl, bench::package_name(i), kFilesPerPackage, kFileBytes, random);
+  bench::make_package_archives(dl, kPackages, kFilesPerPackage, kFileBytes, random);
   fs::remove_all(dl / "src");
 }
 
-// The registry's answers, and the project naming every package through that registry.
-void write_registry_and_project(const fs::path& data, const std::string& origin) {
+// The project naming every package through the benchmark's registry.
+void write_project(const fs::path& data, const std::string& origin) {
   std::string dependencies;
-  for (int i = 0; i < kPackages; ++i) {
-    const std::string slug = bench::package_name(i);
-    const fs::path answer = data / "www" / "registry" / "packages" / "bench" / slug / "1.0.0";
-    fs::create_directories(answer.parent_path());
-    std::ofstream(answer) << fmt::format(
-        R"({{"builds":[{{"name":"bench/{}","vers":"1.0.0","dl":"{}/dl/{}.tar.gz","cksum":"sha256:{}"}}]}})",
-        slug, origin, slug, bench::sha256_of(data / "www" / "dl" / (slug + ".tar.gz")));
-    dependencies += fmt::format("\"bench/{}\" = \"1.0.0\"\n", slug);
-  }
+  for (int i = 0; i < kPackages; ++i)
+    dependencies += fmt::format("\"bench/{}\" = \"1.0.0\"\n", bench::package_name(i));
   fs::create_directories(data / "project");
   std::ofstream(data / "project" / "zel.toml") << fmt::format(
       "[package]\npath = \"studio/shot\"\nname = \"shot\"\nversion = \"0.1.0\"\n\n"
@@ -82,14 +74,9 @@ int main(int argc, char** argv) {
   if (!fs::exists(data / "www" / "dl" / (bench::package_name(kPackages - 1) + ".tar.gz")))
     make_data(data);
   bench::FileServer server(data / "www");
-  write_registry_and_project(data, server.origin());
-
-  const fs::path list = data / "urls.txt";
-  {
-    std::ofstream out(list);
-    for (int i = 0; i < kPackages; ++i)
-      out << fmt::format("{}/dl/{}.tar.gz\n", server.origin(), bench::package_name(i));
-  }
+  bench::write_registry_answers(data, server.origin(), kPackages);
+  write_project(data, server.origin());
+  const fs::path list = bench::write_url_list(data, server.origin(), kPackages);
   const fs::path script = fs::path(BF_BENCH_SOURCE_DIR) / "store_install_curl.sh";
   const fs::path theirs_out = data / "theirs";
   const auto ours = [&] { sync(data); };

@@ -58,24 +58,11 @@ void make_data(const fs::path& data) {
   const fs::path dl = data / "www" / "dl";
   fs::create_directories(dl);
   std::mt19937_64 random(42);
-  for (int i = 0; i < kPackages; ++i)
-    make_archive(dl, package_name(i), kFilesPerPackage, kFileBytes, random);
+  bench::make_package_archives(dl, kPackages, kFilesPerPackage, kFileBytes, random);
   make_archive(dl, "large", kLargeFiles, kLargeFileBytes, random);
   for (int i = 0; i < kLargeArchives; ++i)
     fs::create_symlink("large.tar.gz", dl / fmt::format("large{}.tar.gz", i));
   fs::remove_all(dl / "src");
-}
-
-// The registry's answers for every package: GET {base}/packages/bench/<slug>/1.0.0.
-void write_registry(const fs::path& data, const std::string& origin) {
-  for (int i = 0; i < kPackages; ++i) {
-    const std::string slug = package_name(i);
-    const fs::path answer = data / "www" / "registry" / "packages" / "bench" / slug / "1.0.0";
-    fs::create_directories(answer.parent_path());
-    std::ofstream(answer) << fmt::format(
-        R"({{"builds":[{{"name":"bench/{}","vers":"1.0.0","dl":"{}/dl/{}.tar.gz","cksum":"sha256:{}"}}]}})",
-        slug, origin, slug, sha256_of(data / "www" / "dl" / (slug + ".tar.gz")));
-  }
 }
 
 zel::core::StorageManager fresh_store(const fs::path& home) {
@@ -166,14 +153,8 @@ int main(int argc, char** argv) {
   if (!fs::exists(data / "www" / "dl" / "large.tar.gz"))
     make_data(data);
   FileServer server(data / "www");
-  write_registry(data, server.origin());
-
-  const fs::path list = data / "urls.txt";
-  {
-    std::ofstream out(list);
-    for (int i = 0; i < kPackages; ++i)
-      out << fmt::format("{}/dl/{}.tar.gz\n", server.origin(), package_name(i));
-  }
+  bench::write_registry_answers(data, server.origin(), kPackages);
+  const fs::path list = bench::write_url_list(data, server.origin(), kPackages);
   const fs::path script = fs::path(BF_BENCH_SOURCE_DIR) / "store_install_curl.sh";
   const fs::path ours_home = data / "ours";
   const fs::path theirs_out = data / "theirs";
