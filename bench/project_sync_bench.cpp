@@ -41,10 +41,11 @@ void write_project(const fs::path& data, const std::string& origin) {
   for (int i = 0; i < kPackages; ++i)
     dependencies += fmt::format("\"bench/{}\" = \"1.0.0\"\n", bench::package_name(i));
   fs::create_directories(data / "project");
-  std::ofstream(data / "project" / "zel.toml") << fmt::format(
-      "[package]\npath = \"studio/shot\"\nname = \"shot\"\nversion = \"0.1.0\"\n\n"
-      "[[registries]]\nname = \"bench\"\nurl = \"{}/registry\"\n\n[dependencies]\n{}",
-      origin, dependencies);
+  std::ofstream(data / "project" / "zel.toml")
+      << fmt::format("[package]\npath = \"studio/shot\"\nname = \"shot\"\nversion = \"0.1.0\"\n\n"
+                     "[[registries]]\nname = \"bench\"\nurl = \"{}/registry\"\ntype = "
+                     "\"api\"\n\n[dependencies]\n{}",
+                     origin, dependencies);
 }
 
 void sync(const fs::path& data) {
