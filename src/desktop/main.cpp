@@ -29,19 +29,19 @@ int main(int argc, char** argv) {
   const auto paths =
       si::instance_paths(desktop::context::kIdentifier, *home / desktop::context::kAppHomeDirName);
   if (!paths)
-    return fail(paths.error());
+    return fail(paths.error().message());
   auto claim = si::claim_or_hand_over(*paths);
   if (!claim)
-    return fail(claim.error());
+    return fail(claim.error().message());
 
   const auto library_path =
       platform::own_executable().parent_path() / desktop::launch::kAppLibraryName;
   auto library = platform::SharedLibrary::open(library_path);
   if (!library)
-    return fail(library.error());
+    return fail(library.error().message());
   auto entry = library->symbol(desktop::launch::kAppEntrySymbol);
   if (!entry)
-    return fail(entry.error());
+    return fail(entry.error().message());
 
   const auto handles = si::release_claim(*claim);
   const std::string lock_path = handles.paths.lock.string();

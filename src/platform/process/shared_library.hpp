@@ -8,13 +8,19 @@
 
 namespace platform {
 
+// The loader refused a library or a symbol; `detail` is the loader's own message.
+struct LoaderError {
+  std::string what; // the library's path or the symbol's name
+  std::string detail;
+  std::string message() const;
+};
+
 class SharedLibrary {
 public:
-  // The loader's message on failure.
-  static std::expected<SharedLibrary, std::string> open(const std::filesystem::path& path);
+  static std::expected<SharedLibrary, LoaderError> open(const std::filesystem::path& path);
 
-  // The address of the exported symbol, or the loader's message.
-  std::expected<void*, std::string> symbol(const char* name) const;
+  // The address of the exported symbol.
+  std::expected<void*, LoaderError> symbol(const char* name) const;
 
 private:
   explicit SharedLibrary(void* handle) : handle_(handle) {}

@@ -38,7 +38,20 @@ bool hand_over(const UniqueFd& connection) {
 
 } // namespace
 
-std::expected<InstancePaths, std::string>
+std::string FolderUnusable::message() const {
+  return "cannot prepare " + dir.string() + ": " + os_error_text(code);
+}
+std::string LockUnusable::message() const {
+  return "cannot lock " + path.string() + ": " + os_error_text(code);
+}
+std::string TakeoverFailed::message() const {
+  return "cannot take over the single-instance claim: " + os_error_text(code);
+}
+std::string InstanceError::message() const {
+  return std::visit([](const auto& k) { return k.message(); }, kind);
+}
+
+std::expected<InstancePaths, InstanceError>
 instance_paths(std::string_view identifier, const std::filesystem::path& fallback_dir) {
   std::filesystem::path dir;
   if (auto runtime = xdg::runtime_dir()) {
@@ -50,26 +63,25 @@ instance_paths(std::string_view identifier, const std::filesystem::path& fallbac
     if (!error)
       std::filesystem::permissions(dir, std::filesystem::perms::owner_all, error);
     if (error)
-      return std::unexpected("cannot prepare " + dir.string() + ": " + os_error_text(error));
+      return std::unexpected(InstanceError{FolderUnusable{dir, error}});
   }
   const std::string stem = std::string(identifier) + "-si";
   return InstancePaths{dir / (stem + ".lock"), dir / (stem + ".sock")};
 }
 
-std::expected<Claim, std::string> claim_or_hand_over(const InstancePaths& paths) {
+std::expected<Claim, InstanceError> claim_or_hand_over(const InstancePaths& paths) {
   const auto give_up = std::chrono::steady_clock::now() + kPatience;
   for (;;) {
     auto lock = fs::try_lock_exclusive(paths.lock);
     if (!lock)
-      return std::unexpected("cannot lock " + paths.lock.string() + ": " +
-                             os_error_text(lock.error()));
+      return std::unexpected(InstanceError{LockUnusable{paths.lock, lock.error()}});
     if (*lock) {
       Claim claim{std::move(**lock), paths, std::nullopt, {}};
       auto listener = ipc::LocalListener::listen(paths.socket);
       if (listener)
         claim.listener.emplace(std::move(*listener));
       else
-        claim.listen_error = os_error_text(listener.error());
+        claim.listen_error = listener.error();
       return claim;
     }
     auto connection = ipc::connect_local(paths.socket);
@@ -94,15 +106,15 @@ ClaimHandles release_claim(Claim& claim) {
   return handles;
 }
 
-std::expected<Claim, std::string> adopt_claim(const ClaimHandles& handles) {
+std::expected<Claim, InstanceError> adopt_claim(const ClaimHandles& handles) {
   if (handles.lock_fd < 0)
-    return std::unexpected(std::string("no instance lock to take over"));
+    return std::unexpected(
+        InstanceError{TakeoverFailed{std::make_error_code(std::errc::bad_file_descriptor)}});
   Claim claim{UniqueFd(handles.lock_fd), handles.paths, std::nullopt, {}};
   if (handles.listener_fd >= 0) {
     auto listener = ipc::LocalListener::adopt(UniqueFd(handles.listener_fd), handles.paths.socket);
     if (!listener)
-      return std::unexpected("cannot take over the instance socket: " +
-                             os_error_text(listener.error()));
+      return std::unexpected(InstanceError{TakeoverFailed{listener.error()}});
     claim.listener.emplace(std::move(*listener));
   }
   return claim;

@@ -13,8 +13,35 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <variant>
 
 namespace platform::single_instance {
+
+// The folder of the lock and the socket cannot be made private.
+struct FolderUnusable {
+  std::filesystem::path dir;
+  std::error_code code;
+  std::string message() const;
+};
+
+// The lock file cannot be opened or locked.
+struct LockUnusable {
+  std::filesystem::path path;
+  std::error_code code;
+  std::string message() const;
+};
+
+// Handles given to take over hold no lock, or their socket is no longer usable.
+struct TakeoverFailed {
+  std::error_code code;
+  std::string message() const;
+};
+
+struct InstanceError {
+  std::variant<FolderUnusable, LockUnusable, TakeoverFailed> kind;
+  std::string message() const;
+};
 
 struct InstancePaths {
   std::filesystem::path lock;
@@ -23,23 +50,24 @@ struct InstancePaths {
 
 // "{dir}/{identifier}-si.lock" and "{dir}/{identifier}-si.sock", the folder being the run-time
 // folder or `fallback_dir` (made 0700).
-std::expected<InstancePaths, std::string> instance_paths(std::string_view identifier,
-                                                         const std::filesystem::path& fallback_dir);
+std::expected<InstancePaths, InstanceError>
+instance_paths(std::string_view identifier, const std::filesystem::path& fallback_dir);
 
 // The first start's hold on the program.
 struct Claim {
   UniqueFd lock;
   InstancePaths paths;
-  // None when the socket could not be opened; later starts then cannot reach this one.
+  // None when the socket could not be opened (`listen_error` says why); later starts then
+  // cannot reach this one.
   std::optional<ipc::LocalListener> listener;
-  std::string listen_error;
+  std::error_code listen_error;
 };
 
 // Takes the lock and starts listening; or, when another start holds the lock, hands this
 // start's command line to it and ends the process: exit code 0, or 1 when the running
 // instance cannot be reached. A start that is still opening its socket, or already closing
 // it, is waited for a few seconds.
-std::expected<Claim, std::string> claim_or_hand_over(const InstancePaths& paths);
+std::expected<Claim, InstanceError> claim_or_hand_over(const InstancePaths& paths);
 
 // The descriptors of a claim, for code loaded later into the same process to take over.
 struct ClaimHandles {
@@ -49,6 +77,6 @@ struct ClaimHandles {
 };
 // Gives the descriptors up; the claim holds nothing afterwards.
 ClaimHandles release_claim(Claim& claim);
-std::expected<Claim, std::string> adopt_claim(const ClaimHandles& handles);
+std::expected<Claim, InstanceError> adopt_claim(const ClaimHandles& handles);
 
 } // namespace platform::single_instance

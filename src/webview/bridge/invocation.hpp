@@ -23,4 +23,10 @@ struct Invocation {
 // The text an unknown command fails with.
 std::string unknown_command_message(std::string_view command);
 
+// A module was asked for a command it does not have; `command` is the whole identifier.
+struct UnknownCommand {
+  std::string command;
+  std::string message() const { return unknown_command_message(command); }
+};
+
 } // namespace webview

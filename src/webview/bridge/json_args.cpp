@@ -8,19 +8,24 @@ std::string dump_json(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::expected<JsonArgs, std::string> JsonArgs::parse(std::string_view json,
-                                                     std::string_view command) {
+std::string ArgsNotAnObject::message() const {
+  return "invalid args for command `" + command + "`: the arguments must be a JSON object";
+}
+
+std::string InvalidArg::message() const {
+  return "invalid args `" + key + "` for command `" + command + "`: " + problem;
+}
+
+std::expected<JsonArgs, ArgsError> JsonArgs::parse(std::string_view json,
+                                                   std::string_view command) {
   auto value = nlohmann::json::parse(json.empty() ? std::string_view("{}") : json, nullptr, false);
-  if (value.is_discarded() || !value.is_object()) {
-    return std::unexpected("invalid args for command `" + std::string(command) +
-                           "`: the arguments must be a JSON object");
-  }
+  if (value.is_discarded() || !value.is_object())
+    return std::unexpected(ArgsNotAnObject{std::string(command)});
   return JsonArgs(std::move(value), std::string(command));
 }
 
-std::string JsonArgs::invalid(std::string_view key, std::string_view problem) const {
-  return "invalid args `" + std::string(key) + "` for command `" + command_ +
-         "`: " + std::string(problem);
+InvalidArg JsonArgs::invalid(std::string_view key, std::string_view problem) const {
+  return InvalidArg{command_, std::string(key), std::string(problem)};
 }
 
 const nlohmann::json* JsonArgs::find(std::string_view key) const {
@@ -40,7 +45,7 @@ const nlohmann::json& JsonArgs::raw(std::string_view key) const {
   return found != nullptr ? *found : kNull;
 }
 
-std::expected<std::string, std::string> JsonArgs::string(std::string_view key) const {
+std::expected<std::string, ArgsError> JsonArgs::string(std::string_view key) const {
   const auto* found = find(key);
   if (found == nullptr)
     return std::unexpected(invalid(key, "missing required key " + std::string(key)));
@@ -49,7 +54,7 @@ std::expected<std::string, std::string> JsonArgs::string(std::string_view key) c
   return found->get<std::string>();
 }
 
-std::expected<std::optional<std::string>, std::string>
+std::expected<std::optional<std::string>, ArgsError>
 JsonArgs::optional_string(std::string_view key) const {
   if (find(key) == nullptr)
     return std::optional<std::string>{};
@@ -59,7 +64,7 @@ JsonArgs::optional_string(std::string_view key) const {
   return std::optional<std::string>{std::move(*text)};
 }
 
-std::expected<std::vector<std::string>, std::string> JsonArgs::strings(std::string_view key) const {
+std::expected<std::vector<std::string>, ArgsError> JsonArgs::strings(std::string_view key) const {
   const auto* found = find(key);
   if (found == nullptr)
     return std::unexpected(invalid(key, "missing required key " + std::string(key)));
@@ -74,7 +79,7 @@ std::expected<std::vector<std::string>, std::string> JsonArgs::strings(std::stri
   return out;
 }
 
-std::expected<bool, std::string> JsonArgs::boolean(std::string_view key, bool fallback) const {
+std::expected<bool, ArgsError> JsonArgs::boolean(std::string_view key, bool fallback) const {
   const auto* found = find(key);
   if (found == nullptr)
     return fallback;
@@ -83,7 +88,7 @@ std::expected<bool, std::string> JsonArgs::boolean(std::string_view key, bool fa
   return found->get<bool>();
 }
 
-std::expected<std::int64_t, std::string> JsonArgs::integer(std::string_view key) const {
+std::expected<std::int64_t, ArgsError> JsonArgs::integer(std::string_view key) const {
   const auto* found = find(key);
   if (found == nullptr)
     return std::unexpected(invalid(key, "missing required key " + std::string(key)));
@@ -97,7 +102,7 @@ std::expected<std::int64_t, std::string> JsonArgs::integer(std::string_view key)
   return std::unexpected(invalid(key, "expected an integer"));
 }
 
-std::expected<std::optional<std::int64_t>, std::string>
+std::expected<std::optional<std::int64_t>, ArgsError>
 JsonArgs::optional_integer(std::string_view key) const {
   if (find(key) == nullptr)
     return std::optional<std::int64_t>{};
@@ -107,7 +112,7 @@ JsonArgs::optional_integer(std::string_view key) const {
   return std::optional<std::int64_t>{*n};
 }
 
-std::expected<double, std::string> JsonArgs::number(std::string_view key) const {
+std::expected<double, ArgsError> JsonArgs::number(std::string_view key) const {
   const auto* found = find(key);
   if (found == nullptr)
     return std::unexpected(invalid(key, "missing required key " + std::string(key)));

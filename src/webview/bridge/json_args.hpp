@@ -2,6 +2,8 @@
 // text a page sees when a field is missing or has the wrong kind.
 #pragma once
 
+#include "base/error/error_family.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -17,29 +19,43 @@ namespace webview {
 // than refused.
 std::string dump_json(const nlohmann::json& value);
 
+// The arguments are not a JSON object.
+struct ArgsNotAnObject {
+  std::string command;
+  std::string message() const;
+};
+
+// One argument is missing or of the wrong kind.
+struct InvalidArg {
+  std::string command;
+  std::string key;
+  std::string problem;
+  std::string message() const;
+};
+
+using ArgsError = base::ErrorFamily<ArgsNotAnObject, InvalidArg>;
+
 class JsonArgs {
 public:
   // The arguments object of `command`; anything else than an object fails.
-  static std::expected<JsonArgs, std::string> parse(std::string_view json,
-                                                    std::string_view command);
+  static std::expected<JsonArgs, ArgsError> parse(std::string_view json, std::string_view command);
 
   const nlohmann::json& value() const { return value_; }
   bool has(std::string_view key) const;
 
-  std::expected<std::string, std::string> string(std::string_view key) const;
-  std::expected<std::optional<std::string>, std::string>
-  optional_string(std::string_view key) const;
-  std::expected<std::vector<std::string>, std::string> strings(std::string_view key) const;
-  std::expected<bool, std::string> boolean(std::string_view key, bool fallback) const;
-  std::expected<std::int64_t, std::string> integer(std::string_view key) const;
-  std::expected<std::optional<std::int64_t>, std::string>
+  std::expected<std::string, ArgsError> string(std::string_view key) const;
+  std::expected<std::optional<std::string>, ArgsError> optional_string(std::string_view key) const;
+  std::expected<std::vector<std::string>, ArgsError> strings(std::string_view key) const;
+  std::expected<bool, ArgsError> boolean(std::string_view key, bool fallback) const;
+  std::expected<std::int64_t, ArgsError> integer(std::string_view key) const;
+  std::expected<std::optional<std::int64_t>, ArgsError>
   optional_integer(std::string_view key) const;
-  std::expected<double, std::string> number(std::string_view key) const;
+  std::expected<double, ArgsError> number(std::string_view key) const;
   // The field as it is; absent and null give null.
   const nlohmann::json& raw(std::string_view key) const;
 
   // "invalid args `{key}` for command `{command}`: {problem}".
-  std::string invalid(std::string_view key, std::string_view problem) const;
+  InvalidArg invalid(std::string_view key, std::string_view problem) const;
 
 private:
   JsonArgs(nlohmann::json value, std::string command)

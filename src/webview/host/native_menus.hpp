@@ -3,6 +3,7 @@
 // only as their state.
 #pragma once
 
+#include "base/error/error_family.hpp"
 #include "webview/host/window.hpp"
 #include "webview/image/image.hpp"
 #include "webview/menu/menu_entry.hpp"
@@ -37,6 +38,18 @@ public:
   virtual void update(const TrayIconState& state) = 0;
 };
 
+// The window is not one this host made, so it has no native side to hold a menu.
+struct ForeignWindow {
+  std::string message() const { return "the window cannot show menus"; }
+};
+
+// The window is hidden: a menu has nowhere to appear.
+struct WindowNotShown {
+  std::string message() const { return "the window is not shown"; }
+};
+
+using PopupError = base::ErrorFamily<ForeignWindow, WindowNotShown>;
+
 class NativeMenus {
 public:
   virtual ~NativeMenus() = default;
@@ -44,9 +57,9 @@ public:
   virtual std::unique_ptr<TrayView> create_tray(MenuActivated on_item) = 0;
   // Shows the menu over the window at the pointer, or at `at` (physical pixels inside the
   // window). Main thread.
-  virtual std::expected<void, std::string> popup(Window& window, const std::vector<MenuEntry>& menu,
-                                                 std::optional<PhysicalPosition> at,
-                                                 MenuActivated on_item) = 0;
+  virtual std::expected<void, PopupError> popup(Window& window, const std::vector<MenuEntry>& menu,
+                                                std::optional<PhysicalPosition> at,
+                                                MenuActivated on_item) = 0;
 };
 
 } // namespace webview

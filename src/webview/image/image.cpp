@@ -16,12 +16,12 @@ std::string take_message(GError* error, std::string_view fallback) {
   return text;
 }
 
-std::expected<Image, std::string> from_pixbuf(GdkPixbuf* pixbuf) {
+std::expected<Image, ImageError> from_pixbuf(GdkPixbuf* pixbuf) {
   GdkPixbuf* rgba = gdk_pixbuf_get_has_alpha(pixbuf) ? GDK_PIXBUF(g_object_ref(pixbuf))
                                                      : gdk_pixbuf_add_alpha(pixbuf, FALSE, 0, 0, 0);
   g_object_unref(pixbuf);
   if (rgba == nullptr)
-    return std::unexpected(std::string("the image could not be converted to RGBA"));
+    return std::unexpected(NotAnImage{"the image could not be converted to RGBA"});
   const int width = gdk_pixbuf_get_width(rgba);
   const int height = gdk_pixbuf_get_height(rgba);
   const int stride = gdk_pixbuf_get_rowstride(rgba);
@@ -39,19 +39,22 @@ std::expected<Image, std::string> from_pixbuf(GdkPixbuf* pixbuf) {
 
 } // namespace
 
-std::expected<Image, std::string> Image::from_rgba(std::vector<std::uint8_t> rgba,
-                                                   std::uint32_t width, std::uint32_t height) {
+std::string PixelCountMismatch::message() const {
+  return "an image of " + std::to_string(width) + "x" + std::to_string(height) + " needs " +
+         std::to_string(static_cast<std::size_t>(width) * height * 4) + " RGBA bytes, not " +
+         std::to_string(bytes);
+}
+
+std::expected<Image, ImageError> Image::from_rgba(std::vector<std::uint8_t> rgba,
+                                                  std::uint32_t width, std::uint32_t height) {
   if (width == 0 || height == 0 ||
       rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
-    return std::unexpected("an image of " + std::to_string(width) + "x" + std::to_string(height) +
-                           " needs " +
-                           std::to_string(static_cast<std::size_t>(width) * height * 4) +
-                           " RGBA bytes, not " + std::to_string(rgba.size()));
+    return std::unexpected(PixelCountMismatch{width, height, rgba.size()});
   }
   return Image(std::move(rgba), width, height);
 }
 
-std::expected<Image, std::string> Image::decode(std::span<const std::uint8_t> bytes) {
+std::expected<Image, ImageError> Image::decode(std::span<const std::uint8_t> bytes) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
   GError* error = nullptr;
   if (!gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &error) ||
@@ -62,27 +65,27 @@ std::expected<Image, std::string> Image::decode(std::span<const std::uint8_t> by
     if (ignored != nullptr)
       g_error_free(ignored);
     g_object_unref(loader);
-    return std::unexpected(take_message(error, "the bytes are not an image"));
+    return std::unexpected(NotAnImage{take_message(error, "the bytes are not an image")});
   }
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
   if (pixbuf == nullptr) {
     g_object_unref(loader);
-    return std::unexpected(std::string("the bytes are not an image"));
+    return std::unexpected(NotAnImage{"the bytes are not an image"});
   }
   g_object_ref(pixbuf);
   g_object_unref(loader);
   return from_pixbuf(pixbuf);
 }
 
-std::expected<Image, std::string> Image::load(const std::filesystem::path& path) {
+std::expected<Image, ImageError> Image::load(const std::filesystem::path& path) {
   GError* error = nullptr;
   GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
   if (pixbuf == nullptr)
-    return std::unexpected(take_message(error, "the file is not an image"));
+    return std::unexpected(NotAnImage{take_message(error, "the file is not an image")});
   return from_pixbuf(pixbuf);
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> Image::encode_png() const {
+std::expected<std::vector<std::uint8_t>, ImageError> Image::encode_png() const {
   GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(rgba_.data(), GDK_COLORSPACE_RGB, TRUE, 8,
                                                static_cast<int>(width_), static_cast<int>(height_),
                                                static_cast<int>(width_ * 4), nullptr, nullptr);
@@ -92,7 +95,8 @@ std::expected<std::vector<std::uint8_t>, std::string> Image::encode_png() const 
   const bool saved = gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "png", &error, nullptr);
   g_object_unref(pixbuf);
   if (!saved)
-    return std::unexpected(take_message(error, "the image could not be encoded as PNG"));
+    return std::unexpected(
+        PngEncodingFailed{take_message(error, "the image could not be encoded as PNG")});
   std::vector<std::uint8_t> out(reinterpret_cast<std::uint8_t*>(buffer),
                                 reinterpret_cast<std::uint8_t*>(buffer) + size);
   g_free(buffer);

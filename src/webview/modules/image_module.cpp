@@ -9,8 +9,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::expected<std::vector<std::uint8_t>, std::string> byte_list(const JsonArgs& args,
-                                                                std::string_view key) {
+std::expected<std::vector<std::uint8_t>, ArgsError> byte_list(const JsonArgs& args,
+                                                              std::string_view key) {
   const Json& value = args.raw(key);
   if (!value.is_array())
     return std::unexpected(args.invalid(key, "expected a list of bytes"));
@@ -24,23 +24,25 @@ std::expected<std::vector<std::uint8_t>, std::string> byte_list(const JsonArgs& 
   return bytes;
 }
 
-void answer_new(const AppHandle& app, const Reply& reply, std::expected<Image, std::string> image) {
+void answer_new(const AppHandle& app, const Reply& reply, std::expected<Image, ImageError> image) {
   if (!image) {
-    reply.reject_text(image.error());
+    reply.reject_text(image.error().message());
     return;
   }
   const ResourceId id = app.resources().add(std::make_shared<Image>(std::move(*image)));
   reply.resolve(std::to_string(id));
 }
 
-std::expected<std::shared_ptr<Image>, std::string> held_image(const AppHandle& app,
-                                                              const JsonArgs& args) {
+using HeldImageError = base::ErrorFamily<ArgsError, InvalidResource>;
+
+std::expected<std::shared_ptr<Image>, HeldImageError> held_image(const AppHandle& app,
+                                                                 const JsonArgs& args) {
   auto rid = args.integer("rid");
   if (!rid)
     return std::unexpected(rid.error());
   auto image = app.resources().get<Image>(static_cast<ResourceId>(*rid));
   if (!image)
-    return std::unexpected(invalid_resource_message(static_cast<ResourceId>(*rid)));
+    return std::unexpected(InvalidResource{static_cast<ResourceId>(*rid)});
   return image;
 }
 
@@ -49,7 +51,7 @@ std::expected<std::shared_ptr<Image>, std::string> held_image(const AppHandle& a
 void serve_image_command(const AppHandle& app, Invocation inv) {
   auto args = JsonArgs::parse(inv.args_json, inv.command);
   if (!args) {
-    inv.reply.reject_text(args.error());
+    inv.reply.reject_text(args.error().message());
     return;
   }
   const std::string& c = inv.command;
@@ -58,11 +60,14 @@ void serve_image_command(const AppHandle& app, Invocation inv) {
     auto width = args->integer("width");
     auto height = args->integer("height");
     if (!rgba || !width || !height) {
-      inv.reply.reject_text(!rgba ? rgba.error() : !width ? width.error() : height.error());
+      inv.reply.reject_text(!rgba    ? rgba.error().message()
+                            : !width ? width.error().message()
+                                     : height.error().message());
       return;
     }
     if (*width <= 0 || *height <= 0 || *width > 65535 || *height > 65535) {
-      inv.reply.reject_text(args->invalid("width", "the size must be between 1 and 65535"));
+      inv.reply.reject_text(
+          args->invalid("width", "the size must be between 1 and 65535").message());
       return;
     }
     answer_new(app, inv.reply,
@@ -71,7 +76,7 @@ void serve_image_command(const AppHandle& app, Invocation inv) {
   } else if (c == "from_bytes") {
     auto bytes = byte_list(*args, "bytes");
     if (!bytes) {
-      inv.reply.reject_text(bytes.error());
+      inv.reply.reject_text(bytes.error().message());
       return;
     }
     app.executor().spawn([app, reply = inv.reply, bytes = std::move(*bytes)] {
@@ -80,7 +85,7 @@ void serve_image_command(const AppHandle& app, Invocation inv) {
   } else if (c == "from_path") {
     auto path = args->string("path");
     if (!path) {
-      inv.reply.reject_text(path.error());
+      inv.reply.reject_text(path.error().message());
       return;
     }
     // A pipe or a device would block the reader; only plain files are images.
@@ -95,7 +100,7 @@ void serve_image_command(const AppHandle& app, Invocation inv) {
   } else if (c == "rgba" || c == "size") {
     auto image = held_image(app, *args);
     if (!image) {
-      inv.reply.reject_text(image.error());
+      inv.reply.reject_text(image.error().message());
       return;
     }
     if (c == "rgba")

@@ -5,6 +5,7 @@
 #include "webview/bridge/page_message.hpp"
 #include "webview/host/native_menus.hpp"
 #include "webview/menu/menu_objects.hpp"
+#include "webview/modules/module_errors.hpp"
 #include "webview/modules/page_tray_menus.hpp"
 
 #include <algorithm>
@@ -15,7 +16,45 @@ namespace {
 
 using Json = nlohmann::json;
 using Kind = MenuObject::Kind;
-using ObjectResult = std::expected<std::shared_ptr<MenuObject>, std::string>;
+
+struct NotAResourceId {
+  std::string message() const { return "a menu item is named by its resource id"; }
+};
+struct NotAMenuItem {
+  std::string message() const { return "a menu item must be [rid, kind] or an options object"; }
+};
+struct NotAnItemList {
+  std::string message() const { return "the items must be a list"; }
+};
+struct UnknownPredefinedItem {
+  std::string name;
+  std::string message() const { return "unknown predefined menu item \"" + name + "\""; }
+};
+struct HasNoItems {
+  Kind kind;
+  std::string message() const { return "a " + std::string(menu_kind_name(kind)) + " has no items"; }
+};
+struct NotACheckItem {
+  std::string message() const { return "only check items are checked"; }
+};
+struct NotAnIconItem {
+  std::string message() const { return "only icon items have an icon"; }
+};
+struct WindowNotFound {
+  std::string message() const { return "window not found"; }
+};
+struct NoNativeMenus {
+  std::string message() const { return "menus cannot be shown without a display"; }
+};
+struct NoWindowMenuBars {
+  std::string message() const { return "window menu bars are not supported on this platform"; }
+};
+
+using MenuError =
+    base::ErrorFamily<ArgsError, InvalidResource, UnknownCommand, NotAResourceId, NotAMenuItem,
+                      NotAnItemList, UnknownPredefinedItem, NotAnImageId, HasNoItems, NotACheckItem,
+                      NotAnIconItem, WindowNotFound, NoNativeMenus, PopupError, NoWindowMenuBars>;
+using ObjectResult = std::expected<std::shared_ptr<MenuObject>, MenuError>;
 
 constexpr std::string_view kPredefined[] = {
     "Separator", "Copy",        "Cut",      "Paste",      "SelectAll", "Undo",
@@ -35,11 +74,11 @@ struct Call {
 
 ObjectResult held(const AppHandle& app, const Json& rid_value) {
   if (!rid_value.is_number_integer() || rid_value.get<std::int64_t>() < 0)
-    return std::unexpected(std::string("a menu item is named by its resource id"));
+    return std::unexpected(NotAResourceId{});
   const auto rid = rid_value.get<ResourceId>();
   auto object = app.resources().get<MenuObject>(rid);
   if (!object)
-    return std::unexpected(invalid_resource_message(rid));
+    return std::unexpected(InvalidResource{rid});
   return object;
 }
 
@@ -51,7 +90,7 @@ ObjectResult item_of(const Call& c, const Json& value) {
   if (value.is_array() && !value.empty())
     return held(c.app, value[0]);
   if (!value.is_object())
-    return std::unexpected(std::string("a menu item must be [rid, kind] or an options object"));
+    return std::unexpected(NotAMenuItem{});
   Kind kind = Kind::MenuItem;
   if (value.contains("items"))
     kind = Kind::Submenu;
@@ -64,10 +103,10 @@ ObjectResult item_of(const Call& c, const Json& value) {
   return make_object(c, kind, value, std::nullopt);
 }
 
-std::expected<std::vector<std::shared_ptr<MenuObject>>, std::string> items_of(const Call& c,
-                                                                              const Json& list) {
+std::expected<std::vector<std::shared_ptr<MenuObject>>, MenuError> items_of(const Call& c,
+                                                                            const Json& list) {
   if (!list.is_array())
-    return std::unexpected(std::string("the items must be a list"));
+    return std::unexpected(NotAnItemList{});
   std::vector<std::shared_ptr<MenuObject>> out;
   for (const auto& value : list) {
     auto item = item_of(c, value);
@@ -101,16 +140,16 @@ ObjectResult make_object(const Call& c, Kind kind, const Json& options,
                              : it->is_object() && !it->empty() ? it->begin().key()
                                                                : "";
     if (std::find(std::begin(kPredefined), std::end(kPredefined), name) == std::end(kPredefined))
-      return std::unexpected("unknown predefined menu item \"" + name + "\"");
+      return std::unexpected(UnknownPredefinedItem{name});
     object->predefined = name;
   }
   if (kind == Kind::Icon) {
     if (const auto it = o.find("icon"); it != o.end() && !it->is_null()) {
       if (!it->is_number_unsigned())
-        return std::unexpected(std::string("an icon is named by the resource id of an image"));
+        return std::unexpected(NotAnImageId{});
       auto image = c.app.resources().get<Image>(it->get<ResourceId>());
       if (!image)
-        return std::unexpected(invalid_resource_message(it->get<ResourceId>()));
+        return std::unexpected(InvalidResource{it->get<ResourceId>()});
       object->icon = image;
     }
   }
@@ -136,12 +175,12 @@ Json describe(const MenuObject& o) {
   return Json::array({o.rid, o.id, menu_kind_name(o.kind)});
 }
 
-using Answer = std::expected<Json, std::string>;
+using Answer = std::expected<Json, MenuError>;
 
 Answer with_items(const Call& c, const std::shared_ptr<MenuObject>& menu) {
   const std::string& command = c.inv.command;
   if (!menu->has_items())
-    return std::unexpected("a " + std::string(menu_kind_name(menu->kind)) + " has no items");
+    return std::unexpected(HasNoItems{menu->kind});
   std::lock_guard lock(c.app.menus().objects_mutex());
   if (command == "items") {
     Json out = Json::array();
@@ -199,7 +238,7 @@ Answer item_property(const Call& c, const std::shared_ptr<MenuObject>& item) {
     return Json(item->enabled);
   if (command == "is_checked") {
     if (item->kind != Kind::Check)
-      return std::unexpected(std::string("only check items are checked"));
+      return std::unexpected(NotACheckItem{});
     return Json(item->checked);
   }
   if (command == "set_text") {
@@ -214,7 +253,7 @@ Answer item_property(const Call& c, const std::shared_ptr<MenuObject>& item) {
     item->enabled = *enabled;
   } else if (command == "set_checked") {
     if (item->kind != Kind::Check)
-      return std::unexpected(std::string("only check items are checked"));
+      return std::unexpected(NotACheckItem{});
     auto checked = c.args.boolean("checked", false);
     if (!checked)
       return std::unexpected(checked.error());
@@ -226,7 +265,7 @@ Answer item_property(const Call& c, const std::shared_ptr<MenuObject>& item) {
     item->accelerator = accelerator->value_or("");
   } else if (command == "set_icon") {
     if (item->kind != Kind::Icon)
-      return std::unexpected(std::string("only icon items have an icon"));
+      return std::unexpected(NotAnIconItem{});
     const Json& icon = c.args.raw("icon");
     if (icon.is_null()) {
       item->icon.reset();
@@ -234,11 +273,11 @@ Answer item_property(const Call& c, const std::shared_ptr<MenuObject>& item) {
       auto image = icon.is_number_unsigned() ? c.app.resources().get<Image>(icon.get<ResourceId>())
                                              : nullptr;
       if (!image)
-        return std::unexpected(std::string("an icon is named by the resource id of an image"));
+        return std::unexpected(NotAnImageId{});
       item->icon = image;
     }
   } else {
-    return std::unexpected(unknown_command_message(c.inv.reply.command()));
+    return std::unexpected(UnknownCommand{c.inv.reply.command()});
   }
   return Json(nullptr);
 }
@@ -249,10 +288,10 @@ Answer popup(const Call& c, const std::shared_ptr<MenuObject>& menu) {
     return std::unexpected(label.error());
   Window* window = c.app.window(label->value_or(c.inv.caller.window_label));
   if (window == nullptr)
-    return std::unexpected(std::string("window not found"));
+    return std::unexpected(WindowNotFound{});
   NativeMenus* native = c.app.native_menus();
   if (native == nullptr)
-    return std::unexpected(std::string("menus cannot be shown without a display"));
+    return std::unexpected(NoNativeMenus{});
   std::optional<PhysicalPosition> at;
   if (const Json& position = c.args.raw("at"); position.is_object()) {
     const auto x = position.find("x"), y = position.find("y");
@@ -287,7 +326,8 @@ Answer run(const Call& c) {
         return std::unexpected(kind_name.error());
       const auto parsed = menu_kind(*kind_name);
       if (!parsed)
-        return std::unexpected(c.args.invalid("kind", "unknown menu item kind " + *kind_name));
+        return std::unexpected(
+            ArgsError(c.args.invalid("kind", "unknown menu item kind " + *kind_name)));
       kind = *parsed;
     }
     std::optional<std::uint64_t> callback;
@@ -304,7 +344,7 @@ Answer run(const Call& c) {
     return Json(nullptr);
   }
   if (command == "set_as_app_menu" || command == "set_as_window_menu")
-    return std::unexpected(std::string("window menu bars are not supported on this platform"));
+    return std::unexpected(NoWindowMenuBars{});
   auto rid = c.args.integer("rid");
   if (!rid)
     return std::unexpected(rid.error());
@@ -332,13 +372,13 @@ bool changes_menus(std::string_view command) {
 void serve_menu_command(const AppHandle& app, Invocation inv) {
   auto args = JsonArgs::parse(inv.args_json, inv.command);
   if (!args) {
-    inv.reply.reject_text(args.error());
+    inv.reply.reject_text(args.error().message());
     return;
   }
   const Call call{app, *args, inv};
   const auto answer = run(call);
   if (!answer) {
-    inv.reply.reject_text(answer.error());
+    inv.reply.reject_text(answer.error().message());
     return;
   }
   if (changes_menus(inv.command))

@@ -10,7 +10,20 @@ namespace webview {
 namespace {
 
 using Json = nlohmann::json;
-using Result = std::expected<Json, std::string>;
+
+struct NoParent {
+  std::string message() const { return "Couldn't get the parent directory"; }
+};
+struct NoExtension {
+  std::string message() const { return "Couldn't get the extension of the file"; }
+};
+struct NoBasename {
+  std::string message() const { return "Couldn't get the basename"; }
+};
+
+using PathError =
+    base::ErrorFamily<ArgsError, BaseDirError, NoParent, NoExtension, NoBasename, UnknownCommand>;
+using Result = std::expected<Json, PathError>;
 
 std::string normalized(const std::filesystem::path& path) {
   if (path.empty())
@@ -33,7 +46,7 @@ Result resolve_directory(const JsonArgs& args, const AppHandle& app) {
     return Json(base->string());
   const std::filesystem::path child(**rest);
   if (child.is_absolute())
-    return std::unexpected(args.invalid("path", "must be relative to the directory"));
+    return std::unexpected(ArgsError(args.invalid("path", "must be relative to the directory")));
   return Json(normalized(*base / child));
 }
 
@@ -69,7 +82,7 @@ Result dirname(const std::string& path) {
   const std::filesystem::path p(path);
   const auto parent = p.lexically_normal().parent_path();
   if (path.empty() || (parent.empty() && !p.has_root_directory()))
-    return std::unexpected(std::string("Couldn't get the parent directory"));
+    return std::unexpected(NoParent{});
   if (parent.empty())
     return Json("/");
   return Json(parent.string());
@@ -78,7 +91,7 @@ Result dirname(const std::string& path) {
 Result extname(const std::string& path) {
   const auto ext = std::filesystem::path(path).extension().string();
   if (ext.size() < 2)
-    return std::unexpected(std::string("Couldn't get the extension of the file"));
+    return std::unexpected(NoExtension{});
   return Json(ext.substr(1));
 }
 
@@ -88,7 +101,7 @@ Result basename(const JsonArgs& args, const std::string& path) {
     p = p.parent_path();
   std::string name = p.filename().string();
   if (name.empty() || name == "." || name == "..")
-    return std::unexpected(std::string("Couldn't get the basename"));
+    return std::unexpected(NoBasename{});
   auto ext = args.optional_string("ext");
   if (!ext)
     return std::unexpected(ext.error());
@@ -120,7 +133,7 @@ Result run(const std::string& command, const JsonArgs& args, const AppHandle& ap
     return basename(args, *path);
   if (command == "is_absolute")
     return Json(std::filesystem::path(*path).is_absolute());
-  return std::unexpected(unknown_command_message("plugin:path|" + command));
+  return std::unexpected(UnknownCommand{"plugin:path|" + command});
 }
 
 } // namespace
@@ -128,14 +141,14 @@ Result run(const std::string& command, const JsonArgs& args, const AppHandle& ap
 void serve_path_command(const AppHandle& app, Invocation inv) {
   auto args = JsonArgs::parse(inv.args_json, inv.command);
   if (!args) {
-    inv.reply.reject_text(args.error());
+    inv.reply.reject_text(args.error().message());
     return;
   }
   auto result = run(inv.command, *args, app);
   if (result)
     inv.reply.resolve(dump_json(*result));
   else
-    inv.reply.reject_text(result.error());
+    inv.reply.reject_text(result.error().message());
 }
 
 } // namespace webview

@@ -12,12 +12,12 @@ void serve_resources_command(const AppHandle& app, Invocation inv) {
   }
   auto args = JsonArgs::parse(inv.args_json, inv.command);
   if (!args) {
-    inv.reply.reject_text(args.error());
+    inv.reply.reject_text(args.error().message());
     return;
   }
   auto rid = args->integer("rid");
   if (!rid) {
-    inv.reply.reject_text(rid.error());
+    inv.reply.reject_text(rid.error().message());
     return;
   }
   const auto id = static_cast<ResourceId>(*rid);

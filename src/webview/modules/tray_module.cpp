@@ -2,13 +2,21 @@
 
 #include "webview/app/app.hpp"
 #include "webview/bridge/json_args.hpp"
+#include "webview/modules/module_errors.hpp"
 #include "webview/modules/page_tray_menus.hpp"
 
 namespace webview {
 namespace {
 
 using Json = nlohmann::json;
-using Answer = std::expected<Json, std::string>;
+
+struct NotAMenuId {
+  std::string message() const { return "a menu is named by [rid, kind] of a menu"; }
+};
+
+using TrayError = base::ErrorFamily<ArgsError, InvalidResource, UnknownCommand, NotAnImageId,
+                                    NotAMenuId, TrayIdTaken>;
+using Answer = std::expected<Json, TrayError>;
 
 // A tray icon as a page holds it.
 class TrayResource final : public Resource {
@@ -17,19 +25,19 @@ public:
   std::shared_ptr<TrayIcon> icon;
 };
 
-std::expected<std::shared_ptr<const Image>, std::string> image_of(const AppHandle& app,
-                                                                  const Json& value) {
+std::expected<std::shared_ptr<const Image>, NotAnImageId> image_of(const AppHandle& app,
+                                                                   const Json& value) {
   if (value.is_null())
     return std::shared_ptr<const Image>();
   auto image =
       value.is_number_unsigned() ? app.resources().get<Image>(value.get<ResourceId>()) : nullptr;
   if (!image)
-    return std::unexpected(std::string("an icon is named by the resource id of an image"));
+    return std::unexpected(NotAnImageId{});
   return std::shared_ptr<const Image>(image);
 }
 
 // Sets the icon's menu from [rid, kind] of a page's menu, or clears it for null.
-std::expected<void, std::string>
+std::expected<void, NotAMenuId>
 set_page_menu(const AppHandle& app, const std::shared_ptr<TrayIcon>& icon, const Json& value) {
   auto& attached = page_tray_menus(app);
   if (value.is_null()) {
@@ -41,7 +49,7 @@ set_page_menu(const AppHandle& app, const std::shared_ptr<TrayIcon>& icon, const
   auto menu =
       rid.is_number_unsigned() ? app.resources().get<MenuObject>(rid.get<ResourceId>()) : nullptr;
   if (!menu)
-    return std::unexpected(std::string("a menu is named by [rid, kind] of a menu"));
+    return std::unexpected(NotAMenuId{});
   attached.attach(icon, menu);
   attached.refresh(app.menus());
   return {};
@@ -110,7 +118,7 @@ Answer run(const AppHandle& app, const JsonArgs& args, const Invocation& inv) {
     return std::unexpected(rid.error());
   auto held = app.resources().get<TrayResource>(static_cast<ResourceId>(*rid));
   if (!held)
-    return std::unexpected(invalid_resource_message(static_cast<ResourceId>(*rid)));
+    return std::unexpected(InvalidResource{static_cast<ResourceId>(*rid)});
   const auto& icon = held->icon;
   if (command == "set_icon" || command == "set_icon_with_as_template") {
     auto image = image_of(app, args.raw("icon"));
@@ -148,7 +156,7 @@ Answer run(const AppHandle& app, const JsonArgs& args, const Invocation& inv) {
   } else if (command == "set_icon_as_template") {
     // Template icons are a macOS notion; the picture stays as it is.
   } else {
-    return std::unexpected(unknown_command_message(inv.reply.command()));
+    return std::unexpected(UnknownCommand{inv.reply.command()});
   }
   return Json(nullptr);
 }
@@ -158,14 +166,14 @@ Answer run(const AppHandle& app, const JsonArgs& args, const Invocation& inv) {
 void serve_tray_command(const AppHandle& app, Invocation inv) {
   auto args = JsonArgs::parse(inv.args_json, inv.command);
   if (!args) {
-    inv.reply.reject_text(args.error());
+    inv.reply.reject_text(args.error().message());
     return;
   }
   const auto answer = run(app, *args, inv);
   if (answer)
     inv.reply.resolve(dump_json(*answer));
   else
-    inv.reply.reject_text(answer.error());
+    inv.reply.reject_text(answer.error().message());
 }
 
 } // namespace webview

@@ -86,17 +86,17 @@ bool known(std::string_view name) {
 
 } // namespace
 
-std::expected<std::filesystem::path, std::string> app_config_dir(std::string_view identifier) {
+std::expected<std::filesystem::path, BaseDirError> app_config_dir(std::string_view identifier) {
   return base_directory("appConfig", identifier);
 }
 
-std::expected<std::filesystem::path, std::string> base_directory(std::string_view name,
-                                                                 std::string_view identifier) {
+std::expected<std::filesystem::path, BaseDirError> base_directory(std::string_view name,
+                                                                  std::string_view identifier) {
   if (!known(name))
-    return std::unexpected("unknown base directory \"" + std::string(name) + "\"");
+    return std::unexpected(UnknownBaseDirectory{std::string(name)});
   auto path = lookup(name, identifier);
   if (!path)
-    return std::unexpected("the " + std::string(name) + " directory cannot be resolved");
+    return std::unexpected(UnresolvedBaseDirectory{std::string(name)});
   return *path;
 }
 

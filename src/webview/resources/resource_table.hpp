@@ -44,4 +44,9 @@ private:
 // "resource id {id} is invalid": the failure of a call naming a released or wrong resource.
 std::string invalid_resource_message(ResourceId id);
 
+struct InvalidResource {
+  ResourceId id = 0;
+  std::string message() const { return invalid_resource_message(id); }
+};
+
 } // namespace webview

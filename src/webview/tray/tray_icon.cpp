@@ -102,14 +102,14 @@ TrayIcons::TrayIcons(NativeMenus* menus, PostToMain post, MenuRegistry& registry
                      std::string app_id)
     : menus_(menus), post_(std::move(post)), registry_(registry), app_id_(std::move(app_id)) {}
 
-std::expected<std::shared_ptr<TrayIcon>, std::string> TrayIcons::create(TrayIconState state) {
+std::expected<std::shared_ptr<TrayIcon>, TrayIdTaken> TrayIcons::create(TrayIconState state) {
   std::shared_ptr<TrayIcon> icon;
   {
     std::lock_guard lock(mutex_);
     if (state.id.empty())
       state.id = app_id_ + "-tray-" + std::to_string(next_++);
     if (icons_.contains(state.id))
-      return std::unexpected("a tray icon with the id " + state.id + " already exists");
+      return std::unexpected(TrayIdTaken{state.id});
     icon = std::make_shared<TrayIcon>(std::move(state), menus_, post_, registry_, warned_);
     icons_.emplace(icon->id(), icon);
   }

@@ -62,12 +62,18 @@ private:
   std::unique_ptr<TrayView> view_;
 };
 
+// A page or the application asked for a tray icon under an id that another one holds.
+struct TrayIdTaken {
+  std::string id;
+  std::string message() const { return "a tray icon with the id " + id + " already exists"; }
+};
+
 class TrayIcons {
 public:
   TrayIcons(NativeMenus* menus, PostToMain post, MenuRegistry& registry, std::string app_id);
 
   // A new icon; an empty id gets one of its own. Fails when the id is taken. Any thread.
-  std::expected<std::shared_ptr<TrayIcon>, std::string> create(TrayIconState state);
+  std::expected<std::shared_ptr<TrayIcon>, TrayIdTaken> create(TrayIconState state);
   std::shared_ptr<TrayIcon> get(std::string_view id) const;
   // Removes and hides the icon; false when there is none with this id.
   bool remove(std::string_view id);

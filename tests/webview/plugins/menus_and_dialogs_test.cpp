@@ -108,7 +108,7 @@ TEST(Tray, NativeIconsWithoutATrayHostKeepTheirStateAndWarnOnce) {
                     {webview::MenuEntry::item("no_projects", "No projects yet", false)}),
                 webview::MenuEntry::item("quit", "Quit")};
   auto icon = app.handle().trays().create(state);
-  ASSERT_TRUE(icon.has_value()) << icon.error();
+  ASSERT_TRUE(icon.has_value()) << icon.error().message();
   (*icon)->on_menu_event([&](const std::string& id) { chosen.push_back(id); });
   EXPECT_FALSE(app.handle().trays().create(state).has_value()) << "the id is taken";
   (*icon)->set_menu({webview::MenuEntry::item("quit", "Quit")});

@@ -107,7 +107,7 @@ TEST(UpdaterConfig, EndpointPlaceholdersAreFilledInBothSpellings) {
 TEST(UpdaterManifest, NeedsAUrlAndASignatureForThisPlatform) {
   const auto ok =
       webview::parse_release_manifest(manifest("v2.0.0", "https://d/a", "sig"), "linux-x86_64");
-  ASSERT_TRUE(ok.has_value()) << ok.error();
+  ASSERT_TRUE(ok.has_value()) << ok.error().message();
   EXPECT_EQ(ok->version, "2.0.0");
   EXPECT_EQ(ok->notes, "Fixes.");
   const auto flat = webview::parse_release_manifest(
@@ -127,7 +127,7 @@ TEST(UpdaterManifest, NeedsAUrlAndASignatureForThisPlatform) {
   for (const auto& c : cases) {
     const auto parsed = webview::parse_release_manifest(c.json, "linux-x86_64");
     ASSERT_FALSE(parsed.has_value()) << c.json;
-    EXPECT_EQ(parsed.error(), c.error);
+    EXPECT_EQ(parsed.error().detail, c.error);
   }
 }
 

@@ -180,7 +180,7 @@ private:
       return;
     auto png = state.icon->encode_png();
     if (!png) {
-      base::log::warn(kLogTarget, "the tray icon cannot be encoded: {}", png.error());
+      base::log::warn(kLogTarget, "the tray icon cannot be encoded: {}", png.error().message());
       return;
     }
     std::filesystem::path dir =
@@ -223,15 +223,15 @@ public:
     return std::make_unique<AppIndicatorView>(*api, std::move(on_item));
   }
 
-  std::expected<void, std::string> popup(Window& window, const std::vector<MenuEntry>& entries,
-                                         std::optional<PhysicalPosition> at,
-                                         MenuActivated on_item) override {
+  std::expected<void, PopupError> popup(Window& window, const std::vector<MenuEntry>& entries,
+                                        std::optional<PhysicalPosition> at,
+                                        MenuActivated on_item) override {
     auto* gtk_window = dynamic_cast<GtkHostWindow*>(&window);
     if (gtk_window == nullptr || gtk_window->widget() == nullptr)
-      return std::unexpected(std::string("the window cannot show menus"));
+      return std::unexpected(ForeignWindow{});
     GdkWindow* gdk = gtk_widget_get_window(gtk_window->widget());
     if (gdk == nullptr)
-      return std::unexpected(std::string("the window is not shown"));
+      return std::unexpected(WindowNotShown{});
     GtkWidget* menu = build_menu(entries, std::make_shared<MenuActivated>(std::move(on_item)));
     gtk_menu_attach_to_widget(GTK_MENU(menu), gtk_window->widget(), nullptr);
     // The menu goes away once it is closed, after its item's signal has run.

@@ -20,19 +20,19 @@ bool scheme_char(char c, bool first) {
 
 } // namespace
 
-std::expected<DeepLinkConfig, std::string> parse_deep_link_config(std::string_view json) {
+std::expected<DeepLinkConfig, BadDeepLinkSettings> parse_deep_link_config(std::string_view json) {
   DeepLinkConfig config;
   if (json.empty())
     return config;
   const auto value = nlohmann::json::parse(json, nullptr, false);
   if (value.is_discarded() || !value.is_object())
-    return std::unexpected(std::string("the deep-link settings are not a JSON object"));
+    return std::unexpected(BadDeepLinkSettings{"the deep-link settings are not a JSON object"});
   const auto desktop = value.find("desktop");
   if (desktop == value.end() || desktop->is_null())
     return config;
   const auto schemes = desktop->is_object() ? desktop->find("schemes") : desktop->end();
   if (!desktop->is_object() || schemes == desktop->end())
-    return std::unexpected(std::string("the deep-link settings name no desktop schemes"));
+    return std::unexpected(BadDeepLinkSettings{"the deep-link settings name no desktop schemes"});
   auto add = [&](const nlohmann::json& item) -> bool {
     if (!item.is_string())
       return false;
@@ -51,7 +51,7 @@ std::expected<DeepLinkConfig, std::string> parse_deep_link_config(std::string_vi
     ok = add(*schemes);
   }
   if (!ok)
-    return std::unexpected(std::string("a deep-link scheme is not a valid URL scheme"));
+    return std::unexpected(BadDeepLinkSettings{"a deep-link scheme is not a valid URL scheme"});
   return config;
 }
 

@@ -10,12 +10,18 @@
 
 namespace webview {
 
+// Settings that are not {"desktop": {"schemes": [...]}} with valid scheme names.
+struct BadDeepLinkSettings {
+  std::string detail;
+  std::string message() const { return detail; }
+};
+
 struct DeepLinkConfig {
   std::vector<std::string> schemes;
 };
 
 // Reads the settings; no text (the plugin has no entry) gives no schemes.
-std::expected<DeepLinkConfig, std::string> parse_deep_link_config(std::string_view json);
+std::expected<DeepLinkConfig, BadDeepLinkSettings> parse_deep_link_config(std::string_view json);
 
 // The scheme of a URL text: the part before the first ":" when it is a valid scheme name,
 // in lower case. None otherwise.

@@ -34,7 +34,7 @@ std::expected<void, StartupError> DeepLinkPlugin::initialize(const AppHandle& ap
   const auto it = settings.find(std::string(kName));
   auto config = parse_deep_link_config(it == settings.end() ? "" : it->second);
   if (!config)
-    return std::unexpected(StartupError{config.error()});
+    return std::unexpected(StartupError::from(config.error()));
   config_ = std::move(*config);
   identifier_ = app.context().config.identifier;
   product_name_ = app.context().config.product_name;
@@ -152,12 +152,12 @@ void DeepLinkPlugin::invoke(const AppHandle& app, Invocation inv) {
   }
   auto args = JsonArgs::parse(inv.args_json, inv.command);
   if (!args) {
-    inv.reply.reject_text(args.error());
+    inv.reply.reject_text(args.error().message());
     return;
   }
   auto protocol = args->string("protocol");
   if (!protocol) {
-    inv.reply.reject_text(protocol.error());
+    inv.reply.reject_text(protocol.error().message());
     return;
   }
   if (inv.command != "register" && inv.command != "unregister" && inv.command != "is_registered") {

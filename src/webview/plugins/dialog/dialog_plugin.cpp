@@ -26,7 +26,12 @@ bool flag_of(const Json& object, const char* key) {
   return it != object.end() && it->is_boolean() && it->get<bool>();
 }
 
-std::expected<FileDialogOptions, std::string> file_options(const Json& o, bool save) {
+// A file filter that is not an object of a name and extensions.
+struct BadFileFilter {
+  std::string message() const { return "a file filter must be {name, extensions}"; }
+};
+
+std::expected<FileDialogOptions, BadFileFilter> file_options(const Json& o, bool save) {
   FileDialogOptions options;
   options.mode = save ? FileDialogOptions::Mode::Save : FileDialogOptions::Mode::Open;
   options.title = text_of(o, "title");
@@ -37,7 +42,7 @@ std::expected<FileDialogOptions, std::string> file_options(const Json& o, bool s
   if (const auto filters = o.find("filters"); filters != o.end() && filters->is_array()) {
     for (const auto& f : *filters) {
       if (!f.is_object())
-        return std::unexpected(std::string("a file filter must be {name, extensions}"));
+        return std::unexpected(BadFileFilter{});
       FileFilter filter{text_of(f, "name"), {}};
       if (const auto ext = f.find("extensions"); ext != f.end() && ext->is_array()) {
         for (const auto& e : *ext) {
@@ -91,7 +96,7 @@ MessageDialogOptions::Kind kind_of(const Json& o) {
 void DialogPlugin::invoke(const AppHandle& app, Invocation inv) {
   auto args = JsonArgs::parse(inv.args_json, inv.command);
   if (!args) {
-    inv.reply.reject_text(args.error());
+    inv.reply.reject_text(args.error().message());
     return;
   }
   NativeDialogs* dialogs = options_.dialogs ? options_.dialogs.get() : app.native_dialogs();
@@ -104,7 +109,7 @@ void DialogPlugin::invoke(const AppHandle& app, Invocation inv) {
   if (inv.command == "open" || inv.command == "save") {
     auto options = file_options(o, inv.command == "save");
     if (!options) {
-      inv.reply.reject_text(options.error());
+      inv.reply.reject_text(options.error().message());
       return;
     }
     dialogs->pick_files(parent, *options,

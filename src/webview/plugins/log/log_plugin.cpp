@@ -45,18 +45,19 @@ void LogPlugin::invoke(const AppHandle&, Invocation inv) {
   }
   auto args = JsonArgs::parse(inv.args_json, inv.command);
   if (!args) {
-    inv.reply.reject_text(args.error());
+    inv.reply.reject_text(args.error().message());
     return;
   }
   auto level_number = args->integer("level");
   auto message = args->string("message");
   if (!level_number || !message) {
-    inv.reply.reject_text(!level_number ? level_number.error() : message.error());
+    inv.reply.reject_text(!level_number ? level_number.error().message()
+                                        : message.error().message());
     return;
   }
   const auto level = level_of(*level_number);
   if (!level) {
-    inv.reply.reject_text(args->invalid("level", "expected 1 (trace) to 5 (error)"));
+    inv.reply.reject_text(args->invalid("level", "expected 1 (trace) to 5 (error)").message());
     return;
   }
   auto location = args->optional_string("location");

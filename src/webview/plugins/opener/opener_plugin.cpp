@@ -87,32 +87,33 @@ OpenerPlugin::reveal_items(const std::vector<std::filesystem::path>& paths) cons
 void OpenerPlugin::invoke(const AppHandle& app, Invocation inv) {
   auto args = JsonArgs::parse(inv.args_json, inv.command);
   if (!args) {
-    inv.reply.reject_text(args.error());
+    inv.reply.reject_text(args.error().message());
     return;
   }
   if (args->has("with")) {
-    inv.reply.reject_text(args->invalid("with", "opening with a named program is not supported"));
+    inv.reply.reject_text(
+        args->invalid("with", "opening with a named program is not supported").message());
     return;
   }
   std::expected<void, OpenerError> result;
   if (inv.command == "open_url") {
     auto url = args->string("url");
     if (!url) {
-      inv.reply.reject_text(url.error());
+      inv.reply.reject_text(url.error().message());
       return;
     }
     result = open_url(*url);
   } else if (inv.command == "open_path") {
     auto path = args->string("path");
     if (!path) {
-      inv.reply.reject_text(path.error());
+      inv.reply.reject_text(path.error().message());
       return;
     }
     result = open_path(*path);
   } else if (inv.command == "reveal_item_in_dir") {
     auto paths = args->strings("paths");
     if (!paths) {
-      inv.reply.reject_text(paths.error());
+      inv.reply.reject_text(paths.error().message());
       return;
     }
     result = reveal_items({paths->begin(), paths->end()});

@@ -11,18 +11,18 @@ namespace webview {
 void ProcessPlugin::invoke(const AppHandle& app, Invocation inv) {
   auto args = JsonArgs::parse(inv.args_json, inv.command);
   if (!args) {
-    inv.reply.reject_text(args.error());
+    inv.reply.reject_text(args.error().message());
     return;
   }
   if (inv.command == "exit") {
     auto code = args->optional_integer("code");
     if (!code) {
-      inv.reply.reject_text(code.error());
+      inv.reply.reject_text(code.error().message());
       return;
     }
     const auto value = code->value_or(0);
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
-      inv.reply.reject_text(args->invalid("code", "out of range"));
+      inv.reply.reject_text(args->invalid("code", "out of range").message());
       return;
     }
     base::log::info("webview::process", "exit requested by the page of {} (code {})",

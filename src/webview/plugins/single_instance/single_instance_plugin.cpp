@@ -26,7 +26,7 @@ SingleInstancePlugin::~SingleInstancePlugin() {
   stop();
 }
 
-std::expected<void, std::string> SingleInstancePlugin::claim(std::string_view identifier) {
+std::expected<void, ClaimError> SingleInstancePlugin::claim(std::string_view identifier) {
   if (claim_)
     return {};
   if (options_.claimed) {
@@ -58,11 +58,11 @@ std::expected<void, std::string> SingleInstancePlugin::claim(std::string_view id
 
 std::expected<void, StartupError> SingleInstancePlugin::initialize(const AppHandle& app) {
   if (auto claimed = claim(app.context().config.identifier); !claimed)
-    return std::unexpected(StartupError{claimed.error()});
+    return std::unexpected(StartupError::from(claimed.error()));
   if (!claim_->listener) {
     // The program still runs; later starts cannot reach it and say so.
     base::log::error(kLogTarget, "cannot listen for later starts at {}: {}",
-                     claim_->paths.socket.string(), claim_->listen_error);
+                     claim_->paths.socket.string(), platform::os_error_text(claim_->listen_error));
     return {};
   }
   server_ = std::thread([this, app] { serve(app); });

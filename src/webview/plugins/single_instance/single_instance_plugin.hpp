@@ -4,8 +4,10 @@
 // thread: the deep-link plugin sees them first, then the callback.
 #pragma once
 
+#include "base/error/error_family.hpp"
 #include "platform/single_instance/instance_claim.hpp"
 #include "webview/app/plugin.hpp"
+#include "webview/paths/base_dirs.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -19,6 +21,9 @@ namespace webview {
 
 using SecondInstanceCallback = std::function<void(
     const AppHandle& app, const std::vector<std::string>& argv, const std::string& cwd)>;
+
+// The instance lock cannot be taken: its folder is unknown, or the lock or socket unusable.
+using ClaimError = base::ErrorFamily<platform::single_instance::InstanceError, BaseDirError>;
 
 struct SingleInstanceOptions {
   SecondInstanceCallback on_second_instance;
@@ -40,7 +45,7 @@ public:
   // Takes the lock for the application with this identifier (or the claim given in the
   // options), or hands over and ends the process. The plugin does it when it starts unless
   // the program did earlier.
-  std::expected<void, std::string> claim(std::string_view identifier);
+  std::expected<void, ClaimError> claim(std::string_view identifier);
   // A second start does not return from here.
   std::expected<void, StartupError> initialize(const AppHandle& app) override;
   void on_exit(const AppHandle& app) override;

@@ -16,16 +16,17 @@ std::optional<std::string> text_field(const Json& object, const char* key) {
 
 } // namespace
 
-std::expected<ReleaseManifest, std::string> parse_release_manifest(std::string_view json,
-                                                                   std::string_view platform_key) {
+std::expected<ReleaseManifest, BadReleaseManifest>
+parse_release_manifest(std::string_view json, std::string_view platform_key) {
   const auto value = Json::parse(json, nullptr, false);
   if (value.is_discarded() || !value.is_object())
-    return std::unexpected(std::string("the update endpoint did not answer with a JSON object"));
+    return std::unexpected(
+        BadReleaseManifest{"the update endpoint did not answer with a JSON object"});
   ReleaseManifest release;
   release.raw_json = std::string(json);
   auto version = text_field(value, "version");
   if (!version)
-    return std::unexpected(std::string("the release manifest has no version"));
+    return std::unexpected(BadReleaseManifest{"the release manifest has no version"});
   // A leading "v" is a common way of writing versions in release names.
   release.version = version->starts_with("v") ? version->substr(1) : *version;
   release.notes = text_field(value, "notes");
@@ -33,20 +34,21 @@ std::expected<ReleaseManifest, std::string> parse_release_manifest(std::string_v
   const Json* source = &value;
   if (const auto platforms = value.find("platforms"); platforms != value.end()) {
     if (!platforms->is_object())
-      return std::unexpected(std::string("the release manifest's platforms are not an object"));
+      return std::unexpected(
+          BadReleaseManifest{"the release manifest's platforms are not an object"});
     const auto entry = platforms->find(platform_key);
     if (entry == platforms->end() || !entry->is_object()) {
-      return std::unexpected("the release has no download for the platform " +
-                             std::string(platform_key));
+      return std::unexpected(BadReleaseManifest{"the release has no download for the platform " +
+                                                std::string(platform_key)});
     }
     source = &*entry;
   }
   auto url = text_field(*source, "url");
   if (!url)
-    return std::unexpected(std::string("the release manifest has no download url"));
+    return std::unexpected(BadReleaseManifest{"the release manifest has no download url"});
   auto signature = text_field(*source, "signature");
   if (!signature)
-    return std::unexpected(std::string("the release manifest has no signature"));
+    return std::unexpected(BadReleaseManifest{"the release manifest has no signature"});
   release.url = std::move(*url);
   release.signature = std::move(*signature);
   return release;

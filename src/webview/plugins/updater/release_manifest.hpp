@@ -10,6 +10,12 @@
 
 namespace webview {
 
+// An answer of the update endpoint that is not a usable release manifest.
+struct BadReleaseManifest {
+  std::string detail;
+  std::string message() const { return "the update endpoint's answer cannot be used: " + detail; }
+};
+
 struct ReleaseManifest {
   std::string version;
   std::optional<std::string> notes;
@@ -20,7 +26,7 @@ struct ReleaseManifest {
   std::string raw_json;
 };
 
-std::expected<ReleaseManifest, std::string> parse_release_manifest(std::string_view json,
-                                                                   std::string_view platform_key);
+std::expected<ReleaseManifest, BadReleaseManifest>
+parse_release_manifest(std::string_view json, std::string_view platform_key);
 
 } // namespace webview

@@ -2,14 +2,8 @@
 
 namespace webview {
 
-std::string UpdaterNotConfigured::message() const {
-  return "the updater is not configured: " + detail;
-}
 std::string EndpointStatus::message() const {
   return "the update endpoint " + url + " answered with status " + std::to_string(status);
-}
-std::string BadReleaseManifest::message() const {
-  return "the update endpoint's answer cannot be used: " + detail;
 }
 std::string DownloadStatus::message() const {
   return "the update download " + url + " answered with status " + std::to_string(status);

@@ -7,22 +7,16 @@
 #include "base/error/error_family.hpp"
 #include "base/http/http_error.hpp"
 #include "webview/plugins/updater/install_archive.hpp"
+#include "webview/plugins/updater/release_manifest.hpp"
+#include "webview/plugins/updater/updater_config.hpp"
 
 #include <string>
 
 namespace webview {
 
-struct UpdaterNotConfigured {
-  std::string detail;
-  std::string message() const;
-};
 struct EndpointStatus {
   std::string url;
   long status = 0;
-  std::string message() const;
-};
-struct BadReleaseManifest {
-  std::string detail;
   std::string message() const;
 };
 struct DownloadStatus {

@@ -41,26 +41,26 @@ std::string encode(std::string_view value) {
 
 } // namespace
 
-std::expected<UpdaterConfig, std::string> parse_updater_config(std::string_view json) {
+std::expected<UpdaterConfig, UpdaterNotConfigured> parse_updater_config(std::string_view json) {
   if (json.empty())
-    return std::unexpected(std::string("the updater has no settings"));
+    return std::unexpected(UpdaterNotConfigured{"the updater has no settings"});
   const auto value = nlohmann::json::parse(json, nullptr, false);
   if (value.is_discarded() || !value.is_object())
-    return std::unexpected(std::string("the updater settings are not a JSON object"));
+    return std::unexpected(UpdaterNotConfigured{"the updater settings are not a JSON object"});
   UpdaterConfig config;
   const auto endpoints = value.find("endpoints");
   if (endpoints != value.end()) {
     if (!endpoints->is_array())
-      return std::unexpected(std::string("the updater endpoints are not a list"));
+      return std::unexpected(UpdaterNotConfigured{"the updater endpoints are not a list"});
     for (const auto& e : *endpoints) {
       if (!e.is_string())
-        return std::unexpected(std::string("an updater endpoint is not a URL text"));
+        return std::unexpected(UpdaterNotConfigured{"an updater endpoint is not a URL text"});
       config.endpoints.push_back(e.get<std::string>());
     }
   }
   const auto pubkey = value.find("pubkey");
   if (pubkey == value.end() || !pubkey->is_string())
-    return std::unexpected(std::string("the updater settings have no public key"));
+    return std::unexpected(UpdaterNotConfigured{"the updater settings have no public key"});
   config.pubkey = pubkey->get<std::string>();
   if (const auto windows = value.find("windows"); windows != value.end() && windows->is_object()) {
     const auto mode = windows->find("installMode");

@@ -9,6 +9,12 @@
 
 namespace webview {
 
+// The settings are missing or cannot be read.
+struct UpdaterNotConfigured {
+  std::string detail;
+  std::string message() const { return "the updater is not configured: " + detail; }
+};
+
 struct UpdaterConfig {
   // URL templates with "{{target}}", "{{arch}}" and "{{current_version}}".
   std::vector<std::string> endpoints;
@@ -19,7 +25,7 @@ struct UpdaterConfig {
   bool allow_insecure_transport = false;
 };
 
-std::expected<UpdaterConfig, std::string> parse_updater_config(std::string_view json);
+std::expected<UpdaterConfig, UpdaterNotConfigured> parse_updater_config(std::string_view json);
 
 // One endpoint template with its placeholders filled in, in the literal and the
 // percent-encoded spelling alike.

@@ -24,7 +24,7 @@ std::string platform_key() {
          std::string(platform::host().architecture);
 }
 
-std::expected<CheckOptions, std::string> check_options(const JsonArgs& args) {
+std::expected<CheckOptions, ArgsError> check_options(const JsonArgs& args) {
   CheckOptions options;
   const Json& headers = args.raw("headers");
   if (headers.is_object()) {
@@ -127,7 +127,7 @@ std::expected<void, StartupError> UpdaterPlugin::initialize(const AppHandle& app
   }
   auto config = parse_updater_config(it->second);
   if (!config)
-    return std::unexpected(StartupError{config.error()});
+    return std::unexpected(StartupError::from(config.error()));
   auto key = base::crypto::MinisignPublicKey::from_base64(config->pubkey);
   if (!key)
     return std::unexpected(
@@ -175,7 +175,7 @@ UpdaterPlugin::check(const CheckOptions& options) const {
     }
     auto release = parse_release_manifest(response->body, options.target.value_or(platform_key()));
     if (!release)
-      return std::unexpected(UpdateError{BadReleaseManifest{release.error()}});
+      return std::unexpected(UpdateError{release.error()});
     const auto offered = base::semver::Version::parse(release->version);
     if (!offered) {
       return std::unexpected(UpdateError{
@@ -284,14 +284,14 @@ std::expected<void, UpdateError> UpdaterPlugin::install(PendingUpdate& update) c
 void UpdaterPlugin::invoke(const AppHandle& app, Invocation inv) {
   auto args = JsonArgs::parse(inv.args_json, inv.command);
   if (!args) {
-    inv.reply.reject_text(args.error());
+    inv.reply.reject_text(args.error().message());
     return;
   }
   const std::string& c = inv.command;
   if (c == "check") {
     auto options = check_options(*args);
     if (!options) {
-      inv.reply.reject_text(options.error());
+      inv.reply.reject_text(options.error().message());
       return;
     }
     app.executor().spawn([this, app, reply = inv.reply, options = std::move(*options)] {
@@ -313,7 +313,7 @@ void UpdaterPlugin::invoke(const AppHandle& app, Invocation inv) {
   }
   auto rid = args->integer("rid");
   if (!rid) {
-    inv.reply.reject_text(rid.error());
+    inv.reply.reject_text(rid.error().message());
     return;
   }
   auto update = app.resources().get<PendingUpdate>(static_cast<ResourceId>(*rid));
@@ -325,7 +325,7 @@ void UpdaterPlugin::invoke(const AppHandle& app, Invocation inv) {
   if (c != "install") {
     auto callback = args->optional_integer("onEvent");
     if (!callback) {
-      inv.reply.reject_text(callback.error());
+      inv.reply.reject_text(callback.error().message());
       return;
     }
     if (*callback && **callback >= 0) {

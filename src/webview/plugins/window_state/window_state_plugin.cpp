@@ -54,7 +54,7 @@ std::expected<void, StartupError> WindowStatePlugin::initialize(const AppHandle&
   } else {
     auto config = app_config_dir(app.context().config.identifier);
     if (!config)
-      return std::unexpected(StartupError{config.error()});
+      return std::unexpected(StartupError::from(config.error()));
     dir = *config;
   }
   file_ = dir / options_.filename;
@@ -194,12 +194,12 @@ void WindowStatePlugin::invoke(const AppHandle& app, Invocation inv) {
   }
   auto args = JsonArgs::parse(inv.args_json, inv.command);
   if (!args) {
-    inv.reply.reject_text(args.error());
+    inv.reply.reject_text(args.error().message());
     return;
   }
   auto flags = args->optional_integer("flags");
   if (!flags) {
-    inv.reply.reject_text(flags.error());
+    inv.reply.reject_text(flags.error().message());
     return;
   }
   const auto mask = static_cast<std::uint32_t>(flags->value_or(kStateAll)) & kStateAll;
@@ -212,7 +212,7 @@ void WindowStatePlugin::invoke(const AppHandle& app, Invocation inv) {
   } else if (inv.command == "restore_state") {
     auto label = args->string("label");
     if (!label) {
-      inv.reply.reject_text(label.error());
+      inv.reply.reject_text(label.error().message());
       return;
     }
     restore_state(app, *label, mask);
