@@ -40,14 +40,16 @@ std::expected<void, webview::StartupError> create_tray(const webview::AppHandle&
   auto menu = tray::menu_entries(tray::build_tray_menu(tray::signed_in_user_id()));
   auto icon = webview::Image::decode(tray_icon_png());
   if (!icon)
-    return std::unexpected(webview::StartupError{"Failed to decode tray icon: " + icon.error()});
+    return std::unexpected(
+        webview::StartupError{"Failed to decode tray icon: " + icon.error().message()});
   webview::TrayIconState state;
   state.icon = std::make_shared<const webview::Image>(std::move(*icon));
   state.tooltip = std::string(kTooltip);
   state.menu = std::move(menu);
   auto tray = app.trays().create(std::move(state));
   if (!tray)
-    return std::unexpected(webview::StartupError{"Failed to build tray icon: " + tray.error()});
+    return std::unexpected(
+        webview::StartupError{"Failed to build tray icon: " + tray.error().message()});
   (*tray)->on_menu_event([app](const std::string& id) { handle_tray_menu_event(app, id); });
   app.manage(tray::TrayState{*tray});
   // Sign-in and sign-out rebuild the menu through this.
