@@ -5,6 +5,10 @@
 
 #include "webview/assets/csp.hpp"
 #include "webview/host/gtk/gtk_host.hpp"
+#include "webview/host/gtk/gtk_window.hpp"
+#include "webview/host/native_menus.hpp"
+
+#include <gtk/gtk.h>
 
 #include <nlohmann/json.hpp>
 
@@ -180,4 +184,71 @@ TEST(GtkHostUi, PageInvokesListensAndIsHeldToItsOrigin) {
   EXPECT_EQ(seen.reports["csp"].detail, webview::complete_csp("default-src 'self'", hashes));
   for (const auto& caller : seen.callers)
     EXPECT_EQ(caller, "main");
+}
+
+namespace {
+
+std::vector<GtkWidget*> children_of(GtkWidget* container) {
+  std::vector<GtkWidget*> out;
+  GList* list = gtk_container_get_children(GTK_CONTAINER(container));
+  for (GList* it = list; it != nullptr; it = it->next)
+    out.push_back(GTK_WIDGET(it->data));
+  g_list_free(list);
+  return out;
+}
+
+} // namespace
+
+TEST(GtkHostUi, AWindowMenuBarSitsAboveThePageAndReportsItsItems) {
+  const auto program = webview_test::find_program("Xvfb");
+  if (!program)
+    GTEST_SKIP() << "Xvfb is not installed";
+  auto xvfb = webview_test::Xvfb::start(*program, 15s);
+  ASSERT_TRUE(xvfb.has_value()) << xvfb.error();
+  webview_test::use_display(xvfb->display());
+  auto host = webview::make_gtk_host({});
+  ASSERT_TRUE(host.has_value()) << host.error().message();
+  auto context = webview_test::test_context();
+  context.config.windows.resize(1);
+  webview::Builder builder;
+  auto app = builder.build(std::move(context), std::move(*host));
+  ASSERT_TRUE(app.has_value());
+  auto handle = app->handle();
+
+  std::vector<std::string> findings, chosen;
+  handle.run_on_main_thread([&] {
+    auto* window = dynamic_cast<webview::GtkHostWindow*>(handle.window("main"));
+    webview::NativeMenus* menus = handle.native_menus();
+    if (window == nullptr || menus == nullptr) {
+      findings.push_back("no GTK window or no native menus");
+      return handle.exit(1);
+    }
+    const std::vector<webview::MenuEntry> entries{
+        webview::MenuEntry::submenu("file", "File", {webview::MenuEntry::item("open", "Open")}),
+        webview::MenuEntry::item("help", "Help")};
+    auto record = [&](const std::string& id) { chosen.push_back(id); };
+    if (!menus->set_window_menu(*window, entries, record))
+      findings.push_back("the bar was refused");
+    GtkWidget* bar = window->menu_bar();
+    if (bar == nullptr || !GTK_IS_MENU_BAR(bar))
+      return findings.push_back("no menu bar"), handle.exit(1);
+    const auto page_column = children_of(gtk_widget_get_parent(bar));
+    if (page_column.size() != 2 || page_column[0] != bar ||
+        page_column[1] != GTK_WIDGET(window->view()))
+      findings.push_back("the bar is not above the page");
+    const auto top = children_of(bar);
+    if (top.size() != 2)
+      return findings.push_back("the bar holds " + std::to_string(top.size())), handle.exit(1);
+    gtk_menu_item_activate(GTK_MENU_ITEM(top[1]));
+    const auto file_items = children_of(gtk_menu_item_get_submenu(GTK_MENU_ITEM(top[0])));
+    if (file_items.size() == 1)
+      gtk_menu_item_activate(GTK_MENU_ITEM(file_items[0]));
+    if (!menus->set_window_menu(*window, std::nullopt, record) || window->menu_bar() != nullptr)
+      findings.push_back("the bar stayed");
+    handle.exit(0);
+  });
+  const int code = app->run();
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(findings.empty()) << ::testing::PrintToString(findings);
+  EXPECT_EQ(chosen, (std::vector<std::string>{"help", "open"}));
 }

@@ -60,6 +60,11 @@ public:
   virtual std::expected<void, PopupError> popup(Window& window, const std::vector<MenuEntry>& menu,
                                                 std::optional<PhysicalPosition> at,
                                                 MenuActivated on_item) = 0;
+  // Puts the menu as a bar above the window's page, in place of the bar it had; none takes
+  // the bar away. Main thread.
+  virtual std::expected<void, PopupError>
+  set_window_menu(Window& window, const std::optional<std::vector<MenuEntry>>& menu,
+                  MenuActivated on_item) = 0;
 };
 
 } // namespace webview

@@ -7,6 +7,7 @@
 #include "webview/menu/menu_objects.hpp"
 #include "webview/modules/module_errors.hpp"
 #include "webview/modules/page_tray_menus.hpp"
+#include "webview/modules/page_window_menus.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -46,14 +47,11 @@ struct WindowNotFound {
 struct NoNativeMenus {
   std::string message() const { return "menus cannot be shown without a display"; }
 };
-struct NoWindowMenuBars {
-  std::string message() const { return "window menu bars are not supported on this platform"; }
-};
 
 using MenuError =
     base::ErrorFamily<ArgsError, InvalidResource, UnknownCommand, NotAResourceId, NotAMenuItem,
                       NotAnItemList, UnknownPredefinedItem, NotAnImageId, HasNoItems, NotACheckItem,
-                      NotAnIconItem, WindowNotFound, NoNativeMenus, PopupError, NoWindowMenuBars>;
+                      NotAnIconItem, WindowNotFound, NoNativeMenus, PopupError>;
 using ObjectResult = std::expected<std::shared_ptr<MenuObject>, MenuError>;
 
 constexpr std::string_view kPredefined[] = {
@@ -310,6 +308,30 @@ Answer popup(const Call& c, const std::shared_ptr<MenuObject>& menu) {
   return Json(nullptr);
 }
 
+// Makes the menu a window's menu bar, or the application's for every window without one of
+// its own; answers the menu it replaces as [rid, kind], or null.
+Answer set_as_menu(const Call& c, const std::shared_ptr<MenuObject>& menu) {
+  if (!menu->has_items())
+    return std::unexpected(HasNoItems{menu->kind});
+  auto& window_menus = page_window_menus(c.app);
+  std::shared_ptr<MenuObject> previous;
+  if (c.inv.command == "set_as_app_menu") {
+    previous = window_menus.set_app_menu(menu);
+  } else {
+    auto label = c.args.optional_string("window");
+    if (!label)
+      return std::unexpected(label.error());
+    const std::string target = label->value_or(c.inv.caller.window_label);
+    if (c.app.window(target) == nullptr)
+      return std::unexpected(WindowNotFound{});
+    previous = window_menus.set_window_menu(target, menu);
+  }
+  // The bars change with the other menu changes, once the command has succeeded.
+  if (!previous)
+    return Json(nullptr);
+  return Json::array({previous->rid, std::string(menu_kind_name(previous->kind))});
+}
+
 Answer run(const Call& c) {
   const std::string& command = c.inv.command;
   if (command == "new" || command == "create_default") {
@@ -343,8 +365,6 @@ Answer run(const Call& c) {
     // Menus of the macOS application object: nothing to do elsewhere.
     return Json(nullptr);
   }
-  if (command == "set_as_app_menu" || command == "set_as_window_menu")
-    return std::unexpected(NoWindowMenuBars{});
   auto rid = c.args.integer("rid");
   if (!rid)
     return std::unexpected(rid.error());
@@ -353,6 +373,8 @@ Answer run(const Call& c) {
     return std::unexpected(object.error());
   if (command == "popup")
     return popup(c, *object);
+  if (command == "set_as_app_menu" || command == "set_as_window_menu")
+    return set_as_menu(c, *object);
   static constexpr std::string_view kListCommands[] = {"append",    "prepend", "insert", "remove",
                                                        "remove_at", "items",   "get"};
   for (const auto name : kListCommands) {
@@ -381,8 +403,10 @@ void serve_menu_command(const AppHandle& app, Invocation inv) {
     inv.reply.reject_text(answer.error().message());
     return;
   }
-  if (changes_menus(inv.command))
+  if (changes_menus(inv.command)) {
     page_tray_menus(app).refresh(app.menus());
+    page_window_menus(app).refresh(app);
+  }
   inv.reply.resolve(dump_json(*answer));
 }
 

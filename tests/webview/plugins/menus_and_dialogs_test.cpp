@@ -3,6 +3,7 @@
 #include "plugin_test_support.hpp"
 
 #include "fakes/capturing_log.hpp"
+#include "webview/modules/page_window_menus.hpp"
 #include "webview/plugins/dialog/dialog_plugin.hpp"
 #include "webview/tray/tray_icon.hpp"
 
@@ -13,7 +14,8 @@ namespace {
 const Module kMenu{"core:menu",
                    {"new", "append", "prepend", "insert", "remove", "remove_at", "items", "get",
                     "popup", "text", "set_text", "is_enabled", "set_enabled", "is_checked",
-                    "set_checked", "set_as_app_menu", "set_as_windows_menu_for_nsapp"}};
+                    "set_checked", "set_as_app_menu", "set_as_window_menu",
+                    "set_as_windows_menu_for_nsapp"}};
 const Module kTray{"core:tray",
                    {"new", "get_by_id", "remove_by_id", "set_menu", "set_tooltip", "set_visible"}};
 
@@ -58,7 +60,6 @@ TEST(Menus, PagesBuildAndChangeMenusByResourceId) {
   EXPECT_FALSE(
       app.call("plugin:menu|is_checked", {{"rid", quit.value[0]}, {"kind", "MenuItem"}}).ok);
   EXPECT_FALSE(app.call("plugin:menu|new", {{"kind", "Gadget"}}).ok);
-  EXPECT_FALSE(app.call("plugin:menu|set_as_app_menu", {{"rid", rid}}).ok);
   EXPECT_TRUE(app.call("plugin:menu|set_as_windows_menu_for_nsapp", {{"rid", rid}}).ok);
   const auto popup = app.call("plugin:menu|popup", {{"rid", rid}, {"kind", "Menu"}});
   EXPECT_EQ(popup.value, "menus cannot be shown without a display");
@@ -92,6 +93,44 @@ TEST(Menus, PagesBuildAndChangeMenusByResourceId) {
 
   EXPECT_EQ(app.call("plugin:tray|remove_by_id", {{"id", "page-tray"}}).value, true);
   EXPECT_EQ(app.call("plugin:tray|get_by_id", {{"id", "page-tray"}}).value, nullptr);
+}
+
+TEST(Menus, WindowAndApplicationMenusAnswerWithTheMenuTheyReplace) {
+  PluginApp app(context_granting({kMenu}), {});
+  auto make_menu = [&](const char* id) {
+    const auto made =
+        app.call("plugin:menu|new",
+                 {{"kind", "Menu"},
+                  {"options", {{"items", Json::array({Json{{"id", id}, {"text", id}}})}}}});
+    EXPECT_TRUE(made.ok) << made.value;
+    return made.value[0];
+  };
+  const Json first = make_menu("first"), second = make_menu("second"), shared = make_menu("app");
+  auto set_as = [&](const char* command, const Json& rid, std::optional<std::string> window) {
+    Json args{{"rid", rid}, {"kind", "Menu"}};
+    if (window)
+      args["window"] = *window;
+    return app.call(std::string("plugin:menu|") + command, args);
+  };
+  // The caller's window when none is named; each answer is the menu replaced.
+  EXPECT_EQ(set_as("set_as_window_menu", first, std::nullopt).value, nullptr);
+  EXPECT_EQ(set_as("set_as_window_menu", second, "main").value, Json::array({first, "Menu"}));
+  EXPECT_EQ(set_as("set_as_window_menu", first, "nowhere").value, "window not found");
+  const auto item = app.call("plugin:menu|new",
+                             {{"kind", "MenuItem"}, {"options", {{"id", "x"}, {"text", "X"}}}});
+  const auto not_a_menu =
+      app.call("plugin:menu|set_as_window_menu", {{"rid", item.value[0]}, {"kind", "MenuItem"}});
+  EXPECT_FALSE(not_a_menu.ok);
+  EXPECT_EQ(not_a_menu.value, "a MenuItem has no items");
+  EXPECT_EQ(set_as("set_as_app_menu", shared, std::nullopt).value, nullptr);
+  EXPECT_EQ(set_as("set_as_app_menu", first, std::nullopt).value, Json::array({shared, "Menu"}));
+  // A window's own menu wins over the application's, which the other windows show.
+  app.on_main([&] {
+    auto& menus = webview::page_window_menus(app.handle());
+    EXPECT_EQ(menus.shown_by("main")->rid, second.get<webview::ResourceId>());
+    EXPECT_EQ(menus.shown_by("cropper")->rid, first.get<webview::ResourceId>());
+    return 0;
+  });
 }
 
 TEST(Tray, NativeIconsWithoutATrayHostKeepTheirStateAndWarnOnce) {

@@ -30,8 +30,11 @@ void on_activate(GtkMenuItem*, gpointer data) {
 }
 
 GtkWidget* build_menu(const std::vector<MenuEntry>& entries,
-                      const std::shared_ptr<MenuActivated>& on_item) {
-  GtkWidget* menu = gtk_menu_new();
+                      const std::shared_ptr<MenuActivated>& on_item);
+
+// Appends the entries to a menu or a menu bar.
+void fill_shell(GtkMenuShell* shell, const std::vector<MenuEntry>& entries,
+                const std::shared_ptr<MenuActivated>& on_item) {
   for (const auto& entry : entries) {
     GtkWidget* widget = nullptr;
     switch (entry.kind) {
@@ -53,8 +56,14 @@ GtkWidget* build_menu(const std::vector<MenuEntry>& entries,
           [](gpointer data, GClosure*) { delete static_cast<ItemData*>(data); },
           static_cast<GConnectFlags>(0));
     }
-    gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
+    gtk_menu_shell_append(shell, widget);
   }
+}
+
+GtkWidget* build_menu(const std::vector<MenuEntry>& entries,
+                      const std::shared_ptr<MenuActivated>& on_item) {
+  GtkWidget* menu = gtk_menu_new();
+  fill_shell(GTK_MENU_SHELL(menu), entries, on_item);
   gtk_widget_show_all(menu);
   return menu;
 }
@@ -256,6 +265,22 @@ public:
     }
     gtk_menu_popup_at_rect(GTK_MENU(menu), gdk, &rect, GDK_GRAVITY_NORTH_WEST,
                            GDK_GRAVITY_NORTH_WEST, nullptr);
+    return {};
+  }
+
+  std::expected<void, PopupError> set_window_menu(Window& window,
+                                                  const std::optional<std::vector<MenuEntry>>& menu,
+                                                  MenuActivated on_item) override {
+    auto* gtk_window = dynamic_cast<GtkHostWindow*>(&window);
+    if (gtk_window == nullptr || gtk_window->widget() == nullptr)
+      return std::unexpected(ForeignWindow{});
+    if (!menu) {
+      gtk_window->set_menu_bar(nullptr);
+      return {};
+    }
+    GtkWidget* bar = gtk_menu_bar_new();
+    fill_shell(GTK_MENU_SHELL(bar), *menu, std::make_shared<MenuActivated>(std::move(on_item)));
+    gtk_window->set_menu_bar(bar);
     return {};
   }
 };

@@ -145,7 +145,10 @@ GtkHostWindow::GtkHostWindow(const WindowConfig& config, WebKitWebContext* conte
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   if (config.user_agent)
     webkit_settings_set_user_agent(settings, config.user_agent->c_str());
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_end(GTK_BOX(box_), GTK_WIDGET(view_), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window_), box_);
+  gtk_widget_show(box_);
   gtk_widget_show(GTK_WIDGET(view_));
   // Held so that the handlers below can be dropped whenever this object goes.
   g_object_ref(view_);
@@ -190,6 +193,22 @@ void GtkHostWindow::destroy_silently() {
   alive_ = false;
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(window_);
+}
+
+void GtkHostWindow::set_menu_bar(GtkWidget* bar) {
+  if (!alive_) {
+    if (bar != nullptr)
+      gtk_widget_destroy(GTK_WIDGET(g_object_ref_sink(bar)));
+    return;
+  }
+  if (menu_bar_ != nullptr)
+    gtk_widget_destroy(menu_bar_);
+  menu_bar_ = bar;
+  if (bar == nullptr)
+    return;
+  gtk_box_pack_start(GTK_BOX(box_), bar, FALSE, FALSE, 0);
+  gtk_box_reorder_child(GTK_BOX(box_), bar, 0);
+  gtk_widget_show_all(bar);
 }
 
 void GtkHostWindow::load(const std::string& url) {

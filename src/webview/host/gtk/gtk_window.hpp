@@ -26,6 +26,10 @@ public:
   // The top-level widget; none once the window is gone.
   GtkWidget* widget() const { return alive_ ? window_ : nullptr; }
   void load(const std::string& url);
+  // Puts `bar` (a floating GtkMenuBar) above the page in place of the current one; null takes
+  // the bar away.
+  void set_menu_bar(GtkWidget* bar);
+  GtkWidget* menu_bar() const { return alive_ ? menu_bar_ : nullptr; }
   // Keeps the page to load until `load_pending` (or the window is first shown): a hidden
   // window's page does not compete with the visible window's first load.
   void defer_load(std::string url) { pending_url_ = std::move(url); }
@@ -90,6 +94,9 @@ private:
   std::string label_;
   HostDelegate& delegate_;
   GtkWidget* window_ = nullptr;
+  // The page below an optional menu bar.
+  GtkWidget* box_ = nullptr;
+  GtkWidget* menu_bar_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   bool alive_ = true;
