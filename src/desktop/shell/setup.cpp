@@ -75,6 +75,9 @@ run_setup(const webview::AppHandle& app, base::runtime::Runtime& runtime, SetupO
   }
   install_logs_close_hides(app);
   install_deep_link_handling(app);
+  // The session pipe server with its reaper (whose re-adoption of live sessions comes before
+  // the sweep of stale session staging), the remote-control API and the Claude Code plugin's
+  // resync follow here, one call each, in that order.
   return {};
 }
 

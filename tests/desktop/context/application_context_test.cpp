@@ -6,6 +6,7 @@
 
 #include "base/crypto/base64.hpp"
 #include "base/crypto/minisign.hpp"
+#include "base/semver/version.hpp"
 #include "fakes/scoped_env.hpp"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,27 @@ TEST(ApplicationContext, CarriesWindowsPolicyIconAndAuthority) {
   EXPECT_FALSE(context.authority->decide("plugin:window|title", from_logs).allowed);
   EXPECT_TRUE(context.authority->decide("plugin:event|listen", from_logs).allowed);
   EXPECT_TRUE(context.assets->get("/index.html").has_value());
+}
+
+TEST(ApplicationContext, IdentityBuildAndBundleSettings) {
+  const auto context = generate_context(kFrontendAssets);
+  const auto& info = context.package_info;
+  EXPECT_EQ(info.name, "Brackenfold Desktop");
+  EXPECT_EQ(base::semver::Version::parse(info.version), (base::semver::Version{0, 49, 3}));
+  EXPECT_EQ(info.authors, "Brackenfold Team");
+  EXPECT_EQ(info.description, "Brackenfold Desktop Launcher");
+  EXPECT_EQ(info.package_name, "brackenfold-desktop");
+  EXPECT_EQ(context.config.version, "0.49.3");
+
+  EXPECT_EQ(context.config.build.frontend_dist, "../dist");
+  EXPECT_EQ(context.config.build.dev_url, "http://localhost:3030/");
+  EXPECT_EQ(
+      context.config.bundle.icons,
+      (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                "icons/icon.icns", "icons/icon.ico"}));
+  EXPECT_EQ(context.config.bundle.external_binaries,
+            (std::vector<std::string>{"binaries/brackenfold-desktop-cli",
+                                      "binaries/brackenfold-desktop-mcp"}));
 }
 
 TEST(ApplicationContext, AllowListDecidesEachCallerAsTheWindowsNeed) {

@@ -1,6 +1,9 @@
 // The program `brackenfold` itself under a private X server, driven through its page by
-// WebKitWebDriver: a later start handing over, deep links, window state, start at login, the
-// opener's refusals and the self-update against a loopback update server.
+// WebKitWebDriver: a later start handing over, deep links and the sign-in they complete,
+// window state, start at login, the opener's refusals and the self-update against a loopback
+// update server.
+#include "fakes/desktop_tools.hpp"
+#include "fakes/fake_cloud.hpp"
 #include "fakes/files.hpp"
 #include "fakes/http_server.hpp"
 #include "fakes/minisign_signer.hpp"
@@ -58,6 +61,43 @@ TEST_F(ProgramUi, TheSignInCallbackOfASecondStartReachesTheHandler) {
             std::string::npos);
   EXPECT_NE(text.find("Second instance launched — focusing existing window"), std::string::npos);
   EXPECT_EQ(session->run("done(window.__errors.length)"), 1);
+}
+
+TEST_F(ProgramUi, ASignInCompletesThroughTheCallbackOfASecondStart) {
+  fakes::FakeCloud cloud;
+  env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+  cloud.answer("/v1/auth/login/initiate", 200,
+               R"({"authUrl":"https://sign.example/start","state":"csrf-1"})");
+  cloud.answer("/v1/auth/token", 200,
+               fakes::FakeCloud::token_body("access-1", "refresh-1", 3600,
+                                            R"({"id":"u1","email":"ada@example.com"})"));
+  auto session = open();
+  ASSERT_TRUE(session);
+  EXPECT_EQ(session->run("window.__signedIn = [];"
+                         "window.__BF_BRIDGE__.listen('auth-success-event',"
+                         " e => window.__signedIn.push(e.payload)).then(() => done(true));"),
+            true);
+  EXPECT_EQ(session->invoke("auth_login_initiate"), ok("https://sign.example/start"));
+
+  // The browser hands the callback to a new start of the program, which passes it on.
+  EXPECT_EQ(run_program({"brackenfold://callback?code=one%20code&state=csrf-1"}), 0);
+  ASSERT_TRUE(eventually([&] { return !session->run("done(window.__signedIn)").empty(); }));
+  EXPECT_EQ(session->run("done(window.__signedIn)"), Json::array({nullptr}));
+
+  const auto exchanges = cloud.requests_to("/v1/auth/token");
+  ASSERT_EQ(exchanges.size(), 1u);
+  EXPECT_EQ(Json::parse(exchanges[0].body), (Json{{"code", "one code"}, {"state", "csrf-1"}}));
+  const fs::path credentials = home_.path() / ".brackenfold/credentials.json";
+  ASSERT_TRUE(fs::exists(credentials));
+  EXPECT_EQ(fs::status(credentials).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  const auto signed_in = session->invoke("get_credentials");
+  EXPECT_EQ(signed_in["value"]["user"]["email"], "ada@example.com") << signed_in;
+  EXPECT_EQ(signed_in.dump().find("access-1"), std::string::npos) << "no token reaches a page";
+
+  const std::string log = fakes::read_file(home_.path() / ".brackenfold/logs/brackenfold.log");
+  EXPECT_NE(log.find("OAuth token exchange succeeded; signed in"), std::string::npos);
+  EXPECT_EQ(log.find("Tray rebuild after login failed"), std::string::npos);
 }
 
 TEST_F(ProgramUi, WindowStateIsRestoredAndSavedForTheMainWindowOnly) {

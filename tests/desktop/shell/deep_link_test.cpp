@@ -76,5 +76,23 @@ TEST(DeepLinkTest, ErrorsAndOtherLinks) {
       << "a link that does not parse leaves both warnings";
 }
 
+TEST(DeepLinkTest, ACodeWithItsStateWinsOverAnError) {
+  fakes::CapturingLog log;
+  Seen seen;
+  handle_deep_link("brackenfold://callback?error=access_denied&code=c1&state=s1", seen.hooks());
+  EXPECT_EQ(seen.sign_ins, (std::vector<std::pair<std::string, std::string>>{{"c1", "s1"}}));
+  EXPECT_TRUE(seen.failures.empty());
+}
+
+TEST(DeepLinkTest, OnlyTheLastHandledLinkCountsAsADuplicate) {
+  Seen seen;
+  const std::string first = "brackenfold://callback?code=first&state=s";
+  const std::string second = "brackenfold://callback?code=second&state=s";
+  for (const std::string& link : {first, second, second, first})
+    handle_deep_link(link, seen.hooks());
+  EXPECT_EQ(seen.sign_ins, (std::vector<std::pair<std::string, std::string>>{
+                               {"first", "s"}, {"second", "s"}, {"first", "s"}}));
+}
+
 } // namespace
 } // namespace desktop::shell
