@@ -100,6 +100,20 @@ TEST_F(ProgramUi, ASignInCompletesThroughTheCallbackOfASecondStart) {
   EXPECT_EQ(log.find("Tray rebuild after login failed"), std::string::npos);
 }
 
+TEST_F(ProgramUi, ADatabaseThatCannotBeOpenedEndsTheProgram) {
+  // A folder where the database file belongs: it can be neither opened nor recovered.
+  fs::create_directories(home_.path() / ".brackenfold/projects.db/inside");
+  EXPECT_EQ(run_program({}), 101);
+  const std::string log = fakes::read_file(home_.path() / ".brackenfold/logs/brackenfold.log");
+  EXPECT_NE(log.find("[brackenfold_desktop_lib::setup][ERROR] Fatal: database could not be "
+                     "initialized or recovered: "),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("first page load"), std::string::npos) << "no later step ran";
+  EXPECT_TRUE(fs::is_directory(home_.path() / ".brackenfold/projects.db/inside"))
+      << "nothing is lost";
+}
+
 TEST_F(ProgramUi, WindowStateIsRestoredAndSavedForTheMainWindowOnly) {
   const fs::path file = home_.path() / ".config/com.brackenfold.desktop/.window-state.json";
   fs::create_directories(file.parent_path());
