@@ -114,6 +114,20 @@ TEST_F(ProgramUi, ADatabaseThatCannotBeOpenedEndsTheProgram) {
       << "nothing is lost";
 }
 
+TEST_F(ProgramUi, TheHiddenWindowsLoadTheirPagesOnceTheMainWindowHasLoaded) {
+  auto session = open();
+  ASSERT_TRUE(session);
+  const fs::path log = home_.path() / ".brackenfold/logs/brackenfold.log";
+  const auto loaded = [&](const std::string& label) {
+    return fakes::read_file(log).find("first page load in web view '" + label + "'");
+  };
+  ASSERT_TRUE(eventually([&] {
+    return loaded("logs") != std::string::npos && loaded("cropper") != std::string::npos;
+  }));
+  EXPECT_LT(loaded("main"), loaded("logs"));
+  EXPECT_LT(loaded("main"), loaded("cropper"));
+}
+
 TEST_F(ProgramUi, WindowStateIsRestoredAndSavedForTheMainWindowOnly) {
   const fs::path file = home_.path() / ".config/com.brackenfold.desktop/.window-state.json";
   fs::create_directories(file.parent_path());
