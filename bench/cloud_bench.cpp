@@ -5,41 +5,25 @@
 // alternating which goes first; prints the median time of each and the median of the paired
 // ratios (ours / curl; below 1 is faster).
 //   cloud_bench
-#include "base/codec/json.hpp"
 #include "desktop/api/api_client.hpp"
 #include "desktop/api/credentials_store.hpp"
 #include "desktop/api/json_response.hpp"
 #include "desktop/api/types/user.hpp"
+#include "paired_runs.hpp"
 
 #include <httplib.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fmt/format.h>
-#include <functional>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace {
 
 constexpr int kReads = 1000;
 constexpr int kPairs = 7;
 constexpr std::string_view kPath = "/v1/user/library";
-
-double seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // A library of about 10 KB: forty items with every key set.
 std::string library_body() {
@@ -99,39 +83,18 @@ int main() {
   for (int i = 0; i < kReads; ++i)
     command += " " + url;
   command += " > /dev/null";
-  const auto theirs = [&] {
-    if (std::system(command.c_str()) != 0) {
-      fmt::print(stderr, "curl failed\n");
-      std::exit(1);
-    }
-  };
+  const auto theirs = [&] { bench::run(command); };
 
   ours(); // warm both sides: connections, caches
   theirs();
-  std::vector<double> our_times;
-  std::vector<double> curl_times;
-  std::vector<double> ratios;
-  for (int pair = 0; pair < kPairs; ++pair) {
-    double a = 0;
-    double b = 0;
-    if (pair % 2 == 0) {
-      a = seconds(ours);
-      b = seconds(theirs);
-    } else {
-      b = seconds(theirs);
-      a = seconds(ours);
-    }
-    our_times.push_back(a);
-    curl_times.push_back(b);
-    ratios.push_back(a / b);
-  }
+  const bench::Paired result = bench::paired({[] {}, ours}, {[] {}, theirs}, kPairs);
   fmt::print("{} typed reads of a {}-byte record ({} items each)\n", kReads, body.size(),
              items / ((kPairs + 1) * kReads));
-  fmt::print("  cloud client: median {:.1f} ms ({:.1f} us a read)\n", median(our_times) * 1e3,
-             median(our_times) * 1e6 / kReads);
-  fmt::print("  curl:         median {:.1f} ms ({:.1f} us a fetch)\n", median(curl_times) * 1e3,
-             median(curl_times) * 1e6 / kReads);
-  fmt::print("  ratio ours/curl: median {:.2f}\n", median(ratios));
+  fmt::print("  cloud client: median {:.1f} ms ({:.1f} us a read)\n", result.ours * 1e3,
+             result.ours * 1e6 / kReads);
+  fmt::print("  curl:         median {:.1f} ms ({:.1f} us a fetch)\n", result.theirs * 1e3,
+             result.theirs * 1e6 / kReads);
+  fmt::print("  ratio ours/curl: median {:.2f}\n", result.ratio);
 
   server.stop();
   serving.join();

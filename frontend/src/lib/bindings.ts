@@ -1148,7 +1148,7 @@ export type OrgLibraryItem = {
 };
 
 /**
- * The user's organizations other than the personal one, and the personal one.
+ * Result returned to the frontend: non-personal orgs + the personal org (if any)
  */
 export type OrgListResult = {
   organizations: Organization[];
@@ -1660,7 +1660,7 @@ export type Team = {
 };
 
 /**
- * A team member as the front-end gets it: user data beside role and join time.
+ * Flat shape sent to the frontend
  */
 export type TeamMember = {
   userId: string;

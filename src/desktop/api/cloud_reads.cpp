@@ -85,4 +85,9 @@ read_team_project_response(const utils::HttpAnswer& answer, Method method, std::
   return read_json_response<TeamProject>(answer, method, path);
 }
 
+std::expected<Team, AppError> read_team_response(const utils::HttpAnswer& answer, Method method,
+                                                 std::string_view path) {
+  return read_json_response<Team>(answer, method, path);
+}
+
 } // namespace desktop::api

@@ -8,6 +8,7 @@
 #include "desktop/api/types/sidefx_build.hpp"
 #include "desktop/api/types/sidefx_download.hpp"
 #include "desktop/api/types/team_project.hpp"
+#include "desktop/api/types/teams.hpp"
 #include "desktop/utils/http.hpp"
 
 #include <expected>
@@ -64,5 +65,9 @@ send_authed_json_value(const ApiClient& api, std::string_view path, const nlohma
 // A created or updated team project.
 std::expected<TeamProject, AppError>
 read_team_project_response(const utils::HttpAnswer& answer, Method method, std::string_view path);
+
+// A created or updated team.
+std::expected<Team, AppError> read_team_response(const utils::HttpAnswer& answer, Method method,
+                                                 std::string_view path);
 
 } // namespace desktop::api

@@ -1,6 +1,9 @@
 #include "desktop/api/types/credentials.hpp"
 
 #include "base/codec/codec.hpp"
+#include "base/codec/value.hpp"
+
+#include <nlohmann/json.hpp>
 
 namespace desktop {
 
@@ -79,6 +82,12 @@ const RecordDesc& describe(Tag<RefreshResponse>) {
                                            },
                                            kModule);
   return desc;
+}
+
+nlohmann::json credentials_without_tokens(const Credentials& credentials) {
+  return nlohmann::json{{"expiresAt", credentials.expires_at},
+                        {"tokenType", credentials.token_type},
+                        {"user", base::codec::to_value(credentials.user)}};
 }
 
 } // namespace desktop

@@ -8,6 +8,8 @@
 
 #include "base/codec/descriptor.hpp"
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace desktop {
 
 struct CredentialsUser {
@@ -59,5 +61,9 @@ const base::codec::RecordDesc& describe(base::codec::Tag<Credentials>);
 const base::codec::RecordDesc& describe(base::codec::Tag<TokenUser>);
 const base::codec::RecordDesc& describe(base::codec::Tag<TokenResponse>);
 const base::codec::RecordDesc& describe(base::codec::Tag<RefreshResponse>);
+
+// The stored sign-in as remote-control clients see it: `expiresAt`, `tokenType` and `user`,
+// never the two tokens.
+nlohmann::json credentials_without_tokens(const Credentials& credentials);
 
 } // namespace desktop

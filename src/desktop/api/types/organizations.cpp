@@ -27,6 +27,14 @@ const RecordDesc& describe(Tag<Organization>) {
   return desc;
 }
 
+const RecordDesc& describe(Tag<OrganizationsResponse>) {
+  using R = OrganizationsResponse;
+  static const RecordDesc desc =
+      base::codec::record<R>("OrganizationsResponse", {field<&R::organizations>("organizations")},
+                             "brackenfold_desktop_lib::api::types::organizations");
+  return desc;
+}
+
 const RecordDesc& describe(Tag<OrgListResult>) {
   using R = OrgListResult;
   static const RecordDesc desc =
@@ -37,7 +45,7 @@ const RecordDesc& describe(Tag<OrgListResult>) {
                              },
                              "brackenfold_desktop_lib::api::types::organizations")
           .documented(
-              " The user's organizations other than the personal one, and the personal one.");
+              " Result returned to the frontend: non-personal orgs + the personal org (if any)");
   return desc;
 }
 
@@ -62,6 +70,26 @@ const RecordDesc& describe(Tag<Storage>) {
           .documented(" A storage entry of the active creator: an S3-compatible bucket or a "
                       "SideFX\n package-hosting integration, told apart by `type`.");
   return desc;
+}
+
+const RecordDesc& describe(Tag<StorageResponse>) {
+  using R = StorageResponse;
+  static const RecordDesc desc =
+      base::codec::record<R>("StorageResponse", {field<&R::storage>("storage")},
+                             "brackenfold_desktop_lib::api::types::organizations");
+  return desc;
+}
+
+OrgListResult split_organizations(std::vector<Organization> organizations) {
+  OrgListResult result;
+  for (auto& organization : organizations) {
+    if (!organization.is_personal) {
+      result.organizations.push_back(std::move(organization));
+    } else if (!result.personal_org) {
+      result.personal_org = std::move(organization);
+    }
+  }
+  return result;
 }
 
 const RecordDesc& describe(Tag<UploadResult>) {

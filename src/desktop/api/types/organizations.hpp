@@ -22,6 +22,11 @@ struct Organization {
   std::optional<std::string> updated_at;
 };
 
+// The body of GET /v1/organizations.
+struct OrganizationsResponse {
+  std::vector<Organization> organizations;
+};
+
 struct OrgListResult {
   std::vector<Organization> organizations;
   std::optional<Organization> personal_org;
@@ -41,6 +46,11 @@ struct Storage {
   std::optional<std::string> updated_at;
 };
 
+// The body of GET /v1/storage (with or without the organization query).
+struct StorageResponse {
+  std::vector<Storage> storage;
+};
+
 // Its three optional keys are left out when absent.
 struct UploadResult {
   std::string url;
@@ -52,8 +62,14 @@ struct UploadResult {
 };
 
 const base::codec::RecordDesc& describe(base::codec::Tag<Organization>);
+const base::codec::RecordDesc& describe(base::codec::Tag<OrganizationsResponse>);
 const base::codec::RecordDesc& describe(base::codec::Tag<OrgListResult>);
 const base::codec::RecordDesc& describe(base::codec::Tag<Storage>);
+const base::codec::RecordDesc& describe(base::codec::Tag<StorageResponse>);
 const base::codec::RecordDesc& describe(base::codec::Tag<UploadResult>);
+
+// The organizations apart from every personal one, in the service's order, and a copy of the
+// first personal one.
+OrgListResult split_organizations(std::vector<Organization> organizations);
 
 } // namespace desktop

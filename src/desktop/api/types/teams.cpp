@@ -42,6 +42,13 @@ const RecordDesc& describe(Tag<Team>) {
   return desc;
 }
 
+const RecordDesc& describe(Tag<TeamsResponse>) {
+  static const RecordDesc desc =
+      base::codec::record<TeamsResponse>("TeamsResponse", {field<&TeamsResponse::teams>("teams")},
+                                         "brackenfold_desktop_lib::api::types::teams");
+  return desc;
+}
+
 const RecordDesc& describe(Tag<TeamMember>) {
   using R = TeamMember;
   static const RecordDesc desc =
@@ -55,8 +62,7 @@ const RecordDesc& describe(Tag<TeamMember>) {
                                  field<&R::joined_at>("joinedAt"),
                              },
                              "brackenfold_desktop_lib::api::types::teams")
-          .documented(
-              " A team member as the front-end gets it: user data beside role and join time.");
+          .documented(" Flat shape sent to the frontend");
   return desc;
 }
 

@@ -31,6 +31,11 @@ struct Team {
   std::optional<std::string> updated_at;
 };
 
+// The body of the team list of an organization.
+struct TeamsResponse {
+  std::vector<Team> teams;
+};
+
 struct TeamMember {
   std::string user_id;
   std::string email;
@@ -95,6 +100,7 @@ struct CreateTeamProjectRequest {
 
 const base::codec::RecordDesc& describe(base::codec::Tag<SampleMember>);
 const base::codec::RecordDesc& describe(base::codec::Tag<Team>);
+const base::codec::RecordDesc& describe(base::codec::Tag<TeamsResponse>);
 const base::codec::RecordDesc& describe(base::codec::Tag<TeamMember>);
 const base::codec::RecordDesc& describe(base::codec::Tag<AvailableTeamMember>);
 const base::codec::RecordDesc& describe(base::codec::Tag<TeamMembersWithAvailable>);

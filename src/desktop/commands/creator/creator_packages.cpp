@@ -40,6 +40,21 @@ const RecordDesc& describe(Tag<CreatePackageRequest>) {
   return desc;
 }
 
+const RecordDesc& describe(Tag<CreatorPackagesResponse>) {
+  using R = CreatorPackagesResponse;
+  static const RecordDesc desc =
+      base::codec::record<R>("CreatorPackagesResponse",
+                             {
+                                 field<&R::packages>("packages"),
+                                 field<&R::total>("total"),
+                                 field<&R::page>("page"),
+                                 field<&R::limit>("limit"),
+                                 field<&R::total_pages>("totalPages"),
+                             },
+                             "brackenfold_desktop_lib::commands::creator::packages");
+  return desc;
+}
+
 const RecordDesc& describe(Tag<CreatorVersion>) {
   using R = CreatorVersion;
   static const RecordDesc desc =
@@ -53,6 +68,14 @@ const RecordDesc& describe(Tag<CreatorVersion>) {
                                  field<&R::houdini_max_version>("houdiniMaxVersion"),
                                  field<&R::created_at>("createdAt"),
                              },
+                             "brackenfold_desktop_lib::commands::creator::versions");
+  return desc;
+}
+
+const RecordDesc& describe(Tag<CreatorVersionsResponse>) {
+  using R = CreatorVersionsResponse;
+  static const RecordDesc desc =
+      base::codec::record<R>("CreatorVersionsResponse", {field<&R::versions>("versions")},
                              "brackenfold_desktop_lib::commands::creator::versions");
   return desc;
 }

@@ -2,8 +2,10 @@
 // and register a version.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/codec/descriptor.hpp"
 
@@ -18,6 +20,15 @@ struct CreatorPackage {
   std::optional<std::string> created_at;
   std::optional<std::string> updated_at;
   std::optional<std::string> thumbnail_url;
+};
+
+// One page of GET /v1/creator/packages.
+struct CreatorPackagesResponse {
+  std::vector<CreatorPackage> packages;
+  std::optional<std::int64_t> total;
+  std::optional<std::int64_t> page;
+  std::optional<std::int64_t> limit;
+  std::optional<std::int64_t> total_pages;
 };
 
 struct CreatePackageRequest {
@@ -37,6 +48,10 @@ struct CreatorVersion {
   std::string created_at;
 };
 
+struct CreatorVersionsResponse {
+  std::vector<CreatorVersion> versions;
+};
+
 struct RegisterVersionRequest {
   std::string package_path;
   std::string version_number;
@@ -50,8 +65,10 @@ struct RegisterVersionRequest {
 };
 
 const base::codec::RecordDesc& describe(base::codec::Tag<CreatorPackage>);
+const base::codec::RecordDesc& describe(base::codec::Tag<CreatorPackagesResponse>);
 const base::codec::RecordDesc& describe(base::codec::Tag<CreatePackageRequest>);
 const base::codec::RecordDesc& describe(base::codec::Tag<CreatorVersion>);
+const base::codec::RecordDesc& describe(base::codec::Tag<CreatorVersionsResponse>);
 const base::codec::RecordDesc& describe(base::codec::Tag<RegisterVersionRequest>);
 
 } // namespace desktop
