@@ -46,6 +46,10 @@ std::string library_body() {
 int main() {
   const std::string body = library_body();
   httplib::Server server;
+  // One kept-alive connection for a whole run, and no small-segment stall on the server's side:
+  // the time measured is the clients'.
+  server.set_keep_alive_max_count(100 * kReads);
+  server.set_tcp_nodelay(true);
   server.Get(std::string(kPath), [&](const httplib::Request&, httplib::Response& response) {
     response.set_content(body, "application/json");
   });
