@@ -51,7 +51,15 @@ int main() {
   server.set_keep_alive_max_count(100 * kReads);
   server.set_tcp_nodelay(true);
   server.Get(std::string(kPath), [&](const httplib::Request&, httplib::Response& response) {
-    response.set_content(body, "application/json");
+    // Served with its length from a provider, which this server never compresses: the cloud
+    // client asks for compressed bodies and curl does not, and a compressing server would
+    // spend most of each round trip encoding.
+    response.set_content_provider(
+        body.size(), "application/json",
+        [&](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+          sink.write(body.data() + offset, length);
+          return true;
+        });
   });
   const int port = server.bind_to_any_port("127.0.0.1");
   std::thread serving([&] { server.listen_after_bind(); });
