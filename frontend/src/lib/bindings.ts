@@ -370,7 +370,7 @@ export const commands = {
     return invoke<LocalPackage[]>("list_local_packages", { targetId });
   },
   /**
-   * Links a local Houdini package folder to a personal project: writes a minimal `zel.toml` when there is none, then stores the link under the package's `creator/slug` identifier (the rule for an identifier that is already linked is in Part 18.104).
+   * Links a local Houdini package folder to a personal project: writes a minimal `zel.toml` when there is none, then stores the link under the package's `creator/slug` identifier; a different folder already linked under that identifier is refused.
    */
   addLocalPackage(path: string, targetId: string): Promise<LocalPackage> {
     return invoke<LocalPackage>("add_local_package", { path, targetId });

@@ -315,7 +315,7 @@ std::vector<CommandDef> make_command_table() {
           "add_local_package", {"path", "target_id"}, kAsync,
           " Links a local Houdini package folder to a personal project: writes a minimal "
           "`zel.toml` when there is none, then stores the link under the package's `creator/slug` "
-          "identifier (the rule for an identifier that is already linked is in Part 18.104)."),
+          "identifier; a different folder already linked under that identifier is refused."),
       fallible<Unit, std::string, std::string>("remove_local_package", {"name", "target_id"},
                                                kAsync, ""),
       fallible<Unit, std::string, std::string>(
