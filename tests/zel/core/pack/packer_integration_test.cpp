@@ -6,7 +6,7 @@
 #include "fakes/capturing_log.hpp"
 #include "fakes/files.hpp"
 #include "fakes/package_folders.hpp"
-#include "platform/process/captured_output.hpp"
+#include "fakes/run_program.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string run(const std::string& program, std::vector<std::string> args) {
-  platform::SpawnOptions options{.program = program, .args = std::move(args)};
-  options.out = platform::Stdio::pipe();
-  options.err = platform::Stdio::pipe();
-  auto child = platform::spawn(options);
-  if (!child)
-    return "(not started)";
-  auto output = platform::wait_with_output(*child);
-  return output ? output->out + output->err : "(no output)";
+  return fakes::program_output({.program = program, .args = std::move(args)});
 }
 
 struct Entry {

@@ -5,9 +5,9 @@
 
 #include "fakes/capturing_log.hpp"
 #include "fakes/fake_uv.hpp"
+#include "fakes/run_program.hpp"
 #include "fakes/scoped_env.hpp"
 #include "fakes/temp_home.hpp"
-#include "platform/process/captured_output.hpp"
 #include "zel/core/python/managed_python.hpp"
 
 #include <gtest/gtest.h>
@@ -19,16 +19,7 @@
 
 namespace zel::core::python_test {
 
-// What a program wrote to its standard output and error, run to its end.
-inline std::string program_output(platform::SpawnOptions options) {
-  options.out = platform::Stdio::pipe();
-  options.err = platform::Stdio::pipe();
-  auto child = platform::spawn(options);
-  if (!child)
-    return "(not started)";
-  auto output = platform::wait_with_output(*child);
-  return output ? output->out + output->err : "(no output)";
-}
+using fakes::program_output;
 
 class UvFixture : public ::testing::Test {
 protected:
