@@ -32,6 +32,8 @@ PanicHook& hook_slot() {
 }
 
 thread_local bool panicking = false;
+// The innermost ScopedPanicEpilogue of this thread.
+thread_local const std::function<void()>* epilogue_to_run = nullptr;
 
 [[noreturn]] void run_hook_and_exit(const PanicInfo& info) {
   if (!panicking) {
@@ -40,6 +42,8 @@ thread_local bool panicking = false;
     PanicHook hook = current_panic_hook();
     if (hook)
       hook(info);
+    if (epilogue_to_run != nullptr && *epilogue_to_run)
+      (*epilogue_to_run)();
   } else {
     // The hook itself failed; say so plainly instead of looping.
     std::fputs("panicked while processing panic\n", stderr);
@@ -101,6 +105,15 @@ PanicHook make_logging_panic_hook(std::string target, PanicHook previous) {
 
 void panic(std::string_view message, std::source_location where) {
   run_hook_and_exit(PanicInfo{where.file_name(), static_cast<unsigned>(where.line()), message});
+}
+
+ScopedPanicEpilogue::ScopedPanicEpilogue(std::function<void()> epilogue)
+    : epilogue_(std::move(epilogue)), outer_(epilogue_to_run) {
+  epilogue_to_run = &epilogue_;
+}
+
+ScopedPanicEpilogue::~ScopedPanicEpilogue() {
+  epilogue_to_run = outer_;
 }
 
 void install_terminate_handler() {

@@ -36,6 +36,21 @@ PanicHook make_logging_panic_hook(std::string target, PanicHook previous);
 [[noreturn]] void panic(std::string_view message,
                         std::source_location where = std::source_location::current());
 
+// While alive, a panic on the constructing thread runs `epilogue` after the panic hook and
+// before the process ends with exit code 101: the owner of a thread says there what that
+// thread was doing. Scopes nest; the innermost one runs.
+class ScopedPanicEpilogue {
+public:
+  explicit ScopedPanicEpilogue(std::function<void()> epilogue);
+  ~ScopedPanicEpilogue();
+  ScopedPanicEpilogue(const ScopedPanicEpilogue&) = delete;
+  ScopedPanicEpilogue& operator=(const ScopedPanicEpilogue&) = delete;
+
+private:
+  std::function<void()> epilogue_;
+  const std::function<void()>* outer_;
+};
+
 // Routes std::terminate (an exception escaping any thread, or a direct call) through the panic
 // hook: the exception's what() text or the string thrown is the payload, anything else
 // "<non-string panic payload>".

@@ -13,12 +13,12 @@
 #include "desktop/commands/window/minimize_to_tray.hpp"
 #include "desktop/commands/window/window_placement.hpp"
 #include "desktop/context/application_context.hpp"
+#include "desktop/shell/context_thread.hpp"
 #include "desktop/shell/deep_link_delivery.hpp"
 #include "desktop/shell/logging.hpp"
 #include "desktop/shell/plugins.hpp"
 #include "desktop/shell/setup.hpp"
 #include "desktop/utils/env.hpp"
-#include "platform/stack_thread.hpp"
 #include "webview/app/app.hpp"
 #include "webview/host/gtk/gtk_host.hpp"
 #include "webview/modules/core_modules.hpp"
@@ -26,7 +26,6 @@
 namespace desktop::shell {
 namespace {
 
-constexpr std::size_t kContextStackBytes = 8 * 1024 * 1024;
 constexpr std::size_t kTaskThreads = 4;
 
 // Builds with test hooks let WebDriver drive the pages: it starts the program with the address
@@ -46,18 +45,6 @@ void register_managed_state(webview::Builder& builder) {
   builder.manage_shared(std::make_shared<api::ApiClient>());
   builder.manage(commands::auth::OAuthState{});
   builder.manage(MinimizeToTrayFlag{true});
-}
-
-// The generated context, made on a thread with an 8 MiB stack. A panic there ends the process
-// with exit code 101 through the panic hook, before any window exists.
-webview::Context create_context() {
-  std::optional<webview::Context> context;
-  const auto started = platform::run_on_stack(kContextStackBytes, "bf-gen-context", [&] {
-    context = context::generate_context(context::kFrontendAssets);
-  });
-  if (!started)
-    base::panic("unable to create thread with 8MiB stack");
-  return std::move(*context);
 }
 
 } // namespace
@@ -83,7 +70,8 @@ int run(std::optional<platform::single_instance::ClaimHandles> claim) {
   auto outcome = std::make_shared<SetupOutcome>();
   builder.setup(make_setup_hook(std::move(bindings), runtime, outcome));
 
-  webview::Context context = create_context();
+  webview::Context context = create_context_on_own_thread(
+      [] { return context::generate_context(context::kFrontendAssets); });
   webview::GtkHostOptions options;
   options.allow_automation = automation_requested();
   auto host = webview::make_gtk_host(options);

@@ -75,9 +75,12 @@ run_setup(const webview::AppHandle& app, base::runtime::Runtime& runtime, SetupO
   }
   install_logs_close_hides(app);
   install_deep_link_handling(app);
-  // The session pipe server with its reaper (whose re-adoption of live sessions comes before
-  // the sweep of stale session staging), the remote-control API and the Claude Code plugin's
-  // resync follow here, one call each, in that order.
+  // The steps below wait for their subsystems; each becomes one call here, in this order.
+  // Session pipe server: serve_session_pipe on the runtime (a warning when there is no endpoint).
+  // Session reaper: run_session_reaper on the runtime.
+  // Stale session staging: the sessions subsystem's sweep, after the reaper re-adopted sessions.
+  // Remote-control API: start_remote_api, which reads `remote_api_enabled` itself.
+  // Claude Code plugin: sync_claude_mcp_plugin, its outcome not examined.
   return {};
 }
 
