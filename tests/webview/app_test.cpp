@@ -275,14 +275,20 @@ TEST(Events, UnlistenAndReloadEndSubscriptions) {
   EXPECT_FALSE(bad.ok);
 }
 
+// Work a plugin holds back for the first paint runs once the pages are there, on the main
+// thread; asked for later, it runs at once.
 TEST(RunSequence, PluginsThenSetupOnTheMainThreadThenExitCallbackOnce) {
   struct Recorder final : webview::Plugin {
     std::vector<std::string>* log;
     std::string label;
     Recorder(std::vector<std::string>* l, std::string n) : log(l), label(std::move(n)) {}
     std::string_view name() const override { return label; }
-    std::expected<void, webview::StartupError> initialize(const webview::AppHandle&) override {
+    std::expected<void, webview::StartupError> initialize(const webview::AppHandle& app) override {
       log->push_back("init " + label);
+      app.after_first_page_shown([this, app] {
+        log->push_back("after first page " + label +
+                       " windows=" + std::to_string(app.window_labels().size()));
+      });
       return {};
     }
     void invoke(const webview::AppHandle&, Invocation inv) override {
@@ -307,10 +313,18 @@ TEST(RunSequence, PluginsThenSetupOnTheMainThreadThenExitCallbackOnce) {
         ++exits;
     });
     loop_thread = app.on_main([] { return std::this_thread::get_id(); });
+    app.on_main([&, handle = app.handle()] {
+      handle.after_first_page_shown([&] { log.push_back("later, at once"); });
+      log.push_back("asked later");
+      return 0;
+    });
     EXPECT_EQ(exits, 0);
     EXPECT_EQ(app.stop(3), 3);
   }
-  EXPECT_EQ(log, (std::vector<std::string>{"init first", "init second", "setup windows=3"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"init first", "init second",
+                                           "after first page first windows=3",
+                                           "after first page second windows=3", "setup windows=3",
+                                           "later, at once", "asked later"}));
   EXPECT_EQ(setup_thread, loop_thread);
   EXPECT_EQ(exits, 1);
 }

@@ -47,6 +47,14 @@ std::vector<std::string> AppHandle::window_labels() const {
 void AppHandle::on_window_event(std::string_view label, WindowEventHandler handler) const {
   core_->add_window_handler(label, std::move(handler));
 }
+void AppHandle::after_first_page_shown(std::function<void()> task) const {
+  if (core_->on_main_thread()) {
+    core_->after_first_page_shown(std::move(task));
+    return;
+  }
+  core_->host().run_on_main(
+      [core = core_, task = std::move(task)]() mutable { core->after_first_page_shown(task); });
+}
 std::expected<void, EmitError> AppHandle::emit(std::string_view event,
                                                std::string_view payload_json) const {
   return core_->events().emit(std::nullopt, event, payload_json);

@@ -61,6 +61,9 @@ public:
   Window* window(std::string_view label) const;
   std::vector<std::string> window_labels() const;
   void on_window_event(std::string_view label, WindowEventHandler handler) const;
+  // Runs `task` on the main thread once the first visible page has loaded (at once when it
+  // has): for start-up work that the first paint need not wait for.
+  void after_first_page_shown(std::function<void()> task) const;
 
   // `payload_json` is the payload as JSON text. Any thread.
   std::expected<void, EmitError> emit(std::string_view event, std::string_view payload_json) const;

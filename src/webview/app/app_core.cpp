@@ -10,6 +10,8 @@
 #include "webview/bridge/page_message.hpp"
 #include "webview/events/event_commands.hpp"
 
+#include <utility>
+
 namespace webview {
 namespace {
 
@@ -177,6 +179,22 @@ void AppCore::on_window_event(std::string_view label, WindowEvent& event) {
   }
   if (event.kind() == WindowEvent::Kind::Destroyed)
     events_.listeners().clear(label);
+}
+
+void AppCore::on_first_page_shown() {
+  if (first_page_shown_)
+    return;
+  first_page_shown_ = true;
+  for (auto& task : std::exchange(after_first_page_, {}))
+    task();
+}
+
+void AppCore::after_first_page_shown(std::function<void()> task) {
+  if (first_page_shown_) {
+    task();
+    return;
+  }
+  after_first_page_.push_back(std::move(task));
 }
 
 Plugin* AppCore::plugin(std::string_view name) const {

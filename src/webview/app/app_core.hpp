@@ -33,6 +33,7 @@ public:
   void on_invoke(const Caller& caller, InvokeRequest request) override;
   std::expected<AssetResponse, AssetNotFound> on_asset_request(std::string_view path) override;
   void on_page_load(std::string_view webview_label) override;
+  void on_first_page_shown() override;
   void on_window_event(std::string_view label, WindowEvent& event) override;
 
   const Context& context() const { return context_; }
@@ -45,6 +46,8 @@ public:
   TrayIcons& trays() { return *trays_; }
   Plugin* plugin(std::string_view name) const;
   void add_window_handler(std::string_view label, WindowEventHandler handler);
+  // Main thread.
+  void after_first_page_shown(std::function<void()> task);
   void request_restart() { restart_ = true; }
   bool on_main_thread() const { return std::this_thread::get_id() == main_thread_.load(); }
 
@@ -68,6 +71,8 @@ private:
   MenuRegistry menus_;
   std::unique_ptr<TrayIcons> trays_;
   std::map<std::string, std::vector<WindowEventHandler>, std::less<>> window_handlers_;
+  bool first_page_shown_ = false;
+  std::vector<std::function<void()>> after_first_page_;
   std::atomic<bool> restart_{false};
   std::atomic<std::thread::id> main_thread_{};
   bool exited_ = false;

@@ -30,6 +30,9 @@ public:
   virtual std::expected<AssetResponse, AssetNotFound> on_asset_request(std::string_view path) = 0;
   // A page finished loading (again) in the web view: its listeners are gone.
   virtual void on_page_load(std::string_view webview_label) = 0;
+  // The first visible page has finished loading, or there is no visible window: work held
+  // back so as not to slow the first paint may start. Once.
+  virtual void on_first_page_shown() = 0;
   virtual void on_window_event(std::string_view label, WindowEvent& event) = 0;
 };
 

@@ -84,6 +84,7 @@ private:
   std::mutex outbox_mutex_;
   std::vector<std::pair<std::string, std::string>> outbox_;
   bool flush_scheduled_ = false;
+  bool first_page_shown_ = false;
   // Queued main-loop work reaches the host through this; it is cleared when the host goes.
   std::shared_ptr<GtkHost*> self_ = std::make_shared<GtkHost*>(this);
 };
@@ -282,6 +283,10 @@ void GtkHost::flush_outbox() {
 void GtkHost::load_hidden_pages() {
   for (auto& [label, window] : windows_)
     window->load_pending();
+  if (!first_page_shown_ && delegate_ != nullptr) {
+    first_page_shown_ = true;
+    delegate_->on_first_page_shown();
+  }
 }
 
 void GtkHost::run_on_main(std::function<void()> task) {

@@ -161,6 +161,8 @@ HeadlessHost::create_windows(const std::vector<WindowConfig>& windows, const Rgb
     std::lock_guard lock(mutex_);
     pages_.emplace(config.label, std::make_unique<Page>());
   }
+  // Headless pages are there at once.
+  run_on_main([this] { delegate_->on_first_page_shown(); });
   return {};
 }
 

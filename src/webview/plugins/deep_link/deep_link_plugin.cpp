@@ -41,13 +41,16 @@ std::expected<void, StartupError> DeepLinkPlugin::initialize(const AppHandle& ap
   if (auto link = deep_link_argument(platform::own_arguments(), config_.schemes))
     current_ = std::vector<std::string>{*link};
   if (options_.register_at_start && !config_.schemes.empty()) {
-    app.executor().spawn([this] {
-      for (const auto& scheme : config_.schemes) {
-        if (auto done = register_scheme(scheme); !done) {
-          base::log::warn(kLogTarget, "could not register the URL scheme {}: {}", scheme,
-                          done.error().message());
+    // The desktop's tools are a burst of child processes: they wait for the first paint.
+    app.after_first_page_shown([this, executor = &app.executor()] {
+      executor->spawn([this] {
+        for (const auto& scheme : config_.schemes) {
+          if (auto done = register_scheme(scheme); !done) {
+            base::log::warn(kLogTarget, "could not register the URL scheme {}: {}", scheme,
+                            done.error().message());
+          }
         }
-      }
+      });
     });
   }
   return {};
