@@ -53,14 +53,9 @@ struct Observations {
 
 } // namespace
 
-TEST(GtkHostUi, PageInvokesListensAndIsHeldToItsOrigin) {
-  const auto program = webview_test::find_program("Xvfb");
-  if (!program)
-    GTEST_SKIP() << "Xvfb is not installed";
-  auto xvfb = webview_test::Xvfb::start(*program, 15s);
-  ASSERT_TRUE(xvfb.has_value()) << xvfb.error();
-  webview_test::use_display(xvfb->display());
+using GtkHostUi = webview_test::PrivateDisplayTest;
 
+TEST_F(GtkHostUi, PageInvokesListensAndIsHeldToItsOrigin) {
   Observations seen;
   webview::GtkHostOptions options;
   options.on_navigation_refused = [&](std::string_view url) {
@@ -199,13 +194,7 @@ std::vector<GtkWidget*> children_of(GtkWidget* container) {
 
 } // namespace
 
-TEST(GtkHostUi, AWindowMenuBarSitsAboveThePageAndReportsItsItems) {
-  const auto program = webview_test::find_program("Xvfb");
-  if (!program)
-    GTEST_SKIP() << "Xvfb is not installed";
-  auto xvfb = webview_test::Xvfb::start(*program, 15s);
-  ASSERT_TRUE(xvfb.has_value()) << xvfb.error();
-  webview_test::use_display(xvfb->display());
+TEST_F(GtkHostUi, AWindowMenuBarSitsAboveThePageAndReportsItsItems) {
   auto host = webview::make_gtk_host({});
   ASSERT_TRUE(host.has_value()) << host.error().message();
   auto context = webview_test::test_context();

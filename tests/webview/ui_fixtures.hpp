@@ -1,6 +1,6 @@
 // What UI tests stand on: a private X server (Xvfb on a free display it picks itself; start-up
-// waits on the display number it writes when ready), background programs stopped with their
-// fixture, and a free loopback port.
+// waits on the display number it writes when ready) made the display of the test process,
+// background programs stopped with their fixture, and a free loopback port.
 #pragma once
 
 #include <chrono>
@@ -19,6 +19,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace webview_test {
 
@@ -171,5 +173,30 @@ inline void use_display(const std::string& display) {
   // only their own embedded pages.
   ::setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
 }
+
+// Starts a private X server and makes it the display of this process and its children.
+inline std::expected<Xvfb, std::string> start_private_display(const std::string& xvfb_program) {
+  using namespace std::chrono_literals;
+  auto server = Xvfb::start(xvfb_program, 15s);
+  if (server)
+    use_display(server->display());
+  return server;
+}
+
+// A test with a private X server of its own for its whole run; skipped where Xvfb is not
+// installed.
+class PrivateDisplayTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const auto program = find_program("Xvfb");
+    if (!program)
+      GTEST_SKIP() << "Xvfb is not installed";
+    auto server = start_private_display(*program);
+    ASSERT_TRUE(server.has_value()) << server.error();
+    xvfb_.emplace(std::move(*server));
+  }
+
+  std::optional<Xvfb> xvfb_;
+};
 
 } // namespace webview_test

@@ -6,14 +6,12 @@ using namespace std::chrono_literals;
 using Json = nlohmann::json;
 using webview_test::webdriver_request;
 
-TEST(WebDriverUi, DrivesTheProgramThroughItsPage) {
-  const auto xvfb_program = webview_test::find_program("Xvfb");
+using WebDriverUi = webview_test::PrivateDisplayTest;
+
+TEST_F(WebDriverUi, DrivesTheProgramThroughItsPage) {
   const auto driver_program = webview_test::find_program("WebKitWebDriver");
-  if (!xvfb_program || !driver_program)
-    GTEST_SKIP() << "Xvfb or WebKitWebDriver is not installed";
-  auto xvfb = webview_test::Xvfb::start(*xvfb_program, 15s);
-  ASSERT_TRUE(xvfb.has_value()) << xvfb.error();
-  webview_test::use_display(xvfb->display());
+  if (!driver_program)
+    GTEST_SKIP() << "WebKitWebDriver is not installed";
 
   auto driver = webview_test::WebDriver::start(*driver_program);
   ASSERT_TRUE(driver.has_value()) << driver.error();

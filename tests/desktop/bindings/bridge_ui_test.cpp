@@ -45,14 +45,9 @@ webview::Context page_context() {
 
 } // namespace
 
-TEST(CommandSurfaceUi, APageGetsTypedResultsAndAppErrors) {
-  const auto program = webview_test::find_program("Xvfb");
-  if (!program)
-    GTEST_SKIP() << "Xvfb is not installed";
-  auto xvfb = webview_test::Xvfb::start(*program, 15s);
-  ASSERT_TRUE(xvfb.has_value()) << xvfb.error();
-  webview_test::use_display(xvfb->display());
+using CommandSurfaceUi = webview_test::PrivateDisplayTest;
 
+TEST_F(CommandSurfaceUi, APageGetsTypedResultsAndAppErrors) {
   fakes::TempHome home;
   ASSERT_TRUE(desktop::db::init_db_with_recovery());
   {

@@ -31,11 +31,8 @@ protected:
     driver_program_ = webview_test::find_program("WebKitWebDriver");
     if (!xvfb || !driver_program_)
       return;
-    auto server = webview_test::Xvfb::start(*xvfb, 15s);
-    if (server) {
-      webview_test::use_display(server->display());
+    if (auto server = webview_test::start_private_display(*xvfb))
       xvfb_ = new webview_test::Xvfb(std::move(*server));
-    }
   }
   static void TearDownTestSuite() {
     delete xvfb_;
