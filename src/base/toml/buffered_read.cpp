@@ -9,9 +9,9 @@ namespace codec = base::codec;
 
 bool holds_datetime(const codec::Buffered& buffered) {
   if (const TomlValue* value = set_aside_toml_value(buffered)) {
-    return value->kind == TomlKind::DateTime ||
-           (value->kind == TomlKind::Table && value->entries.size() == 1 &&
-            value->entries.front().key == kDatetimeMarker);
+    const TomlKind kind = value->kind();
+    return kind == TomlKind::DateTime || (kind == TomlKind::Table && value->size() == 1 &&
+                                          (*value->entries().begin()).key() == kDatetimeMarker);
   }
   const auto probe = buffered.open();
   codec::Kind kind;
@@ -25,12 +25,12 @@ bool holds_datetime(const codec::Buffered& buffered) {
 
 bool surely_not_string(const codec::Buffered& buffered) {
   const TomlValue* value = set_aside_toml_value(buffered);
-  return value != nullptr && value->kind != TomlKind::String;
+  return value != nullptr && value->kind() != TomlKind::String;
 }
 
 bool lacks_required_key(const codec::Buffered& buffered, const codec::RecordDesc& desc) {
   const TomlValue* value = set_aside_toml_value(buffered);
-  if (value == nullptr || value->kind != TomlKind::Table)
+  if (value == nullptr || value->kind() != TomlKind::Table)
     return false;
   for (const codec::Field& field : desc.fields) {
     // A flattened record's keys stand beside these: its needs are left to the reading.
@@ -38,9 +38,9 @@ bool lacks_required_key(const codec::Buffered& buffered, const codec::RecordDesc
       return false;
     if (field.skip || field.presence != codec::Presence::Required)
       continue;
-    bool present = value->find(field.key) != nullptr;
+    bool present = value->find(field.key).has_value();
     for (std::size_t a = 0; !present && a < field.aliases.size(); ++a)
-      present = value->find(field.aliases[a]) != nullptr;
+      present = value->find(field.aliases[a]).has_value();
     if (!present)
       return true;
   }

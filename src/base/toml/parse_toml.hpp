@@ -1,4 +1,4 @@
-// Parsing TOML text into our own value tree (`TomlValue`), with byte ranges for every value.
+// Parsing TOML text into a document (`TomlTree`) that our readers walk.
 #pragma once
 
 #include <expected>
@@ -11,6 +11,6 @@ namespace base::toml {
 
 // Parses UTF-8 text into its root table. Syntax errors (a key defined twice included) come
 // back located at the fault, with the parser's own description as the message.
-std::expected<TomlValue, ReadError> parse_toml(std::string_view text);
+std::expected<TomlTree, ReadError> parse_toml(std::string_view text);
 
 } // namespace base::toml

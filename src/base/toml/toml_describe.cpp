@@ -2,6 +2,7 @@
 
 #include "base/codec/describe.hpp"
 #include "base/toml/integer_literal.hpp"
+#include "base/toml/toml_tree_state.hpp"
 
 #include <fmt/format.h>
 
@@ -50,18 +51,18 @@ std::expected<std::string, ReadError> describe_big_integer(std::string_view lite
 } // namespace
 
 std::expected<std::string, ReadError> describe_found(const TomlValue& value) {
-  switch (value.kind) {
-  case TomlKind::String: return codec::describe(codec::Found::of_string(value.text));
+  switch (value.kind()) {
+  case TomlKind::String: return codec::describe(codec::Found::of_string(value.text()));
   case TomlKind::Integer:
-    if (value.out_of_range)
-      return describe_big_integer(value.text);
-    return codec::describe(codec::Found::of_signed(value.integer));
+    if (value.out_of_range())
+      return describe_big_integer(value.text());
+    return codec::describe(codec::Found::of_signed(value.integer()));
   case TomlKind::Float:
-    if (value.out_of_range) {
+    if (value.out_of_range()) {
       return std::unexpected(ReadError{"floating-point number overflowed", {}, {}});
     }
-    return codec::describe(codec::Found::of_float(value.floating));
-  case TomlKind::Boolean: return codec::describe(codec::Found::of_bool(value.boolean));
+    return codec::describe(codec::Found::of_float(value.floating()));
+  case TomlKind::Boolean: return codec::describe(codec::Found::of_bool(value.boolean()));
   case TomlKind::Array: return codec::describe(codec::Found::seq());
   case TomlKind::Table:
   case TomlKind::DateTime: return codec::describe(codec::Found::map());
@@ -70,10 +71,10 @@ std::expected<std::string, ReadError> describe_found(const TomlValue& value) {
 }
 
 std::optional<std::uint64_t> unsigned_integer(const TomlValue& value) {
-  if (value.kind != TomlKind::Integer || !value.out_of_range)
+  if (value.kind() != TomlKind::Integer || !value.out_of_range())
     return std::nullopt;
   bool negative = false;
-  const auto m = integer_magnitude(value.text, negative);
+  const auto m = integer_magnitude(value.text(), negative);
   if (!m || negative || *m > std::numeric_limits<std::uint64_t>::max())
     return std::nullopt;
   return static_cast<std::uint64_t>(*m);
@@ -88,19 +89,22 @@ ReadError invalid_type(const TomlValue& value, std::string_view expected) {
 
 std::optional<ReadError> find_number_fault(const TomlValue& value,
                                            std::optional<ReadError> (*fault_of)(const TomlValue&)) {
-  switch (value.kind) {
+  // Only the literals the parser could not hold are out of range.
+  if (value.tree()->wide.empty())
+    return std::nullopt;
+  switch (value.kind()) {
   case TomlKind::Integer:
   case TomlKind::Float: return fault_of(value);
   case TomlKind::Array:
-    for (const TomlValue& item : value.items) {
-      if (auto error = find_number_fault(item, fault_of))
+    for (std::size_t i = 0, n = value.size(); i < n; ++i) {
+      if (auto error = find_number_fault(value.item(i), fault_of))
         return error;
     }
     return std::nullopt;
   case TomlKind::Table:
-    for (const TomlEntry& entry : value.entries) {
-      if (auto error = find_number_fault(entry.value, fault_of))
-        return std::move(error->under(entry.key));
+    for (const TomlEntry entry : value.entries()) {
+      if (auto error = find_number_fault(entry.value(), fault_of))
+        return std::move(error->under(entry.key()));
     }
     return std::nullopt;
   default: return std::nullopt;
@@ -109,7 +113,7 @@ std::optional<ReadError> find_number_fault(const TomlValue& value,
 
 std::optional<ReadError> find_overflowing_number(const TomlValue& value) {
   return find_number_fault(value, [](const TomlValue& number) -> std::optional<ReadError> {
-    if (number.out_of_range) {
+    if (number.out_of_range()) {
       if (auto described = describe_found(number); !described)
         return std::move(described.error());
     }

@@ -26,44 +26,45 @@ toml_deserialize_string_vec(const TomlValue& value) {
 
 std::optional<ReadError> neutral_copy_fault(const TomlValue& value) {
   return find_number_fault(value, [](const TomlValue& number) -> std::optional<ReadError> {
-    if (number.kind == TomlKind::Float) {
-      if (!number.out_of_range)
+    if (number.kind() == TomlKind::Float) {
+      if (!number.out_of_range())
         return std::nullopt;
-      return ReadError{"floating-point number overflowed", number.span, {}};
+      return ReadError{"floating-point number overflowed", number.span(), {}};
     }
-    if (!number.out_of_range || unsigned_integer(number))
+    if (!number.out_of_range() || unsigned_integer(number))
       return std::nullopt;
     // Beyond both 64-bit ranges the copy fails, as a type error while 128 bits describe it.
     auto found = describe_found(number);
     if (!found)
-      return std::move(found.error().at(number.span));
-    return ReadError{fmt::format("invalid type: {}, expected any value", *found), number.span, {}};
+      return std::move(found.error().at(number.span()));
+    return ReadError{
+        fmt::format("invalid type: {}, expected any value", *found), number.span(), {}};
   });
 }
 
 namespace {
 
 nlohmann::json to_json(const TomlValue& value) {
-  switch (value.kind) {
-  case TomlKind::String: return nlohmann::json(value.text);
-  case TomlKind::Boolean: return nlohmann::json(value.boolean);
+  switch (value.kind()) {
+  case TomlKind::String: return nlohmann::json(value.text());
+  case TomlKind::Boolean: return nlohmann::json(value.boolean());
   case TomlKind::Integer:
-    if (!value.out_of_range)
-      return nlohmann::json(value.integer);
+    if (!value.out_of_range())
+      return nlohmann::json(value.integer());
     return nlohmann::json(unsigned_integer(value).value_or(0));
-  case TomlKind::Float: return nlohmann::json(value.floating);
+  case TomlKind::Float: return nlohmann::json(value.floating());
   case TomlKind::DateTime:
-    return nlohmann::json::object({{std::string(kDatetimeMarker), value.text}});
+    return nlohmann::json::object({{std::string(kDatetimeMarker), value.text()}});
   case TomlKind::Array: {
     nlohmann::json out = nlohmann::json::array();
-    for (const auto& item : value.items)
-      out.push_back(to_json(item));
+    for (std::size_t i = 0, n = value.size(); i < n; ++i)
+      out.push_back(to_json(value.item(i)));
     return out;
   }
   case TomlKind::Table: {
     nlohmann::json out = nlohmann::json::object();
-    for (const auto& entry : value.entries)
-      out[entry.key] = to_json(entry.value);
+    for (const TomlEntry entry : value.entries())
+      out[std::string(entry.key())] = to_json(entry.value());
     return out;
   }
   }

@@ -7,6 +7,7 @@
 
 #include "base/toml/toml_describe.hpp"
 #include "base/toml/toml_read.hpp"
+#include "base/toml/toml_tree_state.hpp"
 
 namespace base::toml {
 
@@ -17,29 +18,15 @@ namespace {
 // A value set aside by `buffer_next()`: read again from the document, in the neutral mode.
 class NeutralBuffer final : public codec::Buffered {
 public:
-  NeutralBuffer(const TomlValue& value, std::shared_ptr<const TomlValue> keep)
-      : value_(value), keep_(std::move(keep)) {}
+  explicit NeutralBuffer(TomlValue value) : value_(value) {}
   std::unique_ptr<codec::Source> open() const override {
     return std::make_unique<TomlSource>(value_, TomlSource::Mode::Neutral);
   }
   const TomlValue& value() const { return value_; }
 
 private:
-  const TomlValue& value_;
-  std::shared_ptr<const TomlValue> keep_; // the date-time table `value_` lies in, if any
+  TomlValue value_;
 };
-
-std::shared_ptr<const TomlValue> datetime_table(const TomlValue& datetime) {
-  auto table = std::make_shared<TomlValue>();
-  table->kind = TomlKind::Table;
-  table->span = datetime.span;
-  TomlValue text;
-  text.kind = TomlKind::String;
-  text.span = datetime.span;
-  text.text = datetime.text;
-  table->entries.push_back(TomlEntry{std::string(kDatetimeMarker), datetime.span, std::move(text)});
-  return table;
-}
 
 } // namespace
 
@@ -52,33 +39,75 @@ const TomlValue* set_aside_toml_value(const codec::Buffered& buffered) {
 }
 
 TomlSource::TomlSource(const TomlValue& root, Mode mode)
-    : current_(&root), mode_(mode), cursor_(root.span) {}
+    : current_(root), mode_(mode), cursor_(root) {}
 TomlSource::~TomlSource() = default;
 
-void TomlSource::point_at(Span span, bool at_key) {
-  cursor_ = span;
-  at_key_ = at_key;
+void TomlSource::point_at_value(TomlValue value) {
+  cursor_ = value;
+  cursor_key_ = nullptr;
+  at_key_ = false;
+}
+
+// A date-time's marker has no key of its own in the text: it points at the date-time.
+void TomlSource::point_at_key(const Frame& frame) {
+  cursor_ = frame.node;
+  cursor_key_ = frame.key;
+  at_key_ = true;
+}
+
+Span TomlSource::cursor_span() const {
+  if (cursor_key_ != nullptr)
+    return cursor_.tree()->span_of(*cursor_key_);
+  return cursor_.span();
 }
 
 void TomlSource::leave() {
-  current_ = frames_.back().origin;
+  current_ = frames_.back().node;
   frames_.pop_back();
-  point_at(current_->span, false);
+  point_at_value(current_);
 }
 
-const TomlValue* TomlSource::enter_table(Frame& frame) {
-  if (current().kind != TomlKind::DateTime)
-    return current_;
-  // Seen as a table of one entry under the marker key, holding the date-time's text.
-  frame.synthetic = datetime_table(current());
-  frame.keyed = false;
-  return frame.synthetic.get();
+TomlSource::Frame TomlSource::table_frame() const {
+  Frame frame{current_};
+  if (current_.kind() == TomlKind::DateTime) {
+    // Seen as a table of one entry under the marker key, holding the date-time's text.
+    frame.datetime_table = true;
+    frame.keyed = false;
+    return frame;
+  }
+  const ::toml::table& table = *current_.node()->as_table();
+  frame.at = opaque(table_begin(table));
+  frame.end = opaque(table_end(table));
+  return frame;
+}
+
+void TomlSource::take_entry(Frame& frame) {
+  frame.has_entry = true;
+  if (frame.datetime_table) {
+    ++frame.next;
+    frame.key = nullptr;
+    current_ = frame.node.as_datetime_text();
+  } else {
+    const TableIterator it = table_iterator(frame.at);
+    frame.key = &it->first;
+    current_ = TomlValue(it->second.get(), current_.tree());
+    frame.at = opaque(std::next(it));
+  }
+  point_at_key(frame);
+}
+
+std::string_view TomlSource::string_of(const TomlValue& value) {
+  if (value.is_datetime_text()) {
+    scratch_ = value.text();
+    return scratch_;
+  }
+  return value.node()->as_string()->get();
 }
 
 bool TomlSource::peek(codec::Kind& kind) {
   if (failed_)
     return false;
-  switch (current().kind) {
+  switch (current().kind()) {
   case TomlKind::String: kind = codec::Kind::String; break;
   case TomlKind::Integer:
   case TomlKind::Float: kind = codec::Kind::Number; break;
@@ -98,30 +127,33 @@ bool TomlSource::take_null() {
 bool TomlSource::take_bool(bool& out) {
   if (failed_)
     return false;
-  if (current().kind != TomlKind::Boolean)
+  const auto* value = current().is_datetime_text() ? nullptr : current().node()->as_boolean();
+  if (value == nullptr)
     return fail_type("a boolean");
-  point_at(current().span, false);
-  out = current().boolean;
+  point_at_value(current());
+  out = value->get();
   return true;
 }
 
 bool TomlSource::take_number(codec::Number& out) {
   if (failed_)
     return false;
-  const TomlValue& v = current();
-  point_at(v.span, false);
-  if (v.kind == TomlKind::Float) {
-    if (v.out_of_range)
+  const TomlValue v = current();
+  point_at_value(v);
+  const TomlKind kind = v.kind();
+  if (kind == TomlKind::Float) {
+    if (v.out_of_range())
       return fail("floating-point number overflowed");
-    out = codec::Number{codec::Number::Type::Float, 0, 0, v.floating};
+    out = codec::Number{codec::Number::Type::Float, 0, 0, v.floating()};
     return true;
   }
-  if (v.kind != TomlKind::Integer)
+  if (kind != TomlKind::Integer)
     return fail_type("a number");
-  if (!v.out_of_range) {
-    out = v.integer < 0 ? codec::Number{codec::Number::Type::Signed, 0, v.integer, 0}
-                        : codec::Number{codec::Number::Type::Unsigned,
-                                        static_cast<std::uint64_t>(v.integer), 0, 0};
+  if (!v.out_of_range()) {
+    const std::int64_t integer = v.integer();
+    out = integer < 0 ? codec::Number{codec::Number::Type::Signed, 0, integer, 0}
+                      : codec::Number{codec::Number::Type::Unsigned,
+                                      static_cast<std::uint64_t>(integer), 0, 0};
     return true;
   }
   if (auto big = unsigned_integer(v)) {
@@ -134,17 +166,17 @@ bool TomlSource::take_number(codec::Number& out) {
 bool TomlSource::take_string(std::string& out) {
   if (failed_)
     return false;
-  if (current().kind != TomlKind::String)
+  if (current().kind() != TomlKind::String)
     return fail_type("a string");
-  point_at(current().span, false);
-  out = current().text;
+  point_at_value(current());
+  out = string_of(current());
   return true;
 }
 
 bool TomlSource::take_any(nlohmann::json& out) {
   if (failed_)
     return false;
-  point_at(current().span, false);
+  point_at_value(current());
   auto neutral = buffer_toml_value(current());
   if (!neutral) {
     // Located at the offending value inside, keyed down to it.
@@ -166,10 +198,10 @@ bool TomlSource::skip() {
 bool TomlSource::begin_array() {
   if (failed_)
     return false;
-  if (current().kind != TomlKind::Array)
+  if (current().kind() != TomlKind::Array)
     return fail_type("a sequence");
-  point_at(current().span, false);
-  frames_.push_back(Frame{current_, current_});
+  point_at_value(current());
+  frames_.push_back(Frame{current_});
   return true;
 }
 
@@ -177,10 +209,11 @@ bool TomlSource::next_element(bool& more) {
   if (failed_)
     return false;
   Frame& frame = frames_.back();
-  more = frame.next < frame.node->items.size();
+  const ::toml::array& array = *frame.node.node()->as_array();
+  more = frame.next < array.size();
   if (more) {
-    current_ = &frame.node->items[frame.next++];
-    point_at(current().span, false);
+    current_ = TomlValue(array.get(frame.next++), frame.node.tree());
+    point_at_value(current_);
   }
   return true;
 }
@@ -191,7 +224,7 @@ bool TomlSource::end_array() {
   if (failed_)
     return false;
   const std::size_t taken = frames_.back().next;
-  const std::size_t length = frames_.back().node->items.size();
+  const std::size_t length = frames_.back().node.node()->as_array()->size();
   leave();
   if (mode_ == Mode::Direct || taken == length)
     return true;
@@ -203,13 +236,11 @@ bool TomlSource::end_array() {
 bool TomlSource::begin_object() {
   if (failed_)
     return false;
-  const TomlValue& v = current();
-  point_at(v.span, false);
-  if (v.kind != TomlKind::Table && v.kind != TomlKind::DateTime)
+  point_at_value(current());
+  const TomlKind kind = current().kind();
+  if (kind != TomlKind::Table && kind != TomlKind::DateTime)
     return fail_type("a map");
-  Frame frame{nullptr, current_};
-  frame.node = enter_table(frame);
-  frames_.push_back(std::move(frame));
+  frames_.push_back(table_frame());
   return true;
 }
 
@@ -217,12 +248,10 @@ bool TomlSource::next_key(std::string_view& key, bool& more) {
   if (failed_)
     return false;
   Frame& frame = frames_.back();
-  more = frame.next < frame.node->entries.size();
+  more = frame.datetime_table ? frame.next == 0 : frame.at != frame.end;
   if (more) {
-    frame.entry = &frame.node->entries[frame.next++];
-    key = frame.entry->key;
-    current_ = &frame.entry->value;
-    point_at(frame.entry->key_span, true);
+    take_entry(frame);
+    key = frame.key != nullptr ? std::string_view(frame.key->str()) : kDatetimeMarker;
   }
   return true;
 }
@@ -239,74 +268,69 @@ bool TomlSource::begin_enum(std::string_view& name, bool& is_map) {
     return false;
   if (mode_ == Mode::Neutral)
     return begin_neutral_enum(name, is_map);
-  const TomlValue& v = current();
-  point_at(v.span, false);
-  if (v.kind == TomlKind::String) {
-    name = v.text;
+  const TomlValue v = current();
+  point_at_value(v);
+  const TomlKind kind = v.kind();
+  if (kind == TomlKind::String) {
+    name = string_of(v);
     is_map = false;
     return true;
   }
-  if (v.kind != TomlKind::Table)
+  if (kind != TomlKind::Table)
     return fail("wanted string or table");
-  if (v.entries.empty())
+  const std::size_t size = v.size();
+  if (size == 0)
     return fail("wanted exactly 1 element, found 0 elements");
-  if (v.entries.size() > 1)
+  if (size > 1)
     return fail("wanted exactly 1 element, more than 1 element");
-  frames_.push_back(Frame{current_, current_});
+  frames_.push_back(table_frame());
   Frame& frame = frames_.back();
-  frame.entry = &v.entries.front();
   frame.keyed = false;
-  frame.next = 1;
-  name = frame.entry->key;
+  take_entry(frame);
+  name = frame.key->str();
   is_map = true;
-  current_ = &frame.entry->value;
-  point_at(frame.entry->key_span, true);
   return true;
 }
 
 // A name, or a table of one entry whose key names the member and whose value is its content
 // (a date-time being the table of its marker key).
 bool TomlSource::begin_neutral_enum(std::string_view& name, bool& is_map) {
-  const TomlValue& v = current();
-  point_at(v.span, false);
-  if (v.kind == TomlKind::String) {
-    name = v.text;
+  const TomlValue v = current();
+  point_at_value(v);
+  const TomlKind kind = v.kind();
+  if (kind == TomlKind::String) {
+    name = string_of(v);
     is_map = false;
     return true;
   }
-  if (v.kind != TomlKind::Table && v.kind != TomlKind::DateTime)
+  if (kind != TomlKind::Table && kind != TomlKind::DateTime)
     return fail_type("string or map");
-  Frame frame{nullptr, current_};
-  frame.node = enter_table(frame);
-  if (frame.node->entries.size() != 1)
+  if (kind == TomlKind::Table && v.size() != 1)
     return fail(codec::invalid_value(codec::Found::map(), "map with a single key"));
-  frame.entry = &frame.node->entries.front();
+  frames_.push_back(table_frame());
+  Frame& frame = frames_.back();
   frame.keyed = false;
-  frame.next = 1;
-  frames_.push_back(std::move(frame));
-  const TomlEntry& entry = *frames_.back().entry;
-  name = entry.key;
+  take_entry(frame);
+  name = frame.key != nullptr ? std::string_view(frame.key->str()) : kDatetimeMarker;
   is_map = true;
-  current_ = &entry.value;
-  point_at(entry.key_span, true);
   return true;
 }
 
 bool TomlSource::end_enum_unit() {
   if (failed_)
     return false;
-  const TomlValue& unit = current();
-  point_at(unit.span, false);
+  const TomlValue unit = current();
+  point_at_value(unit);
   // No TOML value is a unit: in a neutral copy a member without content is named only.
   if (mode_ == Mode::Neutral)
     return fail_type("unit");
-  switch (unit.kind) {
+  switch (unit.kind()) {
   case TomlKind::Table:
-    if (!unit.entries.empty())
+    if (unit.size() != 0)
       return fail("expected empty table");
     break;
   case TomlKind::Array:
-    if (!unit.items.empty())
+    if (unit.size() != 0)
       return fail("expected empty array");
     break;
   case TomlKind::String: return fail("expected table, found string");
@@ -322,7 +346,7 @@ bool TomlSource::end_enum_unit() {
 bool TomlSource::fail_type(std::string_view expected) {
   if (failed_)
     return false;
-  point_at(current().span, false);
+  point_at_value(current());
   return fail(invalid_type(current(), expected).message);
 }
 
@@ -337,16 +361,16 @@ bool TomlSource::fail(std::string message) {
   }
   error_.text = message;
   read_error_.message = std::move(message);
-  read_error_.location = cursor_;
+  read_error_.location = cursor_span();
   read_error_.key_path.clear();
   for (std::size_t i = 0; i < frames_.size(); ++i) {
     const Frame& frame = frames_[i];
-    if (frame.node->kind != TomlKind::Table || frame.entry == nullptr || !frame.keyed)
+    if (!frame.has_entry || !frame.keyed || frame.key == nullptr)
       continue;
     // An error about a key itself (an unknown key) is not inside that key's value.
     if (at_key_ && i + 1 == frames_.size())
       continue;
-    read_error_.key_path.push_back(frame.entry->key);
+    read_error_.key_path.emplace_back(frame.key->str());
   }
   if (fork_error_)
     *fork_error_ = read_error_;
@@ -367,7 +391,7 @@ bool TomlSource::adopt(const codec::ReadError& error) {
 std::unique_ptr<codec::Buffered> TomlSource::buffer_next() {
   if (failed_)
     return nullptr;
-  point_at(current().span, false);
+  point_at_value(current());
   if (mode_ == Mode::Direct) {
     if (auto fault = neutral_copy_fault(current())) {
       // Located at the offending number inside, keyed down to it.
@@ -378,8 +402,7 @@ std::unique_ptr<codec::Buffered> TomlSource::buffer_next() {
       return nullptr;
     }
   }
-  return std::make_unique<NeutralBuffer>(current(),
-                                         frames_.empty() ? nullptr : frames_.back().synthetic);
+  return std::make_unique<NeutralBuffer>(current());
 }
 
 std::unique_ptr<codec::Source> TomlSource::fork() const {

@@ -70,14 +70,18 @@ public:
 
 private:
   struct Frame {
-    const TomlValue* node = nullptr;   // the container walked
-    const TomlValue* origin = nullptr; // the value it was entered from (a date-time's table)
+    // The container walked: an array, a table, or a date-time read as the table of its marker.
+    TomlValue node;
+    bool datetime_table = false;
+    // Arrays: the next item. A date-time's table: how many entries were taken.
     std::size_t next = 0;
-    // A date-time read as a table: the one-entry table made for it (shared with forks).
-    std::shared_ptr<const TomlValue> synthetic{};
-    // Table frames: the key whose value is being read (null before the first).
-    const TomlEntry* entry = nullptr;
-    // Whether `entry` names a field or a map entry of the file, and so joins the key path
+    // Tables: the parser's position of the next entry, and of the end.
+    const void* at = nullptr;
+    const void* end = nullptr;
+    // The key whose value is being read (null before the first, and for a date-time's marker).
+    const ::toml::key* key = nullptr;
+    bool has_entry = false;
+    // Whether the entry names a field or a map entry of the file, and so joins the key path
     // (not a member named by a one-key table, nor a date-time's marker).
     bool keyed = true;
   };
@@ -118,20 +122,30 @@ private:
 
   TomlSource(const TomlSource&) = default;
 
-  void point_at(Span span, bool at_key);
+  // Where an error would point: at a value, or at the key (of the innermost table) that
+  // names it. Only an error works the place out as a byte range.
+  void point_at_value(TomlValue value);
+  void point_at_key(const Frame& frame);
+  Span cursor_span() const;
   // Leaves the innermost container: the cursor returns to the value it was entered from.
   void leave();
-  const TomlValue& current() const { return *current_; }
-  // The table a value is entered as: itself, or for a date-time its one-entry marker table.
-  const TomlValue* enter_table(Frame& frame);
+  const TomlValue& current() const { return current_; }
+  // Steps into the first (or next) entry of the innermost table frame.
+  void take_entry(Frame& frame);
   bool begin_neutral_enum(std::string_view& name, bool& is_map);
+  // A string value's text, valid until the next call (a date-time's notation is made for it).
+  std::string_view string_of(const TomlValue& value);
+  // The frame for entering the current value as a table (a date-time as its marker table).
+  Frame table_frame() const;
 
-  const TomlValue* current_;
+  TomlValue current_;
   Mode mode_;
   FrameStack frames_;
-  Span cursor_{};
+  TomlValue cursor_;
+  const ::toml::key* cursor_key_ = nullptr;
   bool at_key_ = false;
   ReadError read_error_;
+  std::string scratch_;
   // The last error of a fork of this source (or of its forks), for `adopt`.
   mutable std::shared_ptr<ReadError> fork_error_;
 };

@@ -70,7 +70,7 @@ TEST(BufferedReadTest, FailuresPointAtTheWholeCopiedValue) {
   const std::string text = "[stage.profile]\nfast = { from = 'a', to = 1 }\n";
   auto root = parse_toml(text);
   ASSERT_TRUE(root);
-  const TomlValue& stage = *root->find("stage");
+  const TomlValue stage = *root->find("stage");
   TomlSource source(stage);
   base::codec::Kind kind;
   std::string_view key;
@@ -146,7 +146,7 @@ TEST(BufferedReadTest, UntaggedValuesTakeTheFirstShapeThatReads) {
                            "e = [['f', 't', 'extra']]\nf = [{ from = 99999999999999999999999 }]\n";
   auto root = parse_toml(text);
   ASSERT_TRUE(root);
-  const TomlValue& v = *root->find("v");
+  const TomlValue v = *root->find("v");
   EXPECT_EQ(std::get<std::string>(*read_either(*v.find("a"))), "x");
   EXPECT_EQ(std::get<std::vector<Place>>(*read_either(*v.find("b")))[0].to, "t");
 
@@ -156,7 +156,7 @@ TEST(BufferedReadTest, UntaggedValuesTakeTheFirstShapeThatReads) {
     auto failed = read_either(*v.find(key));
     ASSERT_FALSE(failed) << key;
     EXPECT_EQ(failed.error().message, "data did not match any variant of untagged enum EnvValue");
-    EXPECT_EQ(*failed.error().location, v.find(key)->span) << key;
+    EXPECT_EQ(*failed.error().location, v.find(key)->span()) << key;
   }
   // A number the copy cannot hold ends the read with its own message.
   auto big = read_either(*v.find("f"));

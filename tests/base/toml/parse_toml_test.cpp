@@ -93,15 +93,16 @@ TEST(ParseTomlTest, FormsBeyondTomlOneOneAreRefused) {
             "Error while parsing key: bare keys are made of ASCII letters, digits, '-' and "
             "'_', saw '\xC2\xB5'");
   // Quoted, such keys are fine; TOML 1.1's own additions read.
-  const TomlValue root = *parse_toml("\"\xC2\xB5\" = 1\n'a+b' = 2\nt = 07:32\ne = \"\\e\\x41\"\n"
-                                     "i = {\n  a = 1, # note\n  b = 2,\n}\nh = 0x1f\n");
-  EXPECT_EQ(root.find("\xC2\xB5")->integer, 1);
-  EXPECT_EQ(root.find("a+b")->integer, 2);
-  EXPECT_EQ(root.find("t")->text, "07:32:00");
-  EXPECT_EQ(root.find("e")->text, "\x1b"
-                                  "A");
-  EXPECT_EQ(root.find("i")->entries.size(), 2u);
-  EXPECT_EQ(root.find("h")->integer, 31);
+  const auto root = parse_toml("\"\xC2\xB5\" = 1\n'a+b' = 2\nt = 07:32\ne = \"\\e\\x41\"\n"
+                               "i = {\n  a = 1, # note\n  b = 2,\n}\nh = 0x1f\n");
+  ASSERT_TRUE(root) << root.error().message;
+  EXPECT_EQ(root->find("\xC2\xB5")->integer(), 1);
+  EXPECT_EQ(root->find("a+b")->integer(), 2);
+  EXPECT_EQ(root->find("t")->text(), "07:32:00");
+  EXPECT_EQ(root->find("e")->text(), "\x1b"
+                                     "A");
+  EXPECT_EQ(root->find("i")->size(), 2u);
+  EXPECT_EQ(root->find("h")->integer(), 31);
 }
 
 TEST(ParseTomlTest, NumbersBeyondSixtyFourBitsAreFoundInOnePassAndOnlyThere) {
@@ -116,18 +117,18 @@ TEST(ParseTomlTest, NumbersBeyondSixtyFourBitsAreFoundInOnePassAndOnlyThere) {
                            "x = [99999999999999999999, { y = -99999999999999999999 }, 1e400]\n";
   auto root = parse_toml(text);
   ASSERT_TRUE(root) << root.error().message;
-  EXPECT_EQ(root->find("99999999999999999999")->integer, 1);
-  EXPECT_FALSE(root->find("99999999999999999999")->out_of_range);
-  EXPECT_EQ(root->entries.front().value.text, "99999999999999999999");
-  EXPECT_EQ(root->find("s")->text, "99999999999999999999");
-  EXPECT_EQ(root->find("m")->text, "99999999999999999999\"\"");
-  EXPECT_EQ(root->find("l")->text, "99999999999999999999''");
-  const TomlValue& x = *root->find("t")->find("99999999999999999999")->find("x");
-  EXPECT_TRUE(x.items[0].out_of_range);
-  EXPECT_EQ(x.items[0].text, "99999999999999999999");
-  EXPECT_EQ(x.items[1].find("y")->text, "-99999999999999999999");
-  EXPECT_TRUE(x.items[2].out_of_range);
-  EXPECT_EQ(x.items[2].kind, TomlKind::Float);
+  EXPECT_EQ(root->find("99999999999999999999")->integer(), 1);
+  EXPECT_FALSE(root->find("99999999999999999999")->out_of_range());
+  EXPECT_EQ((*root->entries().begin()).value().text(), "99999999999999999999");
+  EXPECT_EQ(root->find("s")->text(), "99999999999999999999");
+  EXPECT_EQ(root->find("m")->text(), "99999999999999999999\"\"");
+  EXPECT_EQ(root->find("l")->text(), "99999999999999999999''");
+  const TomlValue x = *root->find("t")->find("99999999999999999999")->find("x");
+  EXPECT_TRUE(x.item(0).out_of_range());
+  EXPECT_EQ(x.item(0).text(), "99999999999999999999");
+  EXPECT_EQ(x.item(1).find("y")->text(), "-99999999999999999999");
+  EXPECT_TRUE(x.item(2).out_of_range());
+  EXPECT_EQ(x.item(2).kind(), TomlKind::Float);
 
   // Thousands of them in one document, each kept as written.
   std::string many;
@@ -136,10 +137,10 @@ TEST(ParseTomlTest, NumbersBeyondSixtyFourBitsAreFoundInOnePassAndOnlyThere) {
   EXPECT_EQ(scan_toml(many).wide_numbers.size(), 8'000u);
   auto parsed = parse_toml(many);
   ASSERT_TRUE(parsed);
-  ASSERT_EQ(parsed->entries.size(), 8'000u);
-  for (const TomlEntry& entry : parsed->entries) {
-    ASSERT_TRUE(entry.value.out_of_range) << entry.key;
-    ASSERT_EQ(entry.value.text, "1" + std::string(20, '0'));
+  ASSERT_EQ(parsed->size(), 8'000u);
+  for (const TomlEntry entry : parsed->entries()) {
+    ASSERT_TRUE(entry.value().out_of_range()) << entry.key();
+    ASSERT_EQ(entry.value().text(), "1" + std::string(20, '0'));
   }
 }
 

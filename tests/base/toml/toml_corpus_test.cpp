@@ -100,20 +100,20 @@ std::string difference(const TomlValue& value, const nlohmann::json& expected,
                        const std::string& where) {
   const auto differs = [&](const std::string& what) { return where + ": " + what; };
   if (expected.is_array()) {
-    if (value.kind != TomlKind::Array || value.items.size() != expected.size())
+    if (value.kind() != TomlKind::Array || value.size() != expected.size())
       return differs("not an array of " + std::to_string(expected.size()));
     for (std::size_t i = 0; i < expected.size(); ++i) {
-      if (auto d = difference(value.items[i], expected[i], where + "[" + std::to_string(i) + "]");
+      if (auto d = difference(value.item(i), expected[i], where + "[" + std::to_string(i) + "]");
           !d.empty())
         return d;
     }
     return {};
   }
   if (!expected.contains("type") || !expected["type"].is_string() || !expected.contains("value")) {
-    if (value.kind != TomlKind::Table || value.entries.size() != expected.size())
+    if (value.kind() != TomlKind::Table || value.size() != expected.size())
       return differs("not a table of " + std::to_string(expected.size()) + " entries");
     for (const auto& [key, item] : expected.items()) {
-      const TomlValue* found = value.find(key);
+      const auto found = value.find(key);
       if (!found)
         return differs("no key " + key);
       if (auto d = difference(*found, item, where + "." + key); !d.empty())
@@ -124,35 +124,36 @@ std::string difference(const TomlValue& value, const nlohmann::json& expected,
   const std::string type = expected["type"];
   const std::string text = expected["value"];
   if (type == "string")
-    return value.kind == TomlKind::String && value.text == text ? "" : differs("string");
+    return value.kind() == TomlKind::String && value.text() == text ? "" : differs("string");
   if (type == "bool") {
-    return value.kind == TomlKind::Boolean && value.boolean == (text == "true") ? ""
-                                                                                : differs("bool");
+    return value.kind() == TomlKind::Boolean && value.boolean() == (text == "true")
+               ? ""
+               : differs("bool");
   }
   if (type == "integer") {
-    if (value.kind != TomlKind::Integer || value.out_of_range)
+    if (value.kind() != TomlKind::Integer || value.out_of_range())
       return differs("not a 64-bit integer");
-    return std::to_string(value.integer) == text ? "" : differs("integer " + text);
+    return std::to_string(value.integer()) == text ? "" : differs("integer " + text);
   }
   if (type == "float") {
-    if (value.kind != TomlKind::Float || value.out_of_range)
+    if (value.kind() != TomlKind::Float || value.out_of_range())
       return differs("not a float");
     const double want = text == "nan"    ? NAN
                         : text == "inf"  ? INFINITY
                         : text == "-inf" ? -INFINITY
                                          : std::strtod(text.c_str(), nullptr);
-    const bool same = std::isnan(want) ? std::isnan(value.floating)
-                                       : want == value.floating &&
-                                             std::signbit(want) == std::signbit(value.floating);
+    const bool same = std::isnan(want) ? std::isnan(value.floating())
+                                       : want == value.floating() &&
+                                             std::signbit(want) == std::signbit(value.floating());
     return same ? "" : differs("float " + text);
   }
-  if (value.kind != TomlKind::DateTime)
+  if (value.kind() != TomlKind::DateTime)
     return differs("not a date-time");
   const DateTime want = parse_datetime(text);
-  const DateTime got = parse_datetime(value.text);
+  const DateTime got = parse_datetime(value.text());
   if (datetime_type(got) != type)
     return differs("a " + datetime_type(got) + ", not a " + type);
-  return got == want ? "" : differs(value.text + " is not " + text);
+  return got == want ? "" : differs(value.text() + " is not " + text);
 }
 
 class TomlCorpusTest : public ::testing::Test {
@@ -203,7 +204,7 @@ TEST_F(TomlCorpusTest, InvalidDocumentsAreRefused) {
       continue;
     const bool unreadable_number =
         find_number_fault(*root, [](const TomlValue& number) -> std::optional<ReadError> {
-          if (number.out_of_range)
+          if (number.out_of_range())
             return ReadError{};
           return std::nullopt;
         }).has_value();

@@ -55,10 +55,16 @@ const base::codec::UnionDesc& describe(base::codec::Tag<Origin>) {
 
 namespace {
 
-TomlValue value_of(std::string_view text) {
-  auto root = parse_toml(std::string("v = ") + std::string(text) + "\n");
-  EXPECT_TRUE(root) << text;
-  return root ? root->entries.at(0).value : TomlValue{};
+// The value of `v = {text}`, with the document it lies in.
+struct ValueOf {
+  std::expected<TomlTree, ReadError> root;
+  operator TomlValue() const& { return *root->find("v"); }
+};
+
+ValueOf value_of(std::string_view text) {
+  ValueOf out{parse_toml(std::string("v = ") + std::string(text) + "\n")};
+  EXPECT_TRUE(out.root) << text;
+  return out;
 }
 
 template <typename T> std::expected<T, ReadError> read(const TomlValue& value) {
@@ -106,7 +112,7 @@ TEST(TomlSourceTest, UnknownMemberAsKeyIsLocatedAtTheKey) {
   const std::string text = "v = { Set = {} }\n";
   auto root = parse_toml(text);
   ASSERT_TRUE(root);
-  auto member = read<Method>(root->entries[0].value);
+  auto member = read<Method>(*root->find("v"));
   ASSERT_FALSE(member);
   ASSERT_TRUE(member.error().location);
   EXPECT_EQ(text.substr(member.error().location->begin, 3), "Set");
@@ -203,7 +209,7 @@ TEST(TomlSourceTest, InternallyTaggedUnionErrorsKeepTheirMessage) {
     const std::string document = "v = " + std::string(text) + "\n";
     auto root = parse_toml(document);
     ASSERT_TRUE(root);
-    auto read_back = read<Origin>(root->entries.at(0).value);
+    auto read_back = read<Origin>(*root->find("v"));
     ASSERT_FALSE(read_back) << text;
     EXPECT_EQ(read_back.error().message, message) << text;
     EXPECT_EQ(read_back.error().key_path, keys) << text;

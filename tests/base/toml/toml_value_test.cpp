@@ -9,10 +9,10 @@
 namespace base::toml {
 namespace {
 
-TomlValue parse_ok(std::string_view text) {
+TomlTree parse_ok(std::string_view text) {
   auto root = parse_toml(text);
   EXPECT_TRUE(root.has_value()) << (root ? "" : root.error().message);
-  return root ? *root : TomlValue{};
+  return root ? std::move(*root) : std::move(*parse_toml(""));
 }
 
 std::string_view slice(std::string_view text, Span span) {
@@ -20,37 +20,37 @@ std::string_view slice(std::string_view text, Span span) {
 }
 
 TEST(TomlValueTest, TablesComeOutInByteOrderOfTheirKeys) {
-  const TomlValue root = parse_ok("\"\xC3\xA9\" = 0\nb = 1\nC = 2\na = 3\n\"a-b\" = 4\na_b = 5\n");
+  const TomlTree root = parse_ok("\"\xC3\xA9\" = 0\nb = 1\nC = 2\na = 3\n\"a-b\" = 4\na_b = 5\n");
   std::vector<std::string> keys;
-  for (const auto& entry : root.entries)
-    keys.push_back(entry.key);
+  for (const TomlEntry entry : root.entries())
+    keys.emplace_back(entry.key());
   // Bytes compare unsigned: a key beginning with a non-ASCII letter comes last.
   EXPECT_EQ(keys, (std::vector<std::string>{"C", "a", "a-b", "a_b", "b", "\xC3\xA9"}));
 }
 
 TEST(TomlValueTest, PositionsAreByteRangesOfTheText) {
   const std::string text = "[package]\npath = \"é/b\"\nlist = [1, \"ü\", [2]]\n[x]\ny.z = 1\n";
-  const TomlValue root = parse_ok(text);
-  const TomlValue& package = *root.find("package");
-  EXPECT_EQ(slice(text, package.span), "[package]");
-  const TomlEntry& list = package.entries[0];
-  EXPECT_EQ(list.key, "list");
-  EXPECT_EQ(slice(text, list.key_span), "list");
-  EXPECT_EQ(slice(text, list.value.span), "[1, \"ü\", [2]]");
-  EXPECT_EQ(slice(text, list.value.items[1].span), "\"ü\"");
-  EXPECT_EQ(slice(text, package.find("path")->span), "\"é/b\"");
-  EXPECT_EQ(slice(text, root.find("x")->find("y")->find("z")->span), "1");
-  EXPECT_EQ(root.span, (Span{0, text.size()}));
+  const TomlTree root = parse_ok(text);
+  const TomlValue package = *root.find("package");
+  EXPECT_EQ(slice(text, package.span()), "[package]");
+  const TomlEntry list = *package.entries().begin();
+  EXPECT_EQ(list.key(), "list");
+  EXPECT_EQ(slice(text, list.key_span()), "list");
+  EXPECT_EQ(slice(text, list.value().span()), "[1, \"ü\", [2]]");
+  EXPECT_EQ(slice(text, list.value().item(1).span()), "\"ü\"");
+  EXPECT_EQ(slice(text, package.find("path")->span()), "\"é/b\"");
+  EXPECT_EQ(slice(text, root.find("x")->find("y")->find("z")->span()), "1");
+  EXPECT_EQ(root.span(), (Span{0, text.size()}));
 }
 
 TEST(TomlValueTest, ALeadingByteOrderMarkDoesNotShiftTheFirstLine) {
   const std::string text = "\xEF\xBB\xBFpackage = 'abc'\nx = 'y'\n";
-  const TomlValue root = parse_ok(text);
-  EXPECT_EQ(slice(text, root.entries[0].key_span), "package");
-  EXPECT_EQ(slice(text, root.find("package")->span), "'abc'");
-  EXPECT_EQ(slice(text, root.find("x")->span), "'y'");
+  const TomlTree root = parse_ok(text);
+  EXPECT_EQ(slice(text, (*root.entries().begin()).key_span()), "package");
+  EXPECT_EQ(slice(text, root.find("package")->span()), "'abc'");
+  EXPECT_EQ(slice(text, root.find("x")->span()), "'y'");
   // The mark is a character of the line it stands on.
-  ReadError error{"m", root.find("package")->span, {}};
+  ReadError error{"m", root.find("package")->span(), {}};
   EXPECT_EQ(render_read_error(error, text).substr(0, 37), "TOML parse error at line 1, column 12");
 }
 
@@ -58,18 +58,18 @@ TEST(TomlValueTest, KeepsIntegersAndFloatsBeyondSixtyFourBitsAsWritten) {
   const std::string text =
       "a = 99999999999999999999\nb = [1, -170141183460469231731687303715884105729]\n"
       "c = 0xffffffffffffffffffff\nd = { e = 1e400 }\nf = 9223372036854775807\ng = +1_000e3\n";
-  const TomlValue root = parse_ok(text);
-  const TomlValue& a = *root.find("a");
-  EXPECT_TRUE(a.out_of_range);
-  EXPECT_EQ(a.text, "99999999999999999999");
-  EXPECT_EQ(slice(text, a.span), "99999999999999999999");
-  EXPECT_EQ(root.find("b")->items[1].text, "-170141183460469231731687303715884105729");
-  EXPECT_EQ(root.find("c")->text, "0xffffffffffffffffffff");
-  EXPECT_TRUE(root.find("d")->find("e")->out_of_range);
-  EXPECT_EQ(root.find("d")->find("e")->kind, TomlKind::Float);
-  EXPECT_FALSE(root.find("f")->out_of_range);
-  EXPECT_EQ(root.find("f")->integer, 9223372036854775807);
-  EXPECT_EQ(root.find("g")->floating, 1e6);
+  const TomlTree root = parse_ok(text);
+  const TomlValue a = *root.find("a");
+  EXPECT_TRUE(a.out_of_range());
+  EXPECT_EQ(a.text(), "99999999999999999999");
+  EXPECT_EQ(slice(text, a.span()), "99999999999999999999");
+  EXPECT_EQ(root.find("b")->item(1).text(), "-170141183460469231731687303715884105729");
+  EXPECT_EQ(root.find("c")->text(), "0xffffffffffffffffffff");
+  EXPECT_TRUE(root.find("d")->find("e")->out_of_range());
+  EXPECT_EQ(root.find("d")->find("e")->kind(), TomlKind::Float);
+  EXPECT_FALSE(root.find("f")->out_of_range());
+  EXPECT_EQ(root.find("f")->integer(), 9223372036854775807);
+  EXPECT_EQ(root.find("g")->floating(), 1e6);
 }
 
 TEST(TomlValueTest, SyntaxErrorsAreLocatedAtTheFault) {
@@ -89,11 +89,11 @@ TEST(TomlValueTest, SyntaxErrorsAreLocatedAtTheFault) {
 }
 
 TEST(TomlValueTest, DatetimesKeepTheirTomlNotation) {
-  const TomlValue root = parse_ok("a = 1979-05-27T07:32:00Z\nb = 1979-05-27\nc = 07:32:00\n");
-  EXPECT_EQ(root.find("a")->kind, TomlKind::DateTime);
-  EXPECT_EQ(root.find("a")->text, "1979-05-27T07:32:00Z");
-  EXPECT_EQ(root.find("b")->text, "1979-05-27");
-  EXPECT_EQ(root.find("c")->text, "07:32:00");
+  const TomlTree root = parse_ok("a = 1979-05-27T07:32:00Z\nb = 1979-05-27\nc = 07:32:00\n");
+  EXPECT_EQ(root.find("a")->kind(), TomlKind::DateTime);
+  EXPECT_EQ(root.find("a")->text(), "1979-05-27T07:32:00Z");
+  EXPECT_EQ(root.find("b")->text(), "1979-05-27");
+  EXPECT_EQ(root.find("c")->text(), "07:32:00");
 }
 
 TEST(ReadErrorRenderTest, LocatedErrorShowsLineAndCarets) {

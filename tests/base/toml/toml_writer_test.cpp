@@ -62,11 +62,12 @@ TEST(TomlWriter, QuotedKeysAndStringsReadBack) {
     doc.string(scripts, text, text);
     auto root = parse_toml(doc.text());
     ASSERT_TRUE(root) << render_read_error(root.error(), doc.text());
-    EXPECT_EQ(root->find("package")->find("name")->text, text);
-    const TomlValue* read_scripts = root->find("scripts");
-    ASSERT_EQ(read_scripts->entries.size(), 1u);
-    EXPECT_EQ(read_scripts->entries[0].key, text);
-    EXPECT_EQ(read_scripts->entries[0].value.text, text);
+    EXPECT_EQ(root->find("package")->find("name")->text(), text);
+    const auto read_scripts = root->find("scripts");
+    ASSERT_TRUE(read_scripts);
+    ASSERT_EQ(read_scripts->size(), 1u);
+    EXPECT_EQ((*read_scripts->entries().begin()).key(), text);
+    EXPECT_EQ((*read_scripts->entries().begin()).value().text(), text);
   }
 }
 
@@ -97,7 +98,7 @@ TEST(TomlWriter, UnescapedStringsTakeTheFirstFormThatHoldsThemAndReadBack) {
       EXPECT_EQ(doc.text(), "k = " + written + "\n") << c.text;
       auto parsed = parse_toml(doc.text());
       ASSERT_TRUE(parsed) << doc.text();
-      EXPECT_EQ(parsed->find("k")->text, c.text);
+      EXPECT_EQ(parsed->find("k")->text(), c.text);
     }
   }
 }

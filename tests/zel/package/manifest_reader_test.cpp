@@ -325,28 +325,26 @@ TEST(ManifestReaderTest, CompatSectionErrors) {
 }
 
 TEST(ManifestReaderTest, TheRootMayBeGivenByPosition) {
-  base::toml::TomlValue root;
-  root.kind = base::toml::TomlKind::Array;
-  auto empty = de_package_manifest(root);
+  auto empty_list = base::toml::parse_toml("v = []\n");
+  ASSERT_TRUE(empty_list);
+  auto empty = de_package_manifest(*empty_list->find("v"));
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().message,
             "invalid length 0, expected struct PackageManifest with 9 elements");
 
-  auto package = base::toml::parse_toml("p = ['acme/rig', 'Rig', '1.0']\n");
+  auto package = base::toml::parse_toml("v = [['acme/rig', 'Rig', '1.0']]\n");
   ASSERT_TRUE(package);
-  root.items.push_back(package->entries[0].value);
-  auto one = de_package_manifest(root);
+  auto one = de_package_manifest(*package->find("v"));
   ASSERT_TRUE(one) << one.error().message;
   EXPECT_EQ(one->package.path.text(), "acme/rig");
   // Empty sections of the right shapes (the two lists as arrays) take the defaults, and an
   // element past the ninth is ignored.
-  for (int i = 1; i < 10; ++i) {
-    base::toml::TomlValue empty;
-    if (i == 3 || i == 8)
-      empty.kind = base::toml::TomlKind::Array;
-    root.items.push_back(empty);
-  }
-  auto all = de_package_manifest(root);
+  std::string elements = "['acme/rig', 'Rig', '1.0']";
+  for (int i = 1; i < 10; ++i)
+    elements += i == 3 || i == 8 ? ", []" : ", {}";
+  auto root = base::toml::parse_toml("v = [" + elements + "]\n");
+  ASSERT_TRUE(root);
+  auto all = de_package_manifest(*root->find("v"));
   ASSERT_TRUE(all) << all.error().message;
   EXPECT_EQ(*all, *one);
 }
