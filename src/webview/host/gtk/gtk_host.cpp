@@ -149,7 +149,9 @@ std::expected<void, HostError> GtkHost::create_windows(const std::vector<WindowC
     std::string url = fmt::format("{}{}{}", kAppOrigin, separator, config.url);
     if (config.visible) {
       raw->on_first_load = [this] { load_hidden_pages(); };
+      // The load goes first: the web process starts while the window is realised and mapped.
       raw->load(url);
+      raw->show_at_start();
       has_visible = true;
     } else {
       raw->defer_load(std::move(url));

@@ -164,8 +164,10 @@ GtkHostWindow::GtkHostWindow(const WindowConfig& config, WebKitWebContext* conte
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+}
 
-  if (config.visible)
+void GtkHostWindow::show_at_start() {
+  if (alive_)
     gtk_widget_show(window_);
 }
 

@@ -26,6 +26,8 @@ public:
   // The top-level widget; none once the window is gone.
   GtkWidget* widget() const { return alive_ ? window_ : nullptr; }
   void load(const std::string& url);
+  // Shows a window that is visible from the start; the host does it once its page is loading.
+  void show_at_start();
   // Puts `bar` (a floating GtkMenuBar) above the page in place of the current one; null takes
   // the bar away.
   void set_menu_bar(GtkWidget* bar);
