@@ -22,6 +22,7 @@
 #include "desktop/commands/creator/creator_packages.hpp"
 #include "desktop/commands/creator/local_package.hpp"
 #include "desktop/commands/creator/manifest_info.hpp"
+#include "desktop/commands/creator/pack_package.hpp"
 #include "desktop/commands/creator/package_links.hpp"
 #include "desktop/commands/hooks/bf_setup_result.hpp"
 #include "desktop/commands/houdini/editions.hpp"
@@ -265,7 +266,8 @@ std::vector<CommandDef> make_command_table() {
                                     {"path", "package_path", "name", "description", "version",
                                      "houdini_min", "houdini_max", "bare"},
                                     kAsync, ""),
-      fallible<PackResult, std::string>("zel_pack_package", {"path"}, kAsync, ""),
+      fallible<PackResult, std::string>("zel_pack_package", {"path"}, kAsync, "",
+                                        &commands::zel_pack_package),
       fallible<std::optional<PackageManifestInfo>, std::string>(
           "zel_read_package_manifest", {"path"}, kAsync,
           " A package's `zel.toml`: null means there is no manifest yet (a routine state); an "

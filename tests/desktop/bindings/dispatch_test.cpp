@@ -10,32 +10,16 @@
 #include "desktop/db/meta.hpp"
 #include "desktop/db/recovery.hpp"
 #include "fakes/capturing_log.hpp"
+#include "fakes/command_call.hpp"
 #include "fakes/temp_home.hpp"
-#include "webview/bridge/reply.hpp"
 
 namespace desktop::bindings {
 namespace {
 
-struct Answer {
-  bool ok = false;
-  std::string json;
-};
-
 // Dispatches one call and returns its answer; none when the command is unknown.
-std::optional<Answer> call(std::string_view command, std::string_view args,
-                           ArgKeys keys = ArgKeys::CamelCase) {
-  std::optional<Answer> answer;
-  webview::Reply reply(
-      [&](bool ok, std::string json) {
-        answer = Answer{ok, std::move(json)};
-      },
-      std::string(command));
-  if (!dispatch_command(CommandContext{}, command, args, reply, keys)) {
-    EXPECT_FALSE(answer.has_value());
-    return std::nullopt;
-  }
-  EXPECT_TRUE(answer.has_value()) << command;
-  return answer;
+std::optional<fakes::CommandAnswer> call(std::string_view command, std::string_view args,
+                                         ArgKeys keys = ArgKeys::CamelCase) {
+  return fakes::call_command(command, args, keys);
 }
 
 struct Dispatch : ::testing::Test {

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <regex>
 
-#include "base/archive/zip_reader.hpp"
 #include "base/time/rfc3339.hpp"
 #include "desktop/commands/logs/error_report.hpp"
 #include "desktop/commands/logs/log_tail.hpp"
@@ -17,6 +16,7 @@
 #include "fakes/capturing_log.hpp"
 #include "fakes/files.hpp"
 #include "fakes/temp_home.hpp"
+#include "fakes/zip_entries.hpp"
 
 namespace desktop::commands {
 namespace {
@@ -36,33 +36,8 @@ std::string numbered_bytes(std::size_t size) {
   return bytes;
 }
 
-struct Entry {
-  std::string name;
-  std::string bytes;
-  std::uint32_t mode = 0;
-  std::uint16_t method = 0;
-};
-
-std::vector<Entry> read_zip(const fs::path& path) {
-  auto archive = base::archive::ZipArchive::open_file(path);
-  EXPECT_TRUE(archive) << path;
-  std::vector<Entry> entries;
-  for (std::size_t i = 0; archive && i < archive->size(); ++i) {
-    const auto& meta = archive->entry(i);
-    auto reader = archive->open_entry(i);
-    EXPECT_TRUE(reader);
-    std::string bytes;
-    char buffer[4096];
-    for (;;) {
-      auto n = reader->read(buffer, sizeof buffer);
-      EXPECT_TRUE(n);
-      if (!n || *n == 0)
-        break;
-      bytes.append(buffer, *n);
-    }
-    entries.push_back({meta.name, bytes, meta.unix_mode().value_or(0), meta.method});
-  }
-  return entries;
+std::vector<fakes::ZipEntryContents> read_zip(const fs::path& path) {
+  return fakes::zip_entries(path);
 }
 
 struct Logs : ::testing::Test {
