@@ -73,9 +73,7 @@ std::expected<void, ZipError> ZipWriter::write(const void* data, std::size_t siz
   return {};
 }
 
-template <typename Next>
-std::expected<void, ZipError> ZipWriter::add_stream(std::string_view name, std::uint32_t mode,
-                                                    Next next) {
+std::expected<void, ZipError> ZipWriter::check_new_entry(std::string_view name) const {
   if (finished_ || fd_ < 0)
     return std::unexpected(ZipError::invalid("the archive is finished"));
   if (name.size() > 0xFFFF)
@@ -86,26 +84,38 @@ std::expected<void, ZipError> ZipWriter::add_stream(std::string_view name, std::
     return std::unexpected(ZipError::invalid("empty file name"));
   if (names_.contains(std::string(name)))
     return std::unexpected(ZipError::invalid("Duplicate filename: " + std::string(name)));
-  Record record{std::string(name), 0, 0, 0, mode & 07777, static_cast<std::uint32_t>(position_), 8,
-                timestamp_};
-  const std::uint64_t header_offset = position_;
-  const std::uint16_t flags = is_ascii(name) ? 0 : kUtf8Flag;
+  return {};
+}
 
-  // The local header is written with zero sizes and patched once they are known.
+std::expected<void, ZipError> ZipWriter::write_local_header(const Record& record) {
   std::vector<std::uint8_t> header;
+  header.reserve(30 + record.name.size());
   put32(header, 0x04034b50);
   put16(header, kVersionNeeded);
-  put16(header, flags);
+  put16(header, is_ascii(record.name) ? 0 : kUtf8Flag);
   put16(header, record.method);
   put16(header, record.timestamp.time);
   put16(header, record.timestamp.date);
-  put32(header, 0);
-  put32(header, 0);
-  put32(header, 0);
-  put16(header, static_cast<std::uint32_t>(name.size()));
+  put32(header, record.crc);
+  put32(header, record.compressed);
+  put32(header, record.uncompressed);
+  put16(header, static_cast<std::uint32_t>(record.name.size()));
   put16(header, 0);
-  header.insert(header.end(), name.begin(), name.end());
-  if (auto w = write(header.data(), header.size()); !w)
+  header.insert(header.end(), record.name.begin(), record.name.end());
+  return write(header.data(), header.size());
+}
+
+template <typename Next>
+std::expected<void, ZipError> ZipWriter::add_stream(std::string_view name, std::uint32_t mode,
+                                                    Next next) {
+  if (auto allowed = check_new_entry(name); !allowed)
+    return allowed;
+  Record record{std::string(name), 0, 0, 0, mode & 07777, static_cast<std::uint32_t>(position_), 8,
+                timestamp_};
+  const std::uint64_t header_offset = position_;
+
+  // The local header is written with zero sizes and patched once they are known.
+  if (auto w = write_local_header(record); !w)
     return w;
 
   z_stream stream{};
@@ -154,6 +164,68 @@ std::expected<void, ZipError> ZipWriter::add_stream(std::string_view name, std::
   if (auto written = platform::fs::write_at(fd_, sizes.data(), sizes.size(), header_offset + 14);
       !written)
     return std::unexpected(ZipError::io(written.error()));
+  names_.insert(record.name);
+  records_.push_back(std::move(record));
+  return {};
+}
+
+std::expected<DeflatedEntry, ZipError> deflate_entry(std::span<const std::uint8_t> data) {
+  if (data.size() >= 0xFFFFFFFF)
+    return std::unexpected(ZipError::unsupported("archive too large for a zip without ZIP64"));
+  z_stream stream{};
+  if (deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    return std::unexpected(ZipError::io_text("could not start deflate"));
+  DeflatedEntry entry;
+  entry.uncompressed = data.size();
+  std::vector<std::uint8_t>& out = entry.data;
+  out.resize(deflateBound(&stream, static_cast<uLong>(data.size())));
+  const auto run = [&](int flush) {
+    do {
+      if (out.size() == stream.total_out)
+        out.resize(out.size() + kChunk);
+      stream.next_out = out.data() + stream.total_out;
+      stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
+      if (deflate(&stream, flush) == Z_STREAM_ERROR)
+        return false;
+    } while (stream.avail_out == 0);
+    return true;
+  };
+  // The calls `add_bytes` makes (the data without a flush, then the finish), so that both
+  // write the same bytes.
+  bool done = true;
+  if (!data.empty()) {
+    entry.crc = static_cast<std::uint32_t>(crc32_z(0, data.data(), data.size()));
+    stream.next_in = const_cast<Bytef*>(data.data());
+    stream.avail_in = static_cast<uInt>(data.size());
+    done = run(Z_NO_FLUSH);
+  }
+  done = done && run(Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (!done)
+    return std::unexpected(ZipError::io_text("deflate failed"));
+  return entry;
+}
+
+std::expected<void, ZipError>
+ZipWriter::add_deflated(std::string_view name, const DeflatedEntry& entry, std::uint32_t mode) {
+  if (auto allowed = check_new_entry(name); !allowed)
+    return allowed;
+  if (entry.data.size() >= 0xFFFFFFFF || entry.uncompressed >= 0xFFFFFFFF ||
+      position_ + 30 + name.size() + entry.data.size() >= 0xFFFFFFFF)
+    return std::unexpected(ZipError::unsupported("archive too large for a zip without ZIP64"));
+  Record record{std::string(name),
+                entry.crc,
+                static_cast<std::uint32_t>(entry.data.size()),
+                static_cast<std::uint32_t>(entry.uncompressed),
+                mode & 07777,
+                static_cast<std::uint32_t>(position_),
+                8,
+                timestamp_};
+  if (auto w = write_local_header(record); !w)
+    return w;
+  if (auto w = write(entry.data.data(), entry.data.size()); !w)
+    return w;
   names_.insert(record.name);
   records_.push_back(std::move(record));
   return {};

@@ -28,6 +28,16 @@ struct DosTimestamp {
 // The fields for a calendar time, clamped to the years DOS time can hold.
 DosTimestamp dos_timestamp(std::chrono::sys_seconds at);
 
+// An entry's data deflated ahead of writing, so that several entries can be compressed at once
+// and still be written in order. Its bytes are those `add_bytes` would write for the same data.
+struct DeflatedEntry {
+  std::uint32_t crc = 0;
+  std::uint64_t uncompressed = 0;
+  std::vector<std::uint8_t> data; // raw deflate, level 6
+};
+
+std::expected<DeflatedEntry, ZipError> deflate_entry(std::span<const std::uint8_t> data);
+
 class ZipWriter {
 public:
   // Creates (or truncates) the archive file.
@@ -45,6 +55,9 @@ public:
   // reads and writes.
   std::expected<void, ZipError> add_bytes(std::string_view name, std::span<const std::uint8_t> data,
                                           std::uint32_t mode = 0644);
+  // Writes an entry deflated by `deflate_entry`, refused as `add_bytes` would refuse it.
+  std::expected<void, ZipError> add_deflated(std::string_view name, const DeflatedEntry& entry,
+                                             std::uint32_t mode = 0644);
   // Streams a file from disk into the archive.
   std::expected<void, ZipError> add_file(std::string_view name, const std::filesystem::path& source,
                                          std::uint32_t mode = 0644);
@@ -64,6 +77,10 @@ private:
   };
   explicit ZipWriter(int fd) : fd_(fd) {}
 
+  // Refuses an entry that may not be added now (finished, bad or repeated name, full archive).
+  std::expected<void, ZipError> check_new_entry(std::string_view name) const;
+  // Writes the local header of a new entry at the current position.
+  std::expected<void, ZipError> write_local_header(const Record& record);
   // Feeds bytes from `next` (an empty piece ends) through deflate into the file.
   template <typename Next>
   std::expected<void, ZipError> add_stream(std::string_view name, std::uint32_t mode, Next next);

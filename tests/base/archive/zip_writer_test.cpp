@@ -1,7 +1,13 @@
-// The DOS date and time fields of the zip writer's entries.
+// The DOS date and time fields of the zip writer's entries, and entries deflated ahead of
+// writing, which must give the bytes of entries deflated as they are written.
 #include <gtest/gtest.h>
 
 #include "base/archive/zip_writer.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
 
 namespace base::archive {
 namespace {
@@ -23,6 +29,50 @@ TEST(ZipWriter, DosTimestampsHoldTheCalendarTimeInTwoSecondSteps) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(dos_timestamp(c.at), c.expected) << c.at.time_since_epoch().count();
+}
+
+std::string file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+TEST(ZipWriter, EntriesDeflatedAheadAreWrittenAsTheStreamedOnes) {
+  std::mt19937_64 random(3);
+  std::string noise(700'000, '\0'); // more than one deflate chunk of output
+  for (char& c : noise)
+    c = static_cast<char>(random());
+  std::string text;
+  while (text.size() < 900'000)
+    text += "point vertex primitive " + std::to_string(random() % 1000) + "\n";
+  const std::vector<std::string> contents = {"", "a", text, noise, text + noise};
+
+  const auto dir = std::filesystem::path(testing::TempDir()) / "zip_writer_deflated";
+  std::filesystem::create_directories(dir);
+  auto streamed = ZipWriter::create(dir / "streamed.zip");
+  auto ahead = ZipWriter::create(dir / "ahead.zip");
+  ASSERT_TRUE(streamed && ahead);
+  for (std::size_t i = 0; i < contents.size(); ++i) {
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(contents[i].data()),
+                          contents[i].size());
+    const std::string name = "f" + std::to_string(i);
+    ASSERT_TRUE(streamed->add_bytes(name, bytes));
+    auto entry = deflate_entry(bytes);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->uncompressed, contents[i].size());
+    ASSERT_TRUE(ahead->add_deflated(name, *entry));
+  }
+  auto repeated = deflate_entry({});
+  ASSERT_TRUE(repeated);
+  const auto refused = ahead->add_deflated("f0", *repeated);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text, "invalid Zip archive: Duplicate filename: f0");
+  ASSERT_TRUE(streamed->finish() && ahead->finish());
+  const std::string expected = file_bytes(dir / "streamed.zip");
+  EXPECT_GT(expected.size(), 700'000u);
+  EXPECT_EQ(file_bytes(dir / "ahead.zip"), expected);
+  std::filesystem::remove_all(dir);
 }
 
 } // namespace

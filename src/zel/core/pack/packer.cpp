@@ -1,8 +1,8 @@
 #include "zel/core/pack/packer.hpp"
 
 #include "base/archive/zip_writer.hpp"
-#include "platform/fs/file.hpp"
 #include "platform/fs/read_whole_file.hpp"
+#include "zel/core/pack/deflate_pipeline.hpp"
 #include "zel/core/store/path_segment.hpp"
 
 #include <fmt/format.h>
@@ -18,38 +18,8 @@ PackError io_error(std::string op, fs::path path, std::error_code code) {
   return PackError::Io{{std::move(op), std::move(path), base::fs::IoError::from_code(code)}};
 }
 
-// A refusal of the zip writer is the archive's fault; a failed write is the file's.
-PackError entry_error(const base::archive::ZipError& error, std::string_view op,
-                      const fs::path& archive) {
-  if (error.kind == base::archive::ZipError::Kind::Io)
-    return PackError::Io{{std::string(op), archive,
-                          error.code ? base::fs::IoError::from_code(error.code)
-                                     : base::fs::IoError::other(error.text)}};
-  return PackError::Zip{error.text};
-}
-
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-// The whole file, telling a failed open from a failed read.
-std::expected<std::string, PackError> read_source(const fs::path& source) {
-  auto fd = platform::fs::open_read(source);
-  if (!fd)
-    return std::unexpected(io_error("open source file", source, fd.error()));
-  std::string out;
-  auto size = platform::fs::file_size(fd->get());
-  if (size)
-    out.reserve(*size);
-  char buffer[256 * 1024];
-  for (;;) {
-    auto n = platform::fs::read_some(fd->get(), buffer, sizeof buffer);
-    if (!n)
-      return std::unexpected(io_error("read source file", source, n.error()));
-    if (*n == 0)
-      return out;
-    out.append(buffer, *n);
-  }
 }
 
 std::expected<std::string, PackError> read_archive(const fs::path& archive, std::string_view op) {
@@ -99,19 +69,26 @@ write_package_zip(const fs::path& package_dir, std::string_view package_path,
   std::unordered_set<std::string_view> injected_names;
   for (const InjectedEntry& entry : injected.entries)
     injected_names.insert(entry.name);
-  for (const PackedFile& file : *files) {
-    if (injected_names.contains(file.name))
-      continue;
-    auto bytes = read_source(file.source);
-    if (!bytes)
-      return std::unexpected(std::move(bytes.error()));
-    const std::string name = injected.prefix ? *injected.prefix + "/" + file.name : file.name;
-    if (auto added = writer->add_bytes(name, bytes_of(*bytes)); !added)
-      return std::unexpected(entry_error(added.error(), "write zip entry to", archive));
+  std::vector<const PackedFile*> packed;
+  packed.reserve(files->size());
+  for (const PackedFile& file : *files)
+    if (!injected_names.contains(file.name)) // the injected entry replaces it
+      packed.push_back(&file);
+  {
+    DeflatePipeline deflated(packed, archive);
+    for (const PackedFile* file : packed) {
+      auto entry = deflated.next();
+      if (!entry)
+        return std::unexpected(std::move(entry.error()));
+      const std::string name = injected.prefix ? *injected.prefix + "/" + file->name : file->name;
+      if (auto added = writer->add_deflated(name, *entry); !added)
+        return std::unexpected(zip_entry_error(added.error(), "write zip entry to", archive));
+    }
   }
   for (const InjectedEntry& entry : injected.entries)
     if (auto added = writer->add_bytes(entry.name, bytes_of(entry.bytes)); !added)
-      return std::unexpected(entry_error(added.error(), "write injected zip entry to", archive));
+      return std::unexpected(
+          zip_entry_error(added.error(), "write injected zip entry to", archive));
   if (auto finished = writer->finish(); !finished)
     return std::unexpected(PackError::Zip{finished.error().text});
   return archive;

@@ -1,14 +1,18 @@
 #include "zel/core/pack/packer.hpp"
 
-#include "base/archive/zip_reader.hpp"
+#include "base/archive/zip_writer.hpp"
 #include "base/crypto/base64.hpp"
 #include "base/crypto/sha256.hpp"
 #include "fakes/capturing_log.hpp"
 #include "fakes/files.hpp"
 #include "fakes/package_folders.hpp"
 #include "fakes/run_program.hpp"
+#include "fakes/zip_entries.hpp"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <random>
 
 #include <sys/stat.h>
 
@@ -21,36 +25,10 @@ std::string run(const std::string& program, std::vector<std::string> args) {
   return fakes::program_output({.program = program, .args = std::move(args)});
 }
 
-struct Entry {
-  std::string name;
-  std::string bytes;
-  std::uint16_t time = 0;
-  std::uint16_t date = 0;
-  std::uint32_t mode = 0;
-  std::uint16_t method = 0;
-};
+using Entry = fakes::ZipEntryContents;
 
 std::vector<Entry> entries_of(const fs::path& archive) {
-  const std::string raw = fakes::read_file(archive);
-  auto zip = base::archive::ZipArchive::open_file(archive);
-  EXPECT_TRUE(zip);
-  std::vector<Entry> out;
-  for (std::size_t i = 0; zip && i < zip->size(); ++i) {
-    const auto& entry = zip->entry(i);
-    auto reader = zip->open_entry(i);
-    EXPECT_TRUE(reader);
-    std::string bytes(entry.uncompressed_size, '\0');
-    std::size_t done = 0;
-    while (reader && done < bytes.size())
-      done += *reader->read(bytes.data() + done, bytes.size() - done);
-    const auto at = entry.local_header_offset;
-    auto u16 = [&](std::size_t offset) {
-      return static_cast<std::uint16_t>(static_cast<unsigned char>(raw[at + offset]) |
-                                        static_cast<unsigned char>(raw[at + offset + 1]) << 8);
-    };
-    out.push_back({entry.name, bytes, u16(10), u16(12), *entry.unix_mode(), entry.method});
-  }
-  return out;
+  return fakes::zip_entries(archive);
 }
 
 std::vector<std::string> names_of(const fs::path& archive) {
@@ -271,6 +249,40 @@ TEST_F(Packer, FailuresCarryTheirTexts) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message(),
             "failed to walk package source tree " + (root_ / "nowhere").string());
+}
+
+// Files are read and deflated several at a time; the archive must still be the one that
+// writing them one after the other in walk order gives.
+TEST_F(Packer, ManyFilesGiveTheBytesOfWritingThemOneByOne) {
+  std::map<std::string, std::string> files;
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 120; ++i) {
+    std::string content(i % 9 == 0 ? 300'000 : 1'000 + i * 37, '\0');
+    for (char& c : content)
+      c = i % 2 ? static_cast<char>('a' + random() % 4) : static_cast<char>(random());
+    files.emplace("d" + std::to_string(i % 7) + "/f" + std::to_string(i), std::move(content));
+  }
+  fakes::write_package(package_, "acme/tools", "1.2.0", files);
+  const InjectedFiles injected{{{"tools.json", "{}"}, {"d0/f0", "replaced"}}, "tools"};
+  auto packed = pack({}, std::nullopt, injected);
+  ASSERT_TRUE(packed) << packed.error().message();
+
+  auto walked = walk_package_tree(package_, package_ignore_rules(package_),
+                                  *build_stage_filter({}, std::nullopt));
+  ASSERT_TRUE(walked);
+  auto one_by_one = base::archive::ZipWriter::create(root_ / "one-by-one.zip");
+  ASSERT_TRUE(one_by_one);
+  auto add = [&](const std::string& name, const std::string& bytes) {
+    ASSERT_TRUE(one_by_one->add_bytes(
+        name, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+  };
+  for (const PackedFile& file : *walked)
+    if (file.name != "d0/f0")
+      add("tools/" + file.name, fakes::read_file(file.source));
+  for (const InjectedEntry& entry : injected.entries)
+    add(entry.name, entry.bytes);
+  ASSERT_TRUE(one_by_one->finish());
+  EXPECT_EQ(fakes::read_file(packed->archive_path), fakes::read_file(root_ / "one-by-one.zip"));
 }
 
 TEST_F(Packer, SigningKeysLoadFromPkcs8PemOnly) {

@@ -1,0 +1,128 @@
+#include "zel/core/pack/deflate_pipeline.hpp"
+
+#include "platform/fs/file.hpp"
+
+#include <algorithm>
+
+namespace zel::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Enough to keep every helper busy while the writer catches up, and a bound on the memory held
+// for entries the writer has not reached: one file per helper being read, plus what is done.
+constexpr std::size_t kMaxHelpers = 4;
+constexpr std::size_t kEntriesAheadPerHelper = 4;
+constexpr std::uint64_t kBytesAhead = 64ull << 20;
+
+PackError io_error(std::string op, fs::path path, std::error_code code) {
+  return PackError::Io{{std::move(op), std::move(path), base::fs::IoError::from_code(code)}};
+}
+
+// The whole file, telling a failed open from a failed read.
+std::expected<std::string, PackError> read_source(const fs::path& source) {
+  auto fd = platform::fs::open_read(source);
+  if (!fd)
+    return std::unexpected(io_error("open source file", source, fd.error()));
+  std::string out;
+  auto size = platform::fs::file_size(fd->get());
+  // One byte more than the size, so that a file read whole ends on a zero-length read without
+  // growing the buffer.
+  out.resize(size ? *size + 1 : 256 * 1024);
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == out.size())
+      out.resize(out.size() * 2);
+    auto n = platform::fs::read_some(fd->get(), out.data() + filled, out.size() - filled);
+    if (!n)
+      return std::unexpected(io_error("read source file", source, n.error()));
+    if (*n == 0)
+      break;
+    filled += *n;
+  }
+  out.resize(filled);
+  return out;
+}
+
+std::size_t helper_count(std::size_t files) {
+  const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
+  return std::clamp<std::size_t>(std::min(cores, files), 1, kMaxHelpers);
+}
+
+} // namespace
+
+PackError zip_entry_error(const base::archive::ZipError& error, std::string_view op,
+                          const fs::path& archive) {
+  if (error.kind == base::archive::ZipError::Kind::Io)
+    return PackError::Io{{std::string(op), archive,
+                          error.code ? base::fs::IoError::from_code(error.code)
+                                     : base::fs::IoError::other(error.text)}};
+  return PackError::Zip{error.text};
+}
+
+DeflatePipeline::DeflatePipeline(std::vector<const PackedFile*> files, fs::path archive)
+    : files_(std::move(files)), archive_(std::move(archive)), results_(files_.size()) {
+  if (files_.empty())
+    return;
+  const std::size_t helpers = helper_count(files_.size());
+  entries_ahead_ = kEntriesAheadPerHelper * helpers;
+  helpers_.reserve(helpers);
+  for (std::size_t i = 0; i < helpers; ++i)
+    helpers_.emplace_back([this] { work(); });
+}
+
+DeflatePipeline::~DeflatePipeline() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  claimable_.notify_all();
+  helpers_.clear(); // joins
+}
+
+DeflatePipeline::Result DeflatePipeline::read_and_deflate(const PackedFile& file) const {
+  auto bytes = read_source(file.source);
+  if (!bytes)
+    return std::unexpected(std::move(bytes.error()));
+  auto entry = base::archive::deflate_entry(
+      {reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+  if (!entry)
+    return std::unexpected(zip_entry_error(entry.error(), "write zip entry to", archive_));
+  return std::move(*entry);
+}
+
+void DeflatePipeline::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    claimable_.wait(lock, [&] {
+      return stopping_ || next_claim_ >= files_.size() ||
+             (next_claim_ < next_take_ + entries_ahead_ && bytes_ahead_ < kBytesAhead);
+    });
+    if (stopping_ || next_claim_ >= files_.size())
+      return;
+    const std::size_t index = next_claim_++;
+    lock.unlock();
+    Result result = read_and_deflate(*files_[index]);
+    lock.lock();
+    if (result)
+      bytes_ahead_ += result->data.size();
+    results_[index] = std::move(result);
+    ready_.notify_all();
+  }
+}
+
+std::expected<base::archive::DeflatedEntry, PackError> DeflatePipeline::next() {
+  std::unique_lock lock(mutex_);
+  const std::size_t index = next_take_;
+  ready_.wait(lock, [&] { return results_[index].has_value(); });
+  Result result = std::move(*results_[index]);
+  results_[index].reset();
+  if (result)
+    bytes_ahead_ -= result->data.size();
+  ++next_take_;
+  lock.unlock();
+  claimable_.notify_all();
+  return result;
+}
+
+} // namespace zel::core
