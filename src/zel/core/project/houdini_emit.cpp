@@ -77,7 +77,9 @@ std::expected<bool, ProjectError> package_entry_emitted(std::string_view name,
 
 std::expected<void, ProjectError> write_package_file(const fs::path& file,
                                                      const package::HoudiniPackage& record) {
-  if (auto written = write_file_atomically(file, package::houdini_package_to_json(record));
+  // A sync that changes nothing leaves the files as they are, unflushed and undated.
+  if (auto written =
+          write_file_atomically_if_changed(file, package::houdini_package_to_json(record));
       !written)
     return std::unexpected(ProjectError::from_io(std::move(written.error())));
   return {};

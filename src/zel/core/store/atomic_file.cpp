@@ -2,6 +2,7 @@
 
 #include "base/fs/atomic_write.hpp"
 #include "base/runtime/runtime.hpp"
+#include "platform/fs/read_whole_file.hpp"
 
 namespace zel::core {
 
@@ -14,6 +15,19 @@ std::expected<void, base::fs::IoOp> write_file_atomically(const std::filesystem:
         base::fs::IoOp{op, target, base::fs::IoError::from_code(written.error().code)});
   }
   return {};
+}
+
+std::expected<void, base::fs::IoOp>
+write_file_atomically_if_changed(const std::filesystem::path& target, std::string_view bytes) {
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(target, ec);
+  if (!ec && std::filesystem::is_regular_file(status) &&
+      std::filesystem::file_size(target, ec) == bytes.size() && !ec) {
+    auto current = platform::fs::read_whole_file(target);
+    if (current && *current == bytes)
+      return {};
+  }
+  return write_file_atomically(target, bytes);
 }
 
 std::expected<void, base::fs::IoOp> write_file_atomically_job(base::runtime::Runtime& runtime,

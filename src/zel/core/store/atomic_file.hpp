@@ -22,6 +22,11 @@ namespace zel::core {
 std::expected<void, base::fs::IoOp> write_file_atomically(const std::filesystem::path& target,
                                                           std::string_view bytes);
 
+// The same write, left out when the target already is a regular file holding exactly these
+// bytes: its time and identity then stay, and a sync that changes nothing writes nothing.
+std::expected<void, base::fs::IoOp>
+write_file_atomically_if_changed(const std::filesystem::path& target, std::string_view bytes);
+
 // The same write as one job on the runtime's blocking pool, awaited: for callers on a task
 // thread. A job the runtime dropped (it was shutting down) is a "stage" failure.
 std::expected<void, base::fs::IoOp> write_file_atomically_job(base::runtime::Runtime& runtime,

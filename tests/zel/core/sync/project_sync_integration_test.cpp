@@ -12,12 +12,15 @@
 #include "fakes/scoped_env.hpp"
 #include "fakes/temp_home.hpp"
 #include "zel/core/pack/packer.hpp"
-#include "zel/core/python/managed_python.hpp"
+#include "zel/core/python/uv_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <mutex>
 #include <set>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace zel::core {
 namespace {
@@ -46,13 +49,9 @@ std::vector<std::string> half_done_entries(const fs::path& root) {
   return out;
 }
 
-class ProjectSync : public testing::Test {
+// The uv fixture's home, fake uv and log, with a loopback registry and the project's store.
+class ProjectSync : public python_test::UvFixture {
 protected:
-  ProjectSync() {
-    std::lock_guard lock(managed_python_cache().mutex);
-    managed_python_cache().installed.clear();
-  }
-
   void SetUp() override {
     config_->storage = {zel_home(), zel_home() / "cache", zel_home() / "packages",
                         zel_home() / "registry"};
@@ -61,7 +60,6 @@ protected:
     store_->folders = config_->storage;
   }
 
-  fs::path zel_home() const { return home_.path() / ".zel"; }
   fs::path project_root() const { return home_.path() / "project"; }
   fs::path packages_dir() const { return project_root() / ".zel" / "packages"; }
 
@@ -112,15 +110,7 @@ protected:
     return sync_project_dependencies(*project, options);
   }
 
-  fakes::TempHome home_;
-  fakes::ScopedEnv no_profile_{"USERPROFILE", std::nullopt};
-  fakes::ScopedEnv no_failures_{"FAKE_UV_FAIL", std::nullopt};
-  fakes::ScopedEnv no_skips_{"FAKE_UV_SKIP", std::nullopt};
-  fakes::FakeUvRelease release_;
-  fakes::FakeUvScript uv_{home_.path() / "fake-uv",
-                          {{"numpy", {"1.24.0", "1.26.4"}}, {"requests", {"2.31.0"}}}};
   fakes::FakeRegistry registry_{"/v1/registry"};
-  fakes::CapturingLog log_;
   std::shared_ptr<config::Config> config_ = std::make_shared<config::Config>();
   std::shared_ptr<StorageManager> store_ = std::make_shared<StorageManager>();
 };
@@ -187,8 +177,16 @@ TEST_F(ProjectSync, RegistryUrlPathAndDevDependenciesInstallWithOnePythonEnviron
   EXPECT_NE(metadata.find("numpy"), std::string::npos);
   EXPECT_TRUE(half_done_entries(home_.path()).empty());
 
-  // Nothing to do the second time: no download, no new environment, the same files.
+  // Nothing to do the second time: no download, no new environment, the same files, not even
+  // rewritten.
   const std::string overrides = fakes::read_file(packages_dir() / "~zel-project-overrides.json");
+  const auto file_identity = [&](const char* name) {
+    struct stat info {};
+    EXPECT_EQ(::stat((packages_dir() / name).c_str(), &info), 0) << name;
+    return std::pair(info.st_ino, info.st_mtim.tv_nsec);
+  };
+  const auto tools_identity = file_identity("acme.tools.json");
+  const auto overrides_identity = file_identity("~zel-project-overrides.json");
   registry_.clear_requests();
   uv_.clear_runs();
   auto again = sync();
@@ -199,6 +197,8 @@ TEST_F(ProjectSync, RegistryUrlPathAndDevDependenciesInstallWithOnePythonEnviron
     EXPECT_NE(run.args.front(), "venv");
   EXPECT_EQ(fakes::read_file(packages_dir() / "acme.tools.json"), tools_file);
   EXPECT_EQ(fakes::read_file(packages_dir() / "~zel-project-overrides.json"), overrides);
+  EXPECT_EQ(file_identity("acme.tools.json"), tools_identity);
+  EXPECT_EQ(file_identity("~zel-project-overrides.json"), overrides_identity);
 }
 
 TEST_F(ProjectSync, WithoutAManifestOrDependenciesNothingIsInstalled) {
