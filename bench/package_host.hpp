@@ -24,6 +24,14 @@ namespace bench {
 
 namespace fs = std::filesystem;
 
+// The package set of the store and sync benchmarks: 50 packages of 200 incompressible files of
+// 10,000 bytes (2 MB a package), and the paired runs of a cold install or sync beside the
+// curl + bsdtar script.
+inline constexpr int kPackages = 50;
+inline constexpr int kFilesPerPackage = 200;
+inline constexpr std::size_t kFileBytes = 10'000;
+inline constexpr int kPackagePairs = 5;
+
 inline std::string package_name(int i) {
   return fmt::format("pkg{:02}", i);
 }
@@ -61,11 +69,10 @@ inline std::string sha256_of(const fs::path& file) {
   return *digest;
 }
 
-// <dl>/pkgNN.tar.gz for the first `count` packages.
-inline void make_package_archives(const fs::path& dl, int count, std::size_t files,
-                                  std::size_t file_bytes, std::mt19937_64& random) {
-  for (int i = 0; i < count; ++i)
-    make_archive(dl, package_name(i), files, file_bytes, random);
+// <dl>/pkgNN.tar.gz for the package set.
+inline void make_package_archives(const fs::path& dl, std::mt19937_64& random) {
+  for (int i = 0; i < kPackages; ++i)
+    make_archive(dl, package_name(i), kFilesPerPackage, kFileBytes, random);
 }
 
 // The registry's answers for the first `count` packages, below <data>/www/registry:

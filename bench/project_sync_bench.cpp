@@ -20,25 +20,21 @@ using bench::run;
 
 namespace {
 
-constexpr int kPairs = 5;
 constexpr int kWarmRuns = 20;
-constexpr int kPackages = 50;
-constexpr int kFilesPerPackage = 200;
-constexpr std::size_t kFileBytes = 10'000;
 
 void make_data(const fs::path& data) {
   fs::remove_all(data);
   const fs::path dl = data / "www" / "dl";
   fs::create_directories(dl);
   std::mt19937_64 random(42);
-  bench::make_package_archives(dl, kPackages, kFilesPerPackage, kFileBytes, random);
+  bench::make_package_archives(dl, random);
   fs::remove_all(dl / "src");
 }
 
 // The project naming every package through the benchmark's registry.
 void write_project(const fs::path& data, const std::string& origin) {
   std::string dependencies;
-  for (int i = 0; i < kPackages; ++i)
+  for (int i = 0; i < bench::kPackages; ++i)
     dependencies += fmt::format("\"bench/{}\" = \"1.0.0\"\n", bench::package_name(i));
   fs::create_directories(data / "project");
   std::ofstream(data / "project" / "zel.toml")
@@ -60,7 +56,7 @@ void sync(const fs::path& data) {
     std::exit(1);
   }
   auto synced = zel::core::sync_project_dependencies(*project);
-  if (!synced || synced->size() != kPackages) {
+  if (!synced || synced->size() != bench::kPackages) {
     fmt::print(stderr, "sync failed: {}\n",
                synced ? "not every package"
                       : fmt::format("{}", fmt::join(synced.error().causes(), ": ")));
@@ -72,12 +68,12 @@ void sync(const fs::path& data) {
 
 int main(int argc, char** argv) {
   const fs::path data = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/bf-sync-bench");
-  if (!fs::exists(data / "www" / "dl" / (bench::package_name(kPackages - 1) + ".tar.gz")))
+  if (!fs::exists(data / "www" / "dl" / (bench::package_name(bench::kPackages - 1) + ".tar.gz")))
     make_data(data);
   bench::FileServer server(data / "www");
-  bench::write_registry_answers(data, server.origin(), kPackages);
+  bench::write_registry_answers(data, server.origin(), bench::kPackages);
   write_project(data, server.origin());
-  const fs::path list = bench::write_url_list(data, server.origin(), kPackages);
+  const fs::path list = bench::write_url_list(data, server.origin(), bench::kPackages);
   const fs::path script = fs::path(BF_BENCH_SOURCE_DIR) / "store_install_curl.sh";
   const fs::path theirs_out = data / "theirs";
   const auto ours = [&] { sync(data); };
@@ -91,10 +87,12 @@ int main(int argc, char** argv) {
   clear_ours();
   ours();
   theirs();
-  const bench::Paired cold = bench::paired({clear_ours, ours}, {clear_theirs, theirs}, kPairs);
+  const bench::Paired cold =
+      bench::paired({clear_ours, ours}, {clear_theirs, theirs}, bench::kPackagePairs);
   fmt::print("cold sync of {} registry packages ({} files, {:.1f} MB each); medians of {} paired "
              "runs\n",
-             kPackages, kFilesPerPackage, kFilesPerPackage * kFileBytes / 1e6, kPairs);
+             bench::kPackages, bench::kFilesPerPackage,
+             bench::kFilesPerPackage * bench::kFileBytes / 1e6, bench::kPackagePairs);
   fmt::print("ours {:.3f} s  curl + bsdtar -xf (8 at a time) {:.3f} s  ratio {:.2f}\n", cold.ours,
              cold.theirs, cold.ratio);
 
@@ -103,7 +101,7 @@ int main(int argc, char** argv) {
     warm.push_back(bench::seconds(ours));
   fmt::print("warm sync of the same {} packages (all installed): median {:.1f} ms of {} runs "
              "(goal under 50 ms)\n",
-             kPackages, bench::median(warm) * 1000, kWarmRuns);
+             bench::kPackages, bench::median(warm) * 1000, kWarmRuns);
   clear_ours();
   clear_theirs();
   if (std::getenv("BF_BENCH_KEEP") == nullptr)

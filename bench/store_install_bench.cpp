@@ -45,10 +45,6 @@ using bench::sha256_of;
 
 namespace {
 
-constexpr int kPairs = 5;
-constexpr int kPackages = 50;
-constexpr int kFilesPerPackage = 200;
-constexpr std::size_t kFileBytes = 10'000; // 200 files: 2 MB a package
 constexpr int kLargeArchives = 8;
 constexpr std::size_t kLargeFiles = 100;
 constexpr std::size_t kLargeFileBytes = 2'000'000; // 100 files: 200 MB an archive
@@ -58,7 +54,7 @@ void make_data(const fs::path& data) {
   const fs::path dl = data / "www" / "dl";
   fs::create_directories(dl);
   std::mt19937_64 random(42);
-  bench::make_package_archives(dl, kPackages, kFilesPerPackage, kFileBytes, random);
+  bench::make_package_archives(dl, random);
   make_archive(dl, "large", kLargeFiles, kLargeFileBytes, random);
   for (int i = 0; i < kLargeArchives; ++i)
     fs::create_symlink("large.tar.gz", dl / fmt::format("large{}.tar.gz", i));
@@ -87,7 +83,7 @@ void install_all(const fs::path& home, const std::string& origin) {
   auto installed = std::make_shared<const std::vector<zel::core::InstalledPackage>>();
   std::vector<std::thread> tasks;
   std::atomic<int> failures{0};
-  for (int i = 0; i < kPackages; ++i) {
+  for (int i = 0; i < bench::kPackages; ++i) {
     tasks.emplace_back([&, i] {
       zel::core::InstallTaskInput input{"bench/" + package_name(i),
                                         {zel::package::RegistryDependency{"1.0.0"}},
@@ -153,8 +149,8 @@ int main(int argc, char** argv) {
   if (!fs::exists(data / "www" / "dl" / "large.tar.gz"))
     make_data(data);
   FileServer server(data / "www");
-  bench::write_registry_answers(data, server.origin(), kPackages);
-  const fs::path list = bench::write_url_list(data, server.origin(), kPackages);
+  bench::write_registry_answers(data, server.origin(), bench::kPackages);
+  const fs::path list = bench::write_url_list(data, server.origin(), bench::kPackages);
   const fs::path script = fs::path(BF_BENCH_SOURCE_DIR) / "store_install_curl.sh";
   const fs::path ours_home = data / "ours";
   const fs::path theirs_out = data / "theirs";
@@ -165,9 +161,11 @@ int main(int argc, char** argv) {
   // One round of each first, so that both meet a warm page cache for the archives.
   ours();
   theirs();
-  const bench::Paired times = bench::paired({clear_ours, ours}, {clear_theirs, theirs}, kPairs);
+  const bench::Paired times =
+      bench::paired({clear_ours, ours}, {clear_theirs, theirs}, bench::kPackagePairs);
   fmt::print("cold install of {} packages ({} files, {:.1f} MB each); medians of {} paired runs\n",
-             kPackages, kFilesPerPackage, kFilesPerPackage * kFileBytes / 1e6, kPairs);
+             bench::kPackages, bench::kFilesPerPackage,
+             bench::kFilesPerPackage * bench::kFileBytes / 1e6, bench::kPackagePairs);
   fmt::print("ours {:.3f} s  curl + bsdtar -xf (8 at a time) {:.3f} s  ratio {:.2f}\n", times.ours,
              times.theirs, times.ratio);
   clear_ours();
