@@ -10,6 +10,7 @@
 
 #include "base/codec/codec.hpp"
 #include "base/codec/source.hpp"
+#include "base/toml/toml_source.hpp"
 
 namespace base::toml {
 
@@ -43,6 +44,18 @@ template <class T, class Read> auto record_alternative(Read read) {
       std::move(read));
 }
 
+// Calls `read(source)` with a fresh source over a set-aside value and returns what it
+// returns. A value of a TOML document is read by a neutral `TomlSource` made in place: values
+// with several shapes open one per shape, and a heap source each would cost more than the read.
+template <class Read> bool read_opened(const base::codec::Buffered& buffered, Read&& read) {
+  if (const TomlValue* value = set_aside_toml_value(buffered)) {
+    TomlSource copy(*value, TomlSource::Mode::Neutral);
+    return read(static_cast<base::codec::Source&>(copy));
+  }
+  const auto copy = buffered.open();
+  return read(*copy);
+}
+
 // Sets the current value of `source` aside and reads `out` from it with `read(source, out)`;
 // a failure inside is reported at the whole value, under the key that holds it.
 template <class T, class Read>
@@ -50,10 +63,14 @@ bool read_buffered_with(base::codec::Source& source, T& out, Read read) {
   const auto buffered = source.buffer_next();
   if (!buffered)
     return false;
-  const auto copy = buffered->open();
-  if (read(*copy, out))
-    return true;
-  return source.fail(copy->error().text);
+  std::string failure;
+  const bool read_whole = read_opened(*buffered, [&](base::codec::Source& copy) {
+    if (read(copy, out))
+      return true;
+    failure = copy.take_error().text;
+    return false;
+  });
+  return read_whole || source.fail(std::move(failure));
 }
 
 // The same, reading `out` through its descriptor.
@@ -102,11 +119,9 @@ bool read_untagged(base::codec::Source& source, std::string_view type_name,
     if constexpr (detail::is_guarded<std::remove_cvref_t<decltype(alternative)>>::value) {
       if (alternative.ruled_out(*buffered))
         return false;
-      const auto copy = buffered->open();
-      return alternative.read(*copy);
+      return read_opened(*buffered, alternative.read);
     } else {
-      const auto copy = buffered->open();
-      return alternative(*copy);
+      return read_opened(*buffered, alternative);
     }
   };
   if ((attempt(alternatives) || ...))

@@ -104,13 +104,13 @@ std::expected<TomlTree, ReadError> parse_patched(std::unique_ptr<TomlTreeState> 
                                                  bool scanned_whole, bool& claimed_all) {
   std::string patched;
   if (!state->wide.empty()) {
-    patched = state->text;
+    patched.assign(state->text);
     for (const auto& [at, patch] : state->wide)
       apply_patch(patched, at, patch);
   }
   for (;;) {
     ::toml::parse_result result =
-        ::toml::parse(state->wide.empty() ? std::string_view(state->text) : patched);
+        ::toml::parse(state->wide.empty() ? state->text : std::string_view(patched));
     if (result) {
       state->root = std::move(result.table());
       if (!scanned_whole) {
@@ -125,7 +125,7 @@ std::expected<TomlTree, ReadError> parse_patched(std::unique_ptr<TomlTreeState> 
     }
     const ::toml::parse_error& error = result.error();
     if (state->wide.empty())
-      patched = state->text;
+      patched.assign(state->text);
     if (auto patch = patch_for(error, patched, state->pos());
         patch && !state->wide.contains(patch->first)) {
       apply_patch(patched, patch->first, patch->second);
@@ -137,14 +137,24 @@ std::expected<TomlTree, ReadError> parse_patched(std::unique_ptr<TomlTreeState> 
   }
 }
 
-} // namespace
+enum class TextLifetime { Copied, Borrowed };
 
-std::expected<TomlTree, ReadError> parse_toml(std::string_view text) {
+std::unique_ptr<TomlTreeState> tree_state(std::string_view text, TextLifetime lifetime) {
+  auto state = std::make_unique<TomlTreeState>();
+  if (lifetime == TextLifetime::Copied) {
+    state->owned.assign(text);
+    state->text = state->owned;
+  } else {
+    state->text = text;
+  }
+  return state;
+}
+
+std::expected<TomlTree, ReadError> parse_text(std::string_view text, TextLifetime lifetime) {
   TomlScan scan = scan_toml(text);
   if (scan.fault)
     return std::unexpected(error_at(scan.fault->offset, std::move(scan.fault->message)));
-  auto state = std::make_unique<TomlTreeState>();
-  state->text.assign(text);
+  auto state = tree_state(text, lifetime);
   for (WideNumber& number : scan.wide_numbers)
     state->wide.emplace(number.offset, WideLiteral{number.is_float, std::move(number.literal)});
   const bool prepatched = !state->wide.empty();
@@ -155,13 +165,22 @@ std::expected<TomlTree, ReadError> parse_toml(std::string_view text) {
   // A literal the scan took for a number may have been something else (part of a key, say),
   // or the patches may have met a fault of the text: then parse again, patching only what
   // toml++ itself stops at, so that the answer is the text's own.
-  auto retry = std::make_unique<TomlTreeState>();
-  retry->text = state->text;
+  auto retry = tree_state(text, lifetime);
   bool claimed_all = true;
   auto root = parse_patched(std::move(state), scan.complete, claimed_all);
   if (root && claimed_all)
     return root;
   return parse_patched(std::move(retry), scan.complete, claimed_all);
+}
+
+} // namespace
+
+std::expected<TomlTree, ReadError> parse_toml(std::string_view text) {
+  return parse_text(text, TextLifetime::Copied);
+}
+
+std::expected<TomlTree, ReadError> parse_toml_borrowing(std::string_view text) {
+  return parse_text(text, TextLifetime::Borrowed);
 }
 
 } // namespace base::toml

@@ -18,12 +18,12 @@ namespace base::toml {
 TomlFileError toml_file_parse_error(const ReadError& error, std::string_view text,
                                     const std::filesystem::path& path);
 
-// Parses `text` and reads the document with `deserialize`.
+// Parses `text` and reads the document with `deserialize` (the document does not outlive it).
 template <class T>
 std::expected<T, TomlFileError>
 read_toml_file_text(std::string_view text, const std::filesystem::path& path,
                     std::expected<T, ReadError> (*deserialize)(const TomlValue&)) {
-  auto root = parse_toml(text);
+  auto root = parse_toml_borrowing(text);
   if (!root)
     return std::unexpected(toml_file_parse_error(root.error(), text, path));
   auto value = deserialize(*root);

@@ -25,7 +25,9 @@ struct WideLiteral {
 using WideLiterals = std::map<std::size_t, WideLiteral>;
 
 struct TomlTreeState {
-  std::string text;
+  // The text positions are worked out against: `owned`, or the caller's own.
+  std::string owned;
+  std::string_view text;
   ::toml::table root;
   WideLiterals wide;
   // Worked out on the first position asked for.

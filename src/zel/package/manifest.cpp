@@ -57,7 +57,7 @@ de_package_manifest(const base::toml::TomlValue& root) {
 }
 
 std::expected<PackageManifest, base::toml::ReadError> read_manifest_text(std::string_view text) {
-  auto root = base::toml::parse_toml(text);
+  auto root = base::toml::parse_toml_borrowing(text);
   if (!root)
     return std::unexpected(std::move(root.error()));
   return de_package_manifest(*root);
