@@ -17,23 +17,38 @@ using namespace std::chrono_literals;
 constexpr auto kPatience = 3s;
 constexpr auto kExchangeTimeout = 5s;
 
-// Sends this start's command line; true once the first instance confirmed it.
-bool hand_over(const UniqueFd& connection) {
+enum class HandOver {
+  Confirmed,
+  // The instance closed the connection without answering: it is on its way out, and this
+  // start may take its place once the lock is free.
+  Unanswered,
+  Failed,
+};
+
+bool peer_went_away(std::error_code code) {
+  return code == std::errc::broken_pipe || code == std::errc::connection_reset;
+}
+
+// Sends this start's command line and waits for the first instance to confirm it.
+HandOver hand_over(const UniqueFd& connection) {
   const InstanceMessage message{own_arguments(), current_dir().string()};
   const auto deadline = std::chrono::steady_clock::now() + kExchangeTimeout;
   if (auto sent = ipc::send_all(connection.get(), encode_instance_message(message), deadline);
       !sent) {
+    if (peer_went_away(sent.error()))
+      return HandOver::Unanswered;
     std::fprintf(stderr, "could not hand over to the running instance: %s\n",
                  os_error_text(sent.error()).c_str());
-    return false;
+    return HandOver::Failed;
   }
   ipc::finish_sending(connection.get());
   auto ack = ipc::receive_all(connection.get(), 16, deadline);
-  if (!ack || *ack != "1") {
-    std::fprintf(stderr, "the running instance did not confirm the hand-over\n");
-    return false;
-  }
-  return true;
+  if (ack && *ack == "1")
+    return HandOver::Confirmed;
+  if ((ack && ack->empty()) || (!ack && peer_went_away(ack.error())))
+    return HandOver::Unanswered;
+  std::fprintf(stderr, "the running instance did not confirm the hand-over\n");
+  return HandOver::Failed;
 }
 
 } // namespace
@@ -85,11 +100,17 @@ std::expected<Claim, InstanceError> claim_or_hand_over(const InstancePaths& path
       return claim;
     }
     auto connection = ipc::connect_local(paths.socket);
-    if (connection)
-      exit_immediately(hand_over(*connection) ? 0 : 1);
+    if (connection) {
+      const HandOver outcome = hand_over(*connection);
+      if (outcome != HandOver::Unanswered)
+        exit_immediately(outcome == HandOver::Confirmed ? 0 : 1);
+    }
     if (std::chrono::steady_clock::now() > give_up) {
-      std::fprintf(stderr, "another instance is running but cannot be reached: %s\n",
-                   os_error_text(connection.error()).c_str());
+      if (connection)
+        std::fprintf(stderr, "the running instance did not confirm the hand-over\n");
+      else
+        std::fprintf(stderr, "another instance is running but cannot be reached: %s\n",
+                     os_error_text(connection.error()).c_str());
       exit_immediately(1);
     }
     std::this_thread::sleep_for(20ms);

@@ -66,7 +66,8 @@ struct Claim {
 // Takes the lock and starts listening; or, when another start holds the lock, hands this
 // start's command line to it and ends the process: exit code 0, or 1 when the running
 // instance cannot be reached. A start that is still opening its socket, or already closing
-// it, is waited for a few seconds.
+// (its socket gone, or a connection it closes unanswered), is waited for a few seconds, and
+// this start takes its place once the lock comes free.
 std::expected<Claim, InstanceError> claim_or_hand_over(const InstancePaths& paths);
 
 // The descriptors of a claim, for code loaded later into the same process to take over.
