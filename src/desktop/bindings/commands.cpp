@@ -24,6 +24,7 @@
 #include "desktop/commands/creator/manifest_info.hpp"
 #include "desktop/commands/creator/pack_package.hpp"
 #include "desktop/commands/creator/package_links.hpp"
+#include "desktop/commands/cropper/cropper_window.hpp"
 #include "desktop/commands/hooks/bf_setup_result.hpp"
 #include "desktop/commands/houdini/editions.hpp"
 #include "desktop/commands/logs/error_report.hpp"
@@ -132,17 +133,20 @@ std::vector<CommandDef> make_command_table() {
       fallible<std::string, std::string>(
           "read_image_as_data_url", {"file_path"}, kAsync,
           " Reads a local image and returns it as a `data:` URL, for the cropper window, which "
-          "only ever sees paths the main window sent it."),
+          "only ever sees paths the main window sent it.",
+          &commands::read_image_as_data_url),
 
       // Cropper and logs windows, logs and error reports
       fallible<Unit, std::string, std::string, std::string, double>(
           "cropper_open", {"request_id", "file_path", "file_name", "aspect"}, kAsync,
           " Shows the cropper window and tells it which file to load and at what aspect. Secondary "
           "windows are controlled only through native commands, so the web views need no "
-          "permissions on each other."),
+          "permissions on each other.",
+          &commands::cropper_open),
       fallible<Unit>("cropper_close", {}, kAsync,
                      " Hides the cropper window: called by the cropper after submit or cancel (its "
-                     "result event is already sent) and by the main window as a safety hatch."),
+                     "result event is already sent) and by the main window as a safety hatch.",
+                     &commands::cropper_close),
       fallible<Unit>("logs_open", {}, kAsync,
                      " Shows and focuses the `logs` window (controlled like the cropper window).",
                      &commands::logs_open),

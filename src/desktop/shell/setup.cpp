@@ -1,6 +1,7 @@
 #include "desktop/shell/setup.hpp"
 
 #include "base/log/log.hpp"
+#include "desktop/commands/cropper/cropper_window.hpp"
 #include "desktop/commands/logs/logs_window.hpp"
 #include "desktop/commands/project/claude_plugins/claude_registry.hpp"
 #include "desktop/commands/settings/autostart.hpp"
@@ -74,6 +75,7 @@ run_setup(const webview::AppHandle& app, base::runtime::Runtime& runtime, SetupO
     install_close_to_tray(app);
   }
   install_logs_close_hides(app);
+  install_cropper_window(app);
   install_deep_link_handling(app);
   // The steps below wait for their subsystems; each becomes one call here, in this order.
   // Session pipe server: serve_session_pipe on the runtime (a warning when there is no endpoint).

@@ -1,5 +1,7 @@
 #include "webview/app/app.hpp"
 
+#include <algorithm>
+
 #include "base/log/log.hpp"
 #include "base/runtime/runtime.hpp"
 #include "webview/app/app_core.hpp"
@@ -62,6 +64,12 @@ std::expected<void, EmitError> AppHandle::emit(std::string_view event,
 std::expected<void, EmitError> AppHandle::emit_to(std::string_view label, std::string_view event,
                                                   std::string_view payload_json) const {
   return core_->events().emit(std::string(label), event, payload_json);
+}
+bool AppHandle::page_listens(std::string_view webview_label, std::string_view event) const {
+  const auto deliveries = core_->events().listeners().receivers(event, std::nullopt);
+  return std::ranges::any_of(deliveries, [&](const EventRegistry::Delivery& delivery) {
+    return delivery.webview_label == webview_label && !delivery.listeners.empty();
+  });
 }
 void AppHandle::run_on_main_thread(std::function<void()> task) const {
   core_->host().run_on_main(std::move(task));

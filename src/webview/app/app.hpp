@@ -69,6 +69,10 @@ public:
   std::expected<void, EmitError> emit(std::string_view event, std::string_view payload_json) const;
   std::expected<void, EmitError> emit_to(std::string_view label, std::string_view event,
                                          std::string_view payload_json) const;
+  // Whether an `event` sent to all windows would reach a listener of the page in
+  // `webview_label` now: a page that loads while hidden listens only once its script has run.
+  // Any thread.
+  bool page_listens(std::string_view webview_label, std::string_view event) const;
 
   // Hands a message to the bridge script of a web view (a channel's). Any thread.
   void post_to_page(std::string_view webview_label, std::string message) const;

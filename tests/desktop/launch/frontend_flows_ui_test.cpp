@@ -1,9 +1,13 @@
 // The front-end's main flows in the real program, through its own pages: the browser sign-in
-// against the fake cloud service, ended by the deep link of a later start, and "Open logs",
-// which shows the log's tail in the logs window and shows it again after a close from its frame.
+// against the fake cloud service, ended by the deep link of a later start; "Open logs", which
+// shows the log's tail in the logs window and shows it again after a close from its frame; and
+// a crop, from the main window's request through the cropper window back to the main window.
+#include "base/crypto/base64.hpp"
 #include "fakes/fake_cloud.hpp"
 #include "frame_close.hpp"
 #include "program_ui_fixture.hpp"
+
+#include <fstream>
 
 using namespace program_ui;
 
@@ -36,17 +40,18 @@ bool logs_window_visible(webview_test::WebDriverSession& session) {
   return session.invoke("plugin:window|is_visible", {{"label", "logs"}}) == ok(true);
 }
 
-// The handle of the window whose page shows the logs view, once it does; the current window
-// stays the current one.
-std::optional<std::string> logs_window_handle(webview_test::WebDriverSession& session) {
+// The handle of the window whose page shows `text`, once one does; the current window stays the
+// current one.
+std::optional<std::string> window_showing(webview_test::WebDriverSession& session,
+                                          const std::string& text) {
   const std::string current = session.current_window();
   std::optional<std::string> found;
   const auto until = std::chrono::steady_clock::now() + 15s;
   while (!found && std::chrono::steady_clock::now() < until) {
     for (const auto& handle : session.window_handles()) {
       if (handle != current && session.switch_to_window(handle) &&
-          session.run("done(!!document.body &&"
-                      " document.body.innerText.includes('Save error report'))") == true) {
+          session.run("done(!!document.body && document.body.innerText.includes(" +
+                      Json(text).dump() + "))") == true) {
         found = handle;
         break;
       }
@@ -56,6 +61,15 @@ std::optional<std::string> logs_window_handle(webview_test::WebDriverSession& se
   session.switch_to_window(current);
   return found;
 }
+
+bool cropper_visible(webview_test::WebDriverSession& session) {
+  return session.invoke("plugin:window|is_visible", {{"label", "cropper"}}) == ok(true);
+}
+
+// A small PNG picture, 40 by 8 pixels.
+constexpr std::string_view kPng =
+    "iVBORw0KGgoAAAANSUhEUgAAACgAAAAICAIAAAAEMCoMAAAAGElEQVR42mM4Y2w8IIhh1OJ"
+    "Ri0ctphYCABd0fpDnZUw4AAAAAElFTkSuQmCC";
 
 } // namespace
 
@@ -110,7 +124,7 @@ TEST_F(ProgramUi, OpenLogsShowsTheLogTailAndOpensAgainAfterAFrameClose) {
   ASSERT_EQ(click_button(*session, "Open logs"), "clicked");
   ASSERT_TRUE(eventually([&] { return logs_window_visible(*session); }));
 
-  const auto logs = logs_window_handle(*session);
+  const auto logs = window_showing(*session, "Save error report");
   ASSERT_TRUE(logs.has_value()) << "the logs window's page";
   const std::string main = session->current_window();
   ASSERT_TRUE(session->switch_to_window(*logs));
@@ -134,4 +148,69 @@ TEST_F(ProgramUi, OpenLogsShowsTheLogTailAndOpensAgainAfterAFrameClose) {
   ASSERT_EQ(click_button(*session, "Close"), "clicked");
   ASSERT_TRUE(session->switch_to_window(main));
   EXPECT_TRUE(eventually([&] { return !logs_window_visible(*session); }));
+}
+
+TEST_F(ProgramUi, ACropRequestShowsTheCropperWithTheImageAndItsResultReachesTheMainWindow) {
+  fakes::FakeCloud cloud;
+  env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+  const fs::path picture = home_.path() / "banner.png";
+  const auto png = base::crypto::base64_decode(kPng);
+  ASSERT_TRUE(png.has_value());
+  std::ofstream(picture, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+
+  auto session = open();
+  ASSERT_TRUE(session);
+  ASSERT_EQ(wait_until(*session, page_shows("Sign in with Brackenfold")), "shown");
+  const std::string main = session->current_window();
+  // The main window's side of a crop: the result subscription first, then the open.
+  ASSERT_EQ(session->run("window.__crops = []; window.__BF_BRIDGE__.listen("
+                         "'cropper-result-event', e => window.__crops.push(e.payload))"
+                         ".then(() => done('listening'), e => done(String(e)));"),
+            "listening");
+  const auto open_crop = [&](const std::string& id) {
+    return session->invoke("cropper_open", {{"requestId", id},
+                                            {"filePath", picture.string()},
+                                            {"fileName", "banner.png"},
+                                            {"aspect", 5}});
+  };
+  // Right after start-up: the cropper's page may still be loading.
+  ASSERT_EQ(open_crop("crop-1"), ok(nullptr));
+  ASSERT_TRUE(eventually([&] { return cropper_visible(*session); }));
+
+  const auto cropper = window_showing(*session, "Save banner");
+  ASSERT_TRUE(cropper.has_value()) << "the cropper window's page";
+  ASSERT_TRUE(session->switch_to_window(*cropper));
+  EXPECT_EQ(wait_until(*session, "(() => { const img = document.querySelector('img');"
+                                 " return img && img.complete && img.naturalWidth === 40 &&"
+                                 " img.src.startsWith('data:image/png;base64,iVBOR') && 'shown';"
+                                 " })()"),
+            "shown")
+      << "the picture, read as a data URL";
+  const auto refused = session->invoke("read_image_as_data_url", {{"filePath", "/etc/a.png"}});
+  EXPECT_EQ(refused["ok"], false);
+  EXPECT_EQ(refused["value"]["message"], "Image path not authorized for reading")
+      << "only what the main window sent";
+  ASSERT_EQ(click_button(*session, "Save banner"), "clicked");
+
+  ASSERT_TRUE(session->switch_to_window(main));
+  const std::string result = wait_until(*session, "window.__crops.length > 0 &&"
+                                                  " JSON.stringify(window.__crops[0])");
+  const Json crop = Json::parse(result, nullptr, false);
+  ASSERT_TRUE(crop.is_object()) << result;
+  EXPECT_EQ(crop["requestId"], "crop-1");
+  EXPECT_EQ(crop["fileName"], "banner.png");
+  ASSERT_TRUE(crop["base64"].is_string());
+  EXPECT_TRUE(crop["base64"].get<std::string>().starts_with("iVBOR")) << "encoded as PNG";
+  EXPECT_TRUE(eventually([&] { return !cropper_visible(*session); }));
+
+  // A close from the window's frame while cropping ends the request as cancelled and only
+  // hides the window.
+  ASSERT_EQ(open_crop("crop-2"), ok(nullptr));
+  ASSERT_TRUE(eventually([&] { return cropper_visible(*session); }));
+  ASSERT_TRUE(close_from_frame("Crop banner"));
+  EXPECT_EQ(wait_until(*session, "window.__crops.length > 1 && JSON.stringify(window.__crops[1])"),
+            R"({"requestId":"crop-2","base64":null,"fileName":null})");
+  EXPECT_TRUE(eventually([&] { return !cropper_visible(*session); }));
+  EXPECT_EQ(open_crop("crop-3"), ok(nullptr)) << "the window is still there";
 }

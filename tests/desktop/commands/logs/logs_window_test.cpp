@@ -72,7 +72,7 @@ TEST(LogsWindow, WithoutTheWindowTheCommandsFailInsteadOfCrashing) {
     const auto result = command(context);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().code, ErrorCode::InternalError);
-    EXPECT_EQ(result.error().message, "The logs window does not exist");
+    EXPECT_EQ(result.error().message, "Logs window not found");
   }
   EXPECT_FALSE(commands::logs_open(CommandContext{}).has_value()) << "no application";
 }

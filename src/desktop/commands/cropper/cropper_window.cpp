@@ -1,0 +1,108 @@
+#include "desktop/commands/cropper/cropper_window.hpp"
+
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#include "base/log/log.hpp"
+#include "desktop/commands/cropper/cropper_events.hpp"
+#include "desktop/commands/managed_state.hpp"
+#include "desktop/commands/project/images/image_format.hpp"
+#include "desktop/commands/window/secondary_window.hpp"
+#include "desktop/utils/emit.hpp"
+#include "platform/fs/read_whole_file.hpp"
+#include "webview/app/app.hpp"
+
+namespace desktop {
+namespace {
+
+constexpr std::string_view kCropperWindow = "cropper";
+constexpr std::string_view kCropperNotFound = "Cropper window not found";
+constexpr std::string_view kLogTarget = "brackenfold_desktop_lib::commands::cropper";
+// How long an open waits for the cropper's page to listen, and how often it looks.
+constexpr auto kListenerWait = std::chrono::seconds(10);
+constexpr auto kListenerPoll = std::chrono::milliseconds(20);
+
+AppError app_error(ErrorCode code, std::string message) {
+  return AppError{code, std::move(message), std::nullopt, std::nullopt};
+}
+
+// The cropper's page loads while the window is hidden, after the main window's page: an open
+// right after start-up could reach it before its script listens, and the main window's
+// request would then wait for ever. The open waits for the listener (on its worker thread),
+// within bounds, and is sent in any case.
+void wait_for_cropper_listener(const webview::AppHandle& app) {
+  const auto until = std::chrono::steady_clock::now() + kListenerWait;
+  while (!app.page_listens(kCropperWindow, EventName<CropperOpenEvent>::value)) {
+    if (std::chrono::steady_clock::now() >= until) {
+      base::log::warn(kLogTarget,
+                      "The cropper window does not listen yet; sending the open anyway");
+      return;
+    }
+    std::this_thread::sleep_for(kListenerPoll);
+  }
+}
+
+} // namespace
+
+namespace commands {
+
+std::expected<Unit, AppError> cropper_open(const CommandContext& context, std::string request_id,
+                                           std::string file_path, std::string file_name,
+                                           double aspect) {
+  auto grants = managed_state<CropperImageGrants>(context);
+  if (!grants)
+    return std::unexpected(grants.error());
+  // Granted before the window hears of it: its read follows the event at once.
+  (*grants)->grant(file_path);
+  auto shown =
+      on_secondary_window(context, kCropperWindow, kCropperNotFound, [](webview::Window& window) {
+        return show_and_focus(window, kLogTarget);
+      });
+  if (!shown)
+    return shown;
+  wait_for_cropper_listener(*context.app);
+  CropperOpenEvent event{std::move(request_id), std::move(file_path), std::move(file_name), aspect};
+  if (auto sent = emit_typed_event(*context.app, event); !sent)
+    return std::unexpected(app_error(
+        ErrorCode::InternalError, "Failed to emit cropper-open-event: " + sent.error().message()));
+  return Unit{};
+}
+
+std::expected<Unit, AppError> cropper_close(const CommandContext& context) {
+  return on_secondary_window(context, kCropperWindow, kCropperNotFound,
+                             [](webview::Window& window) { return window.hide(); });
+}
+
+std::expected<std::string, AppError> read_image_as_data_url(const CommandContext& context,
+                                                            std::string file_path) {
+  auto grants = managed_state<CropperImageGrants>(context);
+  if (!grants)
+    return std::unexpected(grants.error());
+  if (!(*grants)->granted(file_path))
+    return std::unexpected(
+        app_error(ErrorCode::ValidationError, "Image path not authorized for reading"));
+  // Only images by the upload's own rule: a granted path is still never read as anything else.
+  auto type = images::image_mime_type_for_path(file_path);
+  if (!type)
+    return std::unexpected(type.error());
+  const std::filesystem::path path(file_path);
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec))
+    return std::unexpected(app_error(ErrorCode::ValidationError, "File not found"));
+  auto bytes = platform::fs::read_whole_file(path);
+  if (!bytes)
+    return std::unexpected(
+        app_error(ErrorCode::FilesystemError, "Failed to read file: " + bytes.error().message()));
+  return images::data_url(type->mime_type, *bytes);
+}
+
+} // namespace commands
+
+void install_cropper_window(const webview::AppHandle& app) {
+  if (app.try_state<CropperImageGrants>() == nullptr)
+    app.manage(CropperImageGrants{});
+  install_close_hides(app, kCropperWindow);
+}
+
+} // namespace desktop
