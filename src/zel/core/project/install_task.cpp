@@ -34,11 +34,8 @@ std::expected<InstallOutcome, ProjectError> install_local(const InstallTaskInput
 
 std::expected<InstallOutcome, ProjectError> install_url(const InstallTaskInput& input,
                                                         const package::UrlDependency& spec) {
-  if (const InstalledPackage* match =
-          already_installed(*input.installed, input.name, spec.version)) {
-    base::log::info(kTarget, "Package {}@{} already installed", input.name, spec.version);
-    return InstallOutcome{*match, std::nullopt, LockedUrlSource{spec.url, spec.version}};
-  }
+  if (auto outcome = already_installed_outcome(input))
+    return std::move(*outcome);
   auto source = make_package_source(spec.url, spec.version);
   if (!source)
     return std::unexpected(ProjectError::InvalidPackageSource{std::move(source.error())});
@@ -52,11 +49,8 @@ std::expected<InstallOutcome, ProjectError> install_url(const InstallTaskInput& 
 
 std::expected<InstallOutcome, ProjectError>
 install_from_registry(const InstallTaskInput& input, const package::RegistryDependency& spec) {
-  if (const InstalledPackage* match =
-          already_installed(*input.installed, input.name, spec.version)) {
-    base::log::info(kTarget, "Package {}@{} already installed", input.name, spec.version);
-    return InstallOutcome{*match, std::nullopt, std::nullopt};
-  }
+  if (auto outcome = already_installed_outcome(input))
+    return std::move(*outcome);
   if (!input.registries || input.registries->size() == 0)
     return std::unexpected(ProjectError::NoRegistriesConfigured{input.name, spec.version});
   auto entry = registry_set_get_version(*input.registries, input.name, spec.version, spec.registry);
@@ -78,6 +72,24 @@ install_from_registry(const InstallTaskInput& input, const package::RegistryDepe
 }
 
 } // namespace
+
+std::optional<InstallOutcome> already_installed_outcome(const InstallTaskInput& input) {
+  if (!input.installed)
+    return std::nullopt;
+  const auto* url = std::get_if<package::UrlDependency>(&input.spec.value);
+  const auto* registry = std::get_if<package::RegistryDependency>(&input.spec.value);
+  if (url == nullptr && registry == nullptr)
+    return std::nullopt;
+  const std::string& version = url ? url->version : registry->version;
+  const InstalledPackage* match = already_installed(*input.installed, input.name, version);
+  if (match == nullptr)
+    return std::nullopt;
+  base::log::info(kTarget, "Package {}@{} already installed", input.name, version);
+  std::optional<LockedSource> locked;
+  if (url)
+    locked = LockedUrlSource{url->url, url->version};
+  return InstallOutcome{*match, std::nullopt, std::move(locked)};
+}
 
 std::expected<InstallOutcome, ProjectError> install_dependency_task(const InstallTaskInput& input) {
   return std::visit(

@@ -51,6 +51,11 @@ struct InstallTaskInput {
 // Blocks; run it on the blocking pool.
 std::expected<InstallOutcome, ProjectError> install_dependency_task(const InstallTaskInput& input);
 
+// The task's outcome when the store snapshot already holds the registry or URL dependency at
+// its version (logged as already installed), found without any I/O; none when the task has
+// work to do. A sync answers these without starting a task.
+std::optional<InstallOutcome> already_installed_outcome(const InstallTaskInput& input);
+
 // Fetches the archive (checked against its checksum when it has one) and installs the
 // extracted folder as a registry copy: the installed package and the folder's tree hash.
 std::expected<std::pair<InstalledPackage, std::string>, ProjectError>

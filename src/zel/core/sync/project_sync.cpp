@@ -134,6 +134,14 @@ public:
     for (const auto& [name, spec] : manifest.dependencies) {
       InstallTaskInput input{name,      spec,       project_.fetcher, project_.store,
                              installed, registries, project_.root,    &cancel_};
+      // A dependency the store already holds needs no task: a warm sync starts no thread.
+      if (auto ready = already_installed_outcome(input)) {
+        report(options_.progress, {name, DependencyProgress::Stage::Started});
+        report(options_.progress, {name, DependencyProgress::Stage::Installed});
+        completions_->push({names_.size(), TaskAnswer(std::move(*ready))});
+        names_.push_back(name);
+        continue;
+      }
       input.progress = [progress = options_.progress, name](std::uint64_t received,
                                                             std::optional<std::uint64_t> total) {
         report(progress, {name, DependencyProgress::Stage::Downloading, received, total});
