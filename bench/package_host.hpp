@@ -69,10 +69,16 @@ inline std::string sha256_of(const fs::path& file) {
   return *digest;
 }
 
-// <dl>/pkgNN.tar.gz for the package set.
-inline void make_package_archives(const fs::path& dl, std::mt19937_64& random) {
+// A fresh <data>/www/dl holding pkgNN.tar.gz for the package set; returns that folder, where
+// the caller adds its own archives and then removes the sources' folder "src".
+inline fs::path make_package_set(const fs::path& data) {
+  fs::remove_all(data);
+  const fs::path dl = data / "www" / "dl";
+  fs::create_directories(dl);
+  std::mt19937_64 random(42);
   for (int i = 0; i < kPackages; ++i)
     make_archive(dl, package_name(i), kFilesPerPackage, kFileBytes, random);
+  return dl;
 }
 
 // The registry's answers for the first `count` packages, below <data>/www/registry:

@@ -23,12 +23,7 @@ namespace {
 constexpr int kWarmRuns = 20;
 
 void make_data(const fs::path& data) {
-  fs::remove_all(data);
-  const fs::path dl = data / "www" / "dl";
-  fs::create_directories(dl);
-  std::mt19937_64 random(42);
-  bench::make_package_archives(dl, random);
-  fs::remove_all(dl / "src");
+  fs::remove_all(bench::make_package_set(data) / "src");
 }
 
 // The project naming every package through the benchmark's registry.

@@ -50,11 +50,8 @@ constexpr std::size_t kLargeFiles = 100;
 constexpr std::size_t kLargeFileBytes = 2'000'000; // 100 files: 200 MB an archive
 
 void make_data(const fs::path& data) {
-  fs::remove_all(data);
-  const fs::path dl = data / "www" / "dl";
-  fs::create_directories(dl);
-  std::mt19937_64 random(42);
-  bench::make_package_archives(dl, random);
+  const fs::path dl = bench::make_package_set(data);
+  std::mt19937_64 random(43);
   make_archive(dl, "large", kLargeFiles, kLargeFileBytes, random);
   for (int i = 0; i < kLargeArchives; ++i)
     fs::create_symlink("large.tar.gz", dl / fmt::format("large{}.tar.gz", i));
