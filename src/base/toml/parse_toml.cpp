@@ -1,6 +1,7 @@
 // The one place that calls the parser: the text is scanned first (nesting depth, the forms
 // TOML 1.1 refuses, numbers the parser cannot hold), then parsed once. The parser's tree is
-// kept as it is; positions are worked out only when asked for.
+// kept as it is; positions are worked out only when asked for. The fast reader's document
+// (`parse_toml_fast`) is made here too, in the same kind of tree.
 #include "base/toml/parse_toml.hpp"
 
 #include <fmt/format.h>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/toml/fast_parse.hpp"
 #include "base/toml/scan_toml.hpp"
 #include "base/toml/toml_tree_state.hpp"
 
@@ -181,6 +183,13 @@ std::expected<TomlTree, ReadError> parse_toml(std::string_view text) {
 
 std::expected<TomlTree, ReadError> parse_toml_borrowing(std::string_view text) {
   return parse_text(text, TextLifetime::Borrowed);
+}
+
+std::optional<TomlTree> parse_toml_fast(std::string_view text) {
+  auto state = tree_state(text, TextLifetime::Borrowed);
+  if (!fast_parse_toml(text, state->root))
+    return std::nullopt;
+  return TomlTree(std::move(state));
 }
 
 } // namespace base::toml

@@ -23,6 +23,8 @@ template <class T>
 std::expected<T, TomlFileError>
 read_toml_file_text(std::string_view text, const std::filesystem::path& path,
                     std::expected<T, ReadError> (*deserialize)(const TomlValue&)) {
+  if (auto value = read_toml_fast(text, deserialize))
+    return std::move(*value);
   auto root = parse_toml_borrowing(text);
   if (!root)
     return std::unexpected(toml_file_parse_error(root.error(), text, path));

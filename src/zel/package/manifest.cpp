@@ -57,6 +57,8 @@ de_package_manifest(const base::toml::TomlValue& root) {
 }
 
 std::expected<PackageManifest, base::toml::ReadError> read_manifest_text(std::string_view text) {
+  if (auto manifest = base::toml::read_toml_fast(text, &de_package_manifest))
+    return std::move(*manifest);
   auto root = base::toml::parse_toml_borrowing(text);
   if (!root)
     return std::unexpected(std::move(root.error()));
