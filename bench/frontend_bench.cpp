@@ -2,8 +2,10 @@
 // the program carries; goal: main script under 250 KB), and the time from the creation of the
 // real main window to the first paint of the signed-in shell (goal: under 300 ms), over the
 // real GTK/WebKitGTK host (under xvfb-run when there is no display). The commands of a signed-in
-// start are answered here; the shell's first effect, the Houdini discovery of the signed-in
-// start list, runs once React has committed and the browser painted the shell.
+// start are answered here. The page reports through its bridge once the browser has painted
+// the screen it starts with (the frame after the shell's commit has been rendered); that report
+// ends the measure, as it is what lets the program go on with the hidden windows' pages.
+// BF_BENCH_TRACE=1 prints each command with its time and arguments.
 #include "brotli_text.hpp"
 #include "xvfb_reexec.hpp"
 
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -56,14 +59,18 @@ std::string answer(const std::string& command) {
     return R"({"organizations":[],"personalOrg":null})";
   if (command == "take_recovery_notice")
     return "false";
+  if (command == "discover_houdini_installations" || command == "user_get_library" ||
+      command == "sync_pull_projects" || command == "team_project_draft_list")
+    return "[]";
   return "null";
 }
 
-// The floor the web view sets: a page of one inline-free script that makes the same call at once.
+// The floor the web view sets: a page of one inline-free script that reports its first paint
+// the same way.
 constexpr std::string_view kPlainPage = R"(<!DOCTYPE html><html><head><meta charset="UTF-8">
-<script type="module" src="/plain.js"></script></head><body></body></html>)";
+<script type="module" src="/plain.js"></script></head><body>Brackenfold</body></html>)";
 constexpr std::string_view kPlainScript =
-    R"(window.__BF_BRIDGE__.invoke("discover_houdini_installations", {});)";
+    R"(requestAnimationFrame(() => setTimeout(() => window.__BF_BRIDGE__.pageShown(), 0));)";
 
 const webview::EmbeddedAssetTable& plain_table() {
   static const std::string page = bench::brotli_compress(kPlainPage);
@@ -81,7 +88,7 @@ const webview::EmbeddedAssetTable& plain_table() {
 }
 
 // One start of the program's windows; the milliseconds from the windows' creation (the setup
-// hook runs right after it) to the shell's first effect.
+// hook runs right after it) to the page's report of its first painted screen.
 double first_paint_ms(bool plain) {
   auto host = webview::make_gtk_host();
   if (!host) {
@@ -90,22 +97,39 @@ double first_paint_ms(bool plain) {
   }
   Clock::time_point created;
   Clock::time_point painted;
+  std::atomic<bool> signed_in = plain;
+  const bool trace = std::getenv("BF_BENCH_TRACE") != nullptr;
+  const auto since_creation = [&] {
+    return std::chrono::duration<double, std::milli>(Clock::now() - created).count();
+  };
   webview::Builder builder;
-  builder.setup([&](const webview::AppHandle&) -> std::expected<void, webview::StartupError> {
+  builder.setup([&](const webview::AppHandle& app) -> std::expected<void, webview::StartupError> {
     created = Clock::now();
+    if (trace) {
+      // The page's own clock (performance.timeOrigin) is the wall clock.
+      fmt::print(stderr, "created at epoch {:.1f} ms\n",
+                 std::chrono::duration<double, std::milli>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count());
+    }
+    app.after_first_page_shown([&, app] {
+      painted = Clock::now();
+      if (trace)
+        fmt::print(stderr, "{:8.1f} ms  first screen painted\n", since_creation());
+      // Only the shell counts: its screen follows the answered profile.
+      if (!signed_in) {
+        fmt::print(stderr, "the page painted a screen before the signed-in shell\n");
+        std::exit(1);
+      }
+      app.exit(0);
+    });
     return {};
   });
-  const bool trace = std::getenv("BF_BENCH_TRACE") != nullptr;
-  builder.invoke_handler([&](const webview::AppHandle& app, webview::Invocation inv) {
-    if (trace) {
-      fmt::print(stderr, "{:8.1f} ms  {}\n",
-                 std::chrono::duration<double, std::milli>(Clock::now() - created).count(),
-                 inv.command);
-    }
-    if (inv.command == "discover_houdini_installations" && painted == Clock::time_point{}) {
-      painted = Clock::now();
-      app.exit(0);
-    }
+  builder.invoke_handler([&](const webview::AppHandle&, webview::Invocation inv) {
+    if (trace)
+      fmt::print(stderr, "{:8.1f} ms  {} {}\n", since_creation(), inv.command, inv.args_json);
+    if (inv.command == "user_get_profile")
+      signed_in = true;
     inv.reply.resolve(answer(inv.command));
   });
   auto context = desktop::context::generate_context(desktop::context::kFrontendAssets);
@@ -161,7 +185,7 @@ int main(int argc, char** argv) {
   fmt::print("first paint of the signed-in shell after window creation: median {:.0f} ms "
              "(min {:.0f}, max {:.0f}, {} runs)\n",
              shell[shell.size() / 2], shell.front(), shell.back(), shell.size());
-  fmt::print("the same windows over a one-script page, first call: median {:.0f} ms "
+  fmt::print("the same windows over a one-script page, first paint: median {:.0f} ms "
              "(min {:.0f}, max {:.0f})\n",
              plain[plain.size() / 2], plain.front(), plain.back());
   return 0;

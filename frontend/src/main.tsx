@@ -4,6 +4,7 @@ import { createRoot } from "react-dom/client";
 import "./styles/index.css";
 import { rootViewForLabel } from "./app/window-route";
 import { MainWindowApp } from "./app/MainWindowApp";
+import { beginMainWindowStartup } from "./app/use-main-window-startup";
 import { TooltipProvider } from "./components/ui/tooltip";
 import { currentWindowLabel } from "./lib/native/host";
 
@@ -15,7 +16,9 @@ const kViews: Record<ReturnType<typeof rootViewForLabel>, ComponentType> = {
   main: MainWindowApp,
 };
 
-const View = kViews[rootViewForLabel(currentWindowLabel())];
+const view = rootViewForLabel(currentWindowLabel());
+if (view === "main") beginMainWindowStartup();
+const View = kViews[view];
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
     <TooltipProvider>

@@ -181,6 +181,65 @@ TEST_F(GtkHostUi, PageInvokesListensAndIsHeldToItsOrigin) {
     EXPECT_EQ(caller, "main");
 }
 
+// The hidden windows' pages wait for the visible window's report of its first painted screen,
+// and so does the application's work queued for that moment.
+TEST_F(GtkHostUi, HiddenWindowsLoadOnceTheVisiblePageReportsItsFirstScreen) {
+  auto host = webview::make_gtk_host({});
+  ASSERT_TRUE(host.has_value()) << host.error().message();
+  auto context = webview_test::test_context();
+  context.config.windows.resize(2); // "main" and the hidden "cropper"
+  context.config.windows[0].url = "shown.html";
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool main_ready = false;
+  bool cropper_called = false;
+  bool shown_task_ran = false;
+  bool cropper_called_before_go = false;
+  webview::Builder builder;
+  builder.setup([&](const webview::AppHandle& app) -> std::expected<void, webview::StartupError> {
+    app.after_first_page_shown([&] {
+      std::lock_guard lock(mutex);
+      shown_task_ran = true;
+      changed.notify_all();
+    });
+    return {};
+  });
+  builder.invoke_handler([&](const webview::AppHandle&, webview::Invocation inv) {
+    inv.reply.resolve("null");
+    std::lock_guard lock(mutex);
+    if (inv.caller.window_label == "main" && inv.command == "ready")
+      main_ready = true;
+    if (inv.caller.window_label == "cropper")
+      cropper_called = true;
+    changed.notify_all();
+  });
+  auto app = builder.build(std::move(context), std::move(*host));
+  ASSERT_TRUE(app.has_value());
+  auto handle = app->handle();
+
+  bool finished = false;
+  std::thread driver([&] {
+    std::unique_lock lock(mutex);
+    if (!changed.wait_for(lock, 60s, [&] { return main_ready; })) {
+      handle.exit(1);
+      return;
+    }
+    // Loaded and listening, but no report yet: the hidden page waits.
+    changed.wait_for(lock, 1s, [&] { return cropper_called; });
+    cropper_called_before_go = cropper_called || shown_task_ran;
+    EXPECT_TRUE(handle.emit_to("main", "go", "null"));
+    finished = changed.wait_for(lock, 60s, [&] { return cropper_called && shown_task_ran; });
+    handle.exit(0);
+  });
+  app->run();
+  driver.join();
+
+  EXPECT_TRUE(main_ready) << "the main page did not start";
+  EXPECT_FALSE(cropper_called_before_go) << "the hidden page loaded before the report";
+  EXPECT_TRUE(finished) << "the hidden page did not load after the report";
+}
+
 namespace {
 
 std::vector<GtkWidget*> children_of(GtkWidget* container) {

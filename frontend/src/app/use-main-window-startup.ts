@@ -3,7 +3,8 @@
 import { useEffect } from "react";
 import { cacheReconciledNotice, kRecoveryNotice, packagesMissingNotice } from "./startup-notices";
 import { commands, events, type UnlistenFn } from "../lib/bindings";
-import { isNativeHost } from "../lib/native/host";
+import { afterNextPaint } from "../lib/after-paint";
+import { announcePageShown, isNativeHost } from "../lib/native/host";
 import { reportUiError } from "../lib/report";
 import { startTokenRefresh, stopTokenRefresh, useAuthStore } from "../stores/auth";
 import { useCreatorStore } from "../stores/creator";
@@ -79,33 +80,58 @@ function resetSignedOut() {
   useStorageStore.getState().reset();
 }
 
+// The auth check and, at the same time, the recovery notice.
+function checkAuthAndRecoveryNotice() {
+  useAuthStore
+    .getState()
+    .checkAuth()
+    .catch((error) => {
+      reportUiError("App initialization failed", error);
+      useAuthStore.getState().setLoading(false);
+    });
+  if (!isNativeHost()) return;
+  commands
+    .takeRecoveryNotice()
+    .then((taken) => {
+      if (taken === true) {
+        showToast(kRecoveryNotice.type, kRecoveryNotice.message, {
+          description: kRecoveryNotice.description,
+        });
+      }
+    })
+    .catch(() => undefined);
+}
+
+let startedBeforeMount = false;
+
+/**
+ * Starts the main window's auth check as soon as its script runs, ahead of the first render: the
+ * answers then come in while React renders the initialising screen. The view's first mount takes
+ * the started check over instead of running its own.
+ */
+export function beginMainWindowStartup() {
+  if (startedBeforeMount) return;
+  startedBeforeMount = true;
+  checkAuthAndRecoveryNotice();
+}
+
 export function useMainWindowStartup(isLoading: boolean, isAuthenticated: boolean) {
   // Once per view: the dark theme, no context menu, the auth check and the recovery notice.
   useEffect(() => {
     document.documentElement.classList.add("dark");
     const noMenu = (event: Event) => event.preventDefault();
     document.addEventListener("contextmenu", noMenu);
-    useAuthStore
-      .getState()
-      .checkAuth()
-      .catch((error) => {
-        reportUiError("App initialization failed", error);
-        useAuthStore.getState().setLoading(false);
-      });
-    if (isNativeHost()) {
-      commands
-        .takeRecoveryNotice()
-        .then((taken) => {
-          if (taken === true) {
-            showToast(kRecoveryNotice.type, kRecoveryNotice.message, {
-              description: kRecoveryNotice.description,
-            });
-          }
-        })
-        .catch(() => undefined);
-    }
+    if (startedBeforeMount) startedBeforeMount = false;
+    else checkAuthAndRecoveryNotice();
     return () => document.removeEventListener("contextmenu", noMenu);
   }, []);
+
+  // Once the first settled screen (the shell or the sign-in screen) is on screen, the program
+  // may load the hidden windows' pages.
+  useEffect(() => {
+    if (isLoading) return;
+    return afterNextPaint(announcePageShown);
+  }, [isLoading]);
 
   // The restart from the tray works signed in or not.
   useEffect(() => {

@@ -6,6 +6,8 @@ type Answer = unknown | ((args: Record<string, unknown>) => unknown);
 
 export class FakeBridge {
   calls: Array<{ cmd: string; args: Record<string, unknown> }> = [];
+  /** How often the page reported its first painted screen. */
+  shownNotices = 0;
   private answers = new Map<string, Answer>();
   private listeners = new Map<string, Map<number, Handler>>();
   private nextId = 1;
@@ -57,6 +59,9 @@ export class FakeBridge {
       emit: (event: string, payload: unknown) => invoke("plugin:event|emit", { event, payload }),
       emitTo: () => Promise.resolve(null),
       transformCallback: () => this.nextId++,
+      pageShown: () => {
+        this.shownNotices++;
+      },
       metadata: { currentWindow: { label }, currentWebview: { label } },
     };
     return this;

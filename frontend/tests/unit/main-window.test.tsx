@@ -4,6 +4,7 @@ import { act, cleanup, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { FakeBridge, flush, uninstallBridge } from "./fake-bridge";
 import { MainWindowApp } from "../../src/app/MainWindowApp";
+import { beginMainWindowStartup } from "../../src/app/use-main-window-startup";
 import { TooltipProvider } from "../../src/components/ui/tooltip";
 import { useAuthStore } from "../../src/stores/auth";
 import { useScopeStore } from "../../src/stores/scope";
@@ -93,6 +94,31 @@ describe("start-up", () => {
     await mount();
     expect(useToastStore.getState().current).toMatchObject({ type: "warning", message: "Local data was reset" });
     expect(bridge.called("take_recovery_notice")).toHaveLength(1);
+  });
+
+  test("a check started before the first render is the one the mount waits for", async () => {
+    bridge.install();
+    beginMainWindowStartup();
+    expect(bridge.called("get_credentials")).toHaveLength(1);
+    await mount();
+    expect(screen.getByTestId("user-display-name").textContent).toBe("ada");
+    expect(bridge.called("get_credentials")).toHaveLength(1);
+    expect(bridge.called("take_recovery_notice")).toHaveLength(1);
+  });
+
+  test("the program hears once that the first settled screen was painted", async () => {
+    let answerCredentials!: (value: unknown) => void;
+    bridge.answer("get_credentials", () => new Promise((resolve) => (answerCredentials = resolve)));
+    await mount();
+    expect(screen.getByText("Initializing Brackenfold Desktop...")).toBeTruthy();
+    expect(bridge.shownNotices).toBe(0);
+    await act(async () => {
+      answerCredentials({ accessToken: "t" });
+      for (let i = 0; i < 10; i++) await flush();
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    });
+    expect(screen.getByTestId("user-display-name").textContent).toBe("ada");
+    expect(bridge.shownNotices).toBe(1);
   });
 
   test("a failing auth check ends on the sign-in screen", async () => {

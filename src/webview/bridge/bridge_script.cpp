@@ -5,8 +5,9 @@
 namespace webview {
 namespace {
 
-// Calls go out as [id, command, argumentsJson] on the message channel; the native side knows
-// the caller from the web view itself. Answers come back through receive(text) as data.
+// Calls go out as [id, command, argumentsJson] on the message channel, and the page's "first
+// screen painted" notice as ["shown"]; the native side knows the caller from the web view
+// itself. Answers come back through receive(text) as data.
 constexpr std::string_view kScript = R"JS((() => {
   if (window.__BF_BRIDGE__) return;
   const channel = window.webkit.messageHandlers.@CHANNEL@;
@@ -66,6 +67,15 @@ constexpr std::string_view kScript = R"JS((() => {
     return unlisten;
   }
 
+  // The page has painted the screen it starts with: the host may now start work that would
+  // compete with that first paint (the hidden windows' pages, say). Only the first call counts.
+  let shown = false;
+  function pageShown() {
+    if (shown) return;
+    shown = true;
+    channel.postMessage(["shown"]);
+  }
+
   const emit = (event, payload) => invoke("plugin:event|emit", { event, payload });
   const emitTo = (target, event, payload) =>
       invoke("plugin:event|emit_to", { target, event, payload });
@@ -101,7 +111,7 @@ constexpr std::string_view kScript = R"JS((() => {
 
   Object.defineProperty(window, "__BF_BRIDGE__", {
     value: Object.freeze({
-      invoke, listen, once, emit, emitTo, transformCallback, receive,
+      invoke, listen, once, emit, emitTo, transformCallback, receive, pageShown,
       metadata: Object.freeze({
         currentWindow: Object.freeze({ label: @WINDOW@ }),
         currentWebview: Object.freeze({ label: @WEBVIEW@ }),

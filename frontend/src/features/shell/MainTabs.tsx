@@ -1,5 +1,6 @@
 // The strip of main tabs with its sliding indicator and arrow-key navigation.
-import { useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
+import { afterNextPaint } from "../../lib/after-paint";
 import { tabForKey, type TabDef } from "./tabs";
 import type { MainTab } from "../../stores/navigation";
 import { cn } from "../../components/ui/cn";
@@ -14,12 +15,18 @@ export function MainTabs({
   onSelect: (tab: MainTab) => void;
 }) {
   const refs = useRef(new Map<MainTab, HTMLButtonElement>());
-  const [indicator, setIndicator] = useState({ left: 0, width: 0 });
+  // Until the strip has been painted once, the indicator sits inside the active tab: measuring
+  // the tabs before the first paint would force a layout of the whole window and a second
+  // render ahead of it. From then on the sliding indicator follows the measured box.
+  const [indicator, setIndicator] = useState<{ left: number; width: number } | null>(null);
+  const [painted, setPainted] = useState(false);
+  useEffect(() => afterNextPaint(() => setPainted(true)), []);
 
   useLayoutEffect(() => {
+    if (!painted) return;
     const element = refs.current.get(active);
     if (element) setIndicator({ left: element.offsetLeft, width: element.offsetWidth });
-  }, [active, tabs]);
+  }, [painted, active, tabs]);
 
   const onKeyDown = (event: KeyboardEvent) => {
     const next = tabForKey(tabs, active, event.key);
@@ -47,18 +54,23 @@ export function MainTabs({
           onClick={() => onSelect(tab.id)}
           onKeyDown={onKeyDown}
           className={cn(
-            "px-3 text-sm font-medium",
+            "relative px-3 text-sm font-medium",
             tab.id === active ? "text-foreground" : "text-muted-foreground hover:text-foreground",
           )}
         >
           {tab.label}
+          {!indicator && tab.id === active && (
+            <span aria-hidden="true" className="absolute inset-x-0 bottom-0 h-0.5 bg-primary" />
+          )}
         </button>
       ))}
-      <span
-        aria-hidden="true"
-        className="absolute bottom-0 h-0.5 bg-primary transition-[left,width] duration-200 ease-out"
-        style={{ left: indicator.left, width: indicator.width }}
-      />
+      {indicator && (
+        <span
+          aria-hidden="true"
+          className="absolute bottom-0 h-0.5 bg-primary transition-[left,width] duration-200 ease-out"
+          style={{ left: indicator.left, width: indicator.width }}
+        />
+      )}
     </div>
   );
 }

@@ -16,6 +16,16 @@ export function currentWindowLabel(): string {
   return metadata?.currentWindow?.label ?? "main";
 }
 
+/**
+ * Tells the program that the window has painted the screen it starts with, so that work which
+ * would compete with that paint (the hidden windows' pages) can begin. Only the first call of a
+ * page counts.
+ */
+export function announcePageShown(): void {
+  if (!isNativeHost()) return;
+  (window.__BF_BRIDGE__ as unknown as { pageShown?: () => void }).pageShown?.();
+}
+
 /** Calls a framework command ("plugin:" + module + "|" + command). */
 export function invokePlugin<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
   return window.__BF_BRIDGE__.invoke(command, args) as Promise<T>;

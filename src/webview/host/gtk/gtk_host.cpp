@@ -18,6 +18,8 @@
 namespace webview {
 namespace {
 
+constexpr guint kHiddenPagesFallbackMs = 3000;
+
 class GtkHost final : public Host {
 public:
   explicit GtkHost(GtkHostOptions options) : options_(std::move(options)) {}
@@ -68,6 +70,7 @@ private:
 
   void serve(WebKitURISchemeRequest* request);
   void load_hidden_pages();
+  void load_hidden_pages_later();
   void refuse(std::string_view url);
   void flush_outbox();
   void destroyed(const std::string& label);
@@ -148,7 +151,8 @@ std::expected<void, HostError> GtkHost::create_windows(const std::vector<WindowC
     const std::string_view separator = config.url.starts_with("/") ? "" : "/";
     std::string url = fmt::format("{}{}{}", kAppOrigin, separator, config.url);
     if (config.visible) {
-      raw->on_first_load = [this] { load_hidden_pages(); };
+      raw->on_page_shown = [this] { load_hidden_pages(); };
+      raw->on_first_load = [this] { load_hidden_pages_later(); };
       // The load goes first: the web process starts while the window is realised and mapped.
       raw->load(url);
       raw->show_at_start();
@@ -157,8 +161,8 @@ std::expected<void, HostError> GtkHost::create_windows(const std::vector<WindowC
       raw->defer_load(std::move(url));
     }
   }
-  // Hidden windows load once a visible one has loaded (or when shown); with nothing visible
-  // there is nothing to wait for.
+  // Hidden windows load once a visible one has painted its first screen (or when shown); with
+  // nothing visible there is nothing to wait for.
   if (!has_visible)
     load_hidden_pages();
   return {};
@@ -289,6 +293,20 @@ void GtkHost::load_hidden_pages() {
     first_page_shown_ = true;
     delegate_->on_first_page_shown();
   }
+}
+
+// A page that never reports its first screen (a script that failed, a page without the
+// bridge call) still lets the hidden windows load, a while after it has loaded.
+void GtkHost::load_hidden_pages_later() {
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, kHiddenPagesFallbackMs,
+      [](gpointer data) -> gboolean {
+        if (GtkHost* host = *static_cast<std::shared_ptr<GtkHost*>*>(data)->get())
+          host->load_hidden_pages();
+        return G_SOURCE_REMOVE;
+      },
+      new std::shared_ptr<GtkHost*>(self_),
+      [](gpointer data) { delete static_cast<std::shared_ptr<GtkHost*>*>(data); });
 }
 
 void GtkHost::run_on_main(std::function<void()> task) {

@@ -90,6 +90,19 @@ Monitor describe(GdkMonitor* monitor) {
   return m;
 }
 
+// The bridge's ["shown"]: the page has painted the screen it starts with.
+bool is_shown_notice(JSCValue* message) {
+  JSCValue* first = jsc_value_object_get_property_at_index(message, 0);
+  bool shown = false;
+  if (jsc_value_is_string(first)) {
+    gchar* text = jsc_value_to_string(first);
+    shown = g_strcmp0(text, "shown") == 0;
+    g_free(text);
+  }
+  g_object_unref(first);
+  return shown;
+}
+
 WindowError gone() {
   return WindowGone{};
 }
@@ -254,6 +267,11 @@ void GtkHostWindow::host_message(WebKitJavascriptResult* result) {
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_array(value))
     return;
+  if (is_shown_notice(value)) {
+    if (on_page_shown)
+      on_page_shown();
+    return;
+  }
   JSCValue* id_value = jsc_value_object_get_property_at_index(value, 0);
   JSCValue* cmd_value = jsc_value_object_get_property_at_index(value, 1);
   JSCValue* args_value = jsc_value_object_get_property_at_index(value, 2);

@@ -50,6 +50,8 @@ public:
   std::function<void(std::string_view url)> on_navigation_refused;
   // Told once, when the web view has loaded its first page.
   std::function<void()> on_first_load;
+  // Told when the page reports that it has painted the screen it starts with.
+  std::function<void()> on_page_shown;
 
   const std::string& label() const override { return label_; }
   const WindowConfig& config() const override { return config_; }
