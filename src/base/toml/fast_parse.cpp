@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/text/utf8.hpp"
+
 namespace base::toml {
 
 namespace {
@@ -94,8 +96,8 @@ private:
   bool end_line() {
     skip_blanks();
     if (at('#')) {
-      for (++p_; p_ != end_ && is_plain(*p_); ++p_) {
-      }
+      ++p_;
+      skip_text([](char c) { return is_plain(c); });
     }
     if (p_ == end_)
       return true;
@@ -108,6 +110,20 @@ private:
       return true;
     }
     return false;
+  }
+
+  // Characters `plain` takes and well-formed UTF-8 beyond ASCII, as strings and comments hold
+  // them.
+  template <class Plain> void skip_text(Plain plain) {
+    while (p_ != end_) {
+      if (plain(*p_))
+        ++p_;
+      else if (auto c = base::text::decode_utf8_at(std::string_view(p_, end_ - p_), 0);
+               c && c->length > 1)
+        p_ += c->length;
+      else
+        return;
+    }
   }
 
   // Blanks, comments and line breaks, as arrays hold them between values.
@@ -127,8 +143,7 @@ private:
     out.clear();
     for (;;) {
       const char* run = p_;
-      while (p_ != end_ && is_plain(*p_) && *p_ != '"' && *p_ != '\\')
-        ++p_;
+      skip_text([](char c) { return is_plain(c) && c != '"' && c != '\\'; });
       out.append(run, p_);
       if (p_ == end_)
         return false;
@@ -155,8 +170,7 @@ private:
   // A single-line 'literal' string, into `out`.
   bool literal_string(std::string& out) {
     const char* begin = ++p_;
-    while (p_ != end_ && is_plain(*p_) && *p_ != '\'')
-      ++p_;
+    skip_text([](char c) { return is_plain(c) && c != '\''; });
     if (p_ == end_ || *p_ != '\'')
       return false;
     out.assign(begin, p_);

@@ -4,11 +4,12 @@
 // gives the document's answer: it never accepts what the parser refuses, and what it accepts
 // it builds exactly as the parser would (the same nodes, values, keys and inline flags).
 //
-// It takes: ASCII text with LF or CRLF line ends; comments; bare, "basic" and 'literal' keys,
+// It takes: UTF-8 text with LF or CRLF line ends; comments; bare, "basic" and 'literal' keys,
 // dotted; table headers and arrays of tables; single-line basic strings with the short escapes
 // (\b \t \n \f \r \" \\) and single-line literal strings; decimal integers that fit 64 bits;
 // booleans; arrays; single-line inline tables without a trailing comma. It leaves to the
-// parser: anything not ASCII, multi-line strings, other escapes, floats, dates and times, other
+// parser: characters beyond ASCII outside strings and comments (bare keys, a byte order mark),
+// invalid UTF-8, multi-line strings, other escapes, floats, dates and times, other
 // integer notations, empty keys, multi-line inline tables, nesting deeper than a few dozen
 // levels, and every key or table defined in a way other than the plain ones (a dotted key into
 // a table a header made, a header through a dotted key's table, a key defined twice...).

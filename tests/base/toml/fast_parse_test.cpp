@@ -85,13 +85,13 @@ TEST(FastParseTest, CorpusDocumentsAreLeftOrReadAsTheParserReadsThem) {
 }
 
 // A package manifest as packages carry them, with every section the model knows.
-constexpr std::string_view kManifest = R"(# A rigging kit
+constexpr std::string_view kManifest = R"(# A rigging kit — by Zoë
 [package]
 path = "studio/rig-kit"
-name = "Rig Kit"
+name = "Rig Kit ✓ 🦊"
 version = "1.4.2"
 description = "Auto-rigging tools: \"quick\" setups\tand \\ paths"
-authors = ["Ann Example <ann@example.com>", 'Bob <bob@example.com>']
+authors = ["Ann Example <ann@example.com>", 'Bjørn <bjorn@example.com>']
 license = "MIT"
 keywords = [ "houdini",
   "rigging", # the main one
@@ -197,7 +197,14 @@ TEST(FastParseTest, DefinitionsItDoesNotCheckWholeAreLeftToTheParser) {
       "x = \"\\e\"\n",
       "x = \"\\u00e9\"\n",
       "x = \"\\x41\"\n",
-      "x = \"\xC3\xA9\"\n",
+      "\xC3\xA9 = 1\n",
+      "x = \"\xC3\"\n",
+      "x = '\xC0\xAF'\n",
+      "x = \"\xED\xA0\x80\"\n",
+      "x = \"\xF4\x90\x80\x80\"\n",
+      "x = \"\xE2\x82\"\n",
+      "# \xF0\x9F\x98\n",
+      "# \x80\n",
       "\"\" = 1\n",
       "x = \"a\tb\x7f\"\n",
       "x = \"a\rb\"\n",
