@@ -1,5 +1,5 @@
 // The signed-in main window: header, tabs, the active tab's view, status bar and dialogs.
-import { lazy, Suspense, useEffect, useState } from "react";
+import { useEffect, useState } from "react";
 import { AppHeader } from "./AppHeader";
 import { MainTabs } from "./MainTabs";
 import { StatusBar } from "./StatusBar";
@@ -7,13 +7,10 @@ import { TabPanelView } from "./TabPanelView";
 import { tabsForScope } from "./tabs";
 import { useGlobalRefresh } from "./use-global-refresh";
 import { useTeamSync } from "./use-team-sync";
+import { SettingsDialog } from "../settings/SettingsDialog";
 import { UpdatePromptDialog } from "../update/UpdatePromptDialog";
-import { useBecameTrue } from "../../lib/use-became-true";
 import { useNavigationStore } from "../../stores/navigation";
 import { useScopeStore } from "../../stores/scope";
-
-// The settings dialog's code loads the first time it opens; from then on it stays mounted.
-const SettingsDialog = lazy(() => import("../settings/SettingsDialog").then((m) => ({ default: m.SettingsDialog })));
 
 export function MainShell() {
   const scope = useScopeStore((s) => s.scope);
@@ -22,7 +19,6 @@ export function MainShell() {
   const requestedTab = useNavigationStore((s) => s.requestedTab);
   const setActiveTab = useNavigationStore((s) => s.setActiveTab);
   const [settingsOpen, setSettingsOpen] = useState(false);
-  const settingsLoaded = useBecameTrue(settingsOpen);
   const tabs = tabsForScope(scope);
   const { isSyncRunning, lastSyncAt } = useTeamSync(scope);
   const refresh = useGlobalRefresh();
@@ -62,11 +58,7 @@ export function MainShell() {
         lastSyncAt={lastSyncAt}
         onRefresh={() => void refresh()}
       />
-      {settingsLoaded && (
-        <Suspense fallback={null}>
-          <SettingsDialog open={settingsOpen} onOpenChange={setSettingsOpen} />
-        </Suspense>
-      )}
+      <SettingsDialog open={settingsOpen} onOpenChange={setSettingsOpen} />
       <UpdatePromptDialog />
     </div>
   );
