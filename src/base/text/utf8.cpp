@@ -81,6 +81,13 @@ std::optional<DecodedChar> decode_utf8_at(std::string_view bytes, std::size_t po
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t bad = 0;
   for (std::size_t pos = 0; pos < bytes.size();) {
+    // Runs of ASCII, the bulk of most text, are passed over eight bytes at a time.
+    std::uint64_t word;
+    if (bytes.size() - pos >= 8 &&
+        (std::memcpy(&word, bytes.data() + pos, 8), (word & 0x8080808080808080ull) == 0)) {
+      pos += 8;
+      continue;
+    }
     const std::size_t n = sequence_length(bytes, pos, bad);
     if (n == 0)
       return false;

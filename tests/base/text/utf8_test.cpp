@@ -24,6 +24,14 @@ TEST(Utf8Test, LossyConversionReplacesEachMaximalIllFormedSubpart) {
       {"\xF0\x9F\x98"
        "x",
        kFffd + "x"},
+      // Faults after, between and inside long runs of ASCII.
+      {"0123456789abcdef\xC3\xA9", "0123456789abcdef\xC3\xA9"},
+      {"01234567\xFF"
+       "89abcdefgh",
+       "01234567" + kFffd + "89abcdefgh"},
+      {"0123456789\xE2\x80"
+       "abcdefghij",
+       "0123456789" + kFffd + "abcdefghij"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
