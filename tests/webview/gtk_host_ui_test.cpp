@@ -181,63 +181,102 @@ TEST_F(GtkHostUi, PageInvokesListensAndIsHeldToItsOrigin) {
     EXPECT_EQ(caller, "main");
 }
 
-// The hidden windows' pages wait for the visible window's report of its first painted screen,
-// and so does the application's work queued for that moment.
-TEST_F(GtkHostUi, HiddenWindowsLoadOnceTheVisiblePageReportsItsFirstScreen) {
-  auto host = webview::make_gtk_host({});
-  ASSERT_TRUE(host.has_value()) << host.error().message();
-  auto context = webview_test::test_context();
-  context.config.windows.resize(2); // "main" and the hidden "cropper"
-  context.config.windows[0].url = "shown.html";
+namespace {
 
+// The visible "main" window on `main_page` beside the hidden "cropper" on the test page, whose
+// script calls the native side as soon as it runs: what the native side saw, and when.
+struct HiddenPageWatch {
   std::mutex mutex;
   std::condition_variable changed;
   bool main_ready = false;
   bool cropper_called = false;
   bool shown_task_ran = false;
-  bool cropper_called_before_go = false;
-  webview::Builder builder;
-  builder.setup([&](const webview::AppHandle& app) -> std::expected<void, webview::StartupError> {
-    app.after_first_page_shown([&] {
-      std::lock_guard lock(mutex);
-      shown_task_ran = true;
-      changed.notify_all();
+
+  static webview::Context context(std::string main_page) {
+    auto context = webview_test::test_context();
+    context.config.windows.resize(2);
+    context.config.windows[0].url = std::move(main_page);
+    return context;
+  }
+
+  webview::Builder builder() {
+    webview::Builder builder;
+    builder.setup(
+        [this](const webview::AppHandle& app) -> std::expected<void, webview::StartupError> {
+          app.after_first_page_shown([this] { note([this] { shown_task_ran = true; }); });
+          return {};
+        });
+    builder.invoke_handler([this](const webview::AppHandle&, webview::Invocation inv) {
+      inv.reply.resolve("null");
+      note([&] {
+        main_ready = main_ready || (inv.caller.window_label == "main" && inv.command == "ready");
+        cropper_called = cropper_called || inv.caller.window_label == "cropper";
+      });
     });
-    return {};
-  });
-  builder.invoke_handler([&](const webview::AppHandle&, webview::Invocation inv) {
-    inv.reply.resolve("null");
+    return builder;
+  }
+
+  template <typename F> void note(F change) {
     std::lock_guard lock(mutex);
-    if (inv.caller.window_label == "main" && inv.command == "ready")
-      main_ready = true;
-    if (inv.caller.window_label == "cropper")
-      cropper_called = true;
+    change();
     changed.notify_all();
-  });
-  auto app = builder.build(std::move(context), std::move(*host));
+  }
+};
+
+} // namespace
+
+// The hidden windows' pages wait for the visible window's report of its first painted screen,
+// and so does the application's work queued for that moment.
+TEST_F(GtkHostUi, HiddenWindowsLoadOnceTheVisiblePageReportsItsFirstScreen) {
+  auto host = webview::make_gtk_host({});
+  ASSERT_TRUE(host.has_value()) << host.error().message();
+  HiddenPageWatch seen;
+  auto app = seen.builder().build(HiddenPageWatch::context("shown.html"), std::move(*host));
   ASSERT_TRUE(app.has_value());
   auto handle = app->handle();
 
   bool finished = false;
+  bool cropper_called_before_go = false;
   std::thread driver([&] {
-    std::unique_lock lock(mutex);
-    if (!changed.wait_for(lock, 60s, [&] { return main_ready; })) {
+    std::unique_lock lock(seen.mutex);
+    if (!seen.changed.wait_for(lock, 60s, [&] { return seen.main_ready; })) {
       handle.exit(1);
       return;
     }
     // Loaded and listening, but no report yet: the hidden page waits.
-    changed.wait_for(lock, 1s, [&] { return cropper_called; });
-    cropper_called_before_go = cropper_called || shown_task_ran;
+    seen.changed.wait_for(lock, 1s, [&] { return seen.cropper_called; });
+    cropper_called_before_go = seen.cropper_called || seen.shown_task_ran;
     EXPECT_TRUE(handle.emit_to("main", "go", "null"));
-    finished = changed.wait_for(lock, 60s, [&] { return cropper_called && shown_task_ran; });
+    finished = seen.changed.wait_for(lock, 60s,
+                                     [&] { return seen.cropper_called && seen.shown_task_ran; });
     handle.exit(0);
   });
   app->run();
   driver.join();
 
-  EXPECT_TRUE(main_ready) << "the main page did not start";
+  EXPECT_TRUE(seen.main_ready) << "the main page did not start";
   EXPECT_FALSE(cropper_called_before_go) << "the hidden page loaded before the report";
   EXPECT_TRUE(finished) << "the hidden page did not load after the report";
+}
+
+// A page that never reports (no script, or one that failed) still lets the hidden pages load, a
+// few seconds after its own load.
+TEST_F(GtkHostUi, HiddenWindowsStillLoadWhenTheVisiblePageNeverReports) {
+  auto host = webview::make_gtk_host({});
+  ASSERT_TRUE(host.has_value()) << host.error().message();
+  HiddenPageWatch seen;
+  auto app = seen.builder().build(HiddenPageWatch::context("about.html"), std::move(*host));
+  ASSERT_TRUE(app.has_value());
+  auto handle = app->handle();
+  bool loaded = false;
+  std::thread driver([&] {
+    std::unique_lock lock(seen.mutex);
+    loaded = seen.changed.wait_for(lock, 60s, [&] { return seen.cropper_called; });
+    handle.exit(0);
+  });
+  app->run();
+  driver.join();
+  EXPECT_TRUE(loaded) << "the hidden page never loaded";
 }
 
 namespace {
