@@ -1,10 +1,13 @@
 // Front-end figures: the embedded bundle's files with their Brotli-compressed sizes (the form
 // the program carries; goal: main script under 250 KB), and the time from the creation of the
 // real main window to the first paint of the signed-in shell (goal: under 300 ms), over the
-// real GTK/WebKitGTK host (under xvfb-run when there is no display). The commands of a signed-in
-// start are answered here. The page reports through its bridge once the browser has painted
-// the screen it starts with (the frame after the shell's commit has been rendered); that report
-// ends the measure, as it is what lets the program go on with the hidden windows' pages.
+// real GTK/WebKitGTK host (under xvfb-run when there is no display). The time is given twice:
+// from the end of window creation (the setup hook), and from its start (the application's
+// build call), which adds WebKit's own set-up of the first view and the launch of its web
+// process. The commands of a signed-in start are answered here. The page reports through its
+// bridge once the browser has painted the screen it starts with (the frame after the shell's
+// commit has been rendered); that report ends the measure, as it is what lets the program go on
+// with the hidden windows' pages.
 // BF_BENCH_TRACE=1 prints each command with its time and arguments.
 #include "brotli_text.hpp"
 #include "xvfb_reexec.hpp"
@@ -21,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -30,7 +34,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRuns = 5;
+constexpr int kRuns = 11;
 
 void print_bundle() {
   const auto& table = desktop::context::kFrontendAssets;
@@ -87,9 +91,13 @@ const webview::EmbeddedAssetTable& plain_table() {
   return table;
 }
 
-// One start of the program's windows; the milliseconds from the windows' creation (the setup
-// hook runs right after it) to the page's report of its first painted screen.
-double first_paint_ms(bool plain) {
+struct FirstPaint {
+  double after_creation_ms = 0; // from the setup hook, which runs once the windows exist
+  double with_creation_ms = 0;  // from the build call that creates them
+};
+
+// One start of the program's windows, timed to the page's report of its first painted screen.
+FirstPaint first_paint(bool plain) {
   auto host = webview::make_gtk_host();
   if (!host) {
     fmt::print(stderr, "cannot start the GTK host: {}\n", host.error().message());
@@ -135,13 +143,17 @@ double first_paint_ms(bool plain) {
   auto context = desktop::context::generate_context(desktop::context::kFrontendAssets);
   if (plain)
     context.assets = std::make_shared<webview::EmbeddedAssets>(plain_table());
+  const Clock::time_point building = Clock::now();
   auto app = builder.build(std::move(context), std::move(*host));
   if (!app) {
     fmt::print(stderr, "cannot build the application: {}\n", app.error().message());
     std::exit(1);
   }
   app->run();
-  return std::chrono::duration<double, std::milli>(painted - created).count();
+  const auto ms = [](Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+  };
+  return {.after_creation_ms = ms(painted - created), .with_creation_ms = ms(painted - building)};
 }
 
 } // namespace
@@ -158,35 +170,53 @@ int main(int argc, char** argv) {
       std::_Exit(2);
     });
     watchdog.detach();
-    fmt::print("{:.3f}\n", first_paint_ms(std::string_view(argv[1]) == "--plain"));
+    const FirstPaint times = first_paint(std::string_view(argv[1]) == "--plain");
+    fmt::print("{:.3f} {:.3f}\n", times.after_creation_ms, times.with_creation_ms);
     return 0;
   }
   print_bundle();
-  // Each start in a fresh process, as the program itself starts.
-  const auto median_of = [&](std::string_view mode, std::vector<double>& runs) {
+  // Each start in a fresh process, as the program itself starts; the shell and the one-script
+  // page take turns, so that a change in the machine's load falls on both alike.
+  const auto start_once = [&](std::string_view mode) -> std::optional<FirstPaint> {
     const std::string command = fmt::format("'{}' {} 2>/dev/null", argv[0], mode);
-    for (int i = 0; i < kRuns; ++i) {
-      FILE* child = ::popen(command.c_str(), "r");
-      char line[64] = {};
-      if (child == nullptr || std::fgets(line, sizeof line, child) == nullptr)
-        return false;
-      ::pclose(child);
-      runs.push_back(std::strtod(line, nullptr));
-    }
-    std::ranges::sort(runs);
-    return true;
+    FILE* child = ::popen(command.c_str(), "r");
+    if (child == nullptr)
+      return std::nullopt;
+    FirstPaint times;
+    const int read =
+        std::fscanf(child, "%lf %lf", &times.after_creation_ms, &times.with_creation_ms);
+    ::pclose(child);
+    if (read != 2)
+      return std::nullopt;
+    return times;
   };
-  std::vector<double> shell;
-  std::vector<double> plain;
-  if (!median_of("--once", shell) || !median_of("--plain", plain)) {
-    fmt::print(stderr, "a start of the window failed\n");
-    return 1;
+  std::vector<FirstPaint> shell;
+  std::vector<FirstPaint> plain;
+  for (int i = 0; i < kRuns; ++i) {
+    const auto shell_run = start_once("--once");
+    const auto plain_run = start_once("--plain");
+    if (!shell_run || !plain_run) {
+      fmt::print(stderr, "a start of the window failed\n");
+      return 1;
+    }
+    shell.push_back(*shell_run);
+    plain.push_back(*plain_run);
   }
-  fmt::print("first paint of the signed-in shell after window creation: median {:.0f} ms "
-             "(min {:.0f}, max {:.0f}, {} runs)\n",
-             shell[shell.size() / 2], shell.front(), shell.back(), shell.size());
-  fmt::print("the same windows over a one-script page, first paint: median {:.0f} ms "
-             "(min {:.0f}, max {:.0f})\n",
-             plain[plain.size() / 2], plain.front(), plain.back());
+  const auto report = [](std::string_view what, const std::vector<FirstPaint>& runs,
+                         double FirstPaint::*field) {
+    std::vector<double> ms;
+    for (const auto& run : runs)
+      ms.push_back(run.*field);
+    std::ranges::sort(ms);
+    fmt::print("{}: median {:.0f} ms (min {:.0f}, max {:.0f}, {} runs)\n", what, ms[ms.size() / 2],
+               ms.front(), ms.back(), ms.size());
+  };
+  report("first paint of the signed-in shell after window creation", shell,
+         &FirstPaint::after_creation_ms);
+  report("the same windows over a one-script page, first paint", plain,
+         &FirstPaint::after_creation_ms);
+  report("first paint of the signed-in shell, window creation included", shell,
+         &FirstPaint::with_creation_ms);
+  report("the one-script page, window creation included", plain, &FirstPaint::with_creation_ms);
   return 0;
 }
