@@ -12,7 +12,9 @@
 
 #include <cstdlib>
 #include <fmt/format.h>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace webview {
@@ -70,10 +72,12 @@ private:
 
   void serve(WebKitURISchemeRequest* request);
   void load_hidden_pages();
-  void load_hidden_pages_later();
   void refuse(std::string_view url);
   void flush_outbox();
   void destroyed(const std::string& label);
+  // Runs `task` on the main loop, after `delay_ms` and at `priority`, if this host still exists
+  // by then. Any thread may call it.
+  void later(gint priority, guint delay_ms, std::function<void(GtkHost&)> task);
 
   GtkHostOptions options_;
   std::unique_ptr<NativeMenus> menus_ = make_gtk_native_menus();
@@ -152,7 +156,12 @@ std::expected<void, HostError> GtkHost::create_windows(const std::vector<WindowC
     std::string url = fmt::format("{}{}{}", kAppOrigin, separator, config.url);
     if (config.visible) {
       raw->on_page_shown = [this] { load_hidden_pages(); };
-      raw->on_first_load = [this] { load_hidden_pages_later(); };
+      // A page that never reports its first screen (a script that failed, a page without the
+      // bridge call) still lets the hidden windows load, a while after it has loaded.
+      raw->on_first_load = [this] {
+        later(G_PRIORITY_DEFAULT, kHiddenPagesFallbackMs,
+              [](GtkHost& host) { host.load_hidden_pages(); });
+      };
       // The load goes first: the web process starts while the window is realised and mapped.
       raw->load(url);
       raw->show_at_start();
@@ -170,23 +179,31 @@ std::expected<void, HostError> GtkHost::create_windows(const std::vector<WindowC
 
 void GtkHost::destroyed(const std::string& label) {
   // The window's widgets are gone; drop our record after the signal returns.
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        auto* pair = static_cast<std::pair<std::shared_ptr<GtkHost*>, std::string>*>(data);
-        GtkHost* host = *pair->first;
-        if (host == nullptr)
-          return G_SOURCE_REMOVE;
-        host->windows_.erase(pair->second);
-        std::erase(host->order_, pair->second);
-        if (host->windows_.empty())
-          host->exit(0);
-        return G_SOURCE_REMOVE;
-      },
-      new std::pair<std::shared_ptr<GtkHost*>, std::string>(self_, label),
-      [](gpointer data) {
-        delete static_cast<std::pair<std::shared_ptr<GtkHost*>, std::string>*>(data);
-      });
+  later(G_PRIORITY_DEFAULT, 0, [label](GtkHost& host) {
+    host.windows_.erase(label);
+    std::erase(host.order_, label);
+    if (host.windows_.empty())
+      host.exit(0);
+  });
+}
+
+void GtkHost::later(gint priority, guint delay_ms, std::function<void(GtkHost&)> task) {
+  struct Queued {
+    std::shared_ptr<GtkHost*> host;
+    std::function<void(GtkHost&)> task;
+  };
+  const GSourceFunc run = [](gpointer data) -> gboolean {
+    auto* queued = static_cast<Queued*>(data);
+    if (GtkHost* host = *queued->host)
+      queued->task(*host);
+    return G_SOURCE_REMOVE;
+  };
+  const GDestroyNotify drop = [](gpointer data) { delete static_cast<Queued*>(data); };
+  auto* queued = new Queued{self_, std::move(task)};
+  if (delay_ms == 0)
+    g_idle_add_full(priority, run, queued, drop);
+  else
+    g_timeout_add_full(priority, delay_ms, run, queued, drop);
 }
 
 void GtkHost::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) {
@@ -258,16 +275,7 @@ void GtkHost::post_to_page(std::string_view webview_label, std::string message) 
   }
   // Answers and events go ahead of the loop's ordinary work: a page waiting on an answer is
   // the latency the user feels. Whatever has queued up by then goes to each page in one call.
-  g_idle_add_full(
-      G_PRIORITY_HIGH,
-      [](gpointer data) -> gboolean {
-        GtkHost* host = *static_cast<std::shared_ptr<GtkHost*>*>(data)->get();
-        if (host != nullptr)
-          host->flush_outbox();
-        return G_SOURCE_REMOVE;
-      },
-      new std::shared_ptr<GtkHost*>(self_),
-      [](gpointer data) { delete static_cast<std::shared_ptr<GtkHost*>*>(data); });
+  later(G_PRIORITY_HIGH, 0, [](GtkHost& host) { host.flush_outbox(); });
 }
 
 void GtkHost::flush_outbox() {
@@ -293,20 +301,6 @@ void GtkHost::load_hidden_pages() {
     first_page_shown_ = true;
     delegate_->on_first_page_shown();
   }
-}
-
-// A page that never reports its first screen (a script that failed, a page without the
-// bridge call) still lets the hidden windows load, a while after it has loaded.
-void GtkHost::load_hidden_pages_later() {
-  g_timeout_add_full(
-      G_PRIORITY_DEFAULT, kHiddenPagesFallbackMs,
-      [](gpointer data) -> gboolean {
-        if (GtkHost* host = *static_cast<std::shared_ptr<GtkHost*>*>(data)->get())
-          host->load_hidden_pages();
-        return G_SOURCE_REMOVE;
-      },
-      new std::shared_ptr<GtkHost*>(self_),
-      [](gpointer data) { delete static_cast<std::shared_ptr<GtkHost*>*>(data); });
 }
 
 void GtkHost::run_on_main(std::function<void()> task) {

@@ -1,11 +1,12 @@
 #include "desktop/commands/project/images/image_format.hpp"
 
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <utility>
 
 #include "base/crypto/base64.hpp"
-#include "base/text/utf8.hpp"
+#include "base/text/lowercase.hpp"
 
 namespace desktop::commands::images {
 namespace {
@@ -19,12 +20,9 @@ constexpr std::array<std::pair<std::string_view, ImageType>, 4> kFormats{{
     {"webp", {"image/webp", ImageFormat::WebP}},
 }};
 
+// '/' everywhere, and the system's own separator ('\\' on Windows).
 bool is_separator(char c) {
-#ifdef _WIN32
-  return c == '/' || c == '\\';
-#else
-  return c == '/';
-#endif
+  return c == '/' || c == std::filesystem::path::preferred_separator;
 }
 
 // The last component of a path, trailing separators ignored; none for "", "/", "." and "..".
@@ -57,13 +55,10 @@ std::expected<ImageType, AppError> image_mime_type_for_path(std::string_view pat
   };
   const auto name = last_component(path);
   const auto ext = name ? extension(*name) : std::nullopt;
-  if (!ext || !base::text::is_valid_utf8(*ext))
+  if (!ext)
     return unsupported();
-  // No letter outside ASCII lower-cases to one of the table's, so ASCII folding decides alike.
-  std::string lower(*ext);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
+  // Bytes that are not UTF-8 stay as they are, so such an extension matches no entry.
+  const std::string lower = base::text::to_lowercase(*ext);
   for (const auto& [key, type] : kFormats)
     if (lower == key)
       return type;
