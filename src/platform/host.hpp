@@ -24,6 +24,10 @@ struct HostFacts {
   char path_list_separator;
   // Folder holding the Houdini installs ("/opt").
   std::string_view houdini_install_root;
+  // The SideFX Launcher's command-line installer, where the Launcher puts it.
+  std::string_view sidefx_launcher_cli;
+  // The last extension of a SideFX Houdini installer download ("exe", or "gz" of ".tar.gz").
+  std::string_view sidefx_installer_extension;
   // File name of the uv release archive for this host.
   std::string_view uv_archive_name;
   // Layout of a Python virtual environment.

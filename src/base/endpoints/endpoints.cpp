@@ -1,5 +1,7 @@
 #include "base/endpoints/endpoints.hpp"
 
+#include "platform/host.hpp"
+
 #include <cstdlib>
 
 namespace base::endpoints {
@@ -27,6 +29,14 @@ std::string uv_release_origin() {
 
 std::string cloud_registry_url() {
   return cloud_api_origin() + "/v1/registry";
+}
+
+std::string houdini_install_root() {
+  return setting(platform::host().houdini_install_root, kHoudiniInstallRootVariable);
+}
+
+std::string sidefx_launcher_cli() {
+  return setting(platform::host().sidefx_launcher_cli, kSidefxLauncherCliVariable);
 }
 
 } // namespace base::endpoints

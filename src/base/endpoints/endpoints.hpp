@@ -1,6 +1,7 @@
-// The base addresses of the outside services the program talks to. They are fixed when the
-// program is built; a build made with BF_ENDPOINT_OVERRIDES (the test builds) lets the
-// environment replace them, so that tests point them at loopback stand-ins.
+// The base addresses of the outside services the program talks to, and the places of the
+// outside programs it runs. They are fixed when the program is built; a build made with
+// BF_ENDPOINT_OVERRIDES (the test builds) lets the environment replace them, so that tests
+// point them at loopback stand-ins.
 #pragma once
 
 #include <string>
@@ -26,5 +27,13 @@ std::string uv_release_origin();
 
 // The cloud service's package registry: the API's origin followed by "/v1/registry".
 std::string cloud_registry_url();
+
+// Where the SideFX Houdini installs and the SideFX Launcher's command-line installer are looked
+// for: the host's places (platform::host()), which builds that allow overrides let the
+// environment move, so that tests use a folder and a program of their own.
+inline constexpr std::string_view kHoudiniInstallRootVariable = "BF_HOUDINI_INSTALL_ROOT";
+inline constexpr std::string_view kSidefxLauncherCliVariable = "BF_SIDEFX_LAUNCHER_CLI";
+std::string houdini_install_root();
+std::string sidefx_launcher_cli();
 
 } // namespace base::endpoints

@@ -196,7 +196,7 @@ const ClientOptions& Client::options() const {
 std::expected<Response, HttpError> Client::send(const Request& request,
                                                 const std::atomic<bool>* cancel) const {
   std::string body;
-  const detail::BodyWriter writer = [&](int, std::span<const char> piece) {
+  const detail::BodyWriter writer = [&](int, const Headers&, std::span<const char> piece) {
     body.append(piece.data(), piece.size());
     return detail::Take::More;
   };
@@ -209,10 +209,19 @@ std::expected<Response, HttpError> Client::send(const Request& request,
 std::expected<Response, HttpError> Client::stream(const Request& request, const BodySink& sink,
                                                   const Progress& progress,
                                                   const std::atomic<bool>* cancel) const {
-  const detail::BodyWriter writer = [&](int, std::span<const char> piece) {
+  const detail::BodyWriter writer = [&](int, const Headers&, std::span<const char> piece) {
     return sink(piece) ? detail::Take::More : detail::Take::Stop;
   };
   return run(*shared_, request, writer, progress ? &progress : nullptr, cancel, false);
+}
+
+std::expected<Response, HttpError> Client::receive(const Request& request, const HeadBodySink& sink,
+                                                   const std::atomic<bool>* cancel) const {
+  const detail::BodyWriter writer = [&](int status, const Headers& headers,
+                                        std::span<const char> piece) {
+    return sink(ResponseHead{status, headers}, piece) ? detail::Take::More : detail::Take::Stop;
+  };
+  return run(*shared_, request, writer, nullptr, cancel, true);
 }
 
 std::expected<Downloaded, HttpError> Client::download(const Request& request,
@@ -220,7 +229,7 @@ std::expected<Downloaded, HttpError> Client::download(const Request& request,
                                                       const Progress& progress,
                                                       const std::atomic<bool>* cancel) const {
   detail::FileWriter target(file);
-  const detail::BodyWriter writer = [&](int status, std::span<const char> piece) {
+  const detail::BodyWriter writer = [&](int status, const Headers&, std::span<const char> piece) {
     if (status < 200 || status > 299)
       return detail::Take::Enough;
     return target.write(piece) ? detail::Take::More : detail::Take::Stop;

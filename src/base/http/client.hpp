@@ -69,6 +69,14 @@ struct Response {
 
 // Receives the body piece by piece; returning false ends the transfer as cancelled.
 using BodySink = std::function<bool(std::span<const char> piece)>;
+// The status and headers of the final response, as a body piece arrives.
+struct ResponseHead {
+  int status = 0;
+  const Headers& headers;
+};
+// Receives the final response's head with each piece of its body; returning false ends the
+// transfer as cancelled.
+using HeadBodySink = std::function<bool(const ResponseHead& head, std::span<const char> piece)>;
 // Body bytes received so far and the announced total, when known.
 using Progress = std::function<void(std::uint64_t received, std::optional<std::uint64_t> total)>;
 
@@ -95,6 +103,12 @@ public:
   std::expected<Response, HttpError> stream(const Request& request, const BodySink& sink,
                                             const Progress& progress = {},
                                             const std::atomic<bool>* cancel = nullptr) const;
+
+  // The body as the server has it (never asked for compressed, so a file's bytes arrive
+  // unchanged) goes to `sink` with the response's head, for callers that write and check a
+  // download their own way. The response returned has an empty body.
+  std::expected<Response, HttpError> receive(const Request& request, const HeadBodySink& sink,
+                                             const std::atomic<bool>* cancel = nullptr) const;
 
   // For a status of 200 to 299 the body is written to `file` (created or truncated, synced
   // to the disk at the end) with its SHA-256 computed on the way; an empty body leaves an

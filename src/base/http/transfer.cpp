@@ -88,7 +88,8 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     exchange.too_large = true;
     return 0;
   }
-  const Take take = exchange.settings.writer(exchange.status, std::span<const char>(data, n));
+  const Take take =
+      exchange.settings.writer(exchange.status, exchange.headers, std::span<const char>(data, n));
   if (take != Take::More) {
     exchange.stopped = take;
     return 0;

@@ -30,8 +30,9 @@ void release_handle(EasyHandle* handle);
 // What a body writer wants after a piece: more, nothing more but the exchange is fine (the
 // response is returned as it stands), or a stop that fails the exchange as cancelled.
 enum class Take { More, Enough, Stop };
-// Receives the final response's body with its status.
-using BodyWriter = std::function<Take(int status, std::span<const char> piece)>;
+// Receives the final response's body with its status and headers.
+using BodyWriter =
+    std::function<Take(int status, const Headers& headers, std::span<const char> piece)>;
 
 // One exchange: what is sent.
 struct Hop {
