@@ -65,6 +65,9 @@ std::expected<Path, AppError> archives_dir() {
 std::expected<Path, AppError> downloads_dir() {
   return app_subdir("downloads");
 }
+std::expected<Path, AppError> houdini_installs_dir() {
+  return app_subdir("houdini");
+}
 std::expected<Path, AppError> projects_dir() {
   return app_subdir("projects");
 }

@@ -27,6 +27,9 @@ inline constexpr std::string_view kErrorReportsDirName = "error-reports";
 std::expected<Path, AppError> app_home_dir();
 std::expected<Path, AppError> archives_dir();
 std::expected<Path, AppError> downloads_dir();
+// `houdini`: the Houdini builds this application installs for the user on hosts where an
+// install needs no administrator (Linux), one `hfs<version>` folder each.
+std::expected<Path, AppError> houdini_installs_dir();
 std::expected<Path, AppError> projects_dir();
 std::expected<Path, AppError> logs_dir();
 // `profiles` inside the logs folder: profiler output lives with the logs.

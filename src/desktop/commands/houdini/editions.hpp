@@ -11,6 +11,11 @@
 
 namespace desktop::commands {
 
+// Stores the project's edition on this machine; "auto" removes the stored choice.
+std::expected<Unit, AppError> set_project_houdini_edition(const CommandContext& context,
+                                                          std::string project_id,
+                                                          db::HoudiniEdition edition);
+
 // Every overridden edition by target id; projects on "auto" are absent.
 std::expected<std::map<std::string, db::HoudiniEdition>, AppError>
 list_project_houdini_editions(const CommandContext& context);
