@@ -34,10 +34,16 @@ std::string organization_query(const std::optional<std::string>& organization) {
 std::string sidefx_download_path(std::string_view product, std::string_view version,
                                  std::string_view build,
                                  const std::optional<std::string>& organization) {
+  return sidefx_download_path(product, version, build, platform::host().sidefx_build_platform,
+                              organization);
+}
+
+std::string sidefx_download_path(std::string_view product, std::string_view version,
+                                 std::string_view build, std::string_view platform,
+                                 const std::optional<std::string>& organization) {
   return fmt::format("/v1/houdini/download-url?product={}&version={}&build={}&platform={}{}",
                      percent_encode_component(product), percent_encode_component(version),
-                     percent_encode_component(build),
-                     percent_encode_component(platform::host().sidefx_build_platform),
+                     percent_encode_component(build), percent_encode_component(platform),
                      organization_query(organization));
 }
 

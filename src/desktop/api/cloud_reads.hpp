@@ -41,6 +41,10 @@ std::string organization_query(const std::optional<std::string>& organization);
 std::string sidefx_download_path(std::string_view product, std::string_view version,
                                  std::string_view build,
                                  const std::optional<std::string>& organization);
+// The same for the SideFX platform id `platform`.
+std::string sidefx_download_path(std::string_view product, std::string_view version,
+                                 std::string_view build, std::string_view platform,
+                                 const std::optional<std::string>& organization);
 
 // /v1/houdini/builds?platform=..[&version=..][&only_production=false] and the organization
 // part; only_production=false is added only when `only_production` is given as false.
