@@ -26,7 +26,9 @@
 #include "desktop/commands/creator/package_links.hpp"
 #include "desktop/commands/cropper/cropper_window.hpp"
 #include "desktop/commands/hooks/bf_setup_result.hpp"
+#include "desktop/commands/houdini/discovery.hpp"
 #include "desktop/commands/houdini/editions.hpp"
+#include "desktop/commands/houdini/uninstall.hpp"
 #include "desktop/commands/logs/error_report.hpp"
 #include "desktop/commands/logs/log_tail.hpp"
 #include "desktop/commands/logs/logs_window.hpp"
@@ -35,6 +37,7 @@
 #include "desktop/commands/project/launch/hython_result.hpp"
 #include "desktop/commands/project/launch/profiler.hpp"
 #include "desktop/commands/project/launch_types.hpp"
+#include "desktop/commands/project/prepare/prepare_project.hpp"
 #include "desktop/commands/project/scripts_types.hpp"
 #include "desktop/commands/project/verify_types.hpp"
 #include "desktop/commands/sessions/session_view.hpp"
@@ -43,7 +46,14 @@
 #include "desktop/commands/settings/recovery_notice.hpp"
 #include "desktop/commands/settings/settings.hpp"
 #include "desktop/commands/settings/settings_types.hpp"
+#include "desktop/commands/sidefx/builds.hpp"
+#include "desktop/commands/sidefx/download.hpp"
+#include "desktop/commands/sidefx/download_manager.hpp"
+#include "desktop/commands/sidefx/install.hpp"
+#include "desktop/commands/sidefx/launcher_cli.hpp"
+#include "desktop/commands/sidefx/launcher_install.hpp"
 #include "desktop/commands/sidefx/platform_id.hpp"
+#include "desktop/commands/sidefx/symbols.hpp"
 #include "desktop/commands/sync/sync_types.hpp"
 #include "desktop/commands/teams/team_project_drafts.hpp"
 #include "desktop/commands/window/minimize_to_tray.hpp"
@@ -179,7 +189,8 @@ std::vector<CommandDef> make_command_table() {
           "prepare_project", {"project_id"}, kAsync,
           " Prepares a project for launch: resolves it through `project_target`; team projects "
           "refresh the cache with the draft overlay first. One entry point, so Install and Launch "
-          "see the same view."),
+          "see the same view.",
+          &commands::prepare_project_command),
       fallible<PackageVerifyReport, std::vector<std::string>, std::optional<std::string>>(
           "verify_project_packages", {"package_specs", "target_id"}, kAsync,
           " Checks that every package specification of a project can still be installed as "
@@ -224,19 +235,24 @@ std::vector<CommandDef> make_command_table() {
           "\"package_error\"."),
 
       // Houdini installations and editions
-      fallible<std::vector<HoudiniInstallation>>("discover_houdini_installations", {}, kAsync, ""),
+      fallible<std::vector<HoudiniInstallation>>("discover_houdini_installations", {}, kAsync, "",
+                                                 &commands::discover_houdini_installations_command),
       fallible<HoudiniInstallation, std::string>("validate_houdini_installation", {"path"}, kAsync,
-                                                 ""),
+                                                 "",
+                                                 &commands::validate_houdini_installation_command),
       fallible<Unit, std::string>("uninstall_houdini", {"path"}, kAsync,
                                   " Uninstalls a Houdini installation: its files, and its database "
-                                  "record when it is managed."),
+                                  "record when it is managed.",
+                                  &commands::uninstall_houdini_command),
       fallible<Unit, std::vector<std::string>>(
           "uninstall_houdini_batch", {"paths"}, kAsync,
-          " Uninstalls several Houdini installations behind a single elevation prompt."),
+          " Uninstalls several Houdini installations behind a single elevation prompt.",
+          &commands::uninstall_houdini_batch_command),
       fallible<Unit, std::string, db::HoudiniEdition>(
           "set_project_houdini_edition", {"project_id", "edition"}, kAsync,
           " Sets the per-machine Houdini edition preference of a project (personal or team, keyed "
-          "by target id); never synced or shared; `auto` clears it."),
+          "by target id); never synced or shared; `auto` clears it.",
+          &commands::set_project_houdini_edition),
       fallible<std::map<std::string, db::HoudiniEdition>>(
           "list_project_houdini_editions", {}, kAsync,
           " Every project's overridden Houdini edition keyed by target id; projects on `auto` are "
@@ -466,19 +482,23 @@ std::vector<CommandDef> make_command_table() {
 
       // SideFX builds
       fallible<SideFxBuildsResponse, std::optional<std::string>, std::optional<bool>,
-               std::optional<std::string>>(
-          "sidefx_list_builds", {"version", "only_production", "organization"}, kAsync, ""),
+               std::optional<std::string>>("sidefx_list_builds",
+                                           {"version", "only_production", "organization"}, kAsync,
+                                           "", &commands::sidefx_list_builds),
       fallible<std::string, std::string, std::string, std::string, std::optional<std::string>,
                std::optional<std::string>>(
           "sidefx_download_build", {"product", "version", "build", "platform", "organization"},
-          kAsync, ""),
-      fallible<Unit, std::string>("sidefx_cancel_download", {"download_id"}, kAsync, ""),
+          kAsync, "", &commands::sidefx_download_build),
+      fallible<Unit, std::string>("sidefx_cancel_download", {"download_id"}, kAsync, "",
+                                  &commands::sidefx_cancel_download),
       fallible<Unit, std::string, std::string, bool, std::string, std::string>(
           "sidefx_install_build",
-          {"download_id", "installer_path", "accept_eula", "version", "build_number"}, kAsync, ""),
-      plain<bool>("sidefx_has_launcher_cli", {}, kAsync, ""),
+          {"download_id", "installer_path", "accept_eula", "version", "build_number"}, kAsync, "",
+          &commands::sidefx_install_build),
+      plain<bool>("sidefx_has_launcher_cli", {}, kAsync, "", &commands::sidefx_has_launcher_cli),
       fallible<Unit, std::string, std::string, std::string>(
-          "sidefx_install_via_launcher", {"download_id", "version", "build_number"}, kAsync, ""),
+          "sidefx_install_via_launcher", {"download_id", "version", "build_number"}, kAsync, "",
+          &commands::sidefx_install_via_launcher),
       plain<std::string>(
           "sidefx_get_platform_id", {}, kAsync,
           " SideFX platform id of this host (such as \"win64\", \"macosx_arm64\", \"linux\"), so "
@@ -490,7 +510,8 @@ std::vector<CommandDef> make_command_table() {
           "root of `version` through installation discovery, downloads the build's separate "
           "symbols zip (SideFX's `pdb_download_url`) and extracts it into the install. Any install "
           "(Launcher or direct download); a clear error when the build or platform has no symbols "
-          "archive or the install is not found."),
+          "archive or the install is not found.",
+          &commands::sidefx_install_symbols),
 
       // Houdini sessions
       fallible<std::vector<SessionView>>("sessions_list", {}, kInline, ""),

@@ -10,6 +10,7 @@
 #include "desktop/bindings/builder.hpp"
 #include "desktop/bindings/dispatch.hpp"
 #include "desktop/commands/auth/oauth_state.hpp"
+#include "desktop/commands/sidefx/download_manager.hpp"
 #include "desktop/commands/window/minimize_to_tray.hpp"
 #include "desktop/commands/window/window_placement.hpp"
 #include "desktop/context/application_context.hpp"
@@ -43,6 +44,7 @@ bool automation_requested() {
 void register_managed_state(webview::Builder& builder) {
   // The one HTTP client of every cloud call: 30 s to connect, 60 s for a whole request.
   builder.manage_shared(std::make_shared<api::ApiClient>());
+  builder.manage_shared(std::make_shared<commands::SideFxDownloadManager>());
   builder.manage(commands::auth::OAuthState{});
   builder.manage(MinimizeToTrayFlag{true});
 }

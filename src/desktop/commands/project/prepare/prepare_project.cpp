@@ -1,0 +1,70 @@
+#include "desktop/commands/project/prepare/prepare_project.hpp"
+
+#include "base/log/log.hpp"
+#include "desktop/commands/managed_state.hpp"
+#include "desktop/commands/project/prepare/prepare_houdini.hpp"
+#include "desktop/db/project_target.hpp"
+
+namespace desktop::commands {
+namespace {
+
+constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::project::prepare";
+
+} // namespace
+
+std::expected<void, AppError> prepare_project_inner(const PreparationContext& context) {
+  const Project& project = context.project;
+  base::log::info(kTarget, "Preparing project '{}' (id={}, houdini={})", project.name, project.id,
+                  project.houdini_version);
+  context.emit(PreparationPhase::Checking, "Checking Houdini installation...");
+  if (auto houdini = prepare_houdini(context); !houdini)
+    return houdini;
+  context.emit(PreparationPhase::SyncingPackages, "Setting up project...");
+  base::log::info(kTarget, "Preparation complete for project {}", project.id);
+  context.emit(PreparationPhase::Complete, "Project is ready", 100.0);
+  return {};
+}
+
+std::expected<void, AppError> prepare_project(const api::ApiClient& api,
+                                              SideFxDownloadManager& downloads,
+                                              const std::string& project_id,
+                                              const PreparationEvents& events) {
+  std::optional<db::ProjectTarget> target;
+  {
+    auto db = db::open_db();
+    if (!db)
+      return std::unexpected(std::move(db.error()));
+    auto found = db::project_target(*db, project_id);
+    if (!found)
+      return std::unexpected(std::move(found.error()));
+    target = std::move(*found);
+  }
+  if (const Project* personal = target->personal()) {
+    PreparationContext context{api,          downloads,
+                               *personal,    personal->organization_slug.value_or("personal"),
+                               personal->id, events};
+    return prepare_project_inner(context);
+  }
+  emit_preparation_progress(events, project_id, PreparationPhase::Checking,
+                            "Checking for updates...");
+  return std::unexpected(AppError{ErrorCode::InternalError,
+                                  "Team projects cannot be prepared by this build yet",
+                                  std::nullopt});
+}
+
+std::expected<Unit, AppError> prepare_project_command(const CommandContext& context,
+                                                      std::string project_id) {
+  auto api = managed_state<api::ApiClient>(context);
+  if (!api)
+    return std::unexpected(std::move(api.error()));
+  auto downloads = managed_state<SideFxDownloadManager>(context);
+  if (!downloads)
+    return std::unexpected(std::move(downloads.error()));
+  if (auto prepared =
+          prepare_project(**api, **downloads, project_id, preparation_events_to(context.app));
+      !prepared)
+    return std::unexpected(std::move(prepared.error()));
+  return Unit{};
+}
+
+} // namespace desktop::commands
