@@ -1,7 +1,16 @@
-// Houdini installations found on this machine (the version catalogue built from them and from
-// SideFX's builds joins this store with the version selection).
+// Houdini on this machine and what can be installed: the installations the native side
+// discovers (and their uninstalling), and the version catalogue built from them and from
+// SideFX's build list.
 import { create } from "zustand";
-import { commands, type HoudiniInstallation } from "../lib/bindings";
+import {
+  commands,
+  type HoudiniInstallation,
+  type SideFxBuild,
+  type SideFxBuildsResponse,
+} from "../lib/bindings";
+import { isSidefxNotLinked, sidefxReauth } from "../lib/sidefx";
+import { reportUiError } from "../lib/report";
+import { buildCatalogue, type CatalogueVersion } from "../features/houdini/houdini-catalogue";
 import { runAction } from "./actions";
 
 type HoudiniState = {
@@ -9,28 +18,81 @@ type HoudiniState = {
   isLoading: boolean;
   error: string | null;
   installationsScannedAt: number | null;
+  versions: CatalogueVersion[];
+  buildsByVersion: Record<string, SideFxBuild[]>;
+  apiBuilds: SideFxBuildsResponse | null;
+  versionsFetchedAt: number | null;
+  isFetchingVersions: boolean;
+  sidefxLinkRequired: { reauth: boolean } | null;
   discoverInstallations: (maxAgeMs?: number) => Promise<void>;
-  refreshVersions: (orgSlug?: string, maxAgeMs?: number) => Promise<void>;
+  uninstallInstallation: (path: string) => Promise<void>;
+  uninstallInstallations: (paths: string[]) => Promise<void>;
+  fetchVersions: (orgSlug?: string | null) => Promise<void>;
+  refreshVersions: (orgSlug?: string | null, maxAgeMs?: number) => Promise<void>;
 };
 
-export const useHoudiniStore = create<HoudiniState>((set, get) => ({
-  installations: [],
-  isLoading: false,
-  error: null,
-  installationsScannedAt: null,
-  discoverInstallations: async (maxAgeMs) => {
-    const scannedAt = get().installationsScannedAt;
-    if (maxAgeMs !== undefined && scannedAt !== null && Date.now() - scannedAt < maxAgeMs) return;
-    await runAction(
-      set,
-      async () => {
-        const installations = await commands.discoverHoudiniInstallations();
-        set({ installations, installationsScannedAt: Date.now() });
-      },
-      { loading: "isLoading", errorLabel: "Failed to discover Houdini installations" },
-    );
-  },
-  refreshVersions: async (_orgSlug, maxAgeMs) => {
-    await get().discoverInstallations(maxAgeMs);
-  },
-}));
+export const useHoudiniStore = create<HoudiniState>((set, get) => {
+  const rebuildCatalogue = () => {
+    const { versions, buildsByVersion } = buildCatalogue(get().installations, get().apiBuilds);
+    set({ versions, buildsByVersion });
+  };
+  return {
+    installations: [],
+    isLoading: false,
+    error: null,
+    installationsScannedAt: null,
+    versions: [],
+    buildsByVersion: {},
+    apiBuilds: null,
+    versionsFetchedAt: null,
+    isFetchingVersions: false,
+    sidefxLinkRequired: null,
+    discoverInstallations: async (maxAgeMs) => {
+      const scannedAt = get().installationsScannedAt;
+      if (maxAgeMs !== undefined && scannedAt !== null && Date.now() - scannedAt < maxAgeMs) return;
+      await runAction(
+        set,
+        async () => {
+          const installations = await commands.discoverHoudiniInstallations();
+          set({ installations, installationsScannedAt: Date.now() });
+          rebuildCatalogue();
+        },
+        { loading: "isLoading", errorLabel: "Failed to discover Houdini installations" },
+      );
+    },
+    uninstallInstallation: async (path) => {
+      await commands.uninstallHoudini(path);
+      await get().discoverInstallations();
+    },
+    uninstallInstallations: async (paths) => {
+      await commands.uninstallHoudiniBatch(paths);
+      await get().discoverInstallations();
+    },
+    fetchVersions: async (orgSlug) => {
+      if (get().isFetchingVersions) return;
+      set({ isFetchingVersions: true });
+      try {
+        const apiBuilds = await commands.sidefxListBuilds(null, false, orgSlug ?? null);
+        set({ apiBuilds, versionsFetchedAt: Date.now(), sidefxLinkRequired: null });
+      } catch (error) {
+        if (isSidefxNotLinked(error)) {
+          set({ sidefxLinkRequired: { reauth: sidefxReauth(error) } });
+        } else {
+          set({ sidefxLinkRequired: null });
+          reportUiError("SideFX builds API unavailable", error, { toast: false });
+        }
+      } finally {
+        set({ isFetchingVersions: false });
+        rebuildCatalogue();
+      }
+    },
+    refreshVersions: async (orgSlug, maxAgeMs) => {
+      const fetchedAt = get().versionsFetchedAt;
+      const fresh = maxAgeMs !== undefined && fetchedAt !== null && Date.now() - fetchedAt < maxAgeMs;
+      await Promise.allSettled([
+        get().discoverInstallations(maxAgeMs),
+        fresh ? Promise.resolve() : get().fetchVersions(orgSlug),
+      ]);
+    },
+  };
+});

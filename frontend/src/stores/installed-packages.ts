@@ -8,6 +8,8 @@ type InstalledPackagesState = {
   isLoading: boolean;
   error: string | null;
   fetchPackages: () => Promise<void>;
+  /** Removes one version, then lists the store again; a failure is thrown. */
+  removePackage: (name: string, version: string) => Promise<void>;
 };
 
 export const useInstalledPackagesStore = create<InstalledPackagesState>((set) => ({
@@ -19,5 +21,9 @@ export const useInstalledPackagesStore = create<InstalledPackagesState>((set) =>
       loading: "isLoading",
       errorLabel: "Failed to load installed packages",
     });
+  },
+  removePackage: async (name, version) => {
+    await commands.zelRemovePackage(name, version);
+    set({ packages: await commands.zelListPackages() });
   },
 }));

@@ -3,6 +3,7 @@
 import { HardDrive, LayoutGrid, MonitorPlay, Package, Users } from "lucide-react";
 import { EmptyState } from "../../components/ui/empty-state";
 import type { MainTab } from "../../stores/navigation";
+import { InstalledView } from "../installed/InstalledView";
 
 const kPlaceholders: Record<MainTab, { icon: typeof Package; title: string }> = {
   projects: { icon: LayoutGrid, title: "Projects" },
@@ -13,6 +14,7 @@ const kPlaceholders: Record<MainTab, { icon: typeof Package; title: string }> = 
 };
 
 export function TabPanelView({ tab }: { tab: MainTab }) {
+  if (tab === "installed") return <InstalledView />;
   const { icon: Icon, title } = kPlaceholders[tab];
   return (
     <EmptyState

@@ -1,0 +1,116 @@
+// The version field of the project editor and the "Install Houdini" dialog against a scripted
+// bridge: defaults, the not-installed line, and an install followed through its progress.
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, expect, test, vi } from "vitest";
+import { HoudiniVersionField } from "../../src/features/houdini/HoudiniVersionField";
+import { useHoudiniStore } from "../../src/stores/houdini";
+import { useSidefxBuildsStore } from "../../src/stores/sidefx-builds";
+import { FakeBridge, flush, uninstallBridge } from "./fake-bridge";
+
+const builds = (list: [string, string][]) => list.map(([build, release]) => ({ build, date: "2025-01-01", release, status: "good" }));
+const catalogue = {
+  versions: {
+    "20.5": { pythonVersion: "3.11", builds: builds([["415", "daily"], ["410", "gold"]]) },
+    "21.0": { pythonVersion: "3.11", builds: builds([["512", "daily"]]) },
+  },
+  platform: "linux_x86_64_gcc11.2",
+  cachedAt: "now",
+};
+
+let bridge: FakeBridge;
+let release: () => void = () => undefined;
+
+beforeEach(() => {
+  useHoudiniStore.setState({ installations: [], installationsScannedAt: null, apiBuilds: null, versionsFetchedAt: null, versions: [], buildsByVersion: {} });
+  useSidefxBuildsStore.setState({ buildsResponse: null, activeDownload: null, error: null, isFetchingBuilds: false });
+  bridge = new FakeBridge()
+    .answer("report_frontend_error", null)
+    .answer("discover_houdini_installations", [])
+    .answer("sidefx_list_builds", catalogue)
+    .answer("sidefx_has_launcher_cli", false)
+    .answer("sidefx_get_platform_id", "linux_x86_64_gcc11.2")
+    .answer("sidefx_download_build", () => "/home/u/.brackenfold/downloads/houdini-20.5.410.tar.gz")
+    .answer("sidefx_install_build", () => new Promise((resolve) => (release = () => resolve(null))))
+    .install();
+});
+
+afterEach(() => {
+  cleanup();
+  uninstallBridge();
+});
+
+test("the field fills the default build, groups beta versions and offers an install", async () => {
+  const onChange = vi.fn();
+  const { rerender } = render(<HoudiniVersionField value="20.5" onChange={onChange} organization="north" />);
+  await waitFor(() => expect(onChange).toHaveBeenCalledWith("20.5.410", { validate: false }));
+  expect(bridge.called("sidefx_list_builds")[0].args).toEqual({ version: null, onlyProduction: false, organization: "north" });
+
+  rerender(<HoudiniVersionField value="20.5.410" onChange={onChange} organization="north" />);
+  const version = screen.getByRole("combobox", { name: "Houdini version" });
+  expect([...version.querySelectorAll("optgroup")].map((g) => g.label)).toEqual(["Beta", "Production"]);
+  expect(version.querySelector('optgroup[label="Beta"]')?.textContent).toBe("Houdini 21.0");
+  fireEvent.change(version, { target: { value: "21.0" } });
+  expect(onChange).toHaveBeenLastCalledWith("21.0.512", { validate: true });
+  fireEvent.change(screen.getByRole("combobox", { name: "Houdini build" }), { target: { value: "415" } });
+  expect(onChange).toHaveBeenLastCalledWith("20.5.415", { validate: true });
+  expect(screen.getByTestId("houdini-not-installed").textContent).toBe("Houdini 20.5.410 isn't installed on this machine.Install");
+
+  // Install it through the dialog and follow the job.
+  fireEvent.click(screen.getByRole("button", { name: "Install" }));
+  await screen.findByText("Houdini 20.5.410");
+  const rows = screen.getAllByRole("listitem");
+  expect(rows.map((r) => r.textContent)).toEqual([
+    "Houdini 20.5.4152025-01-01GoodInstall",
+    "Houdini 20.5.4102025-01-01ProductionGoodInstall",
+  ]);
+  fireEvent.click(rows[1].querySelector("button")!);
+  await waitFor(() => expect(bridge.called("sidefx_install_build").length).toBe(1));
+  expect(bridge.called("sidefx_download_build")[0].args).toEqual({
+    product: "houdini",
+    version: "20.5",
+    build: "410",
+    platform: null,
+    organization: "north",
+  });
+  expect(bridge.called("sidefx_install_build")[0].args).toEqual({
+    downloadId: "houdini-20.5-410",
+    installerPath: "/home/u/.brackenfold/downloads/houdini-20.5.410.tar.gz",
+    acceptEula: true,
+    version: "20.5.410",
+    buildNumber: "410",
+  });
+  act(() =>
+    bridge.emit("side-fx-progress-event", {
+      downloadId: "houdini-20.5-410",
+      phase: "installing",
+      progress: 0,
+      bytesDownloaded: 0,
+      totalBytes: 0,
+      message: "Running Houdini installer",
+    }),
+  );
+  expect(screen.getByTestId("install-progress").textContent).toContain("Installing...");
+  // Escape does not close a running install.
+  fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" });
+  expect(screen.queryByTestId("install-progress")).not.toBeNull();
+  act(() =>
+    bridge.emit("side-fx-progress-event", {
+      downloadId: "houdini-20.5-410",
+      phase: "install_complete",
+      progress: 100,
+      bytesDownloaded: 0,
+      totalBytes: 0,
+      message: "Installation complete",
+    }),
+  );
+  release();
+  await flush();
+  expect(await screen.findByText("Houdini installed successfully!")).toBeTruthy();
+});
+
+test("without versions the field says why", async () => {
+  bridge.reject("sidefx_list_builds", { code: "sidefx_not_linked", message: "Link", status: null, details: { kind: "sidefx_not_linked", reauth: true } });
+  render(<HoudiniVersionField value="" onChange={() => undefined} />);
+  expect(await screen.findByText("Link your SideFX account to browse and install downloadable Houdini versions.")).toBeTruthy();
+  expect(screen.getByRole("button", { name: "Re-link SideFX" })).toBeTruthy();
+});
