@@ -5,8 +5,8 @@
 #include <system_error>
 #include <vector>
 
-#include "base/crypto/sha256.hpp"
 #include "base/http/client.hpp"
+#include "desktop/commands/sidefx/background_md5.hpp"
 #include "desktop/utils/http.hpp"
 #include "platform/fs/file.hpp"
 #include "platform/os_error.hpp"
@@ -86,7 +86,9 @@ std::expected<Streamed, AppError> stream_to_file(const std::string& url, const f
   const base::http::Client client(client_options);
 
   BufferedFile file;
-  base::crypto::Md5 md5;
+  std::optional<BackgroundMd5> md5;
+  if (options.md5)
+    md5.emplace();
   Streamed streamed;
   int status = 0;
   bool cancelled = false;
@@ -113,8 +115,8 @@ std::expected<Streamed, AppError> stream_to_file(const std::string& url, const f
       write_failure = written.error();
       return false;
     }
-    if (options.md5)
-      md5.update(piece.data(), piece.size());
+    if (md5)
+      md5->update(piece);
     streamed.bytes += piece.size();
     const auto now = Clock::now();
     if (now - last_emit >= kProgressInterval) {
@@ -167,8 +169,8 @@ std::expected<Streamed, AppError> stream_to_file(const std::string& url, const f
   if (auto closed = file.close(); !closed)
     return std::unexpected(error(ErrorCode::FilesystemError, texts.flush_failed,
                                  platform::os_error_text(closed.error())));
-  if (options.md5)
-    streamed.md5 = base::crypto::to_hex(md5.finish());
+  if (md5)
+    streamed.md5 = md5->finish();
   return streamed;
 }
 

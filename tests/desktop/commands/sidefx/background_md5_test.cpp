@@ -1,0 +1,28 @@
+#include "desktop/commands/sidefx/background_md5.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace desktop::commands {
+namespace {
+
+TEST(BackgroundMd5, MatchesTheDigestOfTheWholeTextWhateverThePieces) {
+  std::string text(20 * 1024 * 1024 + 77, '\0');
+  std::mt19937 random(7);
+  for (auto& c : text)
+    c = static_cast<char>(random());
+  BackgroundMd5 md5;
+  std::size_t at = 0;
+  for (std::size_t piece = 1; at < text.size(); piece = piece * 3 + 1) {
+    const std::size_t take = std::min(piece % 3'000'000 + 1, text.size() - at);
+    md5.update(std::span(text.data() + at, take));
+    at += take;
+  }
+  EXPECT_EQ(md5.finish(), base::crypto::to_hex(base::crypto::md5(text)));
+  BackgroundMd5 empty;
+  EXPECT_EQ(empty.finish(), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
+} // namespace
+} // namespace desktop::commands
