@@ -42,6 +42,10 @@ public:
   void answer_with(const std::string& path, HttpServer::Handler handler) {
     server_.route(path, std::move(handler));
   }
+  // Every path below `prefix` that no exact route answers.
+  void route_prefix(const std::string& prefix, HttpServer::Handler handler) {
+    server_.route_prefix(prefix, std::move(handler));
+  }
 
   // /v1/user/... guarded by a bearer token: 200 with `body` for `token`, 401 for any other.
   void guard(const std::string& path, const std::string& token, std::string body) {

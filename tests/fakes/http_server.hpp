@@ -108,6 +108,13 @@ public:
     handlers_[path] = std::move(handler);
   }
 
+  // Answers requests of every path below `prefix` (as sent, query excluded) that no exact
+  // route answers; the longest prefix wins.
+  void route_prefix(const std::string& prefix, Handler handler) {
+    std::lock_guard lock(mutex_);
+    prefix_handlers_[prefix] = std::move(handler);
+  }
+
   std::vector<LoggedRequest> requests() const {
     std::lock_guard lock(mutex_);
     return log_;
@@ -145,6 +152,15 @@ private:
       if (it != routes_.end()) {
         scripted = it->second;
         found = true;
+      }
+      if (!handler && !found) {
+        std::size_t longest = 0;
+        for (const auto& [prefix, h] : prefix_handlers_) {
+          if (raw_path.starts_with(prefix) && prefix.size() >= longest) {
+            handler = h;
+            longest = prefix.size();
+          }
+        }
       }
     }
     if (handler) {
@@ -210,6 +226,7 @@ private:
   mutable std::mutex mutex_;
   std::map<std::string, ScriptedAnswer> routes_;
   std::map<std::string, Handler> handlers_;
+  std::map<std::string, Handler> prefix_handlers_;
   std::vector<LoggedRequest> log_;
   int in_flight_ = 0;
   int max_in_flight_ = 0;

@@ -33,11 +33,13 @@
 #include "desktop/commands/logs/log_tail.hpp"
 #include "desktop/commands/logs/logs_window.hpp"
 #include "desktop/commands/package_scripts/package_script_types.hpp"
+#include "desktop/commands/project/images/image_commands.hpp"
 #include "desktop/commands/project/launch/dev_build_events.hpp"
 #include "desktop/commands/project/launch/hython_result.hpp"
 #include "desktop/commands/project/launch/profiler.hpp"
 #include "desktop/commands/project/launch_types.hpp"
 #include "desktop/commands/project/prepare/prepare_project.hpp"
+#include "desktop/commands/project/project_commands.hpp"
 #include "desktop/commands/project/scripts_types.hpp"
 #include "desktop/commands/project/verify_types.hpp"
 #include "desktop/commands/sessions/session_view.hpp"
@@ -67,11 +69,16 @@ namespace desktop::bindings {
 std::vector<CommandDef> make_command_table() {
   std::vector<CommandDef> table{
       // Personal projects
-      fallible<std::vector<Project>>("get_projects", {}, kAsync, ""),
-      fallible<Project, CreateProjectRequest>("create_project", {"request"}, kAsync, ""),
-      fallible<Project, UpdateProjectRequest>("update_project", {"request"}, kAsync, ""),
-      fallible<Unit, std::vector<std::string>>("reorder_projects", {"ordered_ids"}, kAsync, ""),
-      fallible<Unit, std::string>("delete_project", {"id"}, kAsync, ""),
+      fallible<std::vector<Project>>("get_projects", {}, kAsync, "",
+                                     &commands::project::get_projects_command),
+      fallible<Project, CreateProjectRequest>("create_project", {"request"}, kAsync, "",
+                                              &commands::project::create_project_command),
+      fallible<Project, UpdateProjectRequest>("update_project", {"request"}, kAsync, "",
+                                              &commands::project::update_project_command),
+      fallible<Unit, std::vector<std::string>>("reorder_projects", {"ordered_ids"}, kAsync, "",
+                                               &commands::project::reorder_projects_command),
+      fallible<Unit, std::string>("delete_project", {"id"}, kAsync, "",
+                                  &commands::project::delete_project_command),
 
       // Launch, `hython` and dev builds
       fallible<LaunchResult, std::string, std::optional<bool>, std::optional<ProfilerSpec>>(
@@ -120,26 +127,34 @@ std::vector<CommandDef> make_command_table() {
           "sync_pull_projects", {}, kAsync,
           " Pulls the projects from the cloud service and merges them into the local database: "
           "pages 1 to `totalPages` when the response gives it, else until the first page that is "
-          "not full."),
+          "not full.",
+          &commands::project::sync_pull_projects_command),
       fallible<std::vector<Project>>("sync_push_projects", {}, kAsync,
-                                     " Pushes locally modified projects to the cloud service."),
+                                     " Pushes locally modified projects to the cloud service.",
+                                     &commands::project::sync_push_projects_command),
 
       // Banner and splash images
       fallible<std::string, std::string>(
           "project_upload_banner", {"file_path"}, kAsync,
-          " Uploads a banner image from a file path; returns the public URL."),
+          " Uploads a banner image from a file path; returns the public URL.",
+          &commands::images::project_upload_banner),
       fallible<std::string, std::string, std::string>(
           "project_upload_banner_bytes", {"file_name", "base64_bytes"}, kAsync,
           " Uploads a banner image given as base64 text: the cropper's cropped buffer has no file, "
-          "and a byte array would travel as a JSON number array four times larger."),
-      fallible<std::string, std::string>("get_banner_download_url", {"banner_url"}, kAsync, ""),
+          "and a byte array would travel as a JSON number array four times larger.",
+          &commands::images::project_upload_banner_bytes),
+      fallible<std::string, std::string>("get_banner_download_url", {"banner_url"}, kAsync, "",
+                                         &commands::images::get_banner_download_url),
       fallible<std::string, std::string>(
           "project_upload_splash", {"file_path"}, kAsync,
-          " Uploads a splash image from a file path; returns the public URL."),
+          " Uploads a splash image from a file path; returns the public URL.",
+          &commands::images::project_upload_splash),
       fallible<std::string, std::string, std::string>(
           "project_upload_splash_bytes", {"file_name", "base64_bytes"}, kAsync,
-          " Same flow as `project_upload_banner_bytes`; used by the cropper after a 16:9 crop."),
-      fallible<std::string, std::string>("get_splash_download_url", {"splash_url"}, kAsync, ""),
+          " Same flow as `project_upload_banner_bytes`; used by the cropper after a 16:9 crop.",
+          &commands::images::project_upload_splash_bytes),
+      fallible<std::string, std::string>("get_splash_download_url", {"splash_url"}, kAsync, "",
+                                         &commands::images::get_splash_download_url),
       fallible<std::string, std::string>(
           "read_image_as_data_url", {"file_path"}, kAsync,
           " Reads a local image and returns it as a `data:` URL, for the cropper window, which "

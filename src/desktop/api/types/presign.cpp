@@ -12,6 +12,24 @@ namespace {
 constexpr std::string_view kModule = "brackenfold_desktop_lib::api::types::sync";
 }
 
+const RecordDesc& describe(Tag<PresignRequest>) {
+  using R = PresignRequest;
+  static const RecordDesc desc = base::codec::record<R>("PresignRequest",
+                                                        {
+                                                            field<&R::content_type>("contentType"),
+                                                            field<&R::file_name>("fileName"),
+                                                        },
+                                                        kModule);
+  return desc;
+}
+
+const RecordDesc& describe(Tag<DownloadResponse>) {
+  using R = DownloadResponse;
+  static const RecordDesc desc =
+      base::codec::record<R>("DownloadResponse", {field<&R::url>("url")}, kModule);
+  return desc;
+}
+
 const RecordDesc& describe(Tag<PresignUpload>) {
   using R = PresignUpload;
   static const RecordDesc desc =

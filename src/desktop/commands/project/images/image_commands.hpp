@@ -1,0 +1,28 @@
+// The command-table handlers of the banner and splash commands: uploads by path or as the
+// cropper's base64 bytes, and the displayable `data:` URL of a stored value.
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/commands/command_context.hpp"
+
+namespace desktop::commands::images {
+
+std::expected<std::string, AppError> project_upload_banner(const CommandContext& context,
+                                                           std::string file_path);
+std::expected<std::string, AppError> project_upload_banner_bytes(const CommandContext& context,
+                                                                 std::string file_name,
+                                                                 std::string base64_bytes);
+std::expected<std::string, AppError> get_banner_download_url(const CommandContext& context,
+                                                             std::string banner_url);
+std::expected<std::string, AppError> project_upload_splash(const CommandContext& context,
+                                                           std::string file_path);
+std::expected<std::string, AppError> project_upload_splash_bytes(const CommandContext& context,
+                                                                 std::string file_name,
+                                                                 std::string base64_bytes);
+std::expected<std::string, AppError> get_splash_download_url(const CommandContext& context,
+                                                             std::string splash_url);
+
+} // namespace desktop::commands::images

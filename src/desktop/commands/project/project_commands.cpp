@@ -1,0 +1,70 @@
+#include "desktop/commands/project/project_commands.hpp"
+
+#include "desktop/api/api_client.hpp"
+#include "desktop/commands/auth/tray_refresh.hpp"
+#include "desktop/commands/managed_state.hpp"
+#include "desktop/commands/project/crud.hpp"
+#include "desktop/commands/project/sync/sync_pull.hpp"
+#include "desktop/commands/project/sync/sync_push.hpp"
+
+namespace desktop::commands::project {
+namespace {
+
+// The tray's rebuild where the shell registered one (no tray in tests and tools).
+TrayRebuild tray_of(const CommandContext& context) {
+  const auto* tray = context.app != nullptr ? context.app->try_state<auth::TrayRefresh>() : nullptr;
+  return tray != nullptr ? tray->rebuild : TrayRebuild{};
+}
+
+std::expected<Unit, AppError> unit(std::expected<void, AppError> done) {
+  if (!done)
+    return std::unexpected(std::move(done.error()));
+  return Unit{};
+}
+
+} // namespace
+
+std::expected<std::vector<Project>, AppError> get_projects_command(const CommandContext&) {
+  return get_projects();
+}
+
+std::expected<Project, AppError> create_project_command(const CommandContext& context,
+                                                        CreateProjectRequest request) {
+  return create_project(request, tray_of(context));
+}
+
+std::expected<Project, AppError> update_project_command(const CommandContext& context,
+                                                        UpdateProjectRequest request) {
+  return update_project(request, tray_of(context));
+}
+
+std::expected<Unit, AppError> reorder_projects_command(const CommandContext& context,
+                                                       std::vector<std::string> ordered_ids) {
+  return unit(reorder_projects(ordered_ids, tray_of(context)));
+}
+
+std::expected<Unit, AppError> delete_project_command(const CommandContext& context,
+                                                     std::string id) {
+  auto api = managed_state<api::ApiClient>(context);
+  if (!api)
+    return std::unexpected(std::move(api.error()));
+  return unit(delete_project(**api, id, tray_of(context)));
+}
+
+std::expected<std::vector<Project>, AppError>
+sync_pull_projects_command(const CommandContext& context) {
+  auto api = managed_state<api::ApiClient>(context);
+  if (!api)
+    return std::unexpected(std::move(api.error()));
+  return sync_pull_projects(**api);
+}
+
+std::expected<std::vector<Project>, AppError>
+sync_push_projects_command(const CommandContext& context) {
+  auto api = managed_state<api::ApiClient>(context);
+  if (!api)
+    return std::unexpected(std::move(api.error()));
+  return sync_push_projects(**api);
+}
+
+} // namespace desktop::commands::project

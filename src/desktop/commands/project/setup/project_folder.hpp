@@ -1,0 +1,24 @@
+// The project's folder before a run: `~/.brackenfold/projects/<id>` with a fresh
+// `project.json` (the record) and `zel.toml` (see project_manifest).
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string_view>
+
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/api/types/project.hpp"
+
+namespace desktop::commands::project {
+
+// True for an id that stands as one folder name: not empty, not "." or "..", and free of "/",
+// "\" and NUL.
+bool is_safe_project_folder_name(std::string_view id);
+
+// Writes both files (each replacing the one before) and returns the folder. An id that is not
+// one safe folder name is refused with validation_error "Invalid project id for a folder name:
+// {}" before anything touches the disk.
+std::expected<std::filesystem::path, AppError> setup_project_directory(const Project& project,
+                                                                       bool use_dev_overrides);
+
+} // namespace desktop::commands::project

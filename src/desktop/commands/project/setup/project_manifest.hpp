@@ -1,0 +1,37 @@
+// The `zel.toml` a project's folder gets before every run: the project as a package whose
+// dependencies are its packages (pinned, resolved against the registries, or linked to a
+// developer's or a local folder), with the registries, the Houdini versions it is meant for and
+// its environment variables.
+#pragma once
+
+#include <expected>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/api/types/project.hpp"
+
+namespace desktop::commands::project {
+
+inline constexpr std::string_view kSetupTarget =
+    "brackenfold_desktop_lib::commands::project::setup";
+
+// The project's package ids less every id whose name a disabled id names, with the default
+// package first when the project includes it. Version texts are kept.
+std::vector<std::string> effective_package_ids(const Project& project);
+
+// The scope of the manifest's package path: the organization's slug, else the signed-in
+// user's username slugged, else "local".
+std::string project_manifest_scope(const Project& project);
+
+// The logged copy of a manifest: the values of its [runtime] section never reach the log.
+std::string redacted_manifest(std::string_view text);
+
+// The manifest text, or the message of what stopped it (a database failure, or registries
+// that cannot be reached as a set). A package no registry knows only gets a comment.
+std::expected<std::string, std::string> generate_project_manifest(const Project& project,
+                                                                  bool use_dev_overrides);
+
+} // namespace desktop::commands::project
