@@ -9,6 +9,7 @@ import { reportUiError } from "../lib/report";
 import { startTokenRefresh, stopTokenRefresh, useAuthStore } from "../stores/auth";
 import { useCreatorStore } from "../stores/creator";
 import { useHoudiniStore } from "../stores/houdini";
+import { useNavigationStore } from "../stores/navigation";
 import { useProjectsStore } from "../stores/projects";
 import { useScopeStore } from "../stores/scope";
 import { useScriptsStore } from "../stores/scripts";
@@ -128,10 +129,13 @@ export function useMainWindowStartup(isLoading: boolean, isAuthenticated: boolea
 
   // Once the first settled screen (the shell or the sign-in screen) is on screen, the program
   // may load the hidden windows' pages.
+  // Signed in on the Projects tab, the settled screen is the project list: the view announces
+  // it once its first listing has been painted.
   useEffect(() => {
     if (isLoading) return;
+    if (isAuthenticated && useNavigationStore.getState().activeTab === "projects") return;
     return afterNextPaint(announcePageShown);
-  }, [isLoading]);
+  }, [isLoading, isAuthenticated]);
 
   // The restart from the tray works signed in or not.
   useEffect(() => {

@@ -1,6 +1,14 @@
 // Teams of the current organization, their projects, and the local drafts of team projects.
 import { create } from "zustand";
-import { commands, type Team, type TeamProject, type TeamProjectDraft } from "../lib/bindings";
+import {
+  commands,
+  type CreateTeamProjectRequest,
+  type JsonValue,
+  type Team,
+  type TeamProject,
+  type TeamProjectDraft,
+  type UpdateTeamProjectRequest,
+} from "../lib/bindings";
 import { runAction } from "./actions";
 
 type TeamsState = {
@@ -14,10 +22,30 @@ type TeamsState = {
   fetchTeamProjects: (orgSlug: string) => Promise<void>;
   fetchAllTeamProjects: () => Promise<void>;
   loadTeamProjectDrafts: () => Promise<void>;
+  createTeamProject: (orgSlug: string, teamSlug: string, request: CreateTeamProjectRequest) => Promise<TeamProject>;
+  saveTeamProjectDraft: (
+    projectId: string,
+    orgSlug: string,
+    teamSlug: string,
+    data: UpdateTeamProjectRequest,
+  ) => Promise<void>;
+  discardTeamProjectDraft: (projectId: string) => Promise<void>;
+  /** True when the request changes no field of the published project. */
+  isUnchangedTeamProject: (project: TeamProject, request: UpdateTeamProjectRequest) => boolean;
+  deleteTeamProject: (orgSlug: string, teamSlug: string, projectId: string) => Promise<void>;
+  reorderTeamProjects: (orgSlug: string, orderedIds: string[]) => Promise<void>;
   reset: () => void;
 };
 
-export const useTeamsStore = create<TeamsState>((set) => ({
+function sameValue(a: unknown, b: unknown): boolean {
+  const empty = (v: unknown) =>
+    v === null || v === undefined || v === "" || (Array.isArray(v) && v.length === 0) ||
+    (typeof v === "object" && v !== null && !Array.isArray(v) && Object.keys(v).length === 0);
+  if (empty(a) && empty(b)) return true;
+  return JSON.stringify(a) === JSON.stringify(b);
+}
+
+export const useTeamsStore = create<TeamsState>((set, get) => ({
   teams: [],
   teamProjects: [],
   allTeamProjects: [],
@@ -52,6 +80,59 @@ export const useTeamsStore = create<TeamsState>((set) => ({
         set({ teamProjectDrafts: Object.fromEntries(drafts.map((d) => [d.projectId, d])) });
       },
       { errorLabel: "Failed to load team project drafts" },
+    );
+  },
+  createTeamProject: async (orgSlug, teamSlug, request) => {
+    const team = get().teams.find((t) => t.slug === teamSlug);
+    const created = await commands.teamCreateProject(orgSlug, teamSlug, team?.name ?? teamSlug, request);
+    set((state) => ({ teamProjects: [...state.teamProjects, created] }));
+    return created;
+  },
+  saveTeamProjectDraft: async (projectId, orgSlug, teamSlug, data) => {
+    const draft = await commands.teamProjectDraftSave(projectId, orgSlug, teamSlug, data as JsonValue);
+    set((state) => ({ teamProjectDrafts: { ...state.teamProjectDrafts, [projectId]: draft } }));
+  },
+  discardTeamProjectDraft: async (projectId) => {
+    await commands.teamProjectDraftDelete(projectId);
+    set((state) => {
+      const drafts = { ...state.teamProjectDrafts };
+      delete drafts[projectId];
+      return { teamProjectDrafts: drafts };
+    });
+  },
+  isUnchangedTeamProject: (project, request) =>
+    Object.entries(request).every(([key, value]) =>
+      sameValue(value, (project as unknown as Record<string, unknown>)[key]),
+    ),
+  deleteTeamProject: async (orgSlug, teamSlug, projectId) => {
+    await commands.teamDeleteProject(orgSlug, teamSlug, projectId);
+    set((state) => ({ teamProjects: state.teamProjects.filter((p) => p.id !== projectId) }));
+  },
+  reorderTeamProjects: async (orgSlug, orderedIds) => {
+    const previous = get().teamProjects;
+    const byTeam = new Map<string, string[]>();
+    for (const id of orderedIds) {
+      const teamSlug = previous.find((p) => p.id === id)?.teamSlug;
+      if (!teamSlug) continue;
+      byTeam.set(teamSlug, [...(byTeam.get(teamSlug) ?? []), id]);
+    }
+    const position = new Map(orderedIds.map((id, index) => [id, index]));
+    set({
+      teamProjects: previous.map((p) => (position.has(p.id) ? { ...p, sortOrder: position.get(p.id) ?? null } : p)),
+    });
+    await runAction(
+      set,
+      async () => {
+        try {
+          await Promise.all(
+            [...byTeam].map(([teamSlug, ids]) => commands.teamReorderProjects(orgSlug, teamSlug, ids)),
+          );
+        } catch (error) {
+          set({ teamProjects: previous });
+          throw error;
+        }
+      },
+      { errorLabel: "Failed to reorder team projects" },
     );
   },
   reset: () =>

@@ -4,6 +4,7 @@ import { HardDrive, LayoutGrid, MonitorPlay, Package, Users } from "lucide-react
 import { EmptyState } from "../../components/ui/empty-state";
 import type { MainTab } from "../../stores/navigation";
 import { InstalledView } from "../installed/InstalledView";
+import { ProjectsView } from "../projects/ProjectsView";
 
 const kPlaceholders: Record<MainTab, { icon: typeof Package; title: string }> = {
   projects: { icon: LayoutGrid, title: "Projects" },
@@ -15,6 +16,7 @@ const kPlaceholders: Record<MainTab, { icon: typeof Package; title: string }> = 
 
 export function TabPanelView({ tab }: { tab: MainTab }) {
   if (tab === "installed") return <InstalledView />;
+  if (tab === "projects") return <ProjectsView />;
   const { icon: Icon, title } = kPlaceholders[tab];
   return (
     <EmptyState

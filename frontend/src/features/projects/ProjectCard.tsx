@@ -1,0 +1,166 @@
+// One project of the list: its banner behind the text, name and version, package count and
+// last use, and a menu (right click) to edit or delete it. The launch controls sit in `actions`.
+import { GripVertical, Pencil, Trash2 } from "lucide-react";
+import { useState, type ReactNode } from "react";
+import { Badge } from "../../components/ui/badge";
+import { cn } from "../../components/ui/cn";
+import {
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuSeparator,
+  DropdownMenuTrigger,
+} from "../../components/ui/dropdown-menu";
+import { formatRelativeTime } from "../../lib/relative-time";
+import { useProjectImage } from "./images/project-image";
+
+export type CardProject = {
+  id: string;
+  name: string;
+  houdiniVersion?: string | null;
+  packageIds?: string[] | null;
+  bannerUrl?: string | null;
+  lastUsed?: string | null;
+  updatedAt?: string | null;
+};
+
+export function packageLine(project: CardProject, draftPackageIds?: string[], devPackageNames?: string[]): string {
+  const ids = draftPackageIds ?? project.packageIds ?? [];
+  const n = ids.length;
+  let text = `${n} ${n === 1 ? "package" : "packages"}`;
+  const names = new Set(devPackageNames ?? []);
+  const dev = ids.filter((id) => {
+    const at = id.lastIndexOf("@");
+    return names.has(at > 0 && at < id.length - 1 ? id.slice(0, at) : id);
+  }).length;
+  if (dev > 0) text += ` (${dev} dev)`;
+  const when = project.lastUsed ?? project.updatedAt;
+  return when ? `${text} · ${formatRelativeTime(when)}` : text;
+}
+
+export function ProjectCard({
+  project,
+  canEdit,
+  hasDraft,
+  progress,
+  draftPackageIds,
+  devPackageNames,
+  dragHandle,
+  actions,
+  extraMenuItems,
+  onEdit,
+  onDelete,
+  onMenuOpen,
+}: {
+  project: CardProject;
+  canEdit: boolean;
+  hasDraft?: boolean;
+  /** A launch or preparation under way replaces the package line. */
+  progress?: ReactNode;
+  draftPackageIds?: string[];
+  devPackageNames?: string[];
+  dragHandle?: ReactNode;
+  actions?: ReactNode;
+  extraMenuItems?: ReactNode;
+  onEdit: () => void;
+  onDelete: () => void;
+  onMenuOpen?: () => void;
+}) {
+  const banner = useProjectImage(project.bannerUrl);
+  const [menuOpen, setMenuOpen] = useState(false);
+  return (
+    <DropdownMenu
+      open={menuOpen}
+      onOpenChange={(open) => {
+        setMenuOpen(open);
+        if (open) onMenuOpen?.();
+      }}
+    >
+      <DropdownMenuTrigger asChild>
+        <div
+          data-project-card={project.id}
+          role={canEdit ? "button" : undefined}
+          tabIndex={canEdit ? 0 : undefined}
+          aria-label={project.name}
+          onClick={(event) => {
+            event.preventDefault();
+            if (canEdit) onEdit();
+          }}
+          onPointerDown={(event) => {
+            // The menu opens on a right click only.
+            if (event.button === 0) event.preventDefault();
+          }}
+          onKeyDown={(event) => {
+            if (canEdit && (event.key === "Enter" || event.key === " ")) {
+              event.preventDefault();
+              onEdit();
+            }
+          }}
+          onContextMenu={(event) => {
+            event.preventDefault();
+            setMenuOpen(true);
+            onMenuOpen?.();
+          }}
+          className={cn(
+            "relative flex items-center gap-3 overflow-hidden rounded-lg border bg-card px-3 py-3 text-left",
+            canEdit && "cursor-pointer hover:bg-accent/40",
+            banner && "min-h-16",
+            hasDraft && canEdit && "border-yellow-500",
+          )}
+        >
+          {banner && (
+            <>
+              <img src={banner} alt="" aria-hidden="true" className="absolute inset-0 size-full object-cover" />
+              <div
+                aria-hidden="true"
+                className="absolute inset-0 bg-gradient-to-r from-card via-card/85 to-card/20"
+              />
+            </>
+          )}
+          {dragHandle}
+          <div className="relative min-w-0 flex-1" title={canEdit ? "Edit project" : undefined}>
+            <div className="flex items-center gap-2">
+              <span className="truncate font-medium">{project.name}</span>
+              {project.houdiniVersion && <Badge variant="secondary">v{project.houdiniVersion}</Badge>}
+            </div>
+            <div className="truncate text-xs text-muted-foreground">
+              {progress ?? packageLine(project, draftPackageIds, devPackageNames)}
+            </div>
+          </div>
+          {actions && <div className="relative flex items-center gap-1">{actions}</div>}
+        </div>
+      </DropdownMenuTrigger>
+      <DropdownMenuContent align="start">
+        {canEdit && (
+          <DropdownMenuItem onSelect={onEdit}>
+            <Pencil aria-hidden="true" /> Edit
+          </DropdownMenuItem>
+        )}
+        {extraMenuItems}
+        {canEdit && (
+          <>
+            <DropdownMenuSeparator />
+            <DropdownMenuItem onSelect={onDelete} className="text-destructive">
+              <Trash2 aria-hidden="true" /> Delete
+            </DropdownMenuItem>
+          </>
+        )}
+      </DropdownMenuContent>
+    </DropdownMenu>
+  );
+}
+
+export function DragHandle({ ref, ...props }: { ref?: (element: HTMLElement | null) => void } & Record<string, unknown>) {
+  return (
+    <button
+      ref={ref}
+      type="button"
+      aria-label="Reorder project"
+      className="relative cursor-grab touch-none text-muted-foreground"
+      onClick={(event) => event.stopPropagation()}
+      {...props}
+    >
+      <GripVertical className="size-4" />
+    </button>
+  );
+}

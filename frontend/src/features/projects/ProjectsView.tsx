@@ -1,0 +1,231 @@
+// The Projects tab: the current scope's projects (and, in an organization, its team projects)
+// as cards with search, reordering and deletion; the editor takes the list's place while open.
+import { FolderPlus, Search, Users } from "lucide-react";
+import { useEffect, useMemo, useState } from "react";
+import { Button } from "../../components/ui/button";
+import { ConfirmDialog } from "../../components/ui/confirm-dialog";
+import { EmptyState } from "../../components/ui/empty-state";
+import { Input } from "../../components/ui/input";
+import { Skeleton } from "../../components/ui/skeleton";
+import { Tooltip } from "../../components/ui/tooltip";
+import type { Project, TeamProject, UpdateTeamProjectRequest } from "../../lib/bindings";
+import { afterNextPaint } from "../../lib/after-paint";
+import { announcePageShown } from "../../lib/native/host";
+import { reportUiError } from "../../lib/report";
+import { useNavigationStore } from "../../stores/navigation";
+import { useProjectsStore } from "../../stores/projects";
+import { useScopeStore } from "../../stores/scope";
+import { useTeamsStore } from "../../stores/teams";
+import { showToast } from "../../stores/toast";
+import { ProjectEditor } from "./editor/ProjectEditor";
+import type { EditorTarget } from "./editor/project-form";
+import { buildProjectList, canEditTeam, createRights, orgRoleOf, type ProjectItem } from "./project-list";
+import { ProjectCard } from "./ProjectCard";
+import { SortableGroup } from "./SortableGroup";
+
+type Deleting = { kind: "local"; project: Project } | { kind: "team"; project: TeamProject };
+
+export function ProjectsView() {
+  const projects = useProjectsStore((s) => s.projects);
+  const loadingProjects = useProjectsStore((s) => !!s.loading.fetchProjects);
+  const { teamProjects, teams, teamProjectDrafts } = useTeamsStore();
+  const loadingTeams = useTeamsStore((s) => !!s.loading.fetchTeamProjects);
+  const scope = useScopeStore((s) => s.scope);
+  const organizations = useScopeStore((s) => s.organizations);
+  const [search, setSearch] = useState("");
+  const [editor, setEditor] = useState<EditorTarget | null>(null);
+  const [deleting, setDeleting] = useState<Deleting | null>(null);
+  const orgRole = orgRoleOf(scope, organizations);
+  const orgSlug = scope.kind === "organization" ? scope.slug : undefined;
+
+  useEffect(() => {
+    let cancelPaint: (() => void) | undefined;
+    void useProjectsStore
+      .getState()
+      .fetchProjects()
+      .finally(() => {
+        cancelPaint = afterNextPaint(announcePageShown);
+      });
+    return () => cancelPaint?.();
+  }, []);
+  useEffect(() => {
+    if (orgSlug) {
+      void useTeamsStore.getState().fetchTeams(orgSlug);
+      void useTeamsStore.getState().fetchTeamProjects(orgSlug);
+    } else {
+      useTeamsStore.getState().reset();
+    }
+  }, [orgSlug]);
+  // A closed editor whose project was removed meanwhile has nothing to go back to.
+  useEffect(() => setEditor(null), [orgSlug]);
+
+  const items = useMemo(
+    () => buildProjectList({ projects, teamProjects, teams, scope, search, orgRole }),
+    [projects, teamProjects, teams, scope, search, orgRole],
+  );
+  const rights = createRights(scope, teams, orgRole);
+
+  const openCreate = () => {
+    const firstTeam = teams.find((t) => canEditTeam(t, orgRole));
+    setEditor({ mode: "create", orgSlug, teamSlug: orgSlug ? firstTeam?.slug : undefined, defaultVersion: "" });
+  };
+
+  if (editor) {
+    return (
+      <ProjectEditor
+        key={editor.mode === "create" ? "create" : editor.project.id}
+        target={editor}
+        onClose={() => setEditor(null)}
+      />
+    );
+  }
+
+  const local = items.filter((i): i is Extract<ProjectItem, { kind: "local" }> => i.kind === "local");
+  const team = items.filter((i): i is Extract<ProjectItem, { kind: "team" }> => i.kind === "team");
+  const noSearch = search === "";
+  const editLocal = (project: Project) => setEditor({ mode: "edit", project });
+  const editTeam = (project: TeamProject) => {
+    const draft = teamProjectDrafts[project.id]?.data as UpdateTeamProjectRequest | undefined;
+    setEditor({ mode: "edit-team", project, draft, orgSlug });
+  };
+
+  const confirmDelete = async () => {
+    if (!deleting) return;
+    const label = deleting.kind === "team" ? "Team project" : "Project";
+    try {
+      if (deleting.kind === "team" && orgSlug && deleting.project.teamSlug) {
+        await useTeamsStore.getState().deleteTeamProject(orgSlug, deleting.project.teamSlug, deleting.project.id);
+      } else {
+        await useProjectsStore.getState().deleteProject(deleting.project.id);
+      }
+      showToast("success", `${label} deleted`);
+    } catch (error) {
+      reportUiError(`Failed to delete ${label.toLowerCase()}`, error);
+    } finally {
+      setDeleting(null);
+    }
+  };
+
+  const newButton = (
+    <Button onClick={openCreate} disabled={!rights.allowed}>
+      <FolderPlus aria-hidden="true" /> New
+    </Button>
+  );
+
+  let body;
+  if ((loadingProjects || loadingTeams) && items.length === 0) {
+    body = (
+      <div role="status" aria-busy="true" aria-label="Loading projects" className="space-y-2">
+        {[0, 1, 2, 3].map((i) => (
+          <Skeleton key={i} className="h-16 w-full" />
+        ))}
+      </div>
+    );
+  } else if (items.length > 0) {
+    body = (
+      <div className="space-y-2">
+        <SortableGroup
+          ids={local.map((i) => i.project.id)}
+          sortable={local.length > 1 && noSearch}
+          onReorder={(ids) => void useProjectsStore.getState().reorderProjects(ids)}
+          renderItem={(id, handle) => {
+            const project = local.find((i) => i.project.id === id)!.project;
+            return (
+              <ProjectCard
+                project={project}
+                canEdit
+                dragHandle={handle}
+                onEdit={() => editLocal(project)}
+                onDelete={() => setDeleting({ kind: "local", project })}
+              />
+            );
+          }}
+        />
+        {team.length > 0 && (
+          <SortableGroup
+            ids={team.map((i) => i.project.id)}
+            sortable={team.length > 1 && noSearch && team.every((i) => i.canEdit)}
+            onReorder={(ids) => orgSlug && void useTeamsStore.getState().reorderTeamProjects(orgSlug, ids)}
+            renderItem={(id, handle) => {
+              const item = team.find((i) => i.project.id === id)!;
+              return (
+                <ProjectCard
+                  project={item.project}
+                  canEdit={item.canEdit}
+                  hasDraft={!!teamProjectDrafts[id]}
+                  dragHandle={handle}
+                  onEdit={() => editTeam(item.project)}
+                  onDelete={() => setDeleting({ kind: "team", project: item.project })}
+                />
+              );
+            }}
+          />
+        )}
+      </div>
+    );
+  } else if (!noSearch) {
+    body = (
+      <EmptyState
+        icon={<Search className="size-7 text-muted-foreground" aria-hidden="true" />}
+        title="No matching projects"
+        description="Try adjusting your search."
+      />
+    );
+  } else if (!rights.allowed) {
+    const orgName = organizations.find((o) => o.slug === orgSlug)?.name || "This organization";
+    body = rights.admin ? (
+      <EmptyState
+        icon={<Users className="size-7 text-muted-foreground" aria-hidden="true" />}
+        title="Create a team first"
+        description="Organization projects belong to a team. Create your first team, then come back here to add projects."
+        action={<Button onClick={() => useNavigationStore.getState().setActiveTab("teams")}>Create Team</Button>}
+      />
+    ) : (
+      <EmptyState
+        icon={<Users className="size-7 text-muted-foreground" aria-hidden="true" />}
+        title="No team access"
+        description={
+          rights.noTeam
+            ? `${orgName}'s projects are shared through teams, and you are not on a team yet. Contact an organization admin to get assigned to a team.`
+            : "Ask an organization admin to add you to a team as a Team Admin to start creating projects."
+        }
+      />
+    );
+  } else {
+    body = (
+      <EmptyState
+        icon={<FolderPlus className="size-7 text-muted-foreground" aria-hidden="true" />}
+        title="No projects yet"
+        description="Create your first project to get started."
+        action={<Button onClick={openCreate}>Create Project</Button>}
+      />
+    );
+  }
+
+  return (
+    <div className="flex h-full min-h-0 flex-col">
+      <div className="flex shrink-0 items-center gap-2 border-b px-4 py-2">
+        <div className="relative flex-1">
+          <Search className="absolute top-2.5 left-2.5 size-4 text-muted-foreground" aria-hidden="true" />
+          <Input
+            className="pl-8"
+            placeholder="Search projects..."
+            value={search}
+            onChange={(e) => setSearch(e.target.value)}
+          />
+        </div>
+        {rights.allowed ? newButton : <Tooltip content={rights.reason}><span>{newButton}</span></Tooltip>}
+      </div>
+      <div className="min-h-0 flex-1 overflow-y-auto p-4">{body}</div>
+      <ConfirmDialog
+        open={deleting !== null}
+        onOpenChange={(open) => !open && setDeleting(null)}
+        title="Delete Project"
+        description={`Are you sure you want to delete “${deleting?.project.name ?? ""}”? This action cannot be undone.`}
+        confirmLabel="Delete"
+        destructive
+        onConfirm={() => void confirmDelete()}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,183 @@
+// The full-page form that creates a project or edits one: a personal project's edits are saved
+// by themselves 1.5 s after the last change, a team project's go into its local draft.
+import { ArrowLeft } from "lucide-react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useForm } from "react-hook-form";
+import { Button } from "../../../components/ui/button";
+import { Spinner } from "../../../components/ui/spinner";
+import type { CreateTeamProjectRequest } from "../../../lib/bindings";
+import { appErrorDetails, errorMessage } from "../../../lib/errors";
+import { reportUiError } from "../../../lib/report";
+import { useNavigationStore } from "../../../stores/navigation";
+import { useProjectsStore } from "../../../stores/projects";
+import { useTeamsStore } from "../../../stores/teams";
+import { showToast } from "../../../stores/toast";
+import { BasicInfoSection } from "./BasicInfoSection";
+import { PackageRowsSection } from "./PackageRowsSection";
+import {
+  buildFormDefaults,
+  createRequest,
+  rowToSpec,
+  SAVE_DEBOUNCE_MS,
+  teamRequest,
+  toSavePayload,
+  updateRequest,
+  type EditorTarget,
+  type ProjectFormValues,
+} from "./project-form";
+import { usePackageChecks } from "./use-package-checks";
+
+function anyDialogOpen(): boolean {
+  return document.querySelector('[role="dialog"],[role="alertdialog"]') !== null;
+}
+
+function blockerText(error: unknown): string | null {
+  const details = appErrorDetails(error, "package_not_publishable") as
+    | { blockers?: Array<{ slug?: string | null; path: string; reason: string }> }
+    | undefined;
+  if (!details?.blockers) return null;
+  return details.blockers.map((b) => `${b.slug ?? b.path}: ${b.reason}`).join("\n");
+}
+
+export function ProjectEditor({ target, onClose }: { target: EditorTarget; onClose: () => void }) {
+  const defaults = useMemo(() => buildFormDefaults(target), []); // eslint-disable-line react-hooks/exhaustive-deps
+  const form = useForm<ProjectFormValues>({ defaultValues: defaults, mode: "onChange" });
+  const { createProject, updateProject } = useProjectsStore.getState();
+  const [submitting, setSubmitting] = useState(false);
+  const refreshNonce = useNavigationStore((s) => s.globalRefreshNonce);
+  const [refreshCounter, setRefreshCounter] = useState(0);
+  const firstNonce = useRef(refreshNonce);
+  useEffect(() => {
+    if (refreshNonce !== firstNonce.current) setRefreshCounter((n) => n + 1);
+  }, [refreshNonce]);
+
+  const rows = form.watch("packageIds");
+  const specs = rows.map(rowToSpec).filter((s) => s !== "");
+  const targetId = target.mode === "create" ? null : target.project.id;
+  const checks = usePackageChecks(specs, targetId, refreshCounter);
+  const overridesRef = useRef<Record<string, { value: string; method: ProjectFormValues["envVars"][number]["method"] }>>({});
+
+  // Automatic saving (edit modes).
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const armed = useRef(false);
+  const lastError = useRef<string | null>(null);
+
+  const save = useCallback(async () => {
+    if (target.mode === "create") return;
+    const valid = await form.trigger(undefined, { shouldFocus: false });
+    if (!valid) return;
+    const values = form.getValues();
+    const payload = toSavePayload(values, overridesRef.current);
+    try {
+      if (target.mode === "edit") {
+        await updateProject(updateRequest(target.project.id, values, payload));
+      } else {
+        const teams = useTeamsStore.getState();
+        const request = teamRequest(values, payload);
+        const teamSlug = target.project.teamSlug;
+        if (!teamSlug) {
+          reportUiError("Cannot save draft", "Team project is missing teamSlug — refresh the project list and try again");
+          return;
+        }
+        if (teams.isUnchangedTeamProject(target.project, request)) {
+          if (teams.teamProjectDrafts[target.project.id]) await teams.discardTeamProjectDraft(target.project.id);
+        } else {
+          await teams.saveTeamProjectDraft(target.project.id, target.orgSlug ?? "", teamSlug, request);
+        }
+      }
+      lastError.current = null;
+    } catch (error) {
+      const message = errorMessage(error);
+      if (message !== lastError.current) reportUiError("Failed to save project changes", error);
+      lastError.current = message;
+    }
+  }, [form, target, updateProject]);
+
+  const schedule = useCallback(() => {
+    if (target.mode === "create" || !armed.current) return;
+    if (timer.current) clearTimeout(timer.current);
+    timer.current = setTimeout(() => {
+      timer.current = null;
+      void save();
+    }, SAVE_DEBOUNCE_MS);
+  }, [save, target.mode]);
+
+  useEffect(() => {
+    if (!armed.current && checks.discoveredOnce && !checks.isDiscovering) armed.current = true;
+  }, [checks.discoveredOnce, checks.isDiscovering]);
+
+  // Every value change schedules the save, typed or not: a menu, switch or image change is
+  // otherwise lost when the editor closes before something else triggers a save.
+  useEffect(() => {
+    const subscription = form.watch(() => schedule());
+    return () => subscription.unsubscribe();
+  }, [form, schedule]);
+
+  const close = useCallback(() => {
+    if (timer.current) {
+      clearTimeout(timer.current);
+      timer.current = null;
+      void save();
+    }
+    onClose();
+  }, [onClose, save]);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape" && !anyDialogOpen()) close();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [close]);
+
+  const submit = form.handleSubmit(async (values) => {
+    if (target.mode !== "create") return;
+    setSubmitting(true);
+    try {
+      const payload = toSavePayload(values, overridesRef.current);
+      const request = createRequest(values, payload);
+      if (target.orgSlug && values.teamSlug) {
+        await useTeamsStore
+          .getState()
+          .createTeamProject(target.orgSlug, values.teamSlug, request as unknown as CreateTeamProjectRequest);
+        showToast("success", "Team project created");
+      } else {
+        await createProject(request);
+        showToast("success", "Project created");
+      }
+      onClose();
+    } catch (error) {
+      const blockers = blockerText(error);
+      if (blockers) reportUiError("Cannot create project", error, { description: blockers });
+      else reportUiError("Failed to create project", error);
+    } finally {
+      setSubmitting(false);
+    }
+  });
+
+  return (
+    <form className="flex h-full min-h-0 flex-col" onSubmit={(e) => void submit(e)} noValidate>
+      <header className="flex h-12 shrink-0 items-center gap-2 border-b px-4">
+        <Button variant="ghost" size="icon" title="Back to projects" aria-label="Back to projects" onClick={close}>
+          <ArrowLeft />
+        </Button>
+        <h1 className="text-base font-semibold">{target.mode === "create" ? "New Project" : "Edit Project"}</h1>
+      </header>
+      <div className="min-h-0 flex-1 space-y-8 overflow-y-auto p-6">
+        <BasicInfoSection form={form} onTextInput={schedule} />
+        <PackageRowsSection form={form} onTextInput={schedule} />
+      </div>
+      {target.mode === "create" && (
+        <footer className="flex shrink-0 justify-end gap-2 border-t px-6 py-3">
+          <Button variant="outline" disabled={submitting} onClick={onClose}>
+            Cancel
+          </Button>
+          <Button type="submit" disabled={submitting}>
+            {submitting && <Spinner />}
+            Create
+          </Button>
+        </footer>
+      )}
+    </form>
+  );
+}

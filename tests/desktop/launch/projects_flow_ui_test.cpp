@@ -1,0 +1,291 @@
+// A user's projects from start to finish in the real program, against the fake cloud service:
+// sign in, create projects, edit one (name, Houdini version, a package), reorder by dragging,
+// delete one, give one a banner through the system's file chooser and the cropper; reopen the
+// program and find the edits; then a second profile signed in as the same user pulls them.
+#include "base/crypto/base64.hpp"
+#include "fakes/fake_cloud.hpp"
+#include "fakes/fake_project_service.hpp"
+#include "program_ui_fixture.hpp"
+#include "x_keyboard.hpp"
+
+#include <fstream>
+
+using namespace program_ui;
+
+namespace {
+
+std::string wait_until(webview_test::WebDriverSession& session, const std::string& condition) {
+  const auto value =
+      session.run("const t0 = Date.now(); const poll = () => { let v; try { v = (" + condition +
+                  "); } catch (e) { v = undefined; } if (v) done(String(v));"
+                  " else if (Date.now() - t0 > 15000) done('timeout: ' +"
+                  " document.body.innerText.slice(0, 400));"
+                  " else setTimeout(poll, 50); }; poll();");
+  return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+std::string page_shows(const std::string& text) {
+  return "document.body.innerText.includes(" + Json(text).dump() + ") && 'shown'";
+}
+
+std::string page_lacks(const std::string& text) {
+  return "!document.body.innerText.includes(" + Json(text).dump() + ") && 'gone'";
+}
+
+std::string click_button(webview_test::WebDriverSession& session, const std::string& label) {
+  return wait_until(session, "(() => { const b = [...document.querySelectorAll("
+                             "'button,[role=menuitem]')].find(b => (b.textContent.trim() === " +
+                                 Json(label).dump() +
+                                 " || b.getAttribute('aria-label') === " + Json(label).dump() +
+                                 ") && !b.disabled); if (b) { b.click(); return 'clicked'; } })()");
+}
+
+// Types into the input with this placeholder (the n-th one) as React sees typing.
+std::string type_into(webview_test::WebDriverSession& session, const std::string& placeholder,
+                      const std::string& text, int nth = 0) {
+  return wait_until(
+      session, "(() => { const i = [...document.querySelectorAll('input')].filter(i => "
+               "i.placeholder === " +
+                   Json(placeholder).dump() + ")[" + std::to_string(nth) +
+                   "]; if (!i) return; const set = Object.getOwnPropertyDescriptor("
+                   "HTMLInputElement.prototype, 'value').set; set.call(i, " +
+                   Json(text).dump() +
+                   "); i.dispatchEvent(new Event('input', {bubbles: true})); return 'typed'; })()");
+}
+
+std::string card(const std::string& name) {
+  return "document.querySelector('[data-project-card][aria-label=" + Json(name).dump() + "]')";
+}
+
+// The names of the cards, top to bottom.
+std::string card_names(webview_test::WebDriverSession& session) {
+  return session
+      .run("done([...document.querySelectorAll('[data-project-card]')]"
+           ".map(c => c.getAttribute('aria-label')).join(','))")
+      .get<std::string>();
+}
+
+// Drags the grip of one card onto another with the pointer, as a person would.
+bool drag_card(webview_test::WebDriverSession& session, const std::string& from,
+               const std::string& to) {
+  const Json points =
+      session.run("const h = " + card(from) +
+                  ".querySelector('[aria-label=\"Reorder project\"]')"
+                  ".getBoundingClientRect(); const t = " +
+                  card(to) +
+                  ".getBoundingClientRect();"
+                  " done([Math.round(h.x + h.width / 2), Math.round(h.y + h.height / 2),"
+                  " Math.round(t.y + t.height / 2)]);");
+  if (!points.is_array())
+    return false;
+  const int x = points[0];
+  const int y = points[1];
+  const int target = points[2];
+  Json steps = Json::array();
+  steps.push_back({{"type", "pointerMove"}, {"x", x}, {"y", y}, {"origin", "viewport"}});
+  steps.push_back({{"type", "pointerDown"}, {"button", 0}});
+  for (int i = 1; i <= 10; ++i)
+    steps.push_back({{"type", "pointerMove"},
+                     {"duration", 30},
+                     {"x", x},
+                     {"y", y + (target - y) * i / 10 + (target < y ? -4 : 4)},
+                     {"origin", "viewport"}});
+  steps.push_back({{"type", "pause"}, {"duration", 200}});
+  steps.push_back({{"type", "pointerUp"}, {"button", 0}});
+  const Json body{{"actions", Json::array({{{"type", "pointer"},
+                                            {"id", "mouse"},
+                                            {"parameters", {{"pointerType", "mouse"}}},
+                                            {"actions", steps}}})}};
+  return session.call("POST", "/actions", &body).status == 200;
+}
+
+std::string open_menu_of(webview_test::WebDriverSession& session, const std::string& name) {
+  return wait_until(session, "(() => { const c = " + card(name) +
+                                 "; if (!c) return; c.dispatchEvent(new MouseEvent('contextmenu',"
+                                 " {bubbles: true, cancelable: true})); return 'opened'; })()");
+}
+
+std::optional<std::string> window_showing(webview_test::WebDriverSession& session,
+                                          const std::string& text) {
+  const std::string current = session.current_window();
+  std::optional<std::string> found;
+  const auto until = std::chrono::steady_clock::now() + 15s;
+  while (!found && std::chrono::steady_clock::now() < until) {
+    for (const auto& handle : session.window_handles()) {
+      if (handle != current && session.switch_to_window(handle) &&
+          session.run("done(!!document.body && document.body.innerText.includes(" +
+                      Json(text).dump() + "))") == true) {
+        found = handle;
+        break;
+      }
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  session.switch_to_window(current);
+  return found;
+}
+
+std::vector<fakes::LoggedRequest> calls(const fakes::FakeCloud& cloud, const std::string& method,
+                                        const std::string& path_start) {
+  std::vector<fakes::LoggedRequest> out;
+  for (auto& r : cloud.requests())
+    if (r.method == method && r.path.starts_with(path_start))
+      out.push_back(std::move(r));
+  return out;
+}
+
+// A picture of 5:1, 100 by 20 pixels.
+constexpr std::string_view kPng = "iVBORw0KGgoAAAANSUhEUgAAAGQAAAAUCAIAAAD0og/"
+                                  "CAAAAOElEQVR42u3QAQ0AAAgDoMcxohGNZYUHYCMBuR1KUSBLlixZ"
+                                  "smQpkCVLlixZshTIkiVLlixZCnoPZNv9F/ZfV9cAAAAASUVORK5CYII=";
+
+const std::string kUser = R"({"id":"u-7","email":"ada@example.com","username":"ada.l"})";
+
+} // namespace
+
+TEST_F(ProgramUi, PersonalProjectsFromCreationToASecondProfile) {
+  fakes::FakeCloud cloud;
+  fakes::FakeProjectService service(cloud);
+  cloud.answer("/v1/auth/login/initiate", 200,
+               R"({"authUrl":"https://sign.example/authorize?flow=1","state":"st-1"})");
+  cloud.answer("/v1/auth/token", 200, fakes::FakeCloud::token_body("acc-1", "ref-1", 3600, kUser));
+  // A start with a stored sign-in renews it.
+  cloud.answer("/v1/auth/refresh", 200,
+               fakes::FakeCloud::token_body("acc-1", "ref-1", 3600, kUser));
+  cloud.guard("/v1/user/profile", "acc-1",
+              R"({"id":"u-7","email":"ada@example.com","username":"ada.l","name":"Ada",)"
+              R"("avatarUrl":null,"isCreator":false})");
+  env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+  const fs::path picture = home_.path() / "banner.png";
+  const auto png = base::crypto::base64_decode(kPng);
+  ASSERT_TRUE(png.has_value());
+  std::ofstream(picture, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+
+  {
+    auto session = open();
+    ASSERT_TRUE(session);
+    ASSERT_EQ(click_button(*session, "Sign in with Brackenfold"), "clicked");
+    ASSERT_TRUE(eventually([&] { return !tools_->calls().empty(); }));
+    ASSERT_EQ(run_program({"brackenfold://callback?code=c-1&state=st-1"}), 0);
+    ASSERT_EQ(wait_until(*session, page_shows("No projects yet")), "shown");
+
+    // Two new projects; the newer one goes first.
+    for (const auto& [name, version] :
+         {std::pair{"Alpha", "20.5.410"}, std::pair{"Beta", "20.0.625"}}) {
+      ASSERT_EQ(click_button(*session, "New"), "clicked");
+      ASSERT_EQ(wait_until(*session, page_shows("New Project")), "shown");
+      ASSERT_EQ(type_into(*session, "My Project", name), "typed");
+      ASSERT_EQ(type_into(*session, "20.5.410", version), "typed");
+      ASSERT_EQ(click_button(*session, "Create"), "clicked");
+      ASSERT_EQ(wait_until(*session, card(name) + " && 'listed'"), "listed");
+    }
+    EXPECT_EQ(wait_until(*session, page_shows("v20.0.625")), "shown");
+    EXPECT_EQ(card_names(*session), "Beta,Alpha");
+    ASSERT_TRUE(eventually([&] { return service.stored().size() == 2; }))
+        << "each creation is pushed";
+
+    // The editor: a new name, another version and a package; closing saves at once.
+    ASSERT_EQ(wait_until(*session, "(() => { " + card("Alpha") + ".click(); return 'x'; })()"),
+              "x");
+    ASSERT_EQ(wait_until(*session, page_shows("Edit Project")), "shown");
+    ASSERT_EQ(type_into(*session, "My Project", "Alpha Prime"), "typed");
+    ASSERT_EQ(type_into(*session, "20.5.410", "21.0.440"), "typed");
+    ASSERT_EQ(click_button(*session, "Add package"), "clicked");
+    ASSERT_EQ(type_into(*session, "creator/package", "studio/tool"), "typed");
+    ASSERT_EQ(type_into(*session, "latest", "1.2"), "typed");
+    ASSERT_EQ(click_button(*session, "Back to projects"), "clicked");
+    ASSERT_EQ(wait_until(*session, card("Alpha Prime") + " && 'listed'"), "listed");
+    EXPECT_EQ(wait_until(*session, page_shows("v21.0.440")), "shown");
+
+    // Dragging the lower card above the other.
+    ASSERT_TRUE(drag_card(*session, "Alpha Prime", "Beta"));
+    ASSERT_TRUE(eventually([&] { return card_names(*session) == "Alpha Prime,Beta"; }))
+        << card_names(*session);
+
+    // Deleting one, confirmed; its service copy goes too.
+    ASSERT_EQ(open_menu_of(*session, "Beta"), "opened");
+    ASSERT_EQ(click_button(*session, "Delete"), "clicked");
+    ASSERT_EQ(wait_until(*session, page_shows("This action cannot be undone.")), "shown");
+    ASSERT_EQ(wait_until(*session, "(() => { const b = [...document.querySelectorAll("
+                                   "'[role=alertdialog] button')].find(b => b.textContent"
+                                   ".trim() === 'Delete'); if (b) { b.click(); return 'x'; } })()"),
+              "x");
+    ASSERT_EQ(wait_until(*session, page_shows("Project deleted")), "shown");
+    EXPECT_EQ(card_names(*session), "Alpha Prime");
+    ASSERT_TRUE(eventually([&] { return !calls(cloud, "DELETE", "/v1/user/projects/").empty(); }));
+
+    // A banner: the system's file chooser, the cropper, the upload, and the card shows it.
+    ASSERT_EQ(
+        wait_until(*session, "(() => { " + card("Alpha Prime") + ".click(); return 'x'; })()"),
+        "x");
+    ASSERT_EQ(wait_until(*session, page_shows("Add banner image")), "shown");
+    const auto before = top_level_windows();
+    ASSERT_EQ(click_button(*session, "Add banner image"), "clicked");
+    ASSERT_TRUE(type_location_into_new_window(before, picture.string()));
+    const auto cropper = window_showing(*session, "Save banner");
+    ASSERT_TRUE(cropper.has_value()) << "the cropper window with the picked picture";
+    const std::string main = session->current_window();
+    ASSERT_TRUE(session->switch_to_window(*cropper));
+    ASSERT_EQ(click_button(*session, "Save banner"), "clicked");
+    ASSERT_TRUE(session->switch_to_window(main));
+    ASSERT_EQ(wait_until(*session, "(() => { const i = document.querySelector("
+                                   "'img[alt=\"Banner Image preview\"]'); return i &&"
+                                   " i.src.startsWith('data:image/') && 'shown'; })()"),
+              "shown");
+    ASSERT_EQ(click_button(*session, "Back to projects"), "clicked");
+    EXPECT_EQ(wait_until(*session, "(() => { const i = " + card("Alpha Prime") +
+                                       "?.querySelector('img'); return i &&"
+                                       " i.src.startsWith('data:image/') && 'shown'; })()"),
+              "shown");
+    ASSERT_TRUE(eventually([&] {
+      const auto stored = service.stored();
+      return stored.size() == 1 &&
+             stored[0].value("bannerUrl", "").find("banners/") != std::string::npos;
+    })) << "the banner is pushed";
+    EXPECT_EQ(calls(cloud, "POST", "/v1/user/projects/banner-upload").size(), 1u);
+    EXPECT_EQ(calls(cloud, "PUT", "/storage/banners/").size(), 1u);
+  }
+
+  // The program again: the edits are there.
+  {
+    auto session = open();
+    ASSERT_TRUE(session);
+    ASSERT_EQ(wait_until(*session, card("Alpha Prime") + " && 'listed'"), "listed");
+    EXPECT_EQ(wait_until(*session, page_shows("v21.0.440")), "shown");
+    EXPECT_EQ(wait_until(*session, page_lacks("Beta")), "gone");
+    ASSERT_EQ(
+        wait_until(*session, "(() => { " + card("Alpha Prime") + ".click(); return 'x'; })()"),
+        "x");
+    EXPECT_EQ(wait_until(*session,
+                         "(() => { const i = [...document.querySelectorAll('input')]"
+                         ".find(i => i.value === 'studio/tool'); return i && 'kept'; })()"),
+              "kept");
+  }
+  const auto pushed = service.stored();
+  ASSERT_EQ(pushed.size(), 1u);
+  EXPECT_EQ(pushed[0]["name"], "Alpha Prime");
+  EXPECT_EQ(pushed[0]["houdiniVersion"], "21.0.440");
+  EXPECT_EQ(pushed[0]["packageIds"], Json::array({"studio/tool@1.2"}));
+
+  // A second profile signed in as the same user pulls the same projects, banner included.
+  const fs::path second = home_.path() / "second-profile";
+  fs::create_directories(second / ".brackenfold");
+  std::ofstream(second / ".brackenfold" / "credentials.json")
+      << R"({"accessToken":"acc-1","refreshToken":"ref-1","expiresAt":4102444800,)"
+      << R"("tokenType":"Bearer","user":)" << kUser << "}";
+  env_.set("HOME", second.string());
+  env_.set("XDG_CONFIG_HOME", (second / ".config").string());
+  env_.set("XDG_DATA_HOME", (second / ".local/share").string());
+  {
+    auto session = open();
+    ASSERT_TRUE(session);
+    ASSERT_EQ(wait_until(*session, card("Alpha Prime") + " && 'listed'"), "listed");
+    EXPECT_EQ(wait_until(*session, page_shows("v21.0.440")), "shown");
+    EXPECT_EQ(wait_until(*session, "(() => { const i = " + card("Alpha Prime") +
+                                       "?.querySelector('img'); return i &&"
+                                       " i.src.startsWith('data:image/') && 'shown'; })()"),
+              "shown");
+  }
+  EXPECT_FALSE(calls(cloud, "GET", "/v1/user/projects/banner-download").empty());
+}

@@ -1,0 +1,102 @@
+#include "x_keyboard.hpp"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace program_ui {
+namespace {
+
+using DisplayPtr = std::unique_ptr<Display, int (*)(Display*)>;
+
+DisplayPtr open_display() {
+  return DisplayPtr(XOpenDisplay(nullptr), XCloseDisplay);
+}
+
+std::set<unsigned long> viewable_children(Display* display) {
+  std::set<unsigned long> out;
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+    return out;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+        attributes.map_state == IsViewable && attributes.override_redirect == False)
+      out.insert(children[i]);
+  }
+  if (children != nullptr)
+    XFree(children);
+  return out;
+}
+
+void press(Display* display, KeySym symbol, bool shift, bool control) {
+  const KeyCode code = XKeysymToKeycode(display, symbol);
+  if (code == 0)
+    return;
+  // A symbol on the second level of its key needs shift.
+  const bool needs_shift = shift || XkbKeycodeToKeysym(display, code, 0, 0) != symbol;
+  const KeyCode shift_code = XKeysymToKeycode(display, XK_Shift_L);
+  const KeyCode control_code = XKeysymToKeycode(display, XK_Control_L);
+  if (control)
+    XTestFakeKeyEvent(display, control_code, True, CurrentTime);
+  if (needs_shift)
+    XTestFakeKeyEvent(display, shift_code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  if (needs_shift)
+    XTestFakeKeyEvent(display, shift_code, False, CurrentTime);
+  if (control)
+    XTestFakeKeyEvent(display, control_code, False, CurrentTime);
+  XSync(display, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+} // namespace
+
+std::set<unsigned long> top_level_windows() {
+  auto display = open_display();
+  return display ? viewable_children(display.get()) : std::set<unsigned long>{};
+}
+
+bool type_location_into_new_window(const std::set<unsigned long>& before, const std::string& text) {
+  auto display = open_display();
+  if (!display)
+    return false;
+  Window target = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (target == 0 && std::chrono::steady_clock::now() < until) {
+    for (const auto window : viewable_children(display.get()))
+      if (!before.contains(window))
+        target = window;
+    if (target == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (target == 0)
+    return false;
+  // Let the dialog finish drawing its widgets before it takes keys.
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  XRaiseWindow(display.get(), target);
+  XSetInputFocus(display.get(), target, RevertToParent, CurrentTime);
+  XSync(display.get(), False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  press(display.get(), XK_l, false, true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (const char c : text) {
+    const KeySym symbol = c == '/' ? XK_slash : static_cast<KeySym>(static_cast<unsigned char>(c));
+    press(display.get(), symbol, false, false);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  press(display.get(), XK_Return, false, false);
+  return true;
+}
+
+} // namespace program_ui
