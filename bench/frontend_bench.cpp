@@ -4,7 +4,9 @@
 // real GTK/WebKitGTK host (under xvfb-run when there is no display). The time is given twice:
 // from the end of window creation (the setup hook), and from its start (the application's
 // build call), which adds WebKit's own set-up of the first view and the launch of its web
-// process. The commands of a signed-in start are answered here. The page reports through its
+// process. The commands of a signed-in start are answered here, once with an empty project
+// list and once with 100 projects (whose list, on the first tab, is part of the first screen;
+// goal: within 1.3x of the one-script page). The page reports through its
 // bridge once the browser has painted the screen it starts with (the frame after the shell's
 // commit has been rendered); that report ends the measure, as it is what lets the program go on
 // with the hidden windows' pages.
@@ -51,8 +53,29 @@ void print_bundle() {
   fmt::print("bundle: {} files, {} bytes compressed in all\n", files.size(), total);
 }
 
+// 100 personal projects as get_projects lists them, for the start with a full list.
+std::string hundred_projects() {
+  std::string list = "[";
+  for (int i = 0; i < 100; ++i) {
+    list += fmt::format(
+        R"({}{{"id":"p-{:03}","remoteId":null,"name":"Project {}","description":null,)"
+        R"("houdiniVersion":"20.5.410","platform":"linux","houdiniPath":null,"scenePath":null,)"
+        R"("hipPath":null,"envVars":{{}},"envVarMethods":{{}},"packageIds":["studio/tools@1.2"],)"
+        R"("disabledPackageIds":[],"disabledEnvVars":[],"bannerUrl":null,"splashUrl":null,)"
+        R"("organizationSlug":null,"includeDefaultPackage":true,"syncStatus":"synced",)"
+        R"("sortOrder":{},"lastUsed":"2025-01-01T00:00:00Z","createdAt":"2025-01-01T00:00:00Z",)"
+        R"("updatedAt":"2025-01-01T00:00:00Z"}})",
+        i == 0 ? "" : ",", i, i, i);
+  }
+  return list + "]";
+}
+
+bool g_with_projects = false;
+
 // The answers of a signed-in start; every other command answers null.
 std::string answer(const std::string& command) {
+  if (command == "get_projects" || command == "sync_pull_projects")
+    return g_with_projects ? hundred_projects() : "[]";
   if (command == "get_credentials")
     return R"({"accessToken":"a","refreshToken":"r","expiresAt":0,"tokenType":"Bearer","user":null})";
   if (command == "user_get_profile")
@@ -64,7 +87,7 @@ std::string answer(const std::string& command) {
   if (command == "take_recovery_notice")
     return "false";
   if (command == "discover_houdini_installations" || command == "user_get_library" ||
-      command == "sync_pull_projects" || command == "team_project_draft_list")
+      command == "team_project_draft_list")
     return "[]";
   return "null";
 }
@@ -164,7 +187,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (argc > 1 &&
-      (std::string_view(argv[1]) == "--once" || std::string_view(argv[1]) == "--plain")) {
+      (std::string_view(argv[1]) == "--once" || std::string_view(argv[1]) == "--plain" ||
+       std::string_view(argv[1]) == "--projects")) {
+    g_with_projects = std::string_view(argv[1]) == "--projects";
     std::thread watchdog([] {
       std::this_thread::sleep_for(std::chrono::seconds(60));
       std::_Exit(2);
@@ -192,15 +217,18 @@ int main(int argc, char** argv) {
   };
   std::vector<FirstPaint> shell;
   std::vector<FirstPaint> plain;
+  std::vector<FirstPaint> listed;
   for (int i = 0; i < kRuns; ++i) {
     const auto shell_run = start_once("--once");
     const auto plain_run = start_once("--plain");
-    if (!shell_run || !plain_run) {
+    const auto listed_run = start_once("--projects");
+    if (!shell_run || !plain_run || !listed_run) {
       fmt::print(stderr, "a start of the window failed\n");
       return 1;
     }
     shell.push_back(*shell_run);
     plain.push_back(*plain_run);
+    listed.push_back(*listed_run);
   }
   const auto report = [](std::string_view what, const std::vector<FirstPaint>& runs,
                          double FirstPaint::*field) {
@@ -218,5 +246,9 @@ int main(int argc, char** argv) {
   report("first paint of the signed-in shell, window creation included", shell,
          &FirstPaint::with_creation_ms);
   report("the one-script page, window creation included", plain, &FirstPaint::with_creation_ms);
+  report("first paint of the signed-in shell with 100 projects listed, after window creation",
+         listed, &FirstPaint::after_creation_ms);
+  report("the same with 100 projects, window creation included", listed,
+         &FirstPaint::with_creation_ms);
   return 0;
 }
