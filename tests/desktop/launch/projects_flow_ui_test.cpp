@@ -8,6 +8,7 @@
 #include "program_ui_fixture.hpp"
 #include "x_keyboard.hpp"
 
+#include <algorithm>
 #include <fstream>
 
 using namespace program_ui;
@@ -166,7 +167,12 @@ TEST_F(ProgramUi, PersonalProjectsFromCreationToASecondProfile) {
     auto session = open();
     ASSERT_TRUE(session);
     ASSERT_EQ(click_button(*session, "Sign in with Brackenfold"), "clicked");
-    ASSERT_TRUE(eventually([&] { return !tools_->calls().empty(); }));
+    // The sign-in address reaches the browser once the pending sign-in is stored.
+    const std::vector<std::string> opened{"xdg-open", "https://sign.example/authorize?flow=1"};
+    ASSERT_TRUE(eventually([&] {
+      const auto calls = tools_->calls();
+      return std::find(calls.begin(), calls.end(), opened) != calls.end();
+    }));
     ASSERT_EQ(run_program({"brackenfold://callback?code=c-1&state=st-1"}), 0);
     ASSERT_EQ(wait_until(*session, page_shows("No projects yet")), "shown");
 
