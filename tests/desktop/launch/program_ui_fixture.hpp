@@ -5,6 +5,7 @@
 #include "fakes/desktop_tools.hpp"
 #include "fakes/scoped_env.hpp"
 #include "fakes/temp_home.hpp"
+#include "platform/fs/file_lock.hpp"
 #include "platform/process/process.hpp"
 #include "webview/webdriver_client.hpp"
 
@@ -58,6 +59,7 @@ protected:
   std::unique_ptr<webview_test::WebDriverSession> open(const std::string& program = BF_PROGRAM,
                                                        const std::vector<std::string>& args = {}) {
     driver_.reset();
+    wait_for_earlier_program_end();
     auto driver = webview_test::WebDriver::start(*driver_program_);
     EXPECT_TRUE(driver.has_value()) << driver.error();
     if (!driver)
@@ -66,6 +68,18 @@ protected:
     auto session = driver_->open(program, args);
     EXPECT_TRUE(session.has_value()) << session.error();
     return session ? std::move(*session) : nullptr;
+  }
+
+  // The program of an earlier session can still be ending when the next one is opened; a start
+  // in the meantime would hand itself over to it and end, leaving the driver without a window.
+  void wait_for_earlier_program_end() {
+    const fs::path lock = home_.path() / "run" / "com.brackenfold.desktop-si.lock";
+    if (!fs::exists(lock))
+      return;
+    EXPECT_TRUE(eventually([&] {
+      auto taken = platform::fs::try_lock_exclusive(lock);
+      return !taken || taken->has_value();
+    })) << "the program of the earlier session did not end";
   }
 
   // Runs the program to its end; its exit code, or -1 when it did not end in time.
