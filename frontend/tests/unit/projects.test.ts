@@ -203,5 +203,5 @@ describe("project images", () => {
     await waitFor(() => expect(splash.result.current).toBe("data:s,https://x/splashes/s.png"));
     expect(calls).toEqual(["banner https://x/banners/a.png", "splash https://x/splashes/s.png"]);
     vi.doUnmock("../../src/lib/bindings");
-  });
+  }, 30000); // the fresh imports after the module reset take seconds on a busy machine
 });
