@@ -1,0 +1,29 @@
+// The test that every variable a project's enabled packages require has a value, from the
+// package itself or from the project, before the project is prepared, launched or run headless.
+#pragma once
+
+#include <expected>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/api/types/project.hpp"
+#include "desktop/utils/required_env.hpp"
+
+namespace desktop::commands {
+
+// The project's variables that count: its `envVars` without those it switched off (all of them
+// when none is switched off).
+EnvVars project_env_map(const Project& project);
+
+// The missing variables, sorted by variable then package name (bytes), each variable named
+// once with the first package in that order.
+std::vector<utils::MissingEnvVar>
+collect_missing_required_vars(std::span<const utils::PackageEnvVarView> vars,
+                              const EnvVars& project_env);
+
+// The user's message for a non-empty list of missing variables.
+std::string missing_required_var_error(const std::vector<utils::MissingEnvVar>& missing);
+
+} // namespace desktop::commands
