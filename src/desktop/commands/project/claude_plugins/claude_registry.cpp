@@ -9,6 +9,7 @@
 #include "base/log/log.hpp"
 #include "base/text/trim.hpp"
 #include "base/text/utf8.hpp"
+#include "base/time/rfc3339.hpp"
 #include "platform/fs/file.hpp"
 #include "platform/home.hpp"
 #include "platform/os_error.hpp"
@@ -22,6 +23,15 @@ constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::project
 
 AppError error(ErrorCode code, std::string message) {
   return AppError{code, std::move(message), std::nullopt};
+}
+
+// "2026-01-02T03:04:05.678Z": UTC with milliseconds, always three digits.
+std::string registration_time() {
+  const auto now = std::chrono::floor<std::chrono::milliseconds>(base::time::clock().now());
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(now);
+  std::string text = base::time::format_rfc3339(seconds, base::time::UtcSuffix::Z);
+  text.insert(text.size() - 1, fmt::format(".{:03}", (now - seconds).count()));
+  return text;
 }
 
 } // namespace
@@ -46,23 +56,24 @@ std::expected<nlohmann::json, AppError> read_json_file(const fs::path& path) {
   return std::move(*value);
 }
 
-std::expected<void, AppError> write_json_file(const fs::path& path, const nlohmann::json& value) {
-  const std::string shown = base::text::path_to_utf8_lossy(path);
+std::error_code write_json_in_place(const fs::path& path, const nlohmann::json& value) {
   const std::string text = value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
   auto fd = platform::fs::open_write(path);
-  std::error_code failure;
-  if (!fd) {
-    failure = fd.error();
-  } else if (auto written = platform::fs::write_all(fd->get(), text.data(), text.size());
-             !written) {
-    failure = written.error();
-  } else if (auto closed = platform::fs::close(std::move(*fd)); !closed) {
-    failure = closed.error();
-  }
-  if (failure)
+  if (!fd)
+    return fd.error();
+  if (auto written = platform::fs::write_all(fd->get(), text.data(), text.size()); !written)
+    return written.error();
+  if (auto closed = platform::fs::close(std::move(*fd)); !closed)
+    return closed.error();
+  return {};
+}
+
+std::expected<void, AppError> write_json_file(const fs::path& path, const nlohmann::json& value) {
+  if (const auto failure = write_json_in_place(path, value))
     return std::unexpected(
         error(ErrorCode::FilesystemError,
-              fmt::format("Failed to write {}: {}", shown, platform::os_error_text(failure))));
+              fmt::format("Failed to write {}: {}", base::text::path_to_utf8_lossy(path),
+                          platform::os_error_text(failure))));
   return {};
 }
 
@@ -72,6 +83,59 @@ std::expected<fs::path, AppError> known_marketplaces_path() {
     return std::unexpected(
         error(ErrorCode::FilesystemError, "Could not resolve home directory for Claude config"));
   return *home / ".claude" / "plugins" / "known_marketplaces.json";
+}
+
+std::expected<void, AppError> register_claude_marketplace(std::string_view name,
+                                                          const fs::path& folder) {
+  auto path = known_marketplaces_path();
+  if (!path)
+    return std::unexpected(std::move(path.error()));
+  std::error_code ec;
+  const fs::path canonical = fs::canonical(folder, ec);
+  const std::string location = base::text::path_to_utf8_lossy(ec ? folder : canonical);
+  fs::create_directories(path->parent_path(), ec);
+  if (ec)
+    return std::unexpected(error(ErrorCode::FilesystemError,
+                                 fmt::format("Failed to create Claude plugins config dir {}: {}",
+                                             base::text::path_to_utf8_lossy(path->parent_path()),
+                                             platform::os_error_text(ec))));
+  const std::string updated = registration_time();
+  auto registry = read_json_file(*path);
+  if (!registry)
+    return std::unexpected(std::move(registry.error()));
+  if (!registry->is_object())
+    return std::unexpected(
+        error(ErrorCode::InternalError, "known_marketplaces.json is not a JSON object"));
+  const nlohmann::json source = {{"path", location}, {"source", "directory"}};
+  const std::string key(name);
+  if (const auto found = registry->find(key); found != registry->end() && found->is_object()) {
+    const auto& entry = *found;
+    const auto same = [&](const char* member, auto&& test) {
+      const auto m = entry.find(member);
+      return m != entry.end() && test(*m);
+    };
+    if (same("source", [&](const nlohmann::json& v) { return v == source; }) &&
+        same("installLocation",
+             [&](const nlohmann::json& v) { return v.is_string() && v == location; }) &&
+        same("lastUpdated", [](const nlohmann::json& v) { return v.is_string(); })) {
+      base::log::debug(kTarget, "Marketplace '{}' already registered with Claude", name);
+      return {};
+    }
+  }
+  if (!registry->contains(key))
+    (*registry)[key] = nlohmann::json::object();
+  auto& entry = (*registry)[key];
+  if (!entry.is_object())
+    return std::unexpected(
+        error(ErrorCode::InternalError,
+              fmt::format("known_marketplaces.json entry '{}' is not an object", name)));
+  entry["source"] = source;
+  entry["installLocation"] = location;
+  entry["lastUpdated"] = updated;
+  if (auto written = write_json_file(*path, *registry); !written)
+    return written;
+  base::log::info(kTarget, "Registered Claude marketplace '{}' -> {}", name, location);
+  return {};
 }
 
 std::expected<void, AppError> unregister_claude_marketplace(std::string_view name) {

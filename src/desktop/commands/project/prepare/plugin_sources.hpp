@@ -1,0 +1,27 @@
+// The Claude Code plugin folders a project's packages name in their BF_CLAUDE_PLUGINS
+// variables, gathered for the project's marketplace.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/commands/project/claude_plugins/project_marketplace_writer.hpp"
+#include "desktop/utils/required_env.hpp"
+#include "platform/host.hpp"
+
+namespace desktop::commands {
+
+// A path list as this system splits one: at the host's separator; on Windows a stretch in
+// double quotes may hold the separator and the quotes are dropped.
+std::vector<std::string> split_path_list(std::string_view text,
+                                         const platform::HostFacts& host = platform::host());
+
+// Every usable folder of the variables named exactly BF_CLAUDE_PLUGINS, in order: relative
+// entries and folders that cannot be resolved are logged and skipped, and a folder named twice
+// (also through a link) belongs to the first package that named it.
+std::vector<ClaudePluginSource>
+collect_plugin_sources(std::span<const utils::PackageEnvVarView> vars);
+
+} // namespace desktop::commands
