@@ -2,7 +2,8 @@
 //  1. An installer download of 2 GiB on loopback, streamed to disk and hashed (MD5) as it
 //     arrives, in a process of its own (this program with --download), beside `curl -s -o` of
 //     the same file; paired runs, alternating which goes first, medians; and the download's
-//     peak resident memory.
+//     peak resident memory; and beside `curl | tee | md5sum`, the same work done by system
+//     tools, which is the floor for a download that must also be digested.
 //  2. The MD5 of that file (the cached-installer check) beside `md5sum`.
 //  3. Discovery over 20 installs with 3,000 files each in `bin`, under the host's install root.
 //  4. A preparation of a project whose Houdini build is in place.
@@ -113,13 +114,21 @@ int main(int argc, char** argv) {
     };
     ours(); // both meet a warm page cache for the served file
     theirs();
+    // The same work done by system tools: the transfer to disk with the digest taken on the way.
+    const auto tools = [&] {
+      run("curl -s " + url + " | tee " + quoted(theirs_out) + " | md5sum > /dev/null");
+    };
     const auto times = bench::paired({clear, ours}, {clear, theirs}, kDownloadPairs);
+    const auto beside_tools = bench::paired({clear, ours}, {clear, tools}, kDownloadPairs);
     long peak = 0;
     std::ifstream(peak_out) >> peak;
     fmt::print("download of {} GiB with MD5 on the way; medians of {} paired runs\n",
                kDownloadBytes >> 30, kDownloadPairs);
     fmt::print("ours {:.3f} s  curl -o {:.3f} s  ratio {:.2f}  (goal <= 1.05)\n", times.ours,
                times.theirs, times.ratio);
+    fmt::print("ours {:.3f} s  curl | tee | md5sum {:.3f} s  ratio {:.2f}  (the floor with a "
+               "digest)\n",
+               beside_tools.ours, beside_tools.theirs, beside_tools.ratio);
     fmt::print("peak resident memory of the downloading process: {:.1f} MB (goal under 64 MB)\n",
                peak / 1024.0);
     clear();
