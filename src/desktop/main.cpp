@@ -10,12 +10,21 @@
 #include "platform/single_instance/instance_claim.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "brackenfold: %s\n", message.c_str());
   return 1;
+}
+
+// A programming error before the application runs: reported and ended as the application's
+// panics are (the panic hook is not installed yet, so the default report).
+[[noreturn]] void panic_at(const char* file, int line, const char* message) {
+  std::fprintf(stderr, "PANIC at %s:%d: %s\n", file, line, message);
+  std::fflush(stderr);
+  std::_Exit(101);
 }
 
 } // namespace
@@ -25,7 +34,7 @@ int main(int argc, char** argv) {
   namespace si = platform::single_instance;
   const auto home = platform::home_dir();
   if (!home)
-    return fail("home directory must be resolvable");
+    panic_at(__FILE__, __LINE__, "home directory must be resolvable");
   const auto paths =
       si::instance_paths(desktop::context::kIdentifier, *home / desktop::context::kAppHomeDirName);
   if (!paths)

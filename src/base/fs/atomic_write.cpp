@@ -3,6 +3,7 @@
 #include "platform/fs/directory.hpp"
 #include "platform/fs/file.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <string>
@@ -29,7 +30,42 @@ stdfs::path temporary_path(const stdfs::path& target) {
   return temp;
 }
 
+constexpr std::size_t kUniqueLength = 8;
+
 } // namespace
+
+bool is_atomic_write_temporary(std::string_view name) {
+  constexpr std::string_view kSuffix = ".tmp";
+  if (!name.ends_with(kSuffix) || name.size() < kUniqueLength + kSuffix.size() + 2)
+    return false;
+  const std::string_view unique =
+      name.substr(name.size() - kSuffix.size() - kUniqueLength, kUniqueLength);
+  const std::size_t dot = name.size() - kSuffix.size() - kUniqueLength - 1;
+  return name[dot] == '.' && std::ranges::all_of(unique, [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+         });
+}
+
+std::size_t sweep_stale_temporaries(const stdfs::path& folder, std::chrono::seconds age) {
+  std::error_code ec;
+  stdfs::directory_iterator it(folder, ec);
+  if (ec)
+    return 0;
+  const auto cutoff = stdfs::file_time_type::clock::now() - age;
+  std::size_t removed = 0;
+  for (; it != stdfs::directory_iterator(); it.increment(ec)) {
+    if (ec)
+      break;
+    if (!is_atomic_write_temporary(it->path().filename().string()))
+      continue;
+    std::error_code entry_ec;
+    if (!it->is_regular_file(entry_ec) || it->last_write_time(entry_ec) >= cutoff || entry_ec)
+      continue;
+    if (stdfs::remove(it->path(), entry_ec))
+      ++removed;
+  }
+  return removed;
+}
 
 std::expected<void, AtomicWriteFailure> atomic_write_with_step(const stdfs::path& target,
                                                                std::string_view bytes,
@@ -70,6 +106,9 @@ std::expected<void, AtomicWriteFailure> atomic_write_with_step(const stdfs::path
     stdfs::remove(temp, ignored);
     return std::unexpected(AtomicWriteFailure{step, written.error()});
   }
+  // A writer killed between staging and rename leaves its temporary behind, under a name no
+  // later write reuses; this folder's next write takes it away.
+  sweep_stale_temporaries(target.has_parent_path() ? target.parent_path() : stdfs::path("."));
   return {};
 }
 

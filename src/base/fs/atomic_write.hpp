@@ -2,6 +2,8 @@
 // temporary file beside the target, which is then renamed over it.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <string_view>
@@ -23,10 +25,23 @@ inline constexpr std::filesystem::perms kPrivateFileMode =
 // Writes `bytes` to `target` as they are. Either the old content stays or the new content
 // replaces it whole; after a failure no temporary file is left behind. Concurrent writers of
 // one target do not disturb each other: the last rename wins. The error is the operating
-// system's, without a message of its own.
+// system's, without a message of its own. After a write, the temporaries that writers killed
+// between staging and rename left in the folder are removed (see sweep_stale_temporaries).
 std::expected<void, std::error_code> atomic_write(const std::filesystem::path& target,
                                                   std::string_view bytes,
                                                   const AtomicWriteOptions& options = {});
+
+// A temporary this old is no write in progress: a write takes well under this time.
+inline constexpr std::chrono::hours kStaleTemporaryAge{1};
+
+// Whether `name` has the form of this module's temporaries, "<name>.<8 of [0-9a-z]>.tmp".
+bool is_atomic_write_temporary(std::string_view name);
+
+// Removes from `folder` (not below it) the regular files that are temporaries of atomic
+// writes and were last written more than `age` ago; returns how many went. Never fails: a
+// folder that cannot be listed, or a file that cannot be removed, is left as it is.
+std::size_t sweep_stale_temporaries(const std::filesystem::path& folder,
+                                    std::chrono::seconds age = kStaleTemporaryAge);
 
 // The step of a replacement that failed, for callers whose errors name it.
 enum class AtomicWriteStep {

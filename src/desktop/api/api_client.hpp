@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/http/client.hpp"
+#include "desktop/api/renewal_state.hpp"
 #include "desktop/api/sleeper.hpp"
 
 #include <memory>
@@ -37,14 +38,15 @@ public:
   Sleeper& sleeper() const { return *sleeper_; }
 
   // Held while tokens are renewed after a 401, so that callers meeting a 401 together renew
-  // once: the first renews, the others wait and then read the renewed credentials.
-  std::mutex& renewal_lock() const { return *renewal_lock_; }
+  // once: the first renews, the others wait and then take its outcome.
+  std::mutex& renewal_lock() const { return renewal_->lock; }
+  RenewalState& renewal() const { return *renewal_; }
 
 private:
   base::http::Client http_;
   std::string origin_;
   std::shared_ptr<Sleeper> sleeper_;
-  std::unique_ptr<std::mutex> renewal_lock_ = std::make_unique<std::mutex>();
+  std::unique_ptr<RenewalState> renewal_ = std::make_unique<RenewalState>();
 };
 
 } // namespace desktop::api

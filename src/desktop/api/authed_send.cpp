@@ -14,6 +14,7 @@ constexpr std::string_view kTarget = "brackenfold_desktop_lib::api";
 std::expected<utils::HttpAnswer, AppError> send(const ApiClient& api, Method method,
                                                 std::string_view path,
                                                 std::optional<std::string_view> body) {
+  const std::uint64_t renewals_seen = api.renewal().finished.load();
   auto credentials = require_credentials();
   if (!credentials)
     return std::unexpected(std::move(credentials.error()));
@@ -23,7 +24,7 @@ std::expected<utils::HttpAnswer, AppError> send(const ApiClient& api, Method met
   if (!std::holds_alternative<SendUnauthorized>(answer.error()))
     return std::unexpected(api_error_from_response(answer.error()));
 
-  auto token = renew_after_unauthorized(api, *credentials);
+  auto token = renew_after_unauthorized(api, *credentials, renewals_seen);
   if (!token) {
     if (token.error().is<RefreshRejected>())
       return std::unexpected(not_authenticated());

@@ -23,6 +23,22 @@ RefreshError failed(std::string text) {
   return RefreshFailed{std::move(text)};
 }
 
+// Keeps what the renewal presented and how it ended, for the callers waiting on the lock.
+std::expected<Credentials, RefreshError> record(RenewalState& renewal, std::string_view presented,
+                                                std::expected<Credentials, RefreshError> outcome) {
+  renewal.presented = presented;
+  renewal.failure = outcome ? std::nullopt : std::optional<RefreshError>(outcome.error());
+  renewal.finished.fetch_add(1);
+  return outcome;
+}
+
+// The service refused this refresh token already: presenting it again cannot succeed, and a
+// single-use token presented twice can end the sign-in on the service's side.
+bool refused_before(const RenewalState& renewal, std::string_view refresh_token) {
+  return renewal.finished.load() > 0 && renewal.presented == refresh_token && renewal.failure &&
+         renewal.failure->is<RefreshRejected>();
+}
+
 } // namespace
 
 std::expected<RefreshResponse, BodyError> read_refresh_response(const utils::HttpAnswer& answer) {
@@ -79,11 +95,16 @@ std::expected<std::string, RefreshError> refresh_tokens(const ApiClient& api,
 }
 
 std::expected<Credentials, AppError> refresh_stored_credentials(const ApiClient& api) {
-  std::lock_guard lock(api.renewal_lock());
+  RenewalState& renewal = api.renewal();
+  std::lock_guard lock(renewal.lock);
   auto stored = require_credentials();
   if (!stored)
     return std::unexpected(std::move(stored.error()));
-  auto renewed = refresh_credentials(api, stored->refresh_token);
+  std::expected<Credentials, RefreshError> renewed =
+      refused_before(renewal, stored->refresh_token)
+          ? std::expected<Credentials, RefreshError>(std::unexpected(RefreshRejected{}))
+          : record(renewal, stored->refresh_token,
+                   refresh_credentials(api, stored->refresh_token));
   if (renewed)
     return std::move(*renewed);
   if (renewed.error().is<RefreshRejected>())
@@ -96,14 +117,27 @@ std::expected<Credentials, AppError> refresh_stored_credentials(const ApiClient&
       AppError{ErrorCode::ApiError, std::move(message), std::nullopt, std::nullopt});
 }
 
-std::expected<std::string, RefreshError> renew_after_unauthorized(const ApiClient& api,
-                                                                  const Credentials& used) {
-  std::lock_guard lock(api.renewal_lock());
-  if (auto current = get_credentials(); current && *current) {
-    if ((*current)->access_token != used.access_token)
-      return std::move((*current)->access_token);
+std::expected<std::string, RefreshError>
+renew_after_unauthorized(const ApiClient& api, const Credentials& used,
+                         std::uint64_t renewals_seen) {
+  RenewalState& renewal = api.renewal();
+  std::lock_guard lock(renewal.lock);
+  auto current = get_credentials();
+  if (current && *current && (*current)->access_token != used.access_token)
+    return std::move((*current)->access_token);
+  if (refused_before(renewal, used.refresh_token))
+    return std::unexpected(RefreshRejected{});
+  // A renewal with the same refresh token ended while this caller waited: its outcome is this
+  // caller's too. Its success shows above as a new stored token, unless the sign-in is gone.
+  if (renewal.finished.load() > renewals_seen && renewal.presented == used.refresh_token) {
+    if (renewal.failure)
+      return std::unexpected(*renewal.failure);
+    return std::unexpected(RefreshFailed{"no stored credentials"});
   }
-  return refresh_tokens(api, used.refresh_token);
+  auto renewed = record(renewal, used.refresh_token, refresh_credentials(api, used.refresh_token));
+  if (!renewed)
+    return std::unexpected(std::move(renewed.error()));
+  return std::move(renewed->access_token);
 }
 
 } // namespace desktop::api

@@ -2,8 +2,8 @@
 // request, never retried; the stored user is kept and the rest of the record replaced.
 #pragma once
 
-#include "base/error/error_family.hpp"
 #include "desktop/api/api_client.hpp"
+#include "desktop/api/renewal_state.hpp"
 #include "desktop/api/types/app_error.hpp"
 #include "desktop/api/types/credentials.hpp"
 #include "desktop/utils/http.hpp"
@@ -13,27 +13,6 @@
 #include <string_view>
 
 namespace desktop::api {
-
-// The service refused the renewal (a status from 400 to 499). The stored file is unchanged.
-struct RefreshRejected {
-  std::string message() const { return "the service refused the token refresh"; }
-};
-
-// Any other failure: the request failed, the service failed, the answer did not read, or the
-// stored sign-in was gone or could not be saved.
-struct RefreshFailed {
-  std::string text;
-  std::string message() const { return text; }
-};
-
-// A failure like RefreshFailed whose cause is an answer that did not read as RefreshResponse:
-// "parse failed: {}". Kept apart for the front-end's own renewal, which words it otherwise.
-struct RefreshUnreadable {
-  std::string description;
-  std::string message() const { return "parse failed: " + description; }
-};
-
-using RefreshError = base::ErrorFamily<RefreshRejected, RefreshFailed, RefreshUnreadable>;
 
 // The answer's body could not be received, or is not the record expected.
 struct BodyError {
@@ -59,9 +38,12 @@ std::expected<Credentials, AppError> refresh_stored_credentials(const ApiClient&
 // The whole body of a renewal's answer as a RefreshResponse.
 std::expected<RefreshResponse, BodyError> read_refresh_response(const utils::HttpAnswer& answer);
 
-// After a 401 met with `used`: renews once for all callers that meet it together. A caller
-// that waited while another renewed takes the token now stored instead of renewing again.
-std::expected<std::string, RefreshError> renew_after_unauthorized(const ApiClient& api,
-                                                                  const Credentials& used);
+// After a 401 met with `used`: renews once for all callers that meet it together.
+// `renewals_seen` is the client's count of finished renewals before the caller sent its
+// request. A caller that waited while another renewed takes that renewal's outcome, success or
+// failure, and a refresh token the service refused is never presented again.
+std::expected<std::string, RefreshError>
+renew_after_unauthorized(const ApiClient& api, const Credentials& used,
+                         std::uint64_t renewals_seen);
 
 } // namespace desktop::api

@@ -47,6 +47,37 @@ TEST_F(AtomicWriteTest, CreatesMissingFoldersAndLeavesOnlyTheTarget) {
   EXPECT_EQ(names_in(dir_ / "x" / "y"), std::vector<std::string>{"state.json"});
 }
 
+TEST_F(AtomicWriteTest, AWriteTakesAwayTheStaleTemporariesOfKilledWriters) {
+  const auto old = stdfs::file_time_type::clock::now() - std::chrono::hours(2);
+  struct Leftover {
+    const char* name;
+    bool stale;
+    bool removed;
+  };
+  const Leftover leftovers[] = {
+      {"state.json.k3x9q0ab.tmp", true, true},
+      {"other.toml.00000000.tmp", true, true},
+      {"state.json.k3x9q0ac.tmp", false, false}, // a write that may still be running
+      {"state.json.tmp", true, false},
+      {"state.json.K3X9Q0AB.tmp", true, false},
+      {"state.json.k3x9q0a.tmp", true, false},
+      {"notes.txt", true, false},
+  };
+  for (const auto& leftover : leftovers) {
+    std::ofstream(dir_ / leftover.name) << "partial";
+    if (leftover.stale)
+      stdfs::last_write_time(dir_ / leftover.name, old);
+  }
+  stdfs::create_directories(dir_ / "sub.abcdefgh.tmp");
+  stdfs::last_write_time(dir_ / "sub.abcdefgh.tmp", old);
+
+  ASSERT_TRUE(atomic_write(dir_ / "state.json", "{}").has_value());
+  for (const auto& leftover : leftovers)
+    EXPECT_EQ(stdfs::exists(dir_ / leftover.name), !leftover.removed) << leftover.name;
+  EXPECT_TRUE(stdfs::exists(dir_ / "sub.abcdefgh.tmp")) << "folders are not touched";
+  EXPECT_EQ(read_file(dir_ / "state.json"), "{}");
+}
+
 TEST_F(AtomicWriteTest, ModeOfNewFiles) {
   const mode_t old_mask = ::umask(022);
   ASSERT_TRUE(atomic_write(dir_ / "credentials.json", "secret", {kPrivateFileMode}).has_value());

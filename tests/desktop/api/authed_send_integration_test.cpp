@@ -154,6 +154,51 @@ TEST_F(AuthedSendTest, EightCallersMeetingA401TogetherRenewOnce) {
   EXPECT_EQ((*get_credentials())->refresh_token, "r2");
 }
 
+TEST_F(AuthedSendTest, CallersThatWaitedOnARenewalTakeItsOutcome) {
+  struct Case {
+    fakes::ScriptedAnswer renewal;
+    std::string error;
+  };
+  const Case cases[] = {
+      {FakeCloud::json(401, R"({"error":{"code":"INVALID_GRANT"}})"),
+       R"({"code":"unauthorized","message":"Not authenticated","status":401})"},
+      {FakeCloud::json(500, "oops"),
+       R"({"code":"api_error","message":"Token refresh failed: server returned 500 Internal )"
+       R"(Server Error"})"},
+  };
+  for (std::size_t n = 0; n < std::size(cases); ++n) {
+    const Case& c = cases[n];
+    SCOPED_TRACE(c.error);
+    cloud.clear_requests();
+    sign_in(sample_credentials("a" + std::to_string(n), "r" + std::to_string(n)));
+    cloud.answer("/v1/x", 401, "expired");
+    const auto renewal = c.renewal;
+    cloud.answer_with("/v1/auth/refresh", [renewal](const LoggedRequest&) {
+      // Long enough for every caller to meet its 401 while the renewal runs.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return renewal;
+    });
+    std::vector<std::thread> callers;
+    std::vector<std::string> errors(3);
+    for (std::size_t i = 0; i < errors.size(); ++i)
+      callers.emplace_back([&, i] { errors[i] = error_of(send_authed(client, Method::Get, "/v1/x")); });
+    for (auto& caller : callers)
+      caller.join();
+    for (const auto& error : errors)
+      EXPECT_EQ(error, c.error);
+    EXPECT_EQ(cloud.requests_to("/v1/auth/refresh").size(), 1u)
+        << "the refresh token is presented once";
+  }
+  // A later call with the refused token does not present it again.
+  sign_in(sample_credentials("a0", "r0"));
+  cloud.clear_requests();
+  EXPECT_EQ(error_of(send_authed(client, Method::Get, "/v1/x")),
+            R"({"code":"unauthorized","message":"Not authenticated","status":401})");
+  EXPECT_EQ(error_of(send_authed(client, Method::Get, "/v1/x")),
+            R"({"code":"unauthorized","message":"Not authenticated","status":401})");
+  EXPECT_TRUE(cloud.requests_to("/v1/auth/refresh").empty());
+}
+
 TEST_F(AuthedSendTest, ARenewalThatEndsAfterSignOutDoesNotBringTheFileBack) {
   sign_in();
   const auto file = credentials_file();

@@ -150,8 +150,12 @@ TEST_F(JsonResponseTest, TheMembersAskForTheirPaths) {
   cloud.answer(std::string(kUserTeamProjectsPath), 200, R"({"projects":[]})");
   ASSERT_TRUE(fetch_team_projects(client, kUserTeamProjectsPath).has_value());
   cloud.answer("/v1/creator/packages/x/versions", 200, R"({"id":"v1"})");
-  auto value = send_authed_json_value(client, "/v1/creator/packages/x/versions",
-                                      nlohmann::json{{"version", "1.0.0"}});
+  // The members go out in the order they were put in, not sorted.
+  nlohmann::ordered_json body;
+  body["version"] = "1.0.0";
+  body["changelog"] = "é";
+  body["artifacts"] = nlohmann::ordered_json::array({nlohmann::ordered_json{{"z", 1}, {"a", 2}}});
+  auto value = send_authed_json_value(client, "/v1/creator/packages/x/versions", body);
   ASSERT_TRUE(value.has_value());
   EXPECT_EQ((*value)["id"], "v1");
   const auto requests = cloud.requests();
@@ -159,7 +163,7 @@ TEST_F(JsonResponseTest, TheMembersAskForTheirPaths) {
   EXPECT_EQ(requests[0].target, "/v1/organizations/a%20b%2Fc/teams/my-projects/versions");
   EXPECT_EQ(requests[1].target, "/v1/organizations/%2E%2E/teams/my-projects");
   EXPECT_EQ(requests[3].method, "POST");
-  EXPECT_EQ(requests[3].body, R"({"version":"1.0.0"})");
+  EXPECT_EQ(requests[3].body, R"({"version":"1.0.0","changelog":"é","artifacts":[{"z":1,"a":2}]})");
 }
 
 TEST(CloudPathsTest, HoudiniQueries) {

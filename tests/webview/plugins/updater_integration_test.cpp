@@ -234,6 +234,21 @@ TEST(InstallArchive, RefusesArchivesThatLeaveTheFolderOrLackTheProgram) {
        "the update archive cannot be installed: the entry /abs leaves the install folder"},
       {{{name, "file", "x", 0755}, {"out", "symlink", "", 0777, "../../etc"}},
        "the update archive cannot be installed: the link out points outside"},
+      // Each link alone stays inside; followed one after the other they leave.
+      {{{name, "file", "x", 0755},
+        {"a", "symlink", "", 0777, "."},
+        {"a/b", "symlink", "", 0777, ".."},
+        {"b/escaped.txt", "file", "x"}},
+       "the update archive cannot be installed: the link a/b points outside"},
+      {{{name, "file", "x", 0755},
+        {"up", "symlink", "", 0777, "here/.."},
+        {"here", "symlink", "", 0777, "."},
+        {"up/escaped.txt", "file", "x"}},
+       "the update archive cannot be installed: the entry up/escaped.txt leaves"},
+      {{{name, "file", "x", 0755},
+        {"up", "symlink", "", 0777, "here/.."},
+        {"here", "symlink", "", 0777, "."}},
+       "the update archive cannot be installed: the link up points outside"},
       {{{"other", "file", "x", 0755}}, "the update archive does not contain the program"},
       {{{name, "file", "not executable", 0644}}, "the update archive does not contain the program"},
   };
@@ -245,8 +260,28 @@ TEST(InstallArchive, RefusesArchivesThatLeaveTheFolderOrLackTheProgram) {
     EXPECT_TRUE(result.error().message().starts_with(c.error_start)) << result.error().message();
     EXPECT_EQ(fakes::read_file(install / name), "old");
     EXPECT_EQ(fakes::names_in(home.path()), (std::vector<std::string>{"a.tar.gz", "app"}))
-        << "no staging folder is left behind";
+        << "no staging folder is left behind and nothing is written beside the install folder";
+    EXPECT_FALSE(fs::exists(home.path() / "escaped.txt"));
+    std::vector<std::string> old_names{"old-only.txt", name};
+    std::ranges::sort(old_names);
+    EXPECT_EQ(fakes::names_in(install), old_names) << "the installed program is unchanged";
   }
+}
+
+TEST(InstallArchive, AFileEntryReplacesALinkInsteadOfWritingThroughIt) {
+  fakes::TempHome home;
+  const fs::path install = old_install(home.path() / "app");
+  const fs::path archive = home.path() / "a.tar.gz";
+  // When `up` is made, `here` does not exist yet and the link looks harmless.
+  ASSERT_TRUE(fakes::write_tar_gz(archive, {{program_name(), "file", "new", 0755},
+                                            {"up", "symlink", "", 0777, "here/../escaped.txt"},
+                                            {"here", "symlink", "", 0777, "."},
+                                            {"up", "file", "content"}}));
+  const auto result = webview::install_update_archive(archive, install, program_name());
+  ASSERT_TRUE(result.has_value()) << result.error().message();
+  EXPECT_FALSE(fs::exists(home.path() / "escaped.txt"));
+  EXPECT_FALSE(fs::is_symlink(install / "up"));
+  EXPECT_EQ(fakes::read_file(install / "up"), "content");
 }
 
 TEST(InstallArchive, AFolderThatCannotTakeTheUpdateGivesAClearError) {

@@ -22,8 +22,7 @@ const RecordDesc& describe(Tag<DevPackage>) {
                                           field<&DevPackage::path>("path"),
                                           field<&DevPackage::created_at>("createdAt"),
                                       },
-                                      kDevModule)
-          .documented(" A package working folder linked to a project for dev launches");
+                                      kDevModule);
   return desc;
 }
 

@@ -36,9 +36,7 @@ const RecordDesc& describe(Tag<TeamProject>) {
               field<&P::disabled_package_ids>("disabledPackageIds")
                   .defaulted()
                   .documented(" Packages a team administrator switched off for all members"),
-              field<&P::disabled_env_vars>("disabledEnvVars")
-                  .defaulted()
-                  .documented(" Variables a team administrator switched off for all members"),
+              field<&P::disabled_env_vars>("disabledEnvVars").defaulted(),
               field<&P::banner_url>("bannerUrl"),
               field<&P::splash_url>("splashUrl"),
               field<&P::include_default_package>("includeDefaultPackage"),
@@ -47,8 +45,7 @@ const RecordDesc& describe(Tag<TeamProject>) {
               field<&P::created_at>("createdAt"),
               field<&P::updated_at>("updatedAt"),
           },
-          kModule)
-          .documented(" A project shared by the members of one team");
+          kModule);
   return desc;
 }
 

@@ -8,6 +8,7 @@
 #include "desktop/commands/auth/tray_refresh.hpp"
 #include "desktop/commands/auth/user_library.hpp"
 #include "desktop/commands/managed_state.hpp"
+#include "desktop/utils/web_url.hpp"
 
 namespace desktop::commands::auth {
 
@@ -44,7 +45,9 @@ get_credentials_for_page(const CommandContext&) {
     return std::unexpected(std::move(stored.error()));
   if (!*stored)
     return std::nullopt;
-  return without_tokens(std::move(**stored));
+  Credentials credentials = without_tokens(std::move(**stored));
+  credentials.user.avatar_url = utils::web_url_or_none(std::move(credentials.user.avatar_url));
+  return credentials;
 }
 
 std::expected<Unit, AppError> clear_credentials_command(const CommandContext& context) {

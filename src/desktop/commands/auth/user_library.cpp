@@ -2,14 +2,19 @@
 
 #include "base/log/log.hpp"
 #include "desktop/api/json_response.hpp"
+#include "desktop/utils/web_url.hpp"
 
 namespace desktop::commands::auth {
 
 std::expected<FullUserProfile, AppError> user_get_profile(const api::ApiClient& api) {
   auto profile = api::api_get<FullUserProfile>(api, "/v1/user/profile");
-  if (profile)
-    base::log::debug("brackenfold_desktop_lib::commands::auth", "[profile] fetched (avatar: {})",
-                     profile->avatar_url ? "yes" : "no");
+  if (!profile)
+    return profile;
+  // The page shows the picture and opens the portfolio: only web addresses go on.
+  profile->avatar_url = utils::web_url_or_none(std::move(profile->avatar_url));
+  profile->portfolio_url = utils::web_url_or_none(std::move(profile->portfolio_url));
+  base::log::debug("brackenfold_desktop_lib::commands::auth", "[profile] fetched (avatar: {})",
+                   profile->avatar_url ? "yes" : "no");
   return profile;
 }
 
@@ -17,6 +22,8 @@ std::expected<std::vector<UserLibraryItem>, AppError> user_get_library(const api
   auto library = api::api_get<UserLibraryResponse>(api, "/v1/user/library");
   if (!library)
     return std::unexpected(std::move(library.error()));
+  for (UserLibraryItem& item : library->licenses)
+    item.thumbnail_url = utils::web_url_or_none(std::move(item.thumbnail_url));
   return std::move(library->licenses);
 }
 

@@ -43,12 +43,45 @@ std::optional<fs::path> inside_path(std::string_view raw) {
   return out;
 }
 
+// Whether `path`, with the links made so far followed, stays in `root` (a canonical path). Each
+// link can pass on its own and a chain of them still leave the tree (`a -> .`, `a/b -> ..`), so
+// every entry is checked where it really lands, not where its name says.
+bool lands_inside(const fs::path& path, const fs::path& root) {
+  std::error_code error;
+  const fs::path real = fs::weakly_canonical(path, error);
+  if (error)
+    return false;
+  const fs::path relative = real.lexically_relative(root);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+// Every link of the unpacked tree, followed, must stay in it: a link made before the one it
+// passes through cannot be judged when it is made.
+std::expected<void, InstallError> check_links(const fs::path& tree, const fs::path& root) {
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(tree, error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->is_symlink(error) && !lands_inside(it->path(), root)) {
+      return unsafe("the link " + it->path().lexically_relative(tree).generic_string() +
+                    " points outside the install folder");
+    }
+  }
+  if (error)
+    return io_error("read", tree, error);
+  return {};
+}
+
 std::expected<void, InstallError> write_file(base::archive::TarGzReader& reader,
                                              const fs::path& target, std::uint32_t mode) {
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
   if (error)
     return io_error("create", target.parent_path(), error);
+  // An entry written again replaces what stands there; a link in its place is never followed.
+  if (fs::is_symlink(fs::symlink_status(target, error)))
+    fs::remove(target, error);
+  if (error)
+    return io_error("replace", target, error);
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
   if (!out)
     return io_error("create", target, std::error_code(errno, std::system_category()));
@@ -74,21 +107,28 @@ std::expected<void, InstallError> unpack(const fs::path& archive, const fs::path
   auto reader = base::archive::TarGzReader::open_file(archive);
   if (!reader)
     return unsafe(reader.error().message());
+  std::error_code error;
+  const fs::path root = fs::canonical(tree, error);
+  if (error)
+    return io_error("find", tree, error);
   for (;;) {
     auto entry = reader->next();
     if (!entry)
       return unsafe(entry.error().message());
     if (!*entry)
-      return {};
+      return check_links(tree, root);
     const auto relative = inside_path((*entry)->path);
     if (!relative)
       return unsafe("the entry " + (*entry)->path + " leaves the install folder");
     if (relative->empty())
       continue;
     const fs::path target = tree / *relative;
-    std::error_code error;
+    if (!lands_inside(target.parent_path(), root))
+      return unsafe("the entry " + (*entry)->path + " leaves the install folder through a link");
     switch ((*entry)->type) {
     case '5':
+      if (!lands_inside(target, root))
+        return unsafe("the entry " + (*entry)->path + " leaves the install folder through a link");
       fs::create_directories(target, error);
       if (error)
         return io_error("create", target, error);
@@ -101,9 +141,8 @@ std::expected<void, InstallError> unpack(const fs::path& archive, const fs::path
       break;
     case '2': {
       const fs::path link_target((*entry)->link_target);
-      const auto resolved = (relative->parent_path() / link_target).lexically_normal();
-      if (link_target.empty() || link_target.is_absolute() || resolved.empty() ||
-          *resolved.begin() == "..") {
+      if (link_target.empty() || link_target.is_absolute() ||
+          !lands_inside(target.parent_path() / link_target, root)) {
         return unsafe("the link " + (*entry)->path + " points outside the install folder");
       }
       fs::create_directories(target.parent_path(), error);

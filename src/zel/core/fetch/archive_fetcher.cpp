@@ -92,6 +92,9 @@ download_archive(const ArchiveFetcher& fetcher, const std::string& url, const fs
   base::http::Request request;
   request.url = url;
   auto downloaded = fetcher.client.download(request, part, progress, cancel);
+  // A download cut off, refused or cancelled leaves nothing in the cache.
+  if (!downloaded || !downloaded->response.success())
+    remove_quietly(part);
   if (!downloaded) {
     if (const auto* write = downloaded.error().get_if<base::http::FileWriteFailed>())
       return std::unexpected(ArchiveError::WriteError{write->source});

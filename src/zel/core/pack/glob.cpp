@@ -56,6 +56,9 @@ public:
         if (!set)
           return std::unexpected(set.error());
         out.push_back(std::move(*set));
+      } else if (!options_.alternates) {
+        out.push_back(literal(c));
+        ++pos_;
       } else if (c == '{') {
         if (group)
           return fail("nested alternate groups are not allowed");

@@ -1,5 +1,6 @@
 // Shell-style glob patterns over '/'-separated relative names: "?", "*", "**" as a path
-// component, "[...]" and "[!...]" sets, "{a,b}" alternatives and backslash escapes. Matching
+// component, "[...]" and "[!...]" sets, "{a,b}" alternatives (unless turned off) and
+// backslash escapes. Matching
 // works on bytes and takes time linear in the name, whatever the pattern holds.
 #pragma once
 
@@ -16,6 +17,9 @@ struct GlobOptions {
   bool literal_separator = false;
   // A "**" that is not a whole path component is an error; otherwise it reads as "*".
   bool strict_recursive = true;
+  // "{a,b}" groups; without them braces and commas are plain characters, as in git's
+  // ignore files.
+  bool alternates = true;
 };
 
 class Glob {

@@ -3,13 +3,32 @@
 #include "base/text/utf8.hpp"
 #include "platform/fs/read_whole_file.hpp"
 
+#include <optional>
 #include <string>
 
 namespace zel::core {
 namespace {
 
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+// Git's rule for the end of a line: trailing spaces go, unless a backslash quotes one; the
+// quoted space and everything before it stay.
+std::string_view without_trailing_spaces(std::string_view line) {
+  std::size_t end = line.size();
+  std::optional<std::size_t> first_trailing_space;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == ' ') {
+      if (!first_trailing_space)
+        first_trailing_space = i;
+      continue;
+    }
+    if (line[i] == '\') {
+      if (++i == line.size())
+        return line; // a lone backslash at the end: git keeps the line as it is
+    }
+    first_trailing_space.reset();
+  }
+  if (first_trailing_space)
+    end = *first_trailing_space;
+  return line.substr(0, end);
 }
 
 } // namespace
@@ -17,10 +36,7 @@ bool is_space(char c) {
 void IgnoreRules::add_line(std::string_view line) {
   if (line.starts_with('#'))
     return;
-  // Trailing white space goes unless the last space is escaped.
-  if (!line.ends_with("\\ "))
-    while (!line.empty() && is_space(line.back()))
-      line.remove_suffix(1);
+  line = without_trailing_spaces(line);
   if (line.empty())
     return;
   Rule rule{};
@@ -50,7 +66,8 @@ void IgnoreRules::add_line(std::string_view line) {
   // "dir/**" is everything inside the folder, not the folder itself.
   if (pattern.ends_with("/**"))
     pattern += "/*";
-  auto glob = Glob::compile(pattern, {.literal_separator = true, .strict_recursive = false});
+  auto glob = Glob::compile(
+      pattern, {.literal_separator = true, .strict_recursive = false, .alternates = false});
   if (!glob)
     return;
   rule.glob = std::move(*glob);

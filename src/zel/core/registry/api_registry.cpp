@@ -129,7 +129,7 @@ std::expected<RegistryEntry, RegistryError>
 ApiRegistry::get_version(std::string_view name, std::string_view version) const {
   const std::string url =
       fmt::format("{}/packages/{}/{}", base_url_, encode_package_name_for_url(name),
-                  base::http::percent_encode(version));
+                  encode_path_segment(version));
   base::log::debug(kLogTarget, "API registry get_version: {}", url);
   const RegistryError not_found(
       RegistryError::VersionNotFound{std::string(name), std::string(version)});

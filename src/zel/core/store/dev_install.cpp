@@ -115,7 +115,12 @@ std::expected<void, StorageError> copy_package_tree(const fs::path& source,
   fs::recursive_directory_iterator it(source, fs::directory_options::none, ec);
   if (ec)
     return std::unexpected(io_op("walk source directory at", source, ec));
+  // The folder being read when the walk fails: the one just entered, or the one whose next
+  // entry could not be read.
+  fs::path walking = source;
   for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (ec)
+      break;
     const fs::directory_entry& entry = *it;
     auto relative = relative_below(source, entry.path());
     if (!relative)
@@ -125,6 +130,7 @@ std::expected<void, StorageError> copy_package_tree(const fs::path& source,
     const fs::file_status status = entry.symlink_status(ec);
     if (ec)
       return std::unexpected(io_op("walk source directory at", entry.path(), ec));
+    walking = fs::is_directory(status) ? entry.path() : entry.path().parent_path();
     if (fs::is_directory(status)) {
       fs::create_directories(destination, ec);
       if (ec)
@@ -140,7 +146,7 @@ std::expected<void, StorageError> copy_package_tree(const fs::path& source,
       return std::unexpected(io_op("copy file to", destination, ec));
   }
   if (ec)
-    return std::unexpected(io_op("walk source directory at", source, ec));
+    return std::unexpected(io_op("walk source directory at", walking, ec));
   return {};
 }
 

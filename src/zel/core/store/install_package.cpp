@@ -74,7 +74,10 @@ std::expected<InstalledPackage, StorageError>
 install_registry_copy(const StorageManager& store, const fs::path& source,
                       package::PackageManifest manifest, const std::string& slug) {
   const std::string version = manifest.package.version;
-  const fs::path target = storage_package_dir(store, slug, version);
+  const auto placed = storage_package_dir(store, slug, version);
+  if (!placed)
+    return std::unexpected(placed.error());
+  const fs::path& target = *placed;
   if (auto same = check_same_creator(target, manifest); !same)
     return std::unexpected(same.error());
 

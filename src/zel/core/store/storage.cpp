@@ -88,21 +88,25 @@ std::expected<StorageManager, StorageError> init_package_storage(config::Storage
   return StorageManager{std::move(folders)};
 }
 
-fs::path storage_package_dir(const StorageManager& store, std::string_view name,
-                             std::string_view version) {
+std::expected<fs::path, StorageError>
+storage_package_dir(const StorageManager& store, std::string_view name, std::string_view version) {
+  if (!is_safe_path_segment(name))
+    return std::unexpected(StorageError::UnsafeName{"package name", std::string(name)});
+  if (!is_safe_path_segment(version))
+    return std::unexpected(StorageError::UnsafeName{"version", std::string(version)});
   return config::package_install_dir(store.folders, name, version);
 }
 
 bool is_package_installed(const StorageManager& store, std::string_view name,
                           std::string_view version) {
-  if (!is_safe_path_segment(name) || !is_safe_path_segment(version))
+  const auto folder = storage_package_dir(store, name, version);
+  if (!folder)
     return false;
-  const fs::path folder = storage_package_dir(store, name, version);
   std::error_code ec;
-  static_cast<void>(fs::symlink_status(folder, ec));
+  static_cast<void>(fs::symlink_status(*folder, ec));
   if (ec)
     return false;
-  static_cast<void>(fs::symlink_status(folder / "zel.toml", ec));
+  static_cast<void>(fs::symlink_status(*folder / "zel.toml", ec));
   return !ec;
 }
 
@@ -151,9 +155,10 @@ std::expected<void, StorageError> remove_installed_package(const StorageManager&
                                                            std::string_view version) {
   const std::string label = fmt::format("{}@{}", name, version);
   // A name or version that would make more than one folder level names nothing installed.
-  if (!is_safe_path_segment(name) || !is_safe_path_segment(version))
+  const auto found = storage_package_dir(store, name, version);
+  if (!found)
     return std::unexpected(StorageError::PackageNotFound{label});
-  const fs::path folder = storage_package_dir(store, name, version);
+  const fs::path& folder = *found;
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(folder, ec);
   if (status.type() == fs::file_type::not_found)

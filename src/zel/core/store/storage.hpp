@@ -45,9 +45,10 @@ std::expected<std::filesystem::path, PythonError> zel_home_dir();
 // naming the home folder.
 std::expected<StorageManager, StorageError> init_package_storage(config::StorageConfig folders);
 
-// `<packages>/<name>@<version>`, the names joined as given.
-std::filesystem::path storage_package_dir(const StorageManager& store, std::string_view name,
-                                          std::string_view version);
+// `<packages>/<name>@<version>`. A name or version that is not one safe folder-name segment
+// is refused (`UnsafeName`), so that no caller can reach outside the packages folder.
+std::expected<std::filesystem::path, StorageError>
+storage_package_dir(const StorageManager& store, std::string_view name, std::string_view version);
 
 // The install folder exists and holds a `zel.toml`; any failure, or a name or version that
 // cannot be a folder name, reads as false.

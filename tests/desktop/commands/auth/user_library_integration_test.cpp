@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 namespace desktop::commands::auth {
 namespace {
 
@@ -56,6 +58,45 @@ TEST_F(UserLibraryTest, Profile) {
   EXPECT_EQ(profile(""),
             "error: Failed to parse response: EOF while parsing a value at line 1 column 0");
   EXPECT_EQ(cloud.requests_to("/v1/user/profile").at(0).header("authorization"), "Bearer a1");
+}
+
+TEST_F(UserLibraryTest, OnlyWebAddressesReachThePage) {
+  sign_in();
+  struct Case {
+    const char* given;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"https://cdn.example.com/a.png", true},
+      {"HTTP://cdn.example.com/a.png", true},
+      {"javascript:alert(1)", false},
+      {"JavaScript:alert(1)", false},
+      {" javascript:alert(1)", false},
+      {"data:image/svg+xml,<svg onload=alert(1)>", false},
+      {"file:///etc/passwd", false},
+      {"//cdn.example.com/a.png", false},
+      {"https:///a.png", false},
+      {"https://cdn.example.com/a\n.png", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    const nlohmann::json url = c.given;
+    const std::string expected = c.kept ? c.given : "(none)";
+    cloud.answer("/v1/user/profile", 200,
+                 R"({"id":"u1","email":"e","avatarUrl":)" + url.dump() +
+                     R"(,"portfolioUrl":)" + url.dump() + "}");
+    auto shown = user_get_profile(client);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->avatar_url.value_or("(none)"), expected);
+    EXPECT_EQ(shown->portfolio_url.value_or("(none)"), expected);
+    cloud.answer("/v1/user/library", 200,
+                 R"({"licenses":[{"path":"a/b","packageTitle":"B","thumbnailUrl":)" + url.dump() +
+                     "}]}");
+    auto listed = user_get_library(client);
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(listed->at(0).thumbnail_url.value_or("(none)"), expected);
+  }
 }
 
 TEST_F(UserLibraryTest, Library) {

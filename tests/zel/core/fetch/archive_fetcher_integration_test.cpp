@@ -151,6 +151,18 @@ TEST_F(Fetcher, FailuresNameTheirCauseAndPublishNothing) {
   }
   EXPECT_FALSE(fs::exists(root_ / "evil.txt"));
   EXPECT_FALSE(fs::exists(root_ / "fetch" / "evil.txt"));
+
+  // A body cut off half way leaves no partial download in the cache.
+  server_.route("/cut.tar.gz", {.status = 200,
+                                .body = package_,
+                                .content_type = "application/octet-stream",
+                                .cut_after = package_.size() / 2});
+  auto cut = fetch_package_archive(f, "acme/cut", {server_.url("/cut.tar.gz"), "1", std::nullopt});
+  ASSERT_FALSE(cut);
+  EXPECT_TRUE(cut.error().message().starts_with("Failed to download archive: "))
+      << cut.error().message();
+  EXPECT_TRUE(fs::is_empty(root_ / "cache")) << "no .part file is left";
+  EXPECT_TRUE(fs::is_empty(root_ / "fetch"));
 }
 
 TEST_F(Fetcher, DownloadsAtOnceStayWithinTheLimitAndOneLabelIsFetchedOnce) {

@@ -89,6 +89,20 @@ TEST(ApiRegistry, SendsEncodedRequestLinesWithTheUserAgentAndNothingElse) {
             records.end());
 }
 
+TEST(ApiRegistry, NamesAndVersionsStayUnderTheBasePath) {
+  FakeRegistry registry("/v1/registry");
+  const RegistrySet set = build({api("main", registry.base_url())});
+  const PackageRegistry& main = *set.registries()[0];
+  EXPECT_FALSE(main.get_versions("../../x"));
+  EXPECT_FALSE(main.get_versions(".."));
+  EXPECT_FALSE(main.get_version("acme/tool", ".."));
+  EXPECT_FALSE(main.get_version("../..", "1.0.0"));
+  const auto requests = registry.requests();
+  ASSERT_EQ(requests.size(), 4u);
+  for (const auto& request : requests)
+    EXPECT_TRUE(request.target.starts_with("/v1/registry/packages/")) << request.target;
+}
+
 TEST(ApiRegistry, AnswersForMissingThingsFailingServersAndBadBodies) {
   FakeRegistry registry;
   registry.versions("acme/empty", {});
@@ -298,12 +312,17 @@ TEST(ApiRegistry, RefusesAnAnswerLargerThanTheCap) {
   std::string huge = R"({"versions":[],"pad":")";
   huge.append(kMaxRegistryAnswerBytes, 'x');
   huge += "\"}";
-  registry.answer("/packages/acme/huge", {200, huge, "application/json", {}, {}, true});
-  const RegistrySet set = build({api("main", registry.base_url())});
-  const auto refused = set.registries()[0]->get_versions("acme/huge");
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().message(), "Failed to parse registry data: the response from " +
-                                           registry.base_url() +
-                                           "/packages/acme/huge is larger than the limit of "
-                                           "67108864 bytes");
+  // Streamed without a length, and with its length declared up front: the same refusal.
+  for (const bool chunked : {true, false}) {
+    SCOPED_TRACE(chunked ? "chunked" : "declared length");
+    registry.answer("/packages/acme/huge", {200, huge, "application/json", {}, {}, chunked});
+    const RegistrySet set = build({api("main", registry.base_url())});
+    const auto refused = set.registries()[0]->get_versions("acme/huge");
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().is<RegistryError::ParseError>());
+    EXPECT_EQ(refused.error().message(), "Failed to parse registry data: the response from " +
+                                             registry.base_url() +
+                                             "/packages/acme/huge is larger than the limit of "
+                                             "67108864 bytes");
+  }
 }

@@ -103,6 +103,12 @@ TEST(RegistryUrls, PackageNamesAndTheTokenPolicy) {
       {"a/b/c", "a/b%2Fc"},
       {"plain", "plain"},
       {"ü/x", "%C3%BC/x"},
+      // No dot segment reaches a URL, where it would take the segment before it away.
+      {"../../x", "%2E%2E/..%2Fx"},
+      {"./x", "%2E/x"},
+      {"a/..", "a/%2E%2E"},
+      {"..", "%2E%2E"},
+      {"a/...", "a/..."},
   };
   for (const auto& [name, encoded] : names)
     EXPECT_EQ(encode_package_name_for_url(name), encoded) << name;

@@ -5,7 +5,13 @@
 #include "store_fixture.hpp"
 #include "zel/core/store/staging_path.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 
 namespace zel::core {
 namespace {
@@ -57,6 +63,42 @@ TEST_F(StoreTest, CopyPlacesEveryFileAndCopiesLinkedFilesAsContent) {
   fs::create_directories(root_ / "blank");
   ASSERT_TRUE(copy_package_tree(root_ / "blank", root_ / "blank-copy"));
   EXPECT_TRUE(fs::is_empty(root_ / "blank-copy"));
+}
+
+// Folders nested below `top` until the path of the deepest is longer than the system lets a
+// path be; returns the first folder that cannot be opened by its path. Made relative to open
+// folders, since no path to them can be used.
+fs::path nest_past_path_max(const fs::path& top) {
+  const std::string name(200, 'n');
+  fs::path path = top;
+  fs::path first_too_long;
+  int dir = ::open(top.c_str(), O_DIRECTORY | O_RDONLY);
+  while (dir >= 0 && path.native().size() < PATH_MAX + name.size()) {
+    if (::mkdirat(dir, name.c_str(), 0755) != 0)
+      break;
+    path /= name;
+    if (first_too_long.empty() && path.native().size() >= PATH_MAX)
+      first_too_long = path;
+    const int next = ::openat(dir, name.c_str(), O_DIRECTORY | O_RDONLY);
+    ::close(dir);
+    dir = next;
+  }
+  if (dir >= 0)
+    ::close(dir);
+  return first_too_long;
+}
+
+TEST_F(StoreTest, AWalkThatFailsInsideAFolderNamesThatFolder) {
+  // The copy's own paths stay shorter than the source's, so the walk is what fails.
+  const fs::path source = root_ / std::string(250, 's');
+  fakes::write_package(source, "acme/tools", "1", {{"top.txt", "top"}});
+  const fs::path failing = nest_past_path_max(source);
+  ASSERT_FALSE(failing.empty());
+  auto failed = copy_package_tree(source, root_ / "t");
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message(), "failed to walk source directory at " + failing.string());
+  // rm walks by open folders; a removal by paths would stop where the walk did.
+  EXPECT_EQ(std::system(("rm -rf '" + source.string() + "' '" + (root_ / "t").string() + "'").c_str()), 0);
 }
 
 TEST_F(StoreTest, FingerprintHashesPathsSizesAndTimesInComponentOrder) {

@@ -105,6 +105,21 @@ TEST_F(StoreTest, InstalledMeansAFolderWithAManifest) {
   EXPECT_FALSE(is_package_installed(store_, "../packages/tools", "1"));
 }
 
+TEST_F(StoreTest, ThePathBuilderRefusesNamesThatAreNotOneFolderName) {
+  EXPECT_EQ(storage_package_dir(store_, "tools", "1.0").value(), packages() / "tools@1.0");
+  const std::pair<std::string_view, std::string_view> refused[] = {
+      {"../x", "1"}, {"a/b", "1"}, {"..", "1"}, {"", "1"}, {"tools", "../1"}, {"tools", ""},
+  };
+  for (const auto& [name, version] : refused) {
+    const auto built = storage_package_dir(store_, name, version);
+    ASSERT_FALSE(built) << name << "@" << version;
+    EXPECT_TRUE(built.error().is<StorageError::UnsafeName>());
+  }
+  EXPECT_EQ(storage_package_dir(store_, "a/b", "1").error().message(),
+            "The package name 'a/b' cannot name a folder of the package store: it must be one "
+            "path segment, not empty, without '/', '\\', NUL or '..'");
+}
+
 TEST_F(StoreTest, OpeningCreatesTheFoldersAndNamesTheHomeWhenItCannot) {
   fs::remove_all(root_ / ".zel");
   auto opened = init_package_storage(store_.folders);
