@@ -149,7 +149,10 @@ export function useMainWindowStartup(isLoading: boolean, isAuthenticated: boolea
     if (isLoading) return;
     if (!isAuthenticated) {
       resetSignedOut();
-      return;
+      if (!isNativeHost()) return;
+      return subscribeAll([
+        () => events.authSuccessEvent.listen(() => void useAuthStore.getState().followCompletedSignIn()),
+      ]);
     }
     const drop = startSignedIn();
     return () => {

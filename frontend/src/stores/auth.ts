@@ -33,6 +33,7 @@ type AuthState = {
   login: () => Promise<void>;
   logout: () => Promise<void>;
   checkAuth: () => Promise<void>;
+  followCompletedSignIn: () => Promise<void>;
   fetchProfile: () => Promise<void>;
   fetchLibrary: () => Promise<void>;
 };
@@ -147,6 +148,23 @@ export const useAuthStore = create<AuthState>((set, get) => {
         await commands.clearCredentials();
       } catch (error) {
         reportUiError("Failed to clear credentials", error, { toast: false });
+      }
+    },
+
+    /**
+     * A browser sign-in completed natively while no `login` waited for it (a Cancel reloaded the
+     * page before the browser finished): the window follows it instead of staying on the sign-in
+     * screen until the next start.
+     */
+    followCompletedSignIn: async () => {
+      if (get().isLoggingIn || get().isAuthenticated) return;
+      try {
+        const profile = await commands.userGetProfile();
+        if (get().isLoggingIn) return;
+        stopAuthRetry();
+        set({ profile, isAuthenticated: true, error: null });
+      } catch (error) {
+        reportUiError("Failed to load the signed-in profile", error, { toast: false });
       }
     },
 

@@ -13,6 +13,9 @@ import { reportUiError } from "../lib/report";
 import { buildCatalogue, type CatalogueVersion } from "../features/houdini/houdini-catalogue";
 import { runAction } from "./actions";
 
+/** The longest a failing scan is held back from the rescans that give a maximum age. */
+export const kMaxScanBackoffMs = 10 * 60 * 1000;
+
 type HoudiniState = {
   installations: HoudiniInstallation[];
   isLoading: boolean;
@@ -24,6 +27,10 @@ type HoudiniState = {
   versionsFetchedAt: number | null;
   isFetchingVersions: boolean;
   sidefxLinkRequired: { reauth: boolean } | null;
+  /** When the last scan started, whatever came of it. */
+  scanAttemptedAt: number | null;
+  /** Scans that failed in a row since the last one that succeeded. */
+  failedScans: number;
   discoverInstallations: (maxAgeMs?: number) => Promise<void>;
   uninstallInstallation: (path: string) => Promise<void>;
   uninstallInstallations: (paths: string[]) => Promise<void>;
@@ -41,6 +48,8 @@ export const useHoudiniStore = create<HoudiniState>((set, get) => {
     isLoading: false,
     error: null,
     installationsScannedAt: null,
+    scanAttemptedAt: null,
+    failedScans: 0,
     versions: [],
     buildsByVersion: {},
     apiBuilds: null,
@@ -48,17 +57,26 @@ export const useHoudiniStore = create<HoudiniState>((set, get) => {
     isFetchingVersions: false,
     sidefxLinkRequired: null,
     discoverInstallations: async (maxAgeMs) => {
-      const scannedAt = get().installationsScannedAt;
-      if (maxAgeMs !== undefined && scannedAt !== null && Date.now() - scannedAt < maxAgeMs) return;
+      const { scanAttemptedAt, failedScans } = get();
+      if (maxAgeMs !== undefined && scanAttemptedAt !== null) {
+        // Every attempt counts, a failed one too, and each failure in a row doubles the wait, so
+        // that a scan that keeps failing is not repeated on every focus of the window.
+        const wait = Math.min(maxAgeMs * 2 ** failedScans, Math.max(maxAgeMs, kMaxScanBackoffMs));
+        if (Date.now() - scanAttemptedAt < wait) return;
+      }
+      set({ scanAttemptedAt: Date.now() });
+      let failed = true;
       await runAction(
         set,
         async () => {
           const installations = await commands.discoverHoudiniInstallations();
-          set({ installations, installationsScannedAt: Date.now() });
+          set({ installations, installationsScannedAt: Date.now(), failedScans: 0 });
           rebuildCatalogue();
+          failed = false;
         },
         { loading: "isLoading", errorLabel: "Failed to discover Houdini installations" },
       );
+      if (failed) set({ failedScans: get().failedScans + 1 });
     },
     uninstallInstallation: async (path) => {
       await commands.uninstallHoudini(path);

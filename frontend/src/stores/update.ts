@@ -266,18 +266,23 @@ export const useUpdateStore = create<UpdateState>()(
   ),
 );
 
-/** The periodic check, every six hours while signed in. */
+function stopPeriodicTimer(): void {
+  if (periodicTimer !== null) clearInterval(periodicTimer);
+  periodicTimer = null;
+}
+
+/** The periodic check, every six hours while signed in. Leaves a scheduled start-up check be. */
 export function startUpdateTimer(): void {
-  stopUpdateTimer();
+  stopPeriodicTimer();
   periodicTimer = setInterval(() => {
     const state = useUpdateStore.getState();
     if (state.autoCheckEnabled) void state.checkForUpdate();
   }, kPeriodicCheckMs);
 }
 
+/** Stops the periodic check and a start-up check still waiting. */
 export function stopUpdateTimer(): void {
-  if (periodicTimer !== null) clearInterval(periodicTimer);
-  periodicTimer = null;
+  stopPeriodicTimer();
   if (startupTimer !== null) clearTimeout(startupTimer);
   startupTimer = null;
 }

@@ -156,6 +156,45 @@ describe("main window", () => {
     await close();
   });
 
+  test("settings dialog: the tab list beside the content, at its width or the window's", async () => {
+    const { page, errors, close } = await openPage(browser, origin, {
+      responses: { ...signedIn, "plugin:updater|check": { ok: null }, update_self_supported: { ok: true } },
+    });
+    await page.getByTestId("user-display-name").waitFor();
+    for (const [width, expected] of [
+      [1100, 768],
+      [640, 640 - 32],
+    ]) {
+      await page.setViewportSize({ width, height: 720 });
+      await page.getByRole("button", { name: "User menu" }).click();
+      await page.getByRole("menuitem", { name: "Settings" }).click();
+      const dialog = page.getByRole("dialog");
+      await dialog.getByRole("heading", { name: "Settings" }).waitFor();
+      const box = await dialog.boundingBox();
+      const tabs = await dialog.getByRole("tablist").boundingBox();
+      const panel = await dialog.getByRole("tabpanel").boundingBox();
+      assert.ok(Math.abs(box.width - expected) <= 1, `dialog width ${box.width} at ${width}`);
+      assert.ok(Math.abs(box.height - 720 * 0.8) <= 1, `dialog height ${box.height}`);
+      assert.ok(tabs.x + tabs.width <= panel.x, "the tab list sits left of the content");
+      assert.ok(panel.y < tabs.y + tabs.height, "side by side, not stacked");
+      await screenshot(page, `settings-dialog-${width}`);
+      await dialog.getByRole("button", { name: "Close" }).click();
+      await dialog.waitFor({ state: "detached" });
+    }
+    assert.deepEqual(errors, []);
+    await close();
+  });
+
+  test("a profile picture that is not a web address is not shown", async () => {
+    const { page, errors, close } = await openPage(browser, origin, {
+      responses: { ...signedIn, user_get_profile: { ok: { ...profile, avatarUrl: "javascript:alert(1)" } } },
+    });
+    await page.getByTestId("user-display-name").getByText("ada").waitFor();
+    assert.equal(await page.locator("img").count(), 0);
+    assert.deepEqual(errors, []);
+    await close();
+  });
+
   test("a failing command shows an error notification with Open logs", async () => {
     const responses = { ...signedIn, logs_open: { ok: null } };
     delete responses.get_autostart;
@@ -186,6 +225,21 @@ describe("secondary windows", () => {
     // Log text is text, never markup.
     assert.equal(await page.locator("[data-testid=app-log] b").count(), 0);
     await screenshot(page, "logs-window");
+    assert.deepEqual(errors, []);
+    await close();
+  });
+
+  test("logs window says it is loading until the first read answers", async () => {
+    const { page, errors, close } = await openPage(browser, origin, {
+      label: "logs",
+      responses: {
+        read_app_log: { hang: true },
+        dev_build_snapshot: { ok: { start: null, lines: [], outcome: null, launchError: null } },
+      },
+    });
+    const log = page.getByTestId("app-log");
+    await log.getByText("Loading log…").waitFor();
+    assert.equal(await log.getAttribute("aria-busy"), "true");
     assert.deepEqual(errors, []);
     await close();
   });

@@ -89,6 +89,19 @@ describe("start-up", () => {
     for (const command of startList) expect(bridge.called(command), command).toHaveLength(2);
   });
 
+  test("a sign-in the browser completes after a Cancel takes the window to the shell", async () => {
+    bridge.answer("get_credentials", null);
+    await mount();
+    expect(screen.getByText("Sign in with Brackenfold")).toBeTruthy();
+    // The page was reloaded by Cancel: no login waits, yet the native side completes the sign-in.
+    await act(async () => {
+      bridge.emit("auth-success-event", null);
+      for (let i = 0; i < 10; i++) await flush();
+    });
+    expect(screen.getByTestId("user-display-name").textContent).toBe("ada");
+    expect(bridge.called("user_get_profile").length).toBeGreaterThan(0);
+  });
+
   test("the recovery notice shows once", async () => {
     bridge.answer("take_recovery_notice", true);
     await mount();

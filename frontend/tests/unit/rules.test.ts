@@ -8,6 +8,7 @@ import { formatRelativeTime } from "../../src/lib/relative-time";
 import { signInErrorText } from "../../src/lib/sign-in-errors";
 import { tabForKey, tabsForScope } from "../../src/features/shell/tabs";
 import { progressPercent } from "../../src/components/ui/progress";
+import { webUrlOrNull } from "../../src/lib/web-url";
 
 describe("routing by window label", () => {
   test.each([
@@ -77,6 +78,23 @@ describe("error helpers", () => {
     expect(appErrorDetails(error, "sidefx_not_linked")).toEqual({ kind: "sidefx_not_linked", reauth: true });
     expect(appErrorDetails(error, "payload_too_large")).toBeUndefined();
     expect(appErrorDetails({ details: { kind: "sidefx_not_linked" } }, "sidefx_not_linked")).toBeUndefined();
+  });
+});
+
+describe("service addresses shown as pictures or links", () => {
+  test.each([
+    ["https://cdn.example.com/a.png", true],
+    ["HTTP://cdn.example.com/a.png", true],
+    ["javascript:alert(1)", false],
+    [" javascript:alert(1)", false],
+    ["data:image/svg+xml,<svg/>", false],
+    ["file:///etc/passwd", false],
+    ["//cdn.example.com/a.png", false],
+    ["https://cdn.example.com/a\n.png", false],
+    ["", false],
+    [null, false],
+  ])("%j kept: %s", (url, kept) => {
+    expect(webUrlOrNull(url)).toBe(kept ? url : null);
   });
 });
 

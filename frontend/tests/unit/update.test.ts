@@ -1,7 +1,16 @@
 // The self-update flow against a scripted updater plugin.
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { FakeBridge, flush, uninstallBridge } from "./fake-bridge";
-import { downloadsOnly, resetPendingUpdateForTests, shouldPromptForUpdate, useUpdateStore, type PromptInputs } from "../../src/stores/update";
+import {
+  downloadsOnly,
+  resetPendingUpdateForTests,
+  scheduleStartupCheck,
+  shouldPromptForUpdate,
+  startUpdateTimer,
+  stopUpdateTimer,
+  useUpdateStore,
+  type PromptInputs,
+} from "../../src/stores/update";
 
 const initial = useUpdateStore.getState();
 const offer = (version: string) => ({ rid: 1, version, currentVersion: "1.0.0", body: `notes ${version}` });
@@ -154,6 +163,36 @@ describe("checks and downloads", () => {
   test("the platform rule reads the user agent", () => {
     expect(downloadsOnly("Mozilla/5.0 (Windows NT 10.0; Win64; x64)")).toBe(true);
     expect(downloadsOnly("Mozilla/5.0 (X11; Linux x86_64)")).toBe(false);
+  });
+});
+
+describe("timers", () => {
+  afterEach(() => {
+    stopUpdateTimer();
+    vi.useRealTimers();
+  });
+
+  test("the start-up check runs 5 s after a sign-in, with the periodic timer started after it", async () => {
+    vi.useFakeTimers();
+    bridge.answer("plugin:updater|check", null);
+    // The start-up order of a sign-in: the check is scheduled, then the periodic timer starts.
+    scheduleStartupCheck();
+    startUpdateTimer();
+    await vi.advanceTimersByTimeAsync(4999);
+    expect(bridge.called("plugin:updater|check")).toHaveLength(0);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(bridge.called("plugin:updater|check")).toHaveLength(1);
+    expect(useUpdateStore.getState().lastChecked).not.toBeNull();
+  });
+
+  test("a sign-out before the 5 s drops the start-up check", async () => {
+    vi.useFakeTimers();
+    bridge.answer("plugin:updater|check", null);
+    scheduleStartupCheck();
+    startUpdateTimer();
+    stopUpdateTimer();
+    await vi.advanceTimersByTimeAsync(10000);
+    expect(bridge.called("plugin:updater|check")).toHaveLength(0);
   });
 });
 

@@ -7,9 +7,10 @@ import { isNativeHost } from "../../lib/native/host";
 
 export const kLogPollMs = 2000;
 const kEmpty = "No log output yet.";
+const kLoading = "Loading log…";
 
 export function AppLogView() {
-  const [text, setText] = useState(kEmpty);
+  const [text, setText] = useState(kLoading);
   const [repaint, setRepaint] = useState(false);
   const blockRef = useRef<HTMLPreElement>(null);
   const followRef = useRef(true);
@@ -32,9 +33,18 @@ export function AppLogView() {
     };
     void poll();
     const timer = setInterval(poll, kLogPollMs);
+    // The window's page is loaded hidden, where its timers are held back: it reads the log again
+    // as soon as it is shown instead of at the next tick.
+    const onShown = () => {
+      if (document.visibilityState === "visible") void poll();
+    };
+    document.addEventListener("visibilitychange", onShown);
+    window.addEventListener("focus", onShown);
     return () => {
       alive = false;
       clearInterval(timer);
+      document.removeEventListener("visibilitychange", onShown);
+      window.removeEventListener("focus", onShown);
     };
   }, []);
 
@@ -60,6 +70,7 @@ export function AppLogView() {
       <pre
         ref={blockRef}
         data-testid="app-log"
+        aria-busy={text === kLoading}
         onScroll={(e) => {
           followRef.current = isNearBottom(e.currentTarget);
         }}

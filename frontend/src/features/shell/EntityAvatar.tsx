@@ -1,6 +1,7 @@
 // A user's or organization's picture, or the pattern generated from its id.
 import { avatarPattern } from "../../lib/avatar-pattern";
 import { cn } from "../../components/ui/cn";
+import { webUrlOrNull } from "../../lib/web-url";
 
 export function EntityAvatar({
   entityId,
@@ -16,10 +17,11 @@ export function EntityAvatar({
   className?: string;
 }) {
   const shape = kind === "user" ? "rounded-full" : "rounded-md";
-  if (pictureUrl) {
+  const picture = webUrlOrNull(pictureUrl);
+  if (picture) {
     return (
       <img
-        src={pictureUrl}
+        src={picture}
         alt=""
         width={size}
         height={size}
