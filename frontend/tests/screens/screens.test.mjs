@@ -34,7 +34,7 @@ const signedIn = {
   get_claude_mcp_plugin: { ok: true },
   get_claude_code_detected: { ok: false },
   get_remote_session_compat: { ok: true },
-  "plugin:app|version": { ok: "0.1.0" },
+  "plugin:app|version": { ok: "0.49.3" },
   "plugin:window|is_visible": { ok: true },
   "plugin:window|is_focused": { ok: true },
 };
@@ -107,7 +107,7 @@ describe("main window", () => {
     await page.getByRole("tablist", { name: "Main navigation" }).waitFor();
     const tabs = await page.getByRole("tab").allTextContents();
     assert.deepEqual(tabs, ["Projects", "Packages", "Installed", "Sessions"]);
-    await page.getByText("v0.1.0").waitFor();
+    await page.getByText("v0.49.3").waitFor();
     await screenshot(page, "signed-in-shell");
 
     // Switching to the organization adds the Teams tab; arrow keys move between tabs.
@@ -137,7 +137,7 @@ describe("main window", () => {
     const { page, errors, close } = await openPage(browser, origin, {
       responses: {
         ...signedIn,
-        "plugin:updater|check": { ok: { rid: 7, version: "2.0.0", currentVersion: "0.1.0", body: "Faster launches.\nFixes." } },
+        "plugin:updater|check": { ok: { rid: 7, version: "2.0.0", currentVersion: "0.49.3", body: "Faster launches.\nFixes." } },
         "plugin:updater|download_and_install": { ok: null },
         update_self_supported: { ok: true },
       },

@@ -1,4 +1,5 @@
 #include "desktop/context/application_context.hpp"
+#include "desktop/context/identity.hpp"
 #include "desktop/context/permissions.hpp"
 #include "desktop/context/plugin_settings.hpp"
 #include "desktop/context/security.hpp"
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <fstream>
 
 #include <map>
 
@@ -102,6 +104,15 @@ TEST(Permissions, AllowListGrantsTheDefaultGroupsToMainAndCropper) {
             (std::vector<std::string>{R"({"url":"mailto:*"})", R"({"url":"tel:*"})",
                                       R"({"url":"http://*"})", R"({"url":"https://*"})"}));
   EXPECT_FALSE(opener.deny.has_value());
+}
+
+TEST(ApplicationContext, TheBuildTheFrontEndAndTheProgramStateOneVersion) {
+  EXPECT_EQ(kVersion, "0.49.3");
+  EXPECT_EQ(std::string_view(BF_PROJECT_VERSION), kVersion) << "CMake's project version";
+  std::ifstream package(BF_FRONTEND_PACKAGE);
+  ASSERT_TRUE(package) << BF_FRONTEND_PACKAGE;
+  EXPECT_EQ(nlohmann::json::parse(package).at("version").get<std::string>(), kVersion)
+      << "frontend/package.json";
 }
 
 TEST(ApplicationContext, CarriesWindowsPolicyIconAndAuthority) {
