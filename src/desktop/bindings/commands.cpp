@@ -19,6 +19,7 @@
 #include "desktop/bindings/command_decl.hpp"
 #include "desktop/commands/auth/auth_commands.hpp"
 #include "desktop/commands/auth/credentials.hpp"
+#include "desktop/commands/claude_mcp/claude_detection.hpp"
 #include "desktop/commands/creator/creator_packages.hpp"
 #include "desktop/commands/creator/local_package.hpp"
 #include "desktop/commands/creator/manifest_info.hpp"
@@ -45,7 +46,9 @@
 #include "desktop/commands/sessions/session_view.hpp"
 #include "desktop/commands/settings/autostart.hpp"
 #include "desktop/commands/settings/frontend_error_report.hpp"
+#include "desktop/commands/settings/open_folders.hpp"
 #include "desktop/commands/settings/recovery_notice.hpp"
+#include "desktop/commands/settings/self_update.hpp"
 #include "desktop/commands/settings/settings.hpp"
 #include "desktop/commands/settings/settings_types.hpp"
 #include "desktop/commands/sidefx/builds.hpp"
@@ -446,7 +449,8 @@ std::vector<CommandDef> make_command_table() {
       fallible<Unit, bool>("set_autostart", {"enabled"}, kAsync, "", &commands::set_autostart),
       fallible<bool>("get_autostart", {}, kAsync, "", &commands::get_autostart),
       fallible<bool>("update_self_supported", {}, kAsync,
-                     " Whether this install can apply updates in place: always on Windows."),
+                     " Whether this install can apply updates in place: always on Windows.",
+                     &commands::update_self_supported),
       fallible<Unit, bool>("set_minimize_to_tray", {"enabled"}, kAsync, "",
                            &commands::set_minimize_to_tray),
       fallible<bool>("get_minimize_to_tray", {}, kAsync, "", &commands::get_minimize_to_tray),
@@ -457,10 +461,12 @@ std::vector<CommandDef> make_command_table() {
                      &commands::save_window_placement),
       fallible<Unit>("open_logs_dir", {}, kAsync,
                      " Opens the log folder `~/.brackenfold/logs` (the folder the log is "
-                     "configured to write to) in the file manager."),
+                     "configured to write to) in the file manager.",
+                     &commands::open_logs_dir),
       fallible<Unit, std::string>("open_path", {"path"}, kAsync,
                                   " Opens a path with the system's default application; only files "
-                                  "under `~/.brackenfold/`."),
+                                  "under `~/.brackenfold/`.",
+                                  &commands::open_path),
       fallible<std::optional<nlohmann::json>>(
           "take_recovery_notice", {}, kAsync,
           " Reads and clears the one-shot database-recovery notice, set when a damaged or "
@@ -473,10 +479,12 @@ std::vector<CommandDef> make_command_table() {
       fallible<Unit, bool>("set_claude_plugins_discovery", {"enabled"}, kAsync, "",
                            &commands::set_claude_plugins_discovery),
       fallible<bool>("get_claude_mcp_plugin", {}, kAsync, "", &commands::get_claude_mcp_plugin),
-      fallible<Unit, bool>("set_claude_mcp_plugin", {"enabled"}, kAsync, ""),
+      fallible<Unit, bool>("set_claude_mcp_plugin", {"enabled"}, kAsync, "",
+                           &commands::set_claude_mcp_plugin),
       fallible<bool>("get_claude_code_detected", {}, kAsync,
                      " Whether Claude Code looks installed on this machine (drives the settings "
-                     "hint that the toggle has no effect until it is)."),
+                     "hint that the toggle has no effect until it is).",
+                     &commands::get_claude_code_detected_command),
       fallible<bool>("get_remote_session_compat", {}, kAsync, "",
                      &commands::get_remote_session_compat),
       fallible<Unit, bool>("set_remote_session_compat", {"enabled"}, kAsync, "",
@@ -488,12 +496,15 @@ std::vector<CommandDef> make_command_table() {
           " Replaces the custom Houdini search-folder list: entries trimmed, blanks dropped, "
           "duplicates removed; returns the stored list.",
           &commands::set_houdini_search_paths),
-      fallible<RemoteApiConfig>("get_remote_api_config", {}, kAsync, ""),
-      fallible<Unit, bool>("set_remote_api_enabled", {"enabled"}, kAsync, ""),
+      fallible<RemoteApiConfig>("get_remote_api_config", {}, kAsync, "",
+                                &commands::get_remote_api_config),
+      fallible<Unit, bool>("set_remote_api_enabled", {"enabled"}, kAsync, "",
+                           &commands::set_remote_api_enabled),
       fallible<std::string>(
           "regenerate_remote_api_token", {}, kAsync,
           " Replaces the remote-control token with a fresh one and returns it; clients with the "
-          "old token are refused at once; the listener keeps running."),
+          "old token are refused at once; the listener keeps running.",
+          &commands::regenerate_remote_api_token),
 
       // SideFX builds
       fallible<SideFxBuildsResponse, std::optional<std::string>, std::optional<bool>,

@@ -96,4 +96,8 @@ std::expected<std::vector<DirEntry>, ListError> list_dir(const std::filesystem::
   return entries;
 }
 
+bool is_writable_dir(const std::filesystem::path& path) {
+  return ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
 } // namespace platform::fs

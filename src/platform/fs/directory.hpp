@@ -1,6 +1,6 @@
 // Folders: one level made with a check on what is already there, renames, private temporary
 // folders, listings that tell folders and links apart without following links, and whether
-// a path (followed) is a folder.
+// a path (followed) is a folder or can be written.
 #pragma once
 
 #include <expected>
@@ -29,6 +29,9 @@ make_temp_dir(const std::filesystem::path& prefix);
 
 // Whether `path`, a link followed, is a folder.
 std::expected<bool, std::error_code> is_dir(const std::filesystem::path& path);
+
+// Whether this process may create and remove entries in the folder `path`.
+bool is_writable_dir(const std::filesystem::path& path);
 
 struct DirEntry {
   enum class Kind { Directory, Link, Other };

@@ -3,6 +3,7 @@
 // operation opens its own database connection.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "desktop/api/types/app_error.hpp"
 #include "desktop/commands/command_context.hpp"
+#include "desktop/commands/settings/settings_types.hpp"
 
 namespace desktop::commands {
 
@@ -38,6 +40,20 @@ std::expected<bool, AppError> get_claude_plugins_discovery(const CommandContext&
 std::expected<Unit, AppError> set_claude_plugins_discovery(const CommandContext& context,
                                                            bool enabled);
 std::expected<bool, AppError> get_claude_mcp_plugin(const CommandContext& context);
+// Stores the switch; installing or removing the Claude Code plugin follows it at the next
+// sync of that plugin.
+std::expected<Unit, AppError> set_claude_mcp_plugin(const CommandContext& context, bool enabled);
+
+// The remote-control API's fixed loopback port.
+inline constexpr std::uint16_t kRemoteApiPort = 18925;
+
+// The remote-control settings as the settings view shows them: the switch (default on), the
+// fixed port and its base URL, the token (made on first use) and whether a listener runs.
+std::expected<RemoteApiConfig, AppError> get_remote_api_config(const CommandContext& context);
+// Stores the switch; the API's listener reads it when it starts.
+std::expected<Unit, AppError> set_remote_api_enabled(const CommandContext& context, bool enabled);
+// Replaces the stored token with a new one, whatever was stored, and returns it.
+std::expected<std::string, AppError> regenerate_remote_api_token(const CommandContext& context);
 
 // The stored search folders as written; an empty list when there are none, when the database
 // cannot be read, or when the stored text is not a JSON array of strings (logged). Never fails.

@@ -1,0 +1,25 @@
+// Whether Claude Code looks installed on this machine: its `~/.claude` folder, or its program
+// on PATH. Nothing is kept between calls: every call tests again.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/commands/command_context.hpp"
+
+namespace desktop::commands {
+
+// The test itself, over a given home folder and PATH value (none when PATH is not set).
+bool claude_code_present(const std::optional<std::filesystem::path>& home,
+                         std::optional<std::string_view> path_variable);
+
+// The test over this process's home folder and PATH.
+bool get_claude_code_detected();
+
+// The front-end command of the same name; it never fails.
+std::expected<bool, AppError> get_claude_code_detected_command(const CommandContext& context);
+
+} // namespace desktop::commands
