@@ -78,6 +78,13 @@ public:
     return exit_code_;
   }
 
+  // Waits for the application to end by itself; its exit code.
+  int wait_for_end() {
+    if (thread_.joinable())
+      thread_.join();
+    return exit_code_;
+  }
+
   webview::HeadlessHost& host() { return *host_; }
   webview::AppHandle handle() { return app_->handle(); }
 

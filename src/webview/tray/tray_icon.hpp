@@ -79,6 +79,8 @@ public:
   bool remove(std::string_view id);
   // Hides every icon (the application ends). Main thread.
   void remove_all();
+  // True once an icon could not be shown because no tray host runs. Any thread.
+  bool host_missing() const { return warned_->load(); }
 
 private:
   NativeMenus* menus_;

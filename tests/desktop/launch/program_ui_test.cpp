@@ -8,7 +8,11 @@
 #include "fakes/http_server.hpp"
 #include "fakes/minisign_signer.hpp"
 #include "fakes/tar_gz.hpp"
+#include "frame_close.hpp"
 #include "program_ui_fixture.hpp"
+
+#include <csignal>
+#include <signal.h>
 
 using namespace program_ui;
 
@@ -112,6 +116,35 @@ TEST_F(ProgramUi, ADatabaseThatCannotBeOpenedEndsTheProgram) {
   EXPECT_EQ(log.find("first page load"), std::string::npos) << "no later step ran";
   EXPECT_TRUE(fs::is_directory(home_.path() / ".brackenfold/projects.db/inside"))
       << "nothing is lost";
+}
+
+TEST_F(ProgramUi, ATerminationSignalOrACloseWithoutATrayHostEndsTheProgramWithARecord) {
+  const fs::path logs = home_.path() / ".brackenfold/logs";
+  // Xvfb runs no tray host, so the close cannot hide the window to a tray.
+  for (const bool by_signal : {true, false}) {
+    SCOPED_TRACE(by_signal ? "SIGTERM" : "frame close");
+    fs::remove_all(logs);
+    platform::SpawnOptions options;
+    options.program = BF_PROGRAM;
+    options.out = platform::Stdio::null();
+    options.err = platform::Stdio::null();
+    auto child = platform::spawn(options);
+    ASSERT_TRUE(child);
+    const auto log = [&] { return fakes::read_file(logs / "brackenfold.log"); };
+    ASSERT_TRUE(eventually(
+        [&] { return log().find("first page load in web view 'main'") != std::string::npos; }));
+    if (by_signal)
+      ASSERT_EQ(::kill(child->pid(), SIGTERM), 0);
+    else
+      ASSERT_TRUE(eventually([] { return close_from_frame("Brackenfold Desktop"); }));
+    auto status = child->wait_for(20s);
+    ASSERT_TRUE(status && *status) << "the program is still running";
+    EXPECT_EQ((*status)->code, 0);
+    EXPECT_NE(log().find(by_signal ? "Received SIGTERM; exiting"
+                                   : "No tray icon can be shown; closing the main window quits"),
+              std::string::npos)
+        << log();
+  }
 }
 
 TEST_F(ProgramUi, TheHiddenWindowsLoadTheirPagesOnceTheMainWindowHasLoaded) {

@@ -1,12 +1,17 @@
 #include "desktop/commands/window/minimize_to_tray.hpp"
 
+#include <memory>
+
+#include "base/log/log.hpp"
 #include "desktop/commands/managed_state.hpp"
 #include "webview/app/app.hpp"
+#include "webview/tray/tray_icon.hpp"
 
 namespace desktop {
 namespace {
 
 constexpr std::string_view kMainWindow = "main";
+constexpr std::string_view kTarget = "brackenfold_desktop_lib::window_placement";
 
 } // namespace
 
@@ -30,14 +35,28 @@ std::expected<Unit, AppError> set_minimize_to_tray(const CommandContext& context
 } // namespace commands
 
 void install_close_to_tray(const webview::AppHandle& app) {
-  app.on_window_event(kMainWindow, [app](webview::WindowEvent& event) {
+  auto told = std::make_shared<bool>(false);
+  app.on_window_event(kMainWindow, [app, told](webview::WindowEvent& event) {
     if (event.kind() != webview::WindowEvent::Kind::CloseRequested)
       return;
-    if (!app.state<MinimizeToTrayFlag>().get())
+    // Without a tray icon a hidden window could never come back: the close quits instead.
+    const bool to_tray = app.state<MinimizeToTrayFlag>().get();
+    if (to_tray && !app.trays().host_missing()) {
+      event.prevent_close();
+      if (webview::Window* window = app.window(kMainWindow))
+        (void)window->hide();
       return;
-    event.prevent_close();
-    if (webview::Window* window = app.window(kMainWindow))
-      (void)window->hide();
+    }
+    if (to_tray && !*told) {
+      *told = true;
+      base::log::info(kTarget, "No tray icon can be shown; closing the main window quits");
+    }
+  });
+  // The close goes ahead; the hidden secondary windows would then keep the process alive with
+  // nothing on screen, so the application ends with its main window.
+  app.on_window_event(kMainWindow, [app](webview::WindowEvent& event) {
+    if (event.kind() == webview::WindowEvent::Kind::Destroyed)
+      app.exit(0);
   });
 }
 

@@ -6,8 +6,11 @@
 #include "webview/host/gtk/gtk_menus.hpp"
 #include "webview/host/gtk/gtk_window.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
+
+#include <csignal>
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
@@ -21,6 +24,7 @@ namespace webview {
 namespace {
 
 constexpr guint kHiddenPagesFallbackMs = 3000;
+constexpr std::string_view kLogTarget = "webview::host";
 
 class GtkHost final : public Host {
 public:
@@ -50,7 +54,18 @@ public:
 
   int run() override {
     running_ = true;
+    // A termination request (a log-out, `kill`) ends the loop as an exit does, so that the
+    // exit-time work runs, and leaves a record of why the program ended.
+    const guint terminate = g_unix_signal_add(
+        SIGTERM,
+        [](gpointer self) -> gboolean {
+          base::log::info(kLogTarget, "Received SIGTERM; exiting");
+          static_cast<GtkHost*>(self)->exit(0);
+          return G_SOURCE_CONTINUE;
+        },
+        this);
     gtk_main();
+    g_source_remove(terminate);
     running_ = false;
     return exit_code_;
   }

@@ -16,6 +16,7 @@
 #include "fakes/capturing_log.hpp"
 #include "fakes/headless_app.hpp"
 #include "fakes/temp_home.hpp"
+#include "webview/tray/tray_icon.hpp"
 
 namespace desktop {
 namespace {
@@ -168,8 +169,29 @@ TEST(CloseToTray, ClosingTheMainWindowHidesItWhileTheFlagIsOn) {
     return 0;
   });
   app.host().request_close("main");
-  app.on_main([] { return 0; });
+  // The application ends with its main window, though the other windows are still open.
+  EXPECT_EQ(app.wait_for_end(), 0);
   EXPECT_TRUE(destroyed.load());
+}
+
+TEST(CloseToTray, WithoutATrayHostTheCloseQuitsAndSaysWhyOnce) {
+  webview::Builder builder;
+  builder.manage(MinimizeToTrayFlag{});
+  fakes::HeadlessApp app(std::move(builder));
+  const auto handle = app.handle();
+  fakes::CapturingLog log;
+  app.on_main([&] {
+    install_close_to_tray(handle);
+    // The headless host has no tray host: the icon cannot be shown.
+    (void)handle.trays().create(webview::TrayIconState{});
+    return 0;
+  });
+  app.on_main([] { return 0; }); // the icon's first showing has been tried
+  ASSERT_TRUE(handle.trays().host_missing());
+  app.host().request_close("main");
+  EXPECT_EQ(app.wait_for_end(), 0) << "no invisible process is left";
+  EXPECT_EQ(log.messages(base::log::Level::Info, "brackenfold_desktop_lib::window_placement"),
+            std::vector<std::string>{"No tray icon can be shown; closing the main window quits"});
 }
 
 TEST(CloseToTray, TheCommandsNeedTheManagedFlag) {
