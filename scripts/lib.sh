@@ -15,3 +15,14 @@ bf_build() {
   cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "${BF_JOBS:-$(nproc)}"
 }
+
+# The program as users get it: no tests and no test hooks, so the environment can neither
+# replace the update endpoint and its key nor point the program at other services.
+BF_PROGRAM_OPTIONS=(-DBF_TESTS=OFF -DBF_TEST_HOOKS=OFF -DBF_ENDPOINT_OVERRIDES=OFF)
+
+# bf_build_program BUILD_DIR: only the program `brackenfold` and its application library.
+bf_build_program() {
+  local dir="$1"
+  cmake -S "$ROOT" -B "$dir" -G Ninja "${BF_PROGRAM_OPTIONS[@]}" >/dev/null
+  cmake --build "$dir" -j "${BF_JOBS:-$(nproc)}" --target brackenfold
+}
