@@ -38,14 +38,15 @@ function(bf_library name)
   endif()
 endfunction()
 
-# bf_tests(LIBS targets... [EXTRA_SOURCES files...])
+# bf_tests(LIBS targets... [EXTRA_SOURCES files...] [TEST_PROPERTIES name value...])
 # Every *_test.cpp of the current folder becomes part of one test program per label:
 #   *_ui_test.cpp          -> label "ui"
 #   *_integration_test.cpp -> label "integration"
 #   any other *_test.cpp   -> label "unit"
-# The program is named after the folder's path under tests/.
+# The program is named after the folder's path under tests/. TEST_PROPERTIES are set on every
+# test found in it (a fixture it needs, say).
 function(bf_tests)
-  cmake_parse_arguments(ARG "" "" "LIBS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;EXTRA_SOURCES;TEST_PROPERTIES" ${ARGN})
   file(GLOB all_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
   string(REPLACE "/" "_" stem "${rel}")
@@ -69,7 +70,7 @@ function(bf_tests)
       BF_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${label}
+      PROPERTIES LABELS ${label} ${ARG_TEST_PROPERTIES}
       DISCOVERY_TIMEOUT 60)
   endforeach()
 endfunction()
