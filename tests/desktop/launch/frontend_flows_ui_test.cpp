@@ -4,10 +4,13 @@
 // a crop, from the main window's request through the cropper window back to the main window.
 #include "base/crypto/base64.hpp"
 #include "fakes/fake_cloud.hpp"
+#include "fakes/files.hpp"
+#include "fakes/http_server.hpp"
 #include "frame_close.hpp"
 #include "program_ui_fixture.hpp"
 
 #include <fstream>
+#include <sstream>
 
 using namespace program_ui;
 
@@ -108,6 +111,59 @@ TEST_F(ProgramUi, SignInThroughTheBrowserEndsWithTheDeepLinkAndShowsTheUser) {
   EXPECT_NE(exchanges[0].body.find("c-42"), std::string::npos) << exchanges[0].body;
   EXPECT_FALSE(cloud.requests_to("/v1/user/profile").empty());
   EXPECT_EQ(wait_until(*session, page_shows("Projects")), "shown");
+}
+
+TEST_F(ProgramUi, ASignedInStartShowsNoErrorAndChecksForUpdates) {
+  fakes::FakeCloud cloud;
+  cloud.answer("/v1/auth/refresh", 200, fakes::FakeCloud::token_body("a2", "r2", 3600));
+  cloud.answer("/v1/user/profile", 200,
+               R"({"id":"u1","email":"ada@example.com","username":"ada","name":"Ada",)"
+               R"("avatarUrl":null,"isCreator":false})");
+  cloud.answer("/v1/user/library", 200, R"({"licenses":[]})");
+  env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+  fakes::HttpServer updates;
+  updates.route("/update/0.49.3", {204, ""});
+  env_.set("BF_UPDATE_ENDPOINT", updates.url("/update/{{current_version}}"));
+  const fs::path app_home = home_.path() / ".brackenfold";
+  fs::create_directories(app_home);
+  std::ofstream(app_home / "credentials.json")
+      << R"({"accessToken":"a1","refreshToken":"r1","expiresAt":1700003600,"tokenType":"Bearer",)"
+         R"("user":{"id":"u1","email":"ada@example.com","username":"ada","avatarUrl":null}})";
+
+  auto session = open();
+  ASSERT_TRUE(session);
+  ASSERT_EQ(wait_until(*session, page_shows("Projects")), "shown");
+  // The start-up check, 5 s after the sign-in is restored.
+  ASSERT_TRUE(eventually([&] { return !updates.requests().empty(); }));
+  EXPECT_EQ(wait_until(*session, "(() => { const s = JSON.parse(localStorage.getItem("
+                                 "'brackenfold-update') || '{}'); return s.state && "
+                                 "s.state.lastChecked && 'checked'; })()"),
+            "checked");
+  EXPECT_EQ(session->run("done(!!document.querySelector('[data-testid=status-toast]'))"), false)
+      << "no notification";
+  // The settings the start reads are all served; what still fails is only the commands of
+  // subsystems this build does not have yet.
+  const std::string log =
+      fakes::read_file(home_.path() / ".brackenfold/logs/brackenfold.log");
+  for (const std::string_view served :
+       {"get_claude_code_detected", "get_autostart", "get_minimize_to_tray",
+        "get_claude_plugins_discovery", "get_claude_mcp_plugin", "get_remote_session_compat",
+        "update_self_supported", "team_project_draft_list", "user_get_profile"})
+    EXPECT_EQ(log.find("Command " + std::string(served) + " not found"), std::string::npos)
+        << served;
+  EXPECT_EQ(log.find("Failed to sync platform settings"), std::string::npos);
+  EXPECT_EQ(log.find("Update check failed"), std::string::npos);
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("][ERROR]") == std::string::npos)
+      continue;
+    const bool not_built_yet = line.find("Command org_list not found") != std::string::npos ||
+                               line.find("Command discover_houdini_installations not found") !=
+                                   std::string::npos ||
+                               line.find("Command sync_pull_projects not found") !=
+                                   std::string::npos;
+    EXPECT_TRUE(not_built_yet) << line;
+  }
 }
 
 TEST_F(ProgramUi, OpenLogsShowsTheLogTailAndOpensAgainAfterAFrameClose) {
