@@ -37,7 +37,8 @@ int main() {
                                      {{"Location", std::string("brackenfold://callback?code="
                                                                "try-code&state=") +
                                                        kState}}});
-  cloud.answer("/v1/auth/token", 200, FakeCloud::token_body("try-access", "try-refresh", 3600, kUser));
+  cloud.answer("/v1/auth/token", 200,
+               FakeCloud::token_body("try-access", "try-refresh", 3600, kUser));
   cloud.answer("/v1/auth/refresh", 200, FakeCloud::token_body("try-access", "try-refresh", 3600));
   cloud.answer("/v1/user/profile", 200,
                R"({"id":"u-try","email":"ada@example.com","username":"ada","name":"Ada",)"

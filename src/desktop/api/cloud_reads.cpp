@@ -81,11 +81,12 @@ std::expected<SideFxBuildsResponse, AppError> fetch_sidefx_builds(const ApiClien
   return api_get<SideFxBuildsResponse>(api, path);
 }
 
-std::expected<nlohmann::json, AppError>
-send_authed_json_value(const ApiClient& api, std::string_view path,
-                       const nlohmann::ordered_json& body) {
+std::expected<nlohmann::json, AppError> send_authed_json_value(const ApiClient& api,
+                                                               std::string_view path,
+                                                               const nlohmann::ordered_json& body) {
   // Text that is not UTF-8 is sent with replacement characters rather than thrown over.
-  const std::string text = body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  const std::string text =
+      body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   auto answer = send_authed_text(api, Method::Post, path, text);
   if (!answer)
     return std::unexpected(std::move(answer.error()));

@@ -64,9 +64,9 @@ std::expected<SideFxBuildsResponse, AppError> fetch_sidefx_builds(const ApiClien
 
 // POST of `body` to `path`, answered with any JSON value. The body goes out as built, its
 // members in the order the caller put them.
-std::expected<nlohmann::json, AppError>
-send_authed_json_value(const ApiClient& api, std::string_view path,
-                       const nlohmann::ordered_json& body);
+std::expected<nlohmann::json, AppError> send_authed_json_value(const ApiClient& api,
+                                                               std::string_view path,
+                                                               const nlohmann::ordered_json& body);
 
 // A created or updated team project.
 std::expected<TeamProject, AppError>

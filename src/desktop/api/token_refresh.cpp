@@ -103,8 +103,7 @@ std::expected<Credentials, AppError> refresh_stored_credentials(const ApiClient&
   std::expected<Credentials, RefreshError> renewed =
       refused_before(renewal, stored->refresh_token)
           ? std::expected<Credentials, RefreshError>(std::unexpected(RefreshRejected{}))
-          : record(renewal, stored->refresh_token,
-                   refresh_credentials(api, stored->refresh_token));
+          : record(renewal, stored->refresh_token, refresh_credentials(api, stored->refresh_token));
   if (renewed)
     return std::move(*renewed);
   if (renewed.error().is<RefreshRejected>())
@@ -117,9 +116,9 @@ std::expected<Credentials, AppError> refresh_stored_credentials(const ApiClient&
       AppError{ErrorCode::ApiError, std::move(message), std::nullopt, std::nullopt});
 }
 
-std::expected<std::string, RefreshError>
-renew_after_unauthorized(const ApiClient& api, const Credentials& used,
-                         std::uint64_t renewals_seen) {
+std::expected<std::string, RefreshError> renew_after_unauthorized(const ApiClient& api,
+                                                                  const Credentials& used,
+                                                                  std::uint64_t renewals_seen) {
   RenewalState& renewal = api.renewal();
   std::lock_guard lock(renewal.lock);
   auto current = get_credentials();

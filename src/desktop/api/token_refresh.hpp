@@ -42,8 +42,8 @@ std::expected<RefreshResponse, BodyError> read_refresh_response(const utils::Htt
 // `renewals_seen` is the client's count of finished renewals before the caller sent its
 // request. A caller that waited while another renewed takes that renewal's outcome, success or
 // failure, and a refresh token the service refused is never presented again.
-std::expected<std::string, RefreshError>
-renew_after_unauthorized(const ApiClient& api, const Credentials& used,
-                         std::uint64_t renewals_seen);
+std::expected<std::string, RefreshError> renew_after_unauthorized(const ApiClient& api,
+                                                                  const Credentials& used,
+                                                                  std::uint64_t renewals_seen);
 
 } // namespace desktop::api

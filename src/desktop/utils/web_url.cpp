@@ -24,8 +24,8 @@ bool is_web_url(std::string_view url) {
   else
     return false;
   // A host must follow, and no control character, which a browser would drop from the URL.
-  const bool has_host = !rest.empty() && rest.front() != '/' && rest.front() != '?' &&
-                        rest.front() != '#';
+  const bool has_host =
+      !rest.empty() && rest.front() != '/' && rest.front() != '?' && rest.front() != '#';
   return has_host && std::ranges::none_of(url, [](char c) {
            return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
          });

@@ -55,13 +55,10 @@ TEST_F(AtomicWriteTest, AWriteTakesAwayTheStaleTemporariesOfKilledWriters) {
     bool removed;
   };
   const Leftover leftovers[] = {
-      {"state.json.k3x9q0ab.tmp", true, true},
-      {"other.toml.00000000.tmp", true, true},
+      {"state.json.k3x9q0ab.tmp", true, true},   {"other.toml.00000000.tmp", true, true},
       {"state.json.k3x9q0ac.tmp", false, false}, // a write that may still be running
-      {"state.json.tmp", true, false},
-      {"state.json.K3X9Q0AB.tmp", true, false},
-      {"state.json.k3x9q0a.tmp", true, false},
-      {"notes.txt", true, false},
+      {"state.json.tmp", true, false},           {"state.json.K3X9Q0AB.tmp", true, false},
+      {"state.json.k3x9q0a.tmp", true, false},   {"notes.txt", true, false},
   };
   for (const auto& leftover : leftovers) {
     std::ofstream(dir_ / leftover.name) << "partial";

@@ -181,7 +181,8 @@ TEST_F(AuthedSendTest, CallersThatWaitedOnARenewalTakeItsOutcome) {
     std::vector<std::thread> callers;
     std::vector<std::string> errors(3);
     for (std::size_t i = 0; i < errors.size(); ++i)
-      callers.emplace_back([&, i] { errors[i] = error_of(send_authed(client, Method::Get, "/v1/x")); });
+      callers.emplace_back(
+          [&, i] { errors[i] = error_of(send_authed(client, Method::Get, "/v1/x")); });
     for (auto& caller : callers)
       caller.join();
     for (const auto& error : errors)

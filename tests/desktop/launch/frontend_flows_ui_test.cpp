@@ -143,8 +143,7 @@ TEST_F(ProgramUi, ASignedInStartShowsNoErrorAndChecksForUpdates) {
       << "no notification";
   // The settings the start reads are all served; what still fails is only the commands of
   // subsystems this build does not have yet.
-  const std::string log =
-      fakes::read_file(home_.path() / ".brackenfold/logs/brackenfold.log");
+  const std::string log = fakes::read_file(home_.path() / ".brackenfold/logs/brackenfold.log");
   for (const std::string_view served :
        {"get_claude_code_detected", "get_autostart", "get_minimize_to_tray",
         "get_claude_plugins_discovery", "get_claude_mcp_plugin", "get_remote_session_compat",
@@ -157,11 +156,10 @@ TEST_F(ProgramUi, ASignedInStartShowsNoErrorAndChecksForUpdates) {
   for (std::string line; std::getline(lines, line);) {
     if (line.find("][ERROR]") == std::string::npos)
       continue;
-    const bool not_built_yet = line.find("Command org_list not found") != std::string::npos ||
-                               line.find("Command discover_houdini_installations not found") !=
-                                   std::string::npos ||
-                               line.find("Command sync_pull_projects not found") !=
-                                   std::string::npos;
+    const bool not_built_yet =
+        line.find("Command org_list not found") != std::string::npos ||
+        line.find("Command discover_houdini_installations not found") != std::string::npos ||
+        line.find("Command sync_pull_projects not found") != std::string::npos;
     EXPECT_TRUE(not_built_yet) << line;
   }
 }

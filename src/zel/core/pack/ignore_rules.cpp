@@ -23,12 +23,12 @@ std::string_view without_trailing_spaces(std::string_view line) {
     if (line[i] == '\') {
       if (++i == line.size())
         return line; // a lone backslash at the end: git keeps the line as it is
-    }
-    first_trailing_space.reset();
   }
-  if (first_trailing_space)
-    end = *first_trailing_space;
-  return line.substr(0, end);
+  first_trailing_space.reset();
+}
+if (first_trailing_space)
+  end = *first_trailing_space;
+return line.substr(0, end);
 }
 
 } // namespace

@@ -84,8 +84,8 @@ TEST_F(UserLibraryTest, OnlyWebAddressesReachThePage) {
     const nlohmann::json url = c.given;
     const std::string expected = c.kept ? c.given : "(none)";
     cloud.answer("/v1/user/profile", 200,
-                 R"({"id":"u1","email":"e","avatarUrl":)" + url.dump() +
-                     R"(,"portfolioUrl":)" + url.dump() + "}");
+                 R"({"id":"u1","email":"e","avatarUrl":)" + url.dump() + R"(,"portfolioUrl":)" +
+                     url.dump() + "}");
     auto shown = user_get_profile(client);
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ(shown->avatar_url.value_or("(none)"), expected);

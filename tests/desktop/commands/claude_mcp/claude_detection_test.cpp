@@ -36,19 +36,15 @@ TEST(ClaudeDetection, AFolderInTheHomeOrAProgramOnThePath) {
     bool present;
   };
   const Case cases[] = {
-      {with_folder, std::nullopt, true},
-      {with_file, std::nullopt, false},
-      {bare, std::nullopt, false},
-      {std::nullopt, std::nullopt, false},
-      {bare, only_folder, false},
-      {bare, both, true},
-      {with_file, both, true},
-      {bare, "", false},
+      {with_folder, std::nullopt, true}, {with_file, std::nullopt, false},
+      {bare, std::nullopt, false},       {std::nullopt, std::nullopt, false},
+      {bare, only_folder, false},        {bare, both, true},
+      {with_file, both, true},           {bare, "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE((c.home ? c.home->string() : "(no home)") + " PATH=" + c.path.value_or("(unset)"));
-    EXPECT_EQ(claude_code_present(c.home, c.path ? std::optional<std::string_view>(*c.path)
-                                                 : std::nullopt),
+    EXPECT_EQ(claude_code_present(c.home,
+                                  c.path ? std::optional<std::string_view>(*c.path) : std::nullopt),
               c.present);
   }
 }

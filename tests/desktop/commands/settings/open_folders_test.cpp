@@ -26,7 +26,8 @@ TEST_F(OpenFolders, TheLogFolderIsMadeAndOpened) {
   ASSERT_TRUE(open_logs_dir(context));
   EXPECT_TRUE(fs::is_directory(app_home() / "logs"));
   ASSERT_TRUE(tools.wait_for_calls(1));
-  EXPECT_EQ(tools.calls()[0], (std::vector<std::string>{"xdg-open", (app_home() / "logs").string()}));
+  EXPECT_EQ(tools.calls()[0],
+            (std::vector<std::string>{"xdg-open", (app_home() / "logs").string()}));
 }
 
 TEST_F(OpenFolders, OnlyPathsUnderTheApplicationFolderAreOpened) {

@@ -99,7 +99,8 @@ TEST_F(Settings, TheClaudeAndRemoteApiSwitchesAreStoredWithTheirDefaults) {
   EXPECT_EQ(stored(kRemoteApiTokenKey), *renewed);
   EXPECT_EQ(get_remote_api_config(context)->token, *renewed);
 
-  const auto info = log.messages(base::log::Level::Info, "brackenfold_desktop_lib::commands::settings");
+  const auto info =
+      log.messages(base::log::Level::Info, "brackenfold_desktop_lib::commands::settings");
   EXPECT_EQ(info, (std::vector<std::string>{"Generated initial remote API token",
                                             "Remote control API enabled set to false",
                                             "Claude Code MCP plugin set to false",

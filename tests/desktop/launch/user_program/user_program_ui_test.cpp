@@ -46,7 +46,8 @@ TEST_F(ProgramUi, TheProgramUsersGetIgnoresTheTestVariables) {
          std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(100ms);
   ASSERT_NE(log().find("Auth check failed"), std::string::npos) << log();
-  EXPECT_TRUE(cloud.requests().empty()) << "the cloud origin was not taken from BF_CLOUD_API_ORIGIN";
+  EXPECT_TRUE(cloud.requests().empty())
+      << "the cloud origin was not taken from BF_CLOUD_API_ORIGIN";
   EXPECT_TRUE(updates.requests().empty());
   EXPECT_EQ(log().find(cloud.origin()), std::string::npos);
   EXPECT_NE(log().find("first page load in web view 'main'"), std::string::npos)

@@ -98,7 +98,9 @@ TEST_F(StoreTest, AWalkThatFailsInsideAFolderNamesThatFolder) {
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error().message(), "failed to walk source directory at " + failing.string());
   // rm walks by open folders; a removal by paths would stop where the walk did.
-  EXPECT_EQ(std::system(("rm -rf '" + source.string() + "' '" + (root_ / "t").string() + "'").c_str()), 0);
+  EXPECT_EQ(
+      std::system(("rm -rf '" + source.string() + "' '" + (root_ / "t").string() + "'").c_str()),
+      0);
 }
 
 TEST_F(StoreTest, FingerprintHashesPathsSizesAndTimesInComponentOrder) {
