@@ -159,7 +159,7 @@ TEST(ApplicationContext, IdentityBuildAndBundleSettings) {
   const auto context = generate_context(kFrontendAssets);
   const auto& info = context.package_info;
   EXPECT_EQ(info.name, "Brackenfold Desktop");
-  EXPECT_EQ(base::semver::Version::parse(info.version), (base::semver::Version{0, 49, 3}));
+  EXPECT_EQ(base::semver::Version::parse(info.version), (base::semver::Version{0, 49, 3, {}, {}}));
   EXPECT_EQ(info.authors, "Brackenfold Team");
   EXPECT_EQ(info.description, "Brackenfold Desktop Launcher");
   EXPECT_EQ(info.package_name, "brackenfold-desktop");

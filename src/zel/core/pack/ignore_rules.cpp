@@ -20,15 +20,15 @@ std::string_view without_trailing_spaces(std::string_view line) {
         first_trailing_space = i;
       continue;
     }
-    if (line[i] == '\') {
+    if (line[i] == '\\') {
       if (++i == line.size())
         return line; // a lone backslash at the end: git keeps the line as it is
+    }
+    first_trailing_space.reset();
   }
-  first_trailing_space.reset();
-}
-if (first_trailing_space)
-  end = *first_trailing_space;
-return line.substr(0, end);
+  if (first_trailing_space)
+    end = *first_trailing_space;
+  return line.substr(0, end);
 }
 
 } // namespace
