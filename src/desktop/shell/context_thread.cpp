@@ -14,8 +14,8 @@ webview::Context create_context_on_own_thread(const std::function<webview::Conte
   std::optional<webview::Context> context;
   const auto started = platform::run_on_stack(kContextStackBytes, "bf-gen-context", [&] {
     base::ScopedPanicEpilogue epilogue([] {
-      const std::string line = std::string(kContextPanicLine) + "\n";
-      std::fwrite(line.data(), 1, line.size(), stderr);
+      std::fwrite(kContextPanicLine.data(), 1, kContextPanicLine.size(), stderr);
+      std::fputc('\n', stderr);
     });
     try {
       context = build();

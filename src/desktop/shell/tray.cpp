@@ -1,5 +1,6 @@
 #include "desktop/shell/tray.hpp"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "base/codec/json.hpp"
@@ -69,7 +70,7 @@ void handle_tray_menu_event(const webview::AppHandle& app, const std::string& id
   } else if (id == "docs") {
     open_url(app, std::string(context::kDocsSiteUrl), "Failed to open docs URL");
   } else if (id == "changelog") {
-    open_url(app, std::string(context::kDocsSiteUrl) + "/changelog",
+    open_url(app, fmt::format("{}/changelog", context::kDocsSiteUrl),
              "Failed to open changelog URL");
   } else if (id == "check_updates") {
     (void)emit_typed_event(app, CheckForUpdatesEvent{});
