@@ -84,12 +84,6 @@ codec::Field platforms_field() {
   return f;
 }
 
-// A record that the descriptor reader fills in place: its required path is always replaced
-// by the one read, or the read fails.
-PackageInfo blank_package_info() {
-  return PackageInfo{*parse_package_path("blank/blank")};
-}
-
 } // namespace
 
 const codec::RecordDesc& describe(codec::Tag<PackageInfo>) {

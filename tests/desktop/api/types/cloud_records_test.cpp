@@ -293,8 +293,11 @@ TEST(PersonalProjectRecords, PullPages) {
 
 TEST(PersonalProjectRecords, ThePushLeavesOutWhatHasNoValue) {
   ApiProjectSyncRequest push;
-  push.projects.push_back(ApiProjectSyncItem{.name = "Only a name"});
-  ApiProjectSyncItem full{.name = "Shot"};
+  ApiProjectSyncItem only_name;
+  only_name.name = "Only a name";
+  push.projects.push_back(only_name);
+  ApiProjectSyncItem full;
+  full.name = "Shot";
   full.platform = Platform::Windows;
   full.env_var_methods = EnvVarMethods{{"PATH", EnvVarMethod::Prepend}};
   full.package_ids = std::vector<std::string>{};

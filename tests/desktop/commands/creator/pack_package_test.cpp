@@ -95,8 +95,9 @@ TEST_F(PackCommand, TheFoldersOwnPackageFileIsPackedInsteadOfAGeneratedOne) {
   EXPECT_EQ(names(entries).size(), 2u);
   for (const auto& entry : entries) {
     EXPECT_NE(entry.name, "tool.json");
-    if (entry.name == "tool/tool.json")
+    if (entry.name == "tool/tool.json") {
       EXPECT_EQ(entry.bytes, "{\"mine\": true}");
+    }
   }
 }
 
