@@ -1,6 +1,7 @@
 #include "platform/fs/directory.hpp"
 
 #include <cerrno>
+#include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,7 +98,15 @@ std::expected<std::vector<DirEntry>, ListError> list_dir(const std::filesystem::
 }
 
 bool is_writable_dir(const std::filesystem::path& path) {
-  return ::access(path.c_str(), W_OK | X_OK) == 0;
+  // Permission bits do not bind root and say nothing of a read-only mount: a file made there and
+  // removed again is the answer.
+  std::string probe = (path / ".write-probe-XXXXXX").string();
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0)
+    return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
 }
 
 } // namespace platform::fs

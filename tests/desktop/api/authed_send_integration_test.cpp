@@ -189,15 +189,13 @@ TEST_F(AuthedSendTest, CallersThatWaitedOnARenewalTakeItsOutcome) {
       EXPECT_EQ(error, c.error);
     EXPECT_EQ(cloud.requests_to("/v1/auth/refresh").size(), 1u)
         << "the refresh token is presented once";
+    if (c.renewal.status == 401) {
+      // A later call with the refused token does not present it again.
+      cloud.clear_requests();
+      EXPECT_EQ(error_of(send_authed(client, Method::Get, "/v1/x")), c.error);
+      EXPECT_TRUE(cloud.requests_to("/v1/auth/refresh").empty());
+    }
   }
-  // A later call with the refused token does not present it again.
-  sign_in(sample_credentials("a0", "r0"));
-  cloud.clear_requests();
-  EXPECT_EQ(error_of(send_authed(client, Method::Get, "/v1/x")),
-            R"({"code":"unauthorized","message":"Not authenticated","status":401})");
-  EXPECT_EQ(error_of(send_authed(client, Method::Get, "/v1/x")),
-            R"({"code":"unauthorized","message":"Not authenticated","status":401})");
-  EXPECT_TRUE(cloud.requests_to("/v1/auth/refresh").empty());
 }
 
 TEST_F(AuthedSendTest, ARenewalThatEndsAfterSignOutDoesNotBringTheFileBack) {

@@ -70,14 +70,25 @@ TEST_F(FrontEndRefreshTest, FailuresLeaveTheStoredFileAsItWas) {
        R"(error: {"code":"api_error","message":"Failed to parse refresh response: invalid )"
        R"(type: floating point `1.5`, expected i64 at line 1 column 58"})"},
   };
-  sign_in();
-  const std::string before = stored_text();
-  for (const auto& c : cases) {
+  // Each case with a refresh token of its own: one the service refused is not presented again.
+  for (std::size_t n = 0; n < std::size(cases); ++n) {
+    const Case& c = cases[n];
     SCOPED_TRACE(c.result);
+    sign_in(testing::sample_credentials("a1", "r1-" + std::to_string(n)));
+    const std::string before = stored_text();
     cloud.answer("/v1/auth/refresh", c.answer);
     EXPECT_EQ(refresh(), c.result);
     EXPECT_EQ(stored_text(), before);
   }
+}
+
+TEST_F(FrontEndRefreshTest, ARefusedRefreshTokenIsNotPresentedAgain) {
+  sign_in();
+  cloud.answer("/v1/auth/refresh", FakeCloud::json(401, "revoked"));
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(refresh(),
+              R"(error: {"code":"unauthorized","message":"Not authenticated","status":401})");
+  EXPECT_EQ(cloud.requests_to("/v1/auth/refresh").size(), 1u);
 }
 
 TEST_F(FrontEndRefreshTest, SignedOutSendsNothing) {

@@ -66,8 +66,8 @@ TEST_F(OpenFolders, OnlyPathsUnderTheApplicationFolderAreOpened) {
 TEST_F(OpenFolders, UpdatesInPlaceNeedTheInstallFolderAndItsParentWritable) {
   fs::create_directories(home.path() / "install" / "app");
   EXPECT_TRUE(can_replace_install(home.path() / "install" / "app"));
-  // /sys is read-only, for root too.
-  EXPECT_FALSE(can_replace_install("/sys/kernel"));
+  // No file can be made in /proc, for root either.
+  EXPECT_FALSE(can_replace_install("/proc/self"));
   EXPECT_FALSE(can_replace_install(home.path() / "missing" / "app"));
   EXPECT_TRUE(*update_self_supported(context)) << "no updater runs here";
 }
