@@ -78,10 +78,12 @@ std::expected<void, InstallError> write_file(base::archive::TarGzReader& reader,
   if (error)
     return io_error("create", target.parent_path(), error);
   // An entry written again replaces what stands there; a link in its place is never followed.
-  if (fs::is_symlink(fs::symlink_status(target, error)))
+  std::error_code absent;
+  if (fs::is_symlink(fs::symlink_status(target, absent))) {
     fs::remove(target, error);
-  if (error)
-    return io_error("replace", target, error);
+    if (error)
+      return io_error("replace", target, error);
+  }
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
   if (!out)
     return io_error("create", target, std::error_code(errno, std::system_category()));
