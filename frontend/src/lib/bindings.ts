@@ -982,9 +982,6 @@ export type DevBuildStart = {
   seq: number;
 };
 
-/**
- * A package working folder linked to a project for dev launches
- */
 export type DevPackage = {
   name: string;
   targetId: string;
@@ -1679,9 +1676,6 @@ export type TeamMembersWithAvailable = {
   available: AvailableTeamMember[];
 };
 
-/**
- * A project shared by the members of one team
- */
 export type TeamProject = {
   id: string;
   name: string;
@@ -1702,9 +1696,6 @@ export type TeamProject = {
    * Packages a team administrator switched off for all members
    */
   disabledPackageIds?: string[];
-  /**
-   * Variables a team administrator switched off for all members
-   */
   disabledEnvVars?: string[];
   bannerUrl: string | null;
   splashUrl: string | null;
