@@ -159,8 +159,7 @@ TEST_F(Fetcher, FailuresNameTheirCauseAndPublishNothing) {
                                 .cut_after = package_.size() / 2});
   auto cut = fetch_package_archive(f, "acme/cut", {server_.url("/cut.tar.gz"), "1", std::nullopt});
   ASSERT_FALSE(cut);
-  EXPECT_TRUE(cut.error().message().starts_with("HTTP request failed: "))
-      << cut.error().message();
+  EXPECT_TRUE(cut.error().message().starts_with("HTTP request failed: ")) << cut.error().message();
   EXPECT_TRUE(fs::is_empty(root_ / "cache")) << "no .part file is left";
   EXPECT_TRUE(fs::is_empty(root_ / "fetch"));
 }
