@@ -9,6 +9,8 @@
 #include "frame_close.hpp"
 #include "program_ui_fixture.hpp"
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <sstream>
 
@@ -68,6 +70,12 @@ std::optional<std::string> window_showing(webview_test::WebDriverSession& sessio
 bool cropper_visible(webview_test::WebDriverSession& session) {
   return session.invoke("plugin:window|is_visible", {{"label", "cropper"}}) == ok(true);
 }
+
+// Commands a signed-in start calls whose subsystems this build does not have yet: their
+// "not found" errors are the only errors such a start may log. Each leaves this list when its
+// subsystem is served; once it is empty, the list and its use go.
+constexpr std::array<std::string_view, 3> kCommandsNotServedYet{
+    "org_list", "discover_houdini_installations", "sync_pull_projects"};
 
 // A small PNG picture, 40 by 8 pixels.
 constexpr std::string_view kPng =
@@ -157,9 +165,9 @@ TEST_F(ProgramUi, ASignedInStartShowsNoErrorAndChecksForUpdates) {
     if (line.find("][ERROR]") == std::string::npos)
       continue;
     const bool not_built_yet =
-        line.find("Command org_list not found") != std::string::npos ||
-        line.find("Command discover_houdini_installations not found") != std::string::npos ||
-        line.find("Command sync_pull_projects not found") != std::string::npos;
+        std::ranges::any_of(kCommandsNotServedYet, [&](std::string_view command) {
+          return line.find("Command " + std::string(command) + " not found") != std::string::npos;
+        });
     EXPECT_TRUE(not_built_yet) << line;
   }
 }

@@ -99,8 +99,10 @@ protected:
     return (*status)->code;
   }
 
-  static bool eventually(const std::function<bool()>& condition) {
-    const auto until = std::chrono::steady_clock::now() + 15s;
+  // Whether `condition` holds within `limit`. A start of the program may take as long as a
+  // WebDriver session's start, which waits up to a minute on a busy machine.
+  static bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = 15s) {
+    const auto until = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
       if (std::chrono::steady_clock::now() > until)
         return false;

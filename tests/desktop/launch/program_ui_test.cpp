@@ -132,7 +132,8 @@ TEST_F(ProgramUi, ATerminationSignalOrACloseWithoutATrayHostEndsTheProgramWithAR
     ASSERT_TRUE(child);
     const auto log = [&] { return fakes::read_file(logs / "brackenfold.log"); };
     ASSERT_TRUE(eventually(
-        [&] { return log().find("first page load in web view 'main'") != std::string::npos; }));
+        [&] { return log().find("first page load in web view 'main'") != std::string::npos; },
+        60s));
     if (by_signal)
       ASSERT_EQ(::kill(child->pid(), SIGTERM), 0);
     else
