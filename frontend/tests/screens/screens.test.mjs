@@ -170,6 +170,8 @@ describe("main window", () => {
       await page.getByRole("menuitem", { name: "Settings" }).click();
       const dialog = page.getByRole("dialog");
       await dialog.getByRole("heading", { name: "Settings" }).waitFor();
+      // The dialog grows into place: measure it once its opening animation has ended.
+      await dialog.evaluate((element) => Promise.all(element.getAnimations().map((a) => a.finished)));
       const box = await dialog.boundingBox();
       const tabs = await dialog.getByRole("tablist").boundingBox();
       const panel = await dialog.getByRole("tabpanel").boundingBox();

@@ -20,6 +20,7 @@
 #include "fakes/temp_home.hpp"
 #include "webview/plugins/autostart/autostart_plugin.hpp"
 #include "webview/plugins/deep_link/deep_link_plugin.hpp"
+#include "webview/tray/tray_icon.hpp"
 
 namespace desktop::shell {
 namespace {
@@ -85,9 +86,12 @@ TEST_F(Setup, AnExistingInstallRunsTheHousekeepingOnce) {
   EXPECT_EQ(meta(kLibraryDirCleanedKey), "true");
   EXPECT_FALSE(meta(kAutostartInitializedKey));
 
-  // The main window closes to the tray now.
+  // The close of the main window is handled now: the headless host shows no tray icon, so
+  // instead of hiding the window to a tray that is not there, the close ends the program.
+  app->on_main([] { return 0; }); // the tray icon's first showing has been tried
+  ASSERT_TRUE(app->handle().trays().host_missing());
   app->host().request_close("main");
-  EXPECT_FALSE(app->on_main([&] { return *app->handle().window("main")->is_visible(); }));
+  EXPECT_EQ(app->wait_for_end(), 0);
 }
 
 TEST_F(Setup, ARecoveredDatabaseCountsAsAnExistingInstall) {
