@@ -74,7 +74,7 @@ bool cropper_visible(webview_test::WebDriverSession& session) {
 // Commands a signed-in start calls whose subsystems this build does not have yet: their
 // "not found" errors are the only errors such a start may log. Each leaves this list when its
 // subsystem is served; once it is empty, the list and its use go.
-constexpr std::array<std::string_view, 2> kCommandsNotServedYet{"org_list", "sync_pull_projects"};
+constexpr std::array<std::string_view, 1> kCommandsNotServedYet{"org_list"};
 
 // A small PNG picture, 40 by 8 pixels.
 constexpr std::string_view kPng =
