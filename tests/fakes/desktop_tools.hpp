@@ -32,12 +32,15 @@ public:
 
   const std::filesystem::path& dir() const { return dir_; }
 
-  // The recorded calls, each as its words.
+  // The recorded calls, each as its words. A tool writes its line in several writes, so a last
+  // line without its newline is still being written and is left out.
   std::vector<std::vector<std::string>> calls() const {
     std::vector<std::vector<std::string>> out;
     std::ifstream in(dir_ / "calls.log");
     std::string line;
     while (std::getline(in, line)) {
+      if (in.eof())
+        break;
       std::vector<std::string> words;
       std::stringstream split(line);
       std::string word;

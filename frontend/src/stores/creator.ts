@@ -13,6 +13,7 @@ type CreatorState = {
   fetchPackages: () => Promise<void>;
   fetchOrgPackages: (orgSlug: string) => Promise<void>;
   fetchAllDevPackages: () => Promise<void>;
+  fetchDevPackagesForTarget: (targetId: string) => Promise<void>;
   reset: () => void;
 };
 
@@ -52,5 +53,19 @@ export const useCreatorStore = create<CreatorState>((set, get) => ({
       { errorLabel: "Failed to load dev packages" },
     );
   },
+  fetchDevPackagesForTarget: (targetId) =>
+    fetchIntoMap(set, get, {
+      mapField: "devPackagesByTargetId",
+      key: targetId,
+      fetch: () => commands.listDevPackages(targetId),
+      errorLabel: "Failed to load dev packages",
+    }),
   reset: () => set(kInitial),
 }));
+
+const kNoLinks: DevPackage[] = [];
+
+/** One project's dev links, or a shared empty list. */
+export function useDevPackagesFor(targetId: string | null | undefined): DevPackage[] {
+  return useCreatorStore((s) => (targetId ? (s.devPackagesByTargetId[targetId] ?? kNoLinks) : kNoLinks));
+}

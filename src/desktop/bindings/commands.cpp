@@ -33,6 +33,8 @@
 #include "desktop/commands/logs/error_report.hpp"
 #include "desktop/commands/logs/log_tail.hpp"
 #include "desktop/commands/logs/logs_window.hpp"
+#include "desktop/commands/package_resolve/get_package_scripts.hpp"
+#include "desktop/commands/package_scripts/package_script_commands.hpp"
 #include "desktop/commands/package_scripts/package_script_types.hpp"
 #include "desktop/commands/project/images/image_commands.hpp"
 #include "desktop/commands/project/launch/dev_build_events.hpp"
@@ -41,6 +43,7 @@
 #include "desktop/commands/project/launch_types.hpp"
 #include "desktop/commands/project/prepare/prepare_project.hpp"
 #include "desktop/commands/project/project_commands.hpp"
+#include "desktop/commands/project/project_scripts.hpp"
 #include "desktop/commands/project/scripts_types.hpp"
 #include "desktop/commands/project/verify_types.hpp"
 #include "desktop/commands/sessions/session_view.hpp"
@@ -63,7 +66,10 @@
 #include "desktop/commands/teams/team_project_drafts.hpp"
 #include "desktop/commands/window/minimize_to_tray.hpp"
 #include "desktop/commands/window/window_placement.hpp"
+#include "desktop/commands/zel/installed_packages.hpp"
+#include "desktop/commands/zel/package_discovery.hpp"
 #include "desktop/commands/zel/package_types.hpp"
+#include "desktop/commands/zel/registry_commands.hpp"
 #include "desktop/session/bridge_exec.hpp"
 #include "desktop/session/recovery_candidate.hpp"
 
@@ -219,29 +225,35 @@ std::vector<CommandDef> make_command_table() {
           "get_project_scripts", {"project_id"}, kAsync,
           " Lists the scripts of the packages installed in a project. `projectId` is a personal "
           "project (a UUID in the `projects` table) or a team project (a CUID2, only in "
-          "`shared_project_cache`); the project folder is keyed by the id alone."),
+          "`shared_project_cache`); the project folder is keyed by the id alone.",
+          &commands::get_project_scripts),
       fallible<ScriptRunResult, std::string, std::string, std::string>(
           "run_project_script", {"project_id", "package_name", "script_name"}, kAsync,
           " Runs a package script in the scope of a project; starts the process, returns at once "
-          "and emits \"script-finished-event\" when the script ends."),
+          "and emits \"script-finished-event\" when the script ends.",
+          &commands::run_project_script),
       fallible<Unit, std::string, std::string, std::string>(
           "cancel_project_script", {"project_id", "package_name", "script_name"}, kAsync,
           " Cancels a running script by project, package and script name; kills every matching "
-          "process (the same script may have been started more than once)."),
+          "process (the same script may have been started more than once).",
+          &commands::cancel_project_script),
       fallible<PackageScripts, PackageScriptsSource>(
           "get_package_scripts", {"source"}, kAsync,
           " The scripts declared in the `zel.toml` resolved from `source`: an empty list when "
           "there is no `[scripts]` section or no entry applies to this platform; an error when the "
-          "manifest is missing or cannot be parsed."),
+          "manifest is missing or cannot be parsed.",
+          &commands::get_package_scripts),
       fallible<ScriptRunResult, PackageScriptsSource, std::string>(
           "run_package_script", {"source", "script_name"}, kAsync,
           " Runs a script of the package identified by `source`, in the package root with "
           "`ZEL_PACKAGE_ROOT` set; returns at once and emits \"package-script-finished-event\" "
-          "when the process exits."),
+          "when the process exits.",
+          &commands::run_package_script),
       fallible<Unit, PackageScriptsSource, std::string>(
           "cancel_package_script", {"source", "script_name"}, kAsync,
           " Cancels a running package script; kills every process of the same source and script "
-          "name."),
+          "name.",
+          &commands::cancel_package_script),
       fallible<BfSetupResult, PackageScriptsSource>(
           "package_run_bf_setup", {"source"}, kAsync,
           " Runs the package's `bf_setup` hook and returns the parsed environment-variable "
@@ -250,7 +262,8 @@ std::vector<CommandDef> make_command_table() {
           "package folder as working directory; stdout is collected and parsed as JSON, stderr "
           "goes line by line to the desktop log. A non-zero exit (with the code), malformed JSON "
           "(with the parser message) and a missing `bf_setup` script each fail with a "
-          "\"package_error\"."),
+          "\"package_error\".",
+          &commands::package_run_bf_setup),
 
       // Houdini installations and editions
       fallible<std::vector<HoudiniInstallation>>("discover_houdini_installations", {}, kAsync, "",
@@ -278,25 +291,31 @@ std::vector<CommandDef> make_command_table() {
           &commands::list_project_houdini_editions),
 
       // Package manager
-      fallible<std::vector<ZelPackage>>("zel_list_packages", {}, kAsync, ""),
+      fallible<std::vector<ZelPackage>>("zel_list_packages", {}, kAsync, "",
+                                        &commands::zel_list_packages),
       fallible<Unit, std::string, std::string>("zel_remove_package",
-                                               {"package_name", "package_version"}, kAsync, ""),
+                                               {"package_name", "package_version"}, kAsync, "",
+                                               &commands::zel_remove_package),
       fallible<Unit, std::string, std::string>(
           "zel_open_package_install_dir", {"package_name", "package_version"}, kAsync,
           " Opens the store folder of a package version (`packages/{slug}@{version}`, any "
           "`creator/` prefix stripped) in the file manager. The path comes from the package "
-          "manager configuration, never from the caller."),
+          "manager configuration, never from the caller.",
+          &commands::zel_open_package_install_dir),
       fallible<PackageDiscovery, std::vector<std::string>, std::optional<std::string>>(
           "zel_discover_packages", {"package_specs", "target_id"}, kAsync,
           " The environment variables and `bf_*` hooks declared by a project's packages, values "
           "unexpanded (`$ZEL_PACKAGE_ROOT` kept) so the form shows what the author wrote in "
-          "`zel.toml`."),
-      fallible<std::vector<ZelPackage>, std::string>("zel_search_packages", {"query"}, kAsync, ""),
+          "`zel.toml`.",
+          &commands::zel_discover_packages),
+      fallible<std::vector<ZelPackage>, std::string>("zel_search_packages", {"query"}, kAsync, "",
+                                                     &commands::zel_search_packages),
       fallible<std::vector<ZelPackage>, std::string>("zel_get_package_versions", {"package_name"},
-                                                     kAsync, ""),
+                                                     kAsync, "",
+                                                     &commands::zel_get_package_versions),
       fallible<CompatibilityResult, std::string, std::string, std::string>(
           "zel_check_compatibility", {"package_name", "package_version", "houdini_version"}, kAsync,
-          ""),
+          "", &commands::zel_check_compatibility),
       fallible<LocalPackageInfo, std::string>("zel_validate_local_package", {"path"}, kAsync, ""),
       fallible<LocalPackageInfo, std::string, std::string, std::string, std::optional<std::string>,
                std::optional<std::string>, std::optional<std::string>, std::optional<std::string>,
@@ -341,27 +360,30 @@ std::vector<CommandDef> make_command_table() {
           "name without knowing the target.",
           &commands::list_all_dev_packages),
       fallible<DevPackage, std::string, std::string, std::string>(
-          "add_dev_package", {"name", "path", "target_id"}, kAsync, ""),
+          "add_dev_package", {"name", "path", "target_id"}, kAsync, "", &commands::add_dev_package),
       fallible<Unit, std::string, std::string>("remove_dev_package", {"name", "target_id"}, kAsync,
-                                               ""),
+                                               "", &commands::remove_dev_package),
       fallible<Unit, std::string>(
           "open_dev_package_dir",
           {"name"}, kAsync,
           " Opens a package's linked dev folder in the file manager; the path comes from the "
-          "`dev_packages` table (the first matching row of any target), never from the front-end."),
+          "`dev_packages` table (the first matching row of any target), never from the front-end.",
+          &commands::open_dev_package_dir),
       fallible<std::vector<LocalPackage>, std::string>("list_local_packages", {"target_id"}, kAsync,
                                                        "", &commands::list_local_packages),
       fallible<LocalPackage, std::string, std::string>(
           "add_local_package", {"path", "target_id"}, kAsync,
           " Links a local Houdini package folder to a personal project: writes a minimal "
           "`zel.toml` when there is none, then stores the link under the package's `creator/slug` "
-          "identifier; a different folder already linked under that identifier is refused."),
+          "identifier; a different folder already linked under that identifier is refused.",
+          &commands::add_local_package),
       fallible<Unit, std::string, std::string>("remove_local_package", {"name", "target_id"},
-                                               kAsync, ""),
+                                               kAsync, "", &commands::remove_local_package),
       fallible<Unit, std::string, std::string>(
           "open_local_package_dir", {"name", "target_id"}, kAsync,
           " Opens a linked local package's folder in the file manager; the path comes from the "
-          "`local_packages` table, never from the front-end."),
+          "`local_packages` table, never from the front-end.",
+          &commands::open_local_package_dir),
 
       // Sign-in, user, organizations and storage
       fallible<std::string>("auth_login_initiate", {}, kAsync, "",

@@ -10,6 +10,7 @@
 #include "desktop/bindings/builder.hpp"
 #include "desktop/bindings/dispatch.hpp"
 #include "desktop/commands/auth/oauth_state.hpp"
+#include "desktop/commands/package_scripts/running_scripts.hpp"
 #include "desktop/commands/sidefx/download_manager.hpp"
 #include "desktop/commands/window/minimize_to_tray.hpp"
 #include "desktop/commands/window/window_placement.hpp"
@@ -47,6 +48,7 @@ void register_managed_state(webview::Builder& builder) {
   builder.manage_shared(std::make_shared<commands::SideFxDownloadManager>());
   builder.manage(commands::auth::OAuthState{});
   builder.manage(MinimizeToTrayFlag{true});
+  builder.manage_shared(std::make_shared<RunningScripts>());
 }
 
 } // namespace

@@ -4,6 +4,25 @@
 
 namespace desktop::utils {
 
+PackageSpecParts split_package_spec(std::string_view spec) {
+  const auto at = spec.rfind('@');
+  if (at == std::string_view::npos || at == 0)
+    return {spec, std::nullopt};
+  return {spec.substr(0, at), spec.substr(at + 1)};
+}
+
+std::string_view package_spec_name(std::string_view spec) {
+  const auto at = spec.rfind('@');
+  return at == std::string_view::npos ? spec : spec.substr(0, at);
+}
+
+std::string_view package_filter_name(std::string_view spec) {
+  const auto at = spec.rfind('@');
+  if (at == std::string_view::npos || at == 0 || at + 1 == spec.size())
+    return spec;
+  return spec.substr(0, at);
+}
+
 PackageIdParts split_package_id(std::string_view id) {
   const auto at = id.rfind('@');
   if (at == std::string_view::npos || at == 0 || at + 1 == id.size())

@@ -21,8 +21,9 @@ AppError internal_error(std::string message) {
 
 platform::SpawnOptions child_options(std::filesystem::path program, std::vector<std::string> args,
                                      const std::filesystem::path& working_dir,
-                                     const EnvMap& variables) {
+                                     const EnvMap& variables, bool own_process_group) {
   platform::SpawnOptions options;
+  options.own_process_group = own_process_group;
   options.program = std::move(program);
   options.args = std::move(args);
   options.working_dir = working_dir;
@@ -57,7 +58,8 @@ bool is_regular_file(const std::filesystem::path& path) {
 
 std::expected<platform::Child, AppError>
 spawn_command_line(std::string_view source, const std::filesystem::path& working_dir,
-                   const EnvMap& variables, std::string_view label, std::string_view kind) {
+                   const EnvMap& variables, std::string_view label, std::string_view kind,
+                   bool own_process_group) {
   auto tokens = tokenize_command_line(source, variables);
   if (!tokens)
     return std::unexpected(
@@ -66,8 +68,8 @@ spawn_command_line(std::string_view source, const std::filesystem::path& working
   if (auto* shell = std::get_if<ShellRoute>(&*tokens)) {
     base::log::debug(kProcessLogTarget, "[{}] using shell fallback: {}", label, shell->reason);
     ShellCommand command = shell_command(platform::host(), source);
-    auto child = platform::spawn(
-        child_options(command.program, std::move(command.args), working_dir, variables));
+    auto child = platform::spawn(child_options(command.program, std::move(command.args),
+                                               working_dir, variables, own_process_group));
     if (!child)
       return std::unexpected(
           internal_error(fmt::format("Failed to spawn {}: {}", kind, child.error().message())));
@@ -85,7 +87,8 @@ spawn_command_line(std::string_view source, const std::filesystem::path& working
       args.front(), working_dir, platform::host().executable_suffix, is_regular_file);
   std::vector<std::string> rest(std::make_move_iterator(args.begin() + 1),
                                 std::make_move_iterator(args.end()));
-  auto child = platform::spawn(child_options(program, std::move(rest), working_dir, variables));
+  auto child = platform::spawn(
+      child_options(program, std::move(rest), working_dir, variables, own_process_group));
   if (!child)
     return std::unexpected(
         internal_error(fmt::format("Failed to spawn {}: {}{}", kind, child.error().message(),
@@ -100,7 +103,9 @@ spawn_script_process(std::string_view source, const std::filesystem::path& worki
   if (runtime == nullptr)
     base::panic("spawn_script_process must run on a thread of the runtime");
 
-  auto child = spawn_command_line(source, working_dir, variables, label, "script");
+  // A script leads a process group of its own, so that a cancel ends what it started too.
+  auto child = spawn_command_line(source, working_dir, variables, label, "script",
+                                  /*own_process_group=*/true);
   if (!child)
     return child;
   runtime->post_blocking([label = std::string(label), pipe = child->take_stdout()]() mutable {

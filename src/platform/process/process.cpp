@@ -389,8 +389,12 @@ std::expected<Child, SpawnError> spawn(const SpawnOptions& options) {
   posix_spawnattr_setsigmask(&setup.attributes, &none);
   posix_spawnattr_setsigdefault(&setup.attributes, &all);
   short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-  if (options.new_session)
+  if (options.new_session) {
     flags |= POSIX_SPAWN_SETSID;
+  } else if (options.own_process_group) {
+    flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setpgroup(&setup.attributes, 0);
+  }
   posix_spawnattr_setflags(&setup.attributes, flags);
 
   std::vector<std::string> arg_texts;
@@ -454,6 +458,13 @@ std::optional<std::filesystem::path> executable_path(int pid) {
   if (error)
     return std::nullopt;
   return target;
+}
+
+std::expected<void, std::error_code> Child::kill_group() {
+  std::lock_guard lock(state_->mutex);
+  if (::kill(-state_->pid, SIGKILL) != 0 && errno != ESRCH)
+    return std::unexpected(last_error());
+  return {};
 }
 
 std::expected<void, std::error_code> kill_process(int pid) {

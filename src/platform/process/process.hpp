@@ -52,6 +52,9 @@ struct SpawnOptions {
   // Detached: the child gets a session and process group of its own, so it outlives this
   // process and does not receive the terminal's signals meant for it.
   bool new_session = false;
+  // A process group of its own (the child leads it), so that kill_group() also ends whatever
+  // the child started. Implied by new_session.
+  bool own_process_group = false;
   // Windows hosts: start console programs without a console window. No effect elsewhere.
   bool hide_console_window = false;
 };
@@ -107,6 +110,9 @@ public:
 
   // Ends the child at once (SIGKILL). A child that has already ended is not an error.
   std::expected<void, std::error_code> kill();
+  // Ends the child's whole process group at once: the child and what it started. Only for a
+  // child spawned with own_process_group or new_session; a group already gone is not an error.
+  std::expected<void, std::error_code> kill_group();
 
   struct State;
 

@@ -107,8 +107,9 @@ TEST_F(Dispatch, DraftsRoundTripThroughTheirCommands) {
 }
 
 TEST_F(Dispatch, SnakeCaseKeysForOtherCallers) {
-  EXPECT_EQ(call("list_local_packages", R"({"target_id":"p"})", ArgKeys::SnakeCase)->json, "[]");
-  EXPECT_FALSE(call("list_local_packages", R"({"target_id":"p"})")->ok);
+  EXPECT_EQ(call("team_project_draft_delete", R"({"project_id":"p"})", ArgKeys::SnakeCase)->json,
+            "null");
+  EXPECT_FALSE(call("team_project_draft_delete", R"({"project_id":"p"})")->ok);
 }
 
 TEST_F(Dispatch, FrontendErrorsAreLoggedUnderTheirTarget) {

@@ -1,23 +1,46 @@
-// The package manager's configuration as the desktop uses it for one operation: always with
-// the cloud service's own registry among the registries, and the registry set built from it.
+// The package manager's configuration and registries as one operation builds them: read
+// afresh from ~/.zel/config.toml, with the cloud service's own registry always among them
+// (written into the user's file the first time it is missing).
 #pragma once
 
 #include <expected>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "zel/config/config.hpp"
 #include "zel/core/registry/registry_set.hpp"
 
 namespace desktop::commands {
 
-// ~/.zel/config.toml over the defaults. When no registry is the cloud service's (URLs
-// compared trimmed, without trailing "/", ignoring ASCII case), an api registry "brackenfold"
-// (or "brackenfold-default" when that name is taken) is appended and the file saved; a failed
-// save only logs. Failure: "Failed to load ZEL config: {}".
-std::expected<zel::config::Config, std::string> load_package_config();
+// Log target of the package commands and their builders.
+inline constexpr std::string_view kZelTarget = "brackenfold_desktop_lib::commands::zel";
 
-// The registries of load_package_config in order, with the stored access token. Failure: the
-// configuration's text or "Invalid registry configuration: {}".
-std::expected<zel::core::RegistrySet, std::string> open_registry_set();
+// The configuration name of the cloud registry, and the name it gets when a user registry
+// already carries that name.
+inline constexpr std::string_view kDefaultRegistryName = "brackenfold";
+inline constexpr std::string_view kRenamedDefaultRegistryName = "brackenfold-default";
+
+// Why a builder failed, as the text its callers put into their own error.
+struct PackageBuilderError {
+  std::string text;
+  std::string message() const { return text; }
+};
+
+// Registry URLs compare after trimming white space, dropping trailing "/" and lower-casing
+// ASCII letters.
+std::string normalize_registry_url(std::string_view url);
+
+// The configuration with the cloud registry present: "Failed to load ZEL config: {}" when the
+// files cannot be read. A missing cloud registry is appended (renamed when its name is taken)
+// and the whole configuration saved; a failed save is only logged.
+std::expected<::zel::config::Config, PackageBuilderError> load_package_config();
+
+// The signed-in account's access token as stored; none when signed out or unreadable.
+std::optional<std::string> stored_access_token();
+
+// One registry client per configured registry, in order: "Invalid registry configuration: {}"
+// when one cannot be built, or the configuration's own failure.
+std::expected<::zel::core::RegistrySet, PackageBuilderError> open_registry_set();
 
 } // namespace desktop::commands

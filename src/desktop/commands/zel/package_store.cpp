@@ -1,12 +1,11 @@
 #include "desktop/commands/zel/package_store.hpp"
 
 #include "base/log/log.hpp"
-#include "zel/config/load.hpp"
+#include "desktop/commands/zel/package_config.hpp"
+#include "desktop/utils/error_chain.hpp"
 
 namespace desktop::commands {
 namespace {
-
-constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::zel";
 
 AppError package_error(std::string message) {
   return AppError{ErrorCode::PackageError, std::move(message), std::nullopt};
@@ -15,17 +14,32 @@ AppError package_error(std::string message) {
 } // namespace
 
 std::expected<OpenedPackageStore, AppError> open_package_store() {
-  auto config = zel::config::load_config();
+  auto config = load_package_config();
   if (!config)
     return std::unexpected(package_error(config.error().message()));
-  auto store = zel::core::init_package_storage(config->storage);
+  auto store = ::zel::core::init_package_storage(config->storage);
   if (!store) {
-    base::log::warn(kTarget, "Failed to initialize package storage: {}", store.error().message());
-    return std::unexpected(
-        package_error("Failed to initialize package storage: " + store.error().message()));
+    const std::string text = utils::format_error_chain(store.error());
+    base::log::warn(kZelTarget, "Failed to initialize package storage: {}", text);
+    return std::unexpected(package_error("Failed to initialize package storage: " + text));
   }
-  return OpenedPackageStore{std::make_shared<const zel::config::Config>(std::move(*config)),
-                            std::make_shared<const zel::core::StorageManager>(std::move(*store))};
+  return OpenedPackageStore{std::make_shared<const ::zel::config::Config>(std::move(*config)),
+                            std::make_shared<const ::zel::core::StorageManager>(std::move(*store))};
+}
+
+std::expected<::zel::core::PackageProject, AppError>
+create_package_manager(std::filesystem::path root) {
+  auto opened = open_package_store();
+  if (!opened)
+    return std::unexpected(std::move(opened.error()));
+  auto project = ::zel::core::open_project_with_options(root, opened->store, opened->config,
+                                                        stored_access_token());
+  if (!project) {
+    const std::string text = utils::format_error_chain(project.error());
+    base::log::warn(kZelTarget, "Failed to initialize package manager: {}", text);
+    return std::unexpected(package_error("Failed to initialize package manager: " + text));
+  }
+  return std::move(*project);
 }
 
 } // namespace desktop::commands

@@ -82,7 +82,7 @@ void write_registries_section(std::string& out) {
   auto config = load_package_config();
   if (!config) {
     base::log::warn(kSetupTarget, "Could not resolve registry configs for zel.toml: {}",
-                    config.error());
+                    config.error().message());
     return;
   }
   for (const auto& source : config->registries) {
@@ -276,7 +276,7 @@ std::expected<std::string, std::string> generate_project_manifest(const Project&
       if (!registries)
         return std::unexpected(fmt::format("Could not connect to package registry. Please check "
                                            "your ZEL configuration. ({})",
-                                           registries.error()));
+                                           registries.error().message()));
       for (const auto& id : ids)
         write_dependency(out, *registries, dev_overrides, id, written);
     }

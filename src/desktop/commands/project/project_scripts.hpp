@@ -1,0 +1,34 @@
+// The scripts of the packages installed in a project, run in the project's scope: listed for
+// the project card's menu, started with "script-finished-event" at their end, and cancelled.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/commands/command_context.hpp"
+#include "desktop/commands/project/scripts_types.hpp"
+
+namespace desktop::commands {
+
+// One entry per installed package of the project folder that declares user-facing scripts,
+// in the project's package order; empty for a project whose folder does not exist yet.
+std::expected<std::vector<PackageScripts>, AppError>
+get_project_scripts(const CommandContext& context, std::string project_id);
+
+// `package_name` is the display name `get_project_scripts` lists (the package path and its
+// slug are accepted too).
+std::expected<ScriptRunResult, AppError> run_project_script(const CommandContext& context,
+                                                            std::string project_id,
+                                                            std::string package_name,
+                                                            std::string script_name);
+
+// Ends every registered run of that script; one "script-finished-event" without an exit code
+// when any matched.
+std::expected<Unit, AppError> cancel_project_script(const CommandContext& context,
+                                                    std::string project_id,
+                                                    std::string package_name,
+                                                    std::string script_name);
+
+} // namespace desktop::commands
