@@ -4,6 +4,7 @@
 // a crop, from the main window's request through the cropper window back to the main window.
 #include "base/crypto/base64.hpp"
 #include "fakes/fake_cloud.hpp"
+#include "fakes/fake_project_service.hpp"
 #include "fakes/files.hpp"
 #include "fakes/http_server.hpp"
 #include "frame_close.hpp"
@@ -127,6 +128,8 @@ TEST_F(ProgramUi, ASignedInStartShowsNoErrorAndChecksForUpdates) {
                R"({"id":"u1","email":"ada@example.com","username":"ada","name":"Ada",)"
                R"("avatarUrl":null,"isCreator":false})");
   cloud.answer("/v1/user/library", 200, R"({"licenses":[]})");
+  // The account's project list, empty: the start pulls it.
+  fakes::FakeProjectService projects(cloud);
   env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
   fakes::HttpServer updates;
   updates.route("/update/0.49.3", {204, ""});

@@ -84,12 +84,15 @@ std::optional<ResolvedPackage> resolve_package_spec(PackageResolver& resolver,
   }
 
   if (versioned) {
-    const fs::path folder =
+    // A version that cannot be one folder name is never in the store.
+    const auto folder =
         ::zel::core::storage_package_dir(*resolver.store, slug_of(name), *parts.version);
-    auto manifest = commands::zel::read_package_manifest(folder);
+    if (!folder)
+      return std::nullopt;
+    auto manifest = commands::zel::read_package_manifest(*folder);
     if (!manifest)
       return std::nullopt;
-    return resolved(folder, std::move(*manifest), false);
+    return resolved(*folder, std::move(*manifest), false);
   }
 
   const ::zel::core::InstalledPackage* best = nullptr;

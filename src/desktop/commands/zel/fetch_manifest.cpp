@@ -43,8 +43,10 @@ std::expected<Fetched, core::FetchManifestError> fetch(PackageResolver& resolver
   const std::string_view slug = slug_of(name);
   if (core::is_package_installed(*resolver.store, slug, version)) {
     base::log::debug(kFetchManifestTarget, "fetch_manifest: CAS hit for {}@{}", name, version);
-    auto manifest = package::load_manifest(
-        core::storage_package_dir(*resolver.store, slug, version) / "zel.toml");
+    auto folder = core::storage_package_dir(*resolver.store, slug, version);
+    if (!folder)
+      return std::unexpected(core::FetchManifestError::Storage{std::move(folder.error())});
+    auto manifest = package::load_manifest(*folder / "zel.toml");
     if (!manifest)
       return std::unexpected(core::FetchManifestError::Manifest{std::move(manifest.error())});
     return Fetched{std::move(version), std::move(*manifest)};
@@ -110,13 +112,18 @@ std::expected<ResolvedPackage, AppError> fetch_manifest(PackageResolver& resolve
                  std::nullopt});
 
   const std::string path(fetched->manifest.package.path.text());
-  const std::filesystem::path root = core::storage_package_dir(
-      *resolver.store, package::package_path_slug(fetched->manifest.package.path),
-      fetched->version);
+  auto root = core::storage_package_dir(*resolver.store,
+                                        package::package_path_slug(fetched->manifest.package.path),
+                                        fetched->version);
+  if (!root)
+    return std::unexpected(
+        AppError{ErrorCode::PackageError,
+                 fmt::format("Could not resolve package {}: {}", spec, root.error().message()),
+                 std::nullopt});
   if (resolver.installed)
     resolver.installed->push_back(
-        core::InstalledPackage{fetched->version, fetched->manifest, root, false});
-  return ResolvedPackage{path, root, std::move(fetched->manifest), false};
+        core::InstalledPackage{fetched->version, fetched->manifest, *root, false});
+  return ResolvedPackage{path, *root, std::move(fetched->manifest), false};
 }
 
 } // namespace desktop::commands

@@ -80,8 +80,12 @@ std::expected<Unit, AppError> zel_remove_package(const CommandContext&, std::str
     return std::unexpected(std::move(opened.error()));
   // One folder name below the packages folder: nothing else can be named, and a link there
   // is removed as a link.
-  const fs::path folder =
+  const auto checked_folder =
       ::zel::core::storage_package_dir(*opened->store, package_name, package_version);
+  if (!checked_folder)
+    return std::unexpected(
+        package_error("Failed to remove package: " + checked_folder.error().message()));
+  const fs::path& folder = *checked_folder;
   if (folder.parent_path().lexically_normal() != opened->store->packages_dir().lexically_normal())
     base::panic("a checked package folder left the store: " + folder.string());
   auto removed =
@@ -102,12 +106,12 @@ std::expected<Unit, AppError> zel_open_package_install_dir(const CommandContext&
   auto opened = open_package_store();
   if (!opened)
     return std::unexpected(std::move(opened.error()));
-  const fs::path folder = ::zel::core::storage_package_dir(*opened->store, slug, package_version);
+  const auto folder = ::zel::core::storage_package_dir(*opened->store, slug, package_version);
   std::error_code ec;
-  if (!fs::is_directory(folder, ec))
+  if (!folder || !fs::is_directory(*folder, ec))
     return std::unexpected(
         package_error(fmt::format("Package not found: {}@{}", slug, package_version)));
-  if (auto shown = platform::desktop::open_with_default_program(folder.string()); !shown)
+  if (auto shown = platform::desktop::open_with_default_program(folder->string()); !shown)
     return std::unexpected(AppError{ErrorCode::InternalError,
                                     "Failed to open folder: " + shown.error().message(),
                                     std::nullopt});
