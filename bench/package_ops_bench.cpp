@@ -1,7 +1,8 @@
 // The package commands' own costs over a store of 500 installed packages (manifests of 2 to 4
 // KB as a real package has them):
-//   - resolving 20 specs without a version: one walk of the store (the pass's installed list,
-//     read once), beside a bare toml++ parse of the same 500 manifests read from disk;
+//   - resolving 20 package requests without a version: one walk of the store (the pass's
+//     installed list, read once), beside a bare toml++ parse of the same 500 manifests read from
+//     disk;
 //   - `zel_list_packages` over the same store;
 //   - one hook's round trip (started, its JSON output read and parsed, merged into a launch
 //     environment) beside `/bin/true` started the same way (pipes, environment, wait).
@@ -91,7 +92,8 @@ int main(int argc, char** argv) {
   ::unsetenv("USERPROFILE");
   const Store store = make_store(data);
 
-  // Resolution: 20 specs without a version, each answered from the pass's installed list.
+  // Resolution: 20 package requests without a version, each answered from the pass's installed
+  // list.
   std::size_t walks = 0;
   const auto resolve = [&] {
     auto resolver = desktop::commands::open_package_resolver(std::nullopt);
@@ -101,7 +103,7 @@ int main(int argc, char** argv) {
       auto found = desktop::commands::resolve_package_spec(
           *resolver, fmt::format("studio-{}/tool-{}", (i * 25) % 37, i * 25));
       if (!found)
-        fail("a spec did not resolve");
+        fail("a package request did not resolve");
     }
     walks = resolver->installed ? 1 : 0;
   };

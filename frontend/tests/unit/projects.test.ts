@@ -1,5 +1,5 @@
 // The projects list and editor rules: order and filtering by scope, creation rights, readiness,
-// package specs and rows, the save payload, and the one request per image URL.
+// package requests and rows, the save payload, and the one request per image URL.
 import { describe, expect, test, vi } from "vitest";
 import type { Project, Team, TeamProject } from "../../src/lib/bindings";
 import {

@@ -1,7 +1,7 @@
-// The package specs a project lists ("creator/slug", optionally "@" and a version text), and
-// the three ways one is taken apart. They differ on purpose where an "@" stands first or last,
+// The package requests a project lists ("creator/slug", optionally "@" and a version text),
+// and the three ways one is taken apart. They differ on purpose where an "@" stands first or last,
 // and each caller keeps its own:
-//   spec        split_package_spec      package_spec_name   package_filter_name
+//   text        split_package_spec      package_spec_name   package_filter_name
 //   "@x"        "@x", no version        ""                  "@x"
 //   "a/b@"      "a/b", version ""       "a/b"               "a/b@"
 //   "a@b@c"     "a@b", version "c"      "a@b"               "a@b"
@@ -20,19 +20,20 @@ inline constexpr std::string_view kDefaultProjectPackageSlug = "brackenfold/brac
 
 struct PackageSpecParts {
   std::string_view name;
-  // Absent when the spec has no separating "@"; empty for a spec that ends with "@".
+  // Absent when the text has no separating "@"; empty for a text that ends with "@".
   std::optional<std::string_view> version;
 };
 
 // Resolution and discovery: split at the last "@" unless that "@" is the first character.
 PackageSpecParts split_package_spec(std::string_view spec);
 
-// The name of a spec for the Claude Code plugin lists: the text before the last "@", the
-// whole spec without one (an "@" in first place gives the empty name).
+// The name of a package request for the Claude Code plugin lists: the text before the last "@", the
+// whole package request without one (an "@" in first place gives the empty name).
 std::string_view package_spec_name(std::string_view spec);
 
 // The name that a project's package lists compare (disabled packages, the default package):
-// the text before the last "@" when that "@" is neither first nor last, else the whole spec.
+// the text before the last "@" when that "@" is neither first nor last, else the whole package
+// request.
 std::string_view package_filter_name(std::string_view spec);
 
 struct PackageIdParts {

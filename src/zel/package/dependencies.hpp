@@ -20,7 +20,7 @@ class Sink;
 
 namespace zel::package {
 
-// The three shapes of a package dependency; a dependency spec is one of them.
+// The three shapes of a package dependency; a dependency package request is one of them.
 struct RegistryDependency {
   std::string version; // a requirement, kept as written
   std::optional<std::string> registry{};

@@ -1,4 +1,5 @@
-// The three readings of a package spec, side by side on the specs where they differ.
+// The three readings of a package package request, side by side on the package requests where they
+// differ.
 #include <gtest/gtest.h>
 
 #include "desktop/utils/package_spec.hpp"

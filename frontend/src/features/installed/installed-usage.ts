@@ -15,14 +15,14 @@ export function compareNatural(a: string, b: string): number {
   return a.localeCompare(b, undefined, { numeric: true, sensitivity: "base" });
 }
 
-/** The path of a spec and its pinned version: split at the last "@" unless it is first or last. */
+/** The path of a package request and its pinned version: split at the last "@" unless it is first or last. */
 export function splitPackageSpec(spec: string): { path: string; version: string | null } {
   const at = spec.lastIndexOf("@");
   if (at <= 0 || at === spec.length - 1) return { path: spec, version: null };
   return { path: spec.slice(0, at), version: spec.slice(at + 1) };
 }
 
-/** The spec's path equals the name, or one of the two ends with "/" and the other. */
+/** The requested path equals the name, or one of the two ends with "/" and the other. */
 export function packageSpecMatches(spec: string, name: string): boolean {
   const { path } = splitPackageSpec(spec);
   return path === name || path.endsWith(`/${name}`) || name.endsWith(`/${path}`);

@@ -1,4 +1,4 @@
-// Finding a package by spec ("creator/slug@1.2.0", or without a version for the newest
+// Finding a package by its request ("creator/slug@1.2.0", or without a version for the newest
 // installed): a project's developer link first, then the store folder of that exact version,
 // then the highest installed version. And the package a script source names.
 #pragma once
@@ -37,7 +37,8 @@ struct PackageResolver {
   std::map<std::string, std::string> dev_links; // package name -> folder as stored
   // Loaded by the first lookup without a version and kept, even when that load failed.
   std::optional<std::vector<::zel::core::InstalledPackage>> installed;
-  // Filled by the first spec that reaches a registry (discovery), then kept for the pass.
+  // Filled by the first package request that reaches a registry (discovery), then kept for the
+  // pass.
   std::optional<::zel::core::RegistrySet> registries;
 };
 
@@ -54,7 +55,7 @@ open_package_resolver(const std::optional<std::string>& target_id);
 // as an empty store).
 const std::vector<::zel::core::InstalledPackage>& resolver_installed(PackageResolver& resolver);
 
-// The package of a spec found locally, or none.
+// The package of a package request found locally, or none.
 std::optional<ResolvedPackage> resolve_package_spec(PackageResolver& resolver,
                                                     std::string_view spec);
 

@@ -16,13 +16,14 @@ namespace {
 
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::project::bf_install_state";
 
-// The text before the last "@"; the whole spec without one.
+// The text before the last "@"; the whole package request without one.
 std::string_view spec_name(std::string_view spec) {
   const auto at = spec.rfind('@');
   return at == std::string_view::npos ? spec : spec.substr(0, at);
 }
 
-// The text before the last "@" when that "@" is neither first nor last; else the whole spec.
+// The text before the last "@" when that "@" is neither first nor last; else the whole package
+// request.
 std::string_view filter_name(std::string_view spec) {
   const auto at = spec.rfind('@');
   if (at == std::string_view::npos || at == 0 || at + 1 == spec.size())

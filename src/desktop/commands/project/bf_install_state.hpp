@@ -1,6 +1,6 @@
 // Which packages of a project have had their install hook and are enabled, kept in the
 // project folder's ".bf_install_state.json", and how the project's current selection differs
-// from it; with the project's enabled package specs, the default package included.
+// from it; with the project's enabled package requests, the default package included.
 #pragma once
 
 #include <filesystem>
@@ -45,10 +45,10 @@ void save_bf_install_state(const std::filesystem::path& project_folder,
 // The file's text for a state: two-space indentation, no line end at the end.
 std::string bf_install_state_text(const BfInstallState& state);
 
-// The specs with "brackenfold/brackenfold" put first when `include_default` holds and no spec
-// already names it (by filter name).
+// The package requests with "brackenfold/brackenfold" put first when `include_default` holds and no
+// package request already names it (by filter name).
 std::vector<std::string> with_default_package(std::vector<std::string> specs, bool include_default);
-// The project's specs whose filter name is not disabled, with the default package.
+// The project's package requests whose filter name is not disabled, with the default package.
 std::vector<std::string> enabled_package_specs(const Project& project);
 
 InstallStateDiff diff_install_state(const Project& project, const BfInstallState& saved);

@@ -1,6 +1,6 @@
-// The registry step of a resolution pass: a spec the project's links and the store cannot
-// answer is looked up in the registries (the newest version that is not yanked, when the spec
-// names none), downloaded and installed into the store.
+// The registry step of a resolution pass: a package request the project's links and the store
+// cannot answer is looked up in the registries (the newest version that is not yanked, when the
+// request names none), downloaded and installed into the store.
 #pragma once
 
 #include <expected>
@@ -18,8 +18,8 @@ inline constexpr std::string_view kFetchManifestTarget = "zel_core::fetch_manife
 std::optional<std::string>
 newest_listed_version(std::span<const ::zel::core::RegistryEntry> entries);
 
-// package_error "Could not resolve package {spec}: {why}" on any failure; the registry set is
-// built into the resolver's slot on first use (a failed build leaves the slot empty).
+// package_error "Could not resolve package {package request}: {why}" on any failure; the registry
+// set is built into the resolver's slot on first use (a failed build leaves the slot empty).
 std::expected<ResolvedPackage, AppError> fetch_manifest(PackageResolver& resolver,
                                                         std::string_view spec);
 

@@ -1,5 +1,6 @@
-// What a project's package specs bring: each spec resolved once (developer link, store or
-// registry, downloading what is missing), then the packages' environment variables and hooks.
+// What a project's package requests bring: each package request resolved once (developer
+// link, store or registry, downloading what is missing), then the packages' environment variables
+// and hooks.
 #pragma once
 
 #include <expected>
@@ -14,13 +15,14 @@
 
 namespace desktop::commands {
 
-// The resolved specs in spec order, repeats included; a spec that cannot be resolved is
-// logged at debug and left out. Fails only when the store cannot be opened.
+// The resolved package requests in package request order, repeats included; a package request that
+// cannot be resolved is logged at debug and left out. Fails only when the store cannot be opened.
 std::expected<std::vector<ResolvedPackage>, AppError>
 resolve_package_specs(const std::vector<std::string>& specs,
                       const std::optional<std::string>& target_id);
 
-// The `[runtime]` rows of every resolved spec, in spec order (see flatten_package_env_vars).
+// The `[runtime]` rows of every resolved package request, in package request order (see
+// flatten_package_env_vars).
 std::expected<std::vector<PackageEnvVar>, AppError>
 collect_package_env_vars(const std::optional<std::string>& target_id,
                          const std::vector<std::string>& specs, bool expand);

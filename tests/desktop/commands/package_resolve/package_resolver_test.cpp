@@ -1,5 +1,5 @@
-// Resolving specs and script sources against a real store and developer links, the scripts a
-// package offers, and a package's [runtime] entries as flat rows.
+// Resolving package requests and script sources against a real store and developer links, the
+// scripts a package offers, and a package's [runtime] entries as flat rows.
 #include <gtest/gtest.h>
 
 #include "desktop/commands/package_resolve/get_package_scripts.hpp"
@@ -24,7 +24,7 @@ struct Resolver : ::testing::Test {
                const std::string& extra = "") {
     fakes::write_package(store / folder, path, version, {}, extra);
   }
-  // "folder-name version" of what a spec resolves to, or "none".
+  // "folder-name version" of what a package request resolves to, or "none".
   std::string resolve(PackageResolver& resolver, std::string_view spec) {
     auto found = resolve_package_spec(resolver, spec);
     if (!found)

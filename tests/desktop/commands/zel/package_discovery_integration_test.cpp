@@ -1,5 +1,5 @@
-// One resolution pass over a project's package specs against a loopback registry with real
-// archives: what a pass downloads, what it answers locally, what it skips, and the variables
+// One resolution pass over a project's package requests against a loopback registry with
+// real archives: what a pass downloads, what it answers locally, what it skips, and the variables
 // and hooks the project form is shown.
 #include <gtest/gtest.h>
 

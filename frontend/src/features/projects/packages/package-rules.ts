@@ -1,4 +1,4 @@
-// The rules of the project's package section: which spec names which package, the effective
+// The rules of the project's package section: which package request names which package, the effective
 // value and method of a declared variable, the ones still needing a value, conflicts, and how
 // custom rows become package overrides.
 import type { EnvVarMethod, PackageEnvVar } from "../../../lib/bindings";
@@ -10,13 +10,13 @@ export type EnvRow = { key: string; value: string; method: EnvVarMethod; disable
 export type Override = { value: string; method: EnvVarMethod };
 export type Overrides = Record<string, Override>;
 
-/** A spec's path: the text before the last "@", unless that "@" is first or last. */
+/** A request's path: the text before the last "@", unless that "@" is first or last. */
 export function specPath(spec: string): string {
   const at = spec.lastIndexOf("@");
   return at <= 0 || at === spec.length - 1 ? spec : spec.slice(0, at);
 }
 
-/** The spec names the package: equal paths, or one ends with "/" and the other. */
+/** The request names the package: equal paths, or one ends with "/" and the other. */
 export function packageSpecMatches(spec: string, name: string): boolean {
   const path = specPath(spec);
   return path === name || path.endsWith(`/${name}`) || name.endsWith(`/${path}`);
