@@ -1275,7 +1275,7 @@ export type PackageSyncProgressEvent = {
 export type PackageVerifyReport = {
   issues: PackageIssue[];
   /**
-   * Specs whose lookup failed for a transport reason; never offered for removal
+   * Package requests whose lookup failed for a transport reason; never offered for removal
    */
   unchecked: string[];
 };

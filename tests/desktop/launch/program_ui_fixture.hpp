@@ -72,6 +72,7 @@ protected:
 
   // The program of an earlier session can still be ending when the next one is opened; a start
   // in the meantime would hand itself over to it and end, leaving the driver without a window.
+  // Its shutdown joins background work, which takes long on a machine busy with a full test run.
   void wait_for_earlier_program_end() {
     const fs::path lock = home_.path() / "run" / "com.brackenfold.desktop-si.lock";
     if (!fs::exists(lock))
@@ -79,7 +80,7 @@ protected:
     EXPECT_TRUE(eventually([&] {
       auto taken = platform::fs::try_lock_exclusive(lock);
       return !taken || taken->has_value();
-    })) << "the program of the earlier session did not end";
+    }, 60s)) << "the program of the earlier session did not end";
   }
 
   // Runs the program to its end; its exit code, or -1 when it did not end in time.

@@ -52,8 +52,8 @@ const RecordDesc& describe(Tag<PackageVerifyReport>) {
                              {
                                  field<&R::issues>("issues"),
                                  field<&R::unchecked>("unchecked")
-                                     .documented(" Specs whose lookup failed for a transport "
-                                                 "reason; never offered for removal"),
+                                     .documented(" Package requests whose lookup failed for a "
+                                                 "transport reason; never offered for removal"),
                              },
                              "brackenfold_desktop_lib::commands::project::verify")
           .documented(" Result of verifying a package list.");

@@ -36,7 +36,9 @@ TEST_F(OpenFolders, OnlyPathsUnderTheApplicationFolderAreOpened) {
   std::ofstream(home.path() / "secret.txt") << "secret";
   fs::create_symlink(home.path() / "secret.txt", app_home() / "logs" / "link.txt");
 
+  // The opener runs detached: wait for each call so their order is known.
   ASSERT_TRUE(open_path(context, (app_home() / "logs" / "houdini.log").string()));
+  ASSERT_TRUE(tools.wait_for_calls(1));
   ASSERT_TRUE(open_path(context, (app_home() / "logs" / "error-reports").string()));
   ASSERT_TRUE(tools.wait_for_calls(2));
   EXPECT_EQ(tools.calls()[1][1], (app_home() / "logs" / "error-reports").string());
