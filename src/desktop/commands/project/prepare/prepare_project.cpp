@@ -3,6 +3,8 @@
 #include "base/log/log.hpp"
 #include "desktop/commands/managed_state.hpp"
 #include "desktop/commands/project/prepare/prepare_houdini.hpp"
+#include "desktop/commands/project/prepare/project_plugin_marketplace.hpp"
+#include "desktop/commands/project/prepare/required_vars.hpp"
 #include "desktop/db/project_target.hpp"
 
 namespace desktop::commands {
@@ -17,9 +19,12 @@ std::expected<void, AppError> prepare_project_inner(const PreparationContext& co
   base::log::info(kTarget, "Preparing project '{}' (id={}, houdini={})", project.name, project.id,
                   project.houdini_version);
   context.emit(PreparationPhase::Checking, "Checking Houdini installation...");
+  if (auto checked = check_required_env_vars(project); !checked)
+    return checked;
   if (auto houdini = prepare_houdini(context); !houdini)
     return houdini;
   context.emit(PreparationPhase::SyncingPackages, "Setting up project...");
+  write_project_plugin_marketplace(context);
   base::log::info(kTarget, "Preparation complete for project {}", project.id);
   context.emit(PreparationPhase::Complete, "Project is ready", 100.0);
   return {};

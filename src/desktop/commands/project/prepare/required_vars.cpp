@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <fmt/core.h>
 
+#include "base/log/log.hpp"
+#include "desktop/commands/project/bf_install_state.hpp"
+#include "desktop/commands/zel/package_discovery.hpp"
+
 namespace desktop::commands {
 
 EnvVars project_env_map(const Project& project) {
@@ -46,6 +50,33 @@ std::string missing_required_var_error(const std::vector<utils::MissingEnvVar>& 
       "on their package cards, where each is shown as a required field — or use a package's "
       "Configure… button if it has one.",
       missing.size(), listed);
+}
+
+std::vector<utils::PackageEnvVarView> env_var_views(const std::vector<PackageEnvVar>& vars) {
+  std::vector<utils::PackageEnvVarView> views;
+  views.reserve(vars.size());
+  for (const auto& var : vars)
+    views.push_back({var.key, var.value, var.required, var.package_name});
+  return views;
+}
+
+std::expected<void, AppError> check_required_env_vars(const Project& project) {
+  const auto specs = enabled_package_specs(project);
+  if (specs.empty())
+    return {};
+  auto vars = collect_package_env_vars(project.id, specs, false);
+  if (!vars) {
+    base::log::warn("brackenfold_desktop_lib::commands::project::prepare",
+                    "Skipping required env var check for project {}: {}", project.id,
+                    vars.error().message);
+    return {};
+  }
+  const auto missing =
+      collect_missing_required_vars(env_var_views(*vars), project_env_map(project));
+  if (missing.empty())
+    return {};
+  return std::unexpected(
+      AppError{ErrorCode::ValidationError, missing_required_var_error(missing), std::nullopt});
 }
 
 } // namespace desktop::commands

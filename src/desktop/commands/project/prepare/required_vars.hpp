@@ -9,6 +9,7 @@
 
 #include "desktop/api/types/app_error.hpp"
 #include "desktop/api/types/project.hpp"
+#include "desktop/commands/zel/package_types.hpp"
 #include "desktop/utils/required_env.hpp"
 
 namespace desktop::commands {
@@ -25,5 +26,12 @@ collect_missing_required_vars(std::span<const utils::PackageEnvVarView> vars,
 
 // The user's message for a non-empty list of missing variables.
 std::string missing_required_var_error(const std::vector<utils::MissingEnvVar>& missing);
+
+// The views the tests read of the packages' variable rows (pointing into `vars`).
+std::vector<utils::PackageEnvVarView> env_var_views(const std::vector<PackageEnvVar>& vars);
+
+// validation_error naming the missing variables; succeeds at once without enabled packages, and
+// (with a warning) when the packages' variables cannot be resolved.
+std::expected<void, AppError> check_required_env_vars(const Project& project);
 
 } // namespace desktop::commands

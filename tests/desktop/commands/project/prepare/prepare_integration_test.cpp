@@ -4,9 +4,13 @@
 #include "desktop/api/cloud_fixture.hpp"
 #include "desktop/commands/houdini/discovery.hpp"
 #include "desktop/commands/project/prepare/prepare_houdini.hpp"
+#include "desktop/commands/project/prepare/project_plugin_marketplace.hpp"
+#include "desktop/db/meta.hpp"
 #include "desktop/db/migration.hpp"
 #include "desktop/db/projects.hpp"
 #include "fakes/fake_sidefx.hpp"
+#include "fakes/files.hpp"
+#include "fakes/package_folders.hpp"
 #include "fakes/scoped_env.hpp"
 
 #include <gtest/gtest.h>
@@ -36,15 +40,23 @@ protected:
   }
 
   void add_project(const std::string& id, const std::string& version,
-                   std::optional<std::string> org = std::nullopt) {
+                   std::optional<std::string> org = std::nullopt,
+                   std::vector<std::string> packages = {}) {
     Project p;
     p.id = id;
     p.name = "Shot " + id;
     p.houdini_version = version;
     p.organization_slug = std::move(org);
+    p.package_ids = std::move(packages);
     p.include_default_package = false;
     auto db = db::open_db();
     ASSERT_TRUE(db::insert_project(*db, p, std::nullopt).has_value());
+  }
+
+  // A package "acme/<slug>" in the store with the given [runtime] rows.
+  void add_store_package(const std::string& slug, const std::string& runtime) {
+    fakes::write_package(home.path() / ".zel/packages" / (slug + "@1.0.0"), "acme/" + slug, "1.0.0",
+                         {}, "[runtime]\n" + runtime);
   }
 
   std::expected<void, AppError> prepare(const std::string& id) {
@@ -113,8 +125,9 @@ TEST_F(PrepareTest, InstallsTheProjectsBuildOnce) {
   events.clear();
   cloud.clear_requests();
   ASSERT_TRUE(prepare("p1").has_value());
-  EXPECT_EQ(messages(), (std::vector<std::string>{"Checking Houdini installation...",
-                                                  "Setting up project...", "Project is ready"}));
+  EXPECT_EQ(messages(),
+            (std::vector<std::string>{"Checking Houdini installation...", "Setting up project...",
+                                      "Writing Claude Code marketplace...", "Project is ready"}));
   EXPECT_TRUE(cloud.requests().empty());
 
   // Removed again: the kept installer is reused, not fetched a second time.
@@ -197,6 +210,55 @@ TEST_F(PrepareTest, ThePreciseVersionGoesThroughTheLauncher) {
   cloud.clear_requests();
   EXPECT_EQ(prepare("p3").error().message, "Houdini Launcher install failed (exit=4).");
   EXPECT_TRUE(cloud.requests().empty());
+}
+
+TEST_F(PrepareTest, AMissingRequiredVariableStopsBeforeAnyHoudiniWork) {
+  add_store_package("needy", "NEEDED = { method = 'set', required = true }\n");
+  add_project("p1", "20.5", std::nullopt, {"acme/needy"});
+  cloud.clear_requests();
+  const auto refused = prepare("p1");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, ErrorCode::ValidationError);
+  EXPECT_EQ(refused.error().message,
+            "This project is missing a required package variable: NEEDED (from acme/needy). Open "
+            "the project and set it on the package's card, where it is shown as a required field "
+            "— or use that package's Configure… button if it has one.");
+  EXPECT_EQ(messages(), std::vector<std::string>{"Checking Houdini installation..."});
+  EXPECT_TRUE(cloud.requests().empty());
+}
+
+TEST_F(PrepareTest, TheMarketplaceFollowsThePackagesAndTheDiscoverySetting) {
+  add_store_package("tools", "BF_CLAUDE_PLUGINS = { method = 'set', value = "
+                             "'$ZEL_PACKAGE_ROOT/claude:relative/skipped' }\n");
+  fs::create_directories(home.path() / ".zel/packages/tools@1.0.0/claude/.claude-plugin");
+  Project project;
+  project.id = "p1";
+  project.name = "My Shot";
+  project.package_ids = {"acme/tools"};
+  project.include_default_package = false;
+  const PreparationContext context{client, downloads, project, "personal", "p1", {}};
+  const fs::path folder = home.path() / ".brackenfold/claude-projects/brackenfold-personal-my-shot";
+  const fs::path registry = home.path() / ".claude/plugins/known_marketplaces.json";
+
+  write_project_plugin_marketplace(context);
+  EXPECT_TRUE(fs::exists(folder / "claude/.claude-plugin"));
+  EXPECT_TRUE(fs::exists(folder / ".claude-plugin/marketplace.json"));
+  EXPECT_FALSE(fs::exists(registry)) << "discovery is off by default";
+
+  {
+    auto db = db::open_db();
+    ASSERT_TRUE(db::meta_set(*db, "claude_plugins_discovery", "true"));
+  }
+  write_project_plugin_marketplace(context);
+  EXPECT_TRUE(
+      nlohmann::json::parse(fakes::read_file(registry)).contains("brackenfold-personal-my-shot"));
+
+  // Nothing left to offer: the folder and its registration go.
+  Project bare = project;
+  bare.package_ids.clear();
+  write_project_plugin_marketplace({client, downloads, bare, "personal", "p1", {}});
+  EXPECT_FALSE(fs::exists(folder));
+  EXPECT_EQ(fakes::read_file(registry), "{}");
 }
 
 TEST(PrepareRoutes, LauncherOnlyForPreciseVersions) {
