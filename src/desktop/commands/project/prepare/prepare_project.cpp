@@ -3,6 +3,7 @@
 #include "base/log/log.hpp"
 #include "desktop/commands/managed_state.hpp"
 #include "desktop/commands/project/prepare/prepare_houdini.hpp"
+#include "desktop/commands/project/prepare/prepare_packages.hpp"
 #include "desktop/commands/project/prepare/project_plugin_marketplace.hpp"
 #include "desktop/commands/project/prepare/required_vars.hpp"
 #include "desktop/db/project_target.hpp"
@@ -24,6 +25,8 @@ std::expected<void, AppError> prepare_project_inner(const PreparationContext& co
   if (auto houdini = prepare_houdini(context); !houdini)
     return houdini;
   context.emit(PreparationPhase::SyncingPackages, "Setting up project...");
+  if (auto packages = prepare_packages(context); !packages)
+    return packages;
   write_project_plugin_marketplace(context);
   base::log::info(kTarget, "Preparation complete for project {}", project.id);
   context.emit(PreparationPhase::Complete, "Project is ready", 100.0);
