@@ -137,6 +137,42 @@ TEST_F(PrepareTest, InstallsTheProjectsBuildOnce) {
   EXPECT_TRUE(fs::exists(fs::path(installs[0].path) / "bin/houdini"));
 }
 
+// The whole preparation: the build is fetched and installed, then the package is synced into
+// the project, its install and enable hooks run once, and the state they leave is recorded.
+TEST_F(PrepareTest, HoudiniThenPackagesWithTheirHooksAndTheInstallState) {
+  env.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+  const fs::path record = home.path() / "hooks.txt";
+  fakes::write_package(
+      home.path() / ".zel/packages/tools@1.0.0", "acme/tools", "1.0.0",
+      {{"hook.sh", "echo \"$1\" >> '" + record.string() + "'\n"}, {"tools.json", "{}"}},
+      "[scripts]\nbf_install = 'sh hook.sh bf_install'\n"
+      "bf_enable = 'sh hook.sh bf_enable'\n");
+  add_project("p1", "20.5", std::nullopt, {"acme/tools@1.0.0"});
+  auto prepared = prepare("p1");
+  ASSERT_TRUE(prepared.has_value()) << prepared.error().message;
+
+  const auto seen = messages();
+  const auto at = [&](const std::string& text) {
+    return std::ranges::find(seen, text) - seen.begin();
+  };
+  EXPECT_LT(at("Installation complete"), at("Setting up project..."));
+  EXPECT_LT(at("Setting up project..."), at("Installing 1 package..."));
+  EXPECT_LT(at("Installing 1 package..."), at("Running package install/enable hooks..."));
+  EXPECT_EQ(seen.back(), "Project is ready");
+  EXPECT_EQ(fakes::read_file(record), "bf_install\nbf_enable\n");
+  const fs::path project = home.path() / ".brackenfold/projects/p1";
+  EXPECT_TRUE(fs::exists(project / "zel.toml"));
+  EXPECT_EQ(fakes::read_file(project / ".bf_install_state.json"),
+            "{\n  \"installed\": [\n    \"acme/tools\"\n  ],\n  \"enabled\": [\n    "
+            "\"acme/tools\"\n  ]\n}");
+
+  // Prepared already: nothing downloaded, no hook runs twice.
+  const auto fetched = sidefx.fetches("/files/houdini-20.5.410-linux_x86_64_gcc11.2.tar.gz");
+  ASSERT_TRUE(prepare("p1").has_value());
+  EXPECT_EQ(sidefx.fetches("/files/houdini-20.5.410-linux_x86_64_gcc11.2.tar.gz"), fetched);
+  EXPECT_EQ(fakes::read_file(record), "bf_install\nbf_enable\n");
+}
+
 TEST_F(PrepareTest, UnavailableBuildsAndUnknownProjects) {
   add_project("p22", "22.0");
   add_project("pgone", "20.5.999");
