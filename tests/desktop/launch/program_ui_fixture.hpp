@@ -77,10 +77,13 @@ protected:
     const fs::path lock = home_.path() / "run" / "com.brackenfold.desktop-si.lock";
     if (!fs::exists(lock))
       return;
-    EXPECT_TRUE(eventually([&] {
-      auto taken = platform::fs::try_lock_exclusive(lock);
-      return !taken || taken->has_value();
-    }, 60s)) << "the program of the earlier session did not end";
+    EXPECT_TRUE(eventually(
+        [&] {
+          auto taken = platform::fs::try_lock_exclusive(lock);
+          return !taken || taken->has_value();
+        },
+        60s))
+        << "the program of the earlier session did not end";
   }
 
   // Runs the program to its end; its exit code, or -1 when it did not end in time.
