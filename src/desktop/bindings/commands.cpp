@@ -33,6 +33,7 @@
 #include "desktop/commands/logs/error_report.hpp"
 #include "desktop/commands/logs/log_tail.hpp"
 #include "desktop/commands/logs/logs_window.hpp"
+#include "desktop/commands/organizations/organizations.hpp"
 #include "desktop/commands/package_resolve/get_package_scripts.hpp"
 #include "desktop/commands/package_scripts/package_script_commands.hpp"
 #include "desktop/commands/package_scripts/package_script_types.hpp"
@@ -62,7 +63,9 @@
 #include "desktop/commands/sidefx/launcher_install.hpp"
 #include "desktop/commands/sidefx/platform_id.hpp"
 #include "desktop/commands/sidefx/symbols.hpp"
+#include "desktop/commands/sync/sync_commands.hpp"
 #include "desktop/commands/sync/sync_types.hpp"
+#include "desktop/commands/teams/team_commands.hpp"
 #include "desktop/commands/teams/team_project_drafts.hpp"
 #include "desktop/commands/window/minimize_to_tray.hpp"
 #include "desktop/commands/window/window_placement.hpp"
@@ -400,17 +403,20 @@ std::vector<CommandDef> make_command_table() {
                                 &commands::auth::user_get_profile_command),
       fallible<std::vector<UserLibraryItem>>("user_get_library", {}, kAsync, "",
                                              &commands::auth::user_get_library_command),
-      fallible<OrgListResult>("org_list", {}, kAsync, ""),
+      fallible<OrgListResult>("org_list", {}, kAsync, "",
+                              &commands::organizations::org_list_command),
       fallible<std::vector<OrgLibraryItem>, std::string>(
           "org_get_library", {"slug"}, kAsync,
           " The current user's effective packages within an organization: organization-wide "
           "purchases, the organization creator's published packages, the packages assigned to the "
-          "caller and synthesized default-package entries (the per-member view)."),
+          "caller and synthesized default-package entries (the per-member view).",
+          &commands::organizations::org_get_library_command),
       fallible<std::vector<Storage>, std::optional<std::string>>(
           "list_storage", {"organization"}, kAsync,
           " Storage entries of the active creator: `organization` (a slug) scopes to that "
           "organization's creator, omitted for the user's own; both S3-compatible and SideFX-typed "
-          "entries are returned (callers filter by `type`)."),
+          "entries are returned (callers filter by `type`).",
+          &commands::organizations::list_storage_command),
       fallible<UploadResult, std::string, std::string, std::string>(
           "upload_to_storage", {"storage_id", "archive_path", "filename"}, kAsync,
           " Uploads a packed archive through a presigned PUT URL issued by the cloud service; the "
@@ -420,43 +426,54 @@ std::vector<CommandDef> make_command_table() {
           "upload_to_sidefx_storage", {"storage_id", "archive_path", "package_name"}, kAsync, ""),
 
       // Teams and team projects
-      fallible<std::vector<Team>, std::string>("team_list", {"org_slug"}, kAsync, ""),
-      fallible<std::vector<TeamProject>, std::string>("team_list_my_projects", {"org_slug"}, kAsync,
-                                                      ""),
+      fallible<std::vector<Team>, std::string>("team_list", {"org_slug"}, kAsync, "",
+                                               &commands::teams::team_list_command),
+      fallible<std::vector<TeamProject>, std::string>(
+          "team_list_my_projects", {"org_slug"}, kAsync, "",
+          &commands::teams::team_list_my_projects_command),
       fallible<std::vector<TeamProject>>(
           "user_list_team_projects", {},
           kAsync,
           " Every team project the caller can see across all organizations; each item carries "
-          "`organizationSlug` and `organizationName`."),
+          "`organizationSlug` and `organizationName`.",
+          &commands::teams::user_list_team_projects_command),
       fallible<Team, std::string, CreateTeamRequest>("team_create", {"org_slug", "request"}, kAsync,
-                                                     ""),
+                                                     "", &commands::teams::team_create_command),
       fallible<Team, std::string, std::string, UpdateTeamRequest>(
-          "team_update", {"org_slug", "team_slug", "request"}, kAsync, ""),
-      fallible<Unit, std::string, std::string>("team_delete", {"org_slug", "team_slug"}, kAsync,
-                                               ""),
+          "team_update", {"org_slug", "team_slug", "request"}, kAsync, "",
+          &commands::teams::team_update_command),
+      fallible<Unit, std::string, std::string>("team_delete", {"org_slug", "team_slug"}, kAsync, "",
+                                               &commands::teams::team_delete_command),
       fallible<TeamMembersWithAvailable, std::string, std::string>(
           "team_list_members", {"org_slug", "team_slug"}, kAsync,
           " The team's members plus every other organization member who could be added, each "
-          "tagged with the organization role, in one request (`?include=available`)."),
+          "tagged with the organization role, in one request (`?include=available`).",
+          &commands::teams::team_list_members_command),
       fallible<TeamMember, std::string, std::string, AddTeamMemberRequest>(
-          "team_add_member", {"org_slug", "team_slug", "request"}, kAsync, ""),
+          "team_add_member", {"org_slug", "team_slug", "request"}, kAsync, "",
+          &commands::teams::team_add_member_command),
       fallible<Unit, std::string, std::string, std::string, UpdateTeamMemberRequest>(
-          "team_update_member", {"org_slug", "team_slug", "user_id", "request"}, kAsync, ""),
+          "team_update_member", {"org_slug", "team_slug", "user_id", "request"}, kAsync, "",
+          &commands::teams::team_update_member_command),
       fallible<Unit, std::string, std::string, std::string>(
-          "team_remove_member", {"org_slug", "team_slug", "user_id"}, kAsync, ""),
+          "team_remove_member", {"org_slug", "team_slug", "user_id"}, kAsync, "",
+          &commands::teams::team_remove_member_command),
       fallible<TeamProject, std::string, std::string, std::string, CreateTeamProjectRequest>(
-          "team_create_project", {"org_slug", "team_slug", "team_name", "request"}, kAsync, ""),
+          "team_create_project", {"org_slug", "team_slug", "team_name", "request"}, kAsync, "",
+          &commands::teams::team_create_project_command),
       fallible<TeamProject, std::string, std::string, std::string, std::string,
                UpdateTeamProjectRequest>(
           "team_update_project", {"org_slug", "team_slug", "team_name", "project_id", "request"},
-          kAsync, ""),
+          kAsync, "", &commands::teams::team_update_project_command),
       fallible<Unit, std::string, std::string, std::vector<std::string>>(
           "team_reorder_projects", {"org_slug", "team_slug", "ordered_ids"}, kAsync,
           " Sets the shared card order of a team's projects (team admins only, enforced by the "
           "cloud service). `orderedIds` is the full ordered list; on success the order is also "
-          "applied to the local `shared_project_cache`."),
+          "applied to the local `shared_project_cache`.",
+          &commands::teams::team_reorder_projects_command),
       fallible<Unit, std::string, std::string, std::string>(
-          "team_delete_project", {"org_slug", "team_slug", "project_id"}, kAsync, ""),
+          "team_delete_project", {"org_slug", "team_slug", "project_id"}, kAsync, "",
+          &commands::teams::team_delete_project_command),
 
       // Team project drafts
       fallible<std::vector<TeamProjectDraft>>("team_project_draft_list", {}, kAsync, "",
@@ -605,11 +622,14 @@ std::vector<CommandDef> make_command_table() {
       fallible<SyncResult, std::string>(
           "sync_shared_projects", {"org_slug"}, kAsync,
           " Full sync: fetches all team projects, upserts them into the local cache and returns "
-          "the cached set with the ids of the projects whose version changed."),
+          "the cached set with the ids of the projects whose version changed.",
+          &commands::sync::sync_shared_projects_command),
       fallible<Unit, std::string, std::optional<std::uint64_t>>(
           "start_background_sync", {"org_slug", "interval_seconds"}, kAsync,
-          " Starts the background sync loop for the organization."),
-      fallible<Unit>("stop_background_sync", {}, kAsync, " Stops the background sync loop."),
+          " Starts the background sync loop for the organization.",
+          &commands::sync::start_background_sync_command),
+      fallible<Unit>("stop_background_sync", {}, kAsync, " Stops the background sync loop.",
+                     &commands::sync::stop_background_sync_command),
   };
   return table;
 }

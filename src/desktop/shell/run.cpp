@@ -12,6 +12,7 @@
 #include "desktop/commands/auth/oauth_state.hpp"
 #include "desktop/commands/package_scripts/running_scripts.hpp"
 #include "desktop/commands/sidefx/download_manager.hpp"
+#include "desktop/commands/sync/sync_manager.hpp"
 #include "desktop/commands/window/minimize_to_tray.hpp"
 #include "desktop/commands/window/window_placement.hpp"
 #include "desktop/context/application_context.hpp"
@@ -42,10 +43,13 @@ bool automation_requested() {
 }
 
 // The managed state objects, each with its value at start, in the order of the run sequence.
-void register_managed_state(webview::Builder& builder) {
+void register_managed_state(webview::Builder& builder, base::runtime::Runtime& runtime) {
   // The one HTTP client of every cloud call: 30 s to connect, 60 s for a whole request.
-  builder.manage_shared(std::make_shared<api::ApiClient>());
+  auto api = std::make_shared<api::ApiClient>();
+  builder.manage_shared(api);
   builder.manage_shared(std::make_shared<commands::SideFxDownloadManager>());
+  builder.manage_shared(std::make_shared<commands::sync::SyncManager>(
+      std::move(api), commands::sync::runtime_pass_timers(runtime)));
   builder.manage(commands::auth::OAuthState{});
   builder.manage(MinimizeToTrayFlag{true});
   builder.manage_shared(std::make_shared<RunningScripts>());
@@ -68,7 +72,7 @@ int run(std::optional<platform::single_instance::ClaimHandles> claim) {
   runtime_options.task_threads = kTaskThreads;
   auto runtime = std::make_shared<base::runtime::Runtime>(runtime_options);
   builder.executor(std::make_shared<webview::RuntimeExecutor>(runtime));
-  register_managed_state(builder);
+  register_managed_state(builder, *runtime);
 
   builder.invoke_handler(bindings::invoke_handler());
   auto outcome = std::make_shared<SetupOutcome>();
@@ -93,6 +97,8 @@ int run(std::optional<platform::single_instance::ClaimHandles> claim) {
         return;
       if (outcome->placement_saver)
         outcome->placement_saver->stop();
+      if (auto* sync = handle.try_state<commands::sync::SyncManager>())
+        sync->shutdown();
       persist_window_placement(handle);
     });
   }

@@ -25,7 +25,9 @@ const RecordDesc& describe(Tag<PackageSyncProgressEvent>) {
       "PackageSyncProgressEvent",
       {
           field<&R::project_id>("projectId"),
-          field<&R::status>("status").documented(" \"syncing\", then \"ready\" or \"error\""),
+          field<&R::status>("status").documented(
+              " \"changed\": a background sync found the project's packages changed on the "
+              "server; its next prepare or launch installs them"),
           field<&R::message>("message"),
       },
       "brackenfold_desktop_lib::commands::sync");

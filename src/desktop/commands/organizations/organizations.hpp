@@ -1,0 +1,39 @@
+// The signed-in user's organizations, an organization's package library and the upload
+// storages, each read from the cloud service as it answers; nothing is kept locally.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/api/api_client.hpp"
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/api/types/organizations.hpp"
+#include "desktop/api/types/user.hpp"
+#include "desktop/commands/command_context.hpp"
+
+namespace desktop::commands::organizations {
+
+// GET /v1/organizations, the personal organization set apart by its `isPersonal` flag.
+std::expected<OrgListResult, AppError> org_list(const api::ApiClient& api);
+
+// GET /v1/organizations/{slug}/library.
+std::expected<std::vector<OrgLibraryItem>, AppError> org_get_library(const api::ApiClient& api,
+                                                                     std::string_view slug);
+
+// "/v1/storage" without an organization; with one (an empty one too), the organization as the
+// percent-encoded value of "?organization=".
+std::string storage_path(const std::optional<std::string>& organization);
+// GET of storage_path.
+std::expected<std::vector<Storage>, AppError>
+list_storage(const api::ApiClient& api, const std::optional<std::string>& organization);
+
+// The command table's entries.
+std::expected<OrgListResult, AppError> org_list_command(const CommandContext& context);
+std::expected<std::vector<OrgLibraryItem>, AppError>
+org_get_library_command(const CommandContext& context, std::string slug);
+std::expected<std::vector<Storage>, AppError>
+list_storage_command(const CommandContext& context, std::optional<std::string> organization);
+
+} // namespace desktop::commands::organizations

@@ -1,0 +1,47 @@
+#include "desktop/commands/sync/sync_commands.hpp"
+
+#include "desktop/api/path_segment.hpp"
+#include "desktop/commands/api_command.hpp"
+#include "desktop/commands/sync/background_pass.hpp"
+#include "desktop/commands/sync/shared_project_sync.hpp"
+#include "desktop/commands/sync/sync_manager.hpp"
+#include "desktop/utils/events.hpp"
+#include "webview/app/app.hpp"
+
+namespace desktop::commands::sync {
+
+SyncEventSink app_event_sink(const webview::AppHandle& app) {
+  return SyncEventSink{
+      [app](const SharedProjectUpdatedEvent& event) { emit_event(app, event); },
+      [app](const PackageSyncProgressEvent& event) { emit_event(app, event); },
+  };
+}
+
+std::expected<SyncResult, AppError> sync_shared_projects_command(const CommandContext& context,
+                                                                 std::string org_slug) {
+  return with_api(context,
+                  [&](const api::ApiClient& api) { return sync_shared_projects(api, org_slug); });
+}
+
+std::expected<Unit, AppError>
+start_background_sync_command(const CommandContext& context, std::string org_slug,
+                              std::optional<std::uint64_t> interval_seconds) {
+  if (auto segment = api::path_segment(org_slug, "Organization slug"); !segment)
+    return std::unexpected(std::move(segment.error()));
+  auto manager = managed_state<SyncManager>(context);
+  if (!manager)
+    return std::unexpected(std::move(manager.error()));
+  (*manager)->start(std::move(org_slug), interval_seconds.value_or(kDefaultIntervalSeconds),
+                    app_event_sink(*context.app));
+  return Unit{};
+}
+
+std::expected<Unit, AppError> stop_background_sync_command(const CommandContext& context) {
+  auto manager = managed_state<SyncManager>(context);
+  if (!manager)
+    return std::unexpected(std::move(manager.error()));
+  (*manager)->stop();
+  return Unit{};
+}
+
+} // namespace desktop::commands::sync

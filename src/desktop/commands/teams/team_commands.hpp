@@ -1,0 +1,63 @@
+// The team commands as the command table serves them: the managed ApiClient from the context,
+// the body of teams, team_members or team_projects, and null for a command without a result.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/api/types/team_draft.hpp"
+#include "desktop/api/types/team_project.hpp"
+#include "desktop/api/types/teams.hpp"
+#include "desktop/commands/command_context.hpp"
+
+namespace desktop::commands::teams {
+
+std::expected<std::vector<Team>, AppError> team_list_command(const CommandContext& context,
+                                                             std::string org_slug);
+std::expected<std::vector<TeamProject>, AppError>
+team_list_my_projects_command(const CommandContext& context, std::string org_slug);
+std::expected<std::vector<TeamProject>, AppError>
+user_list_team_projects_command(const CommandContext& context);
+std::expected<Team, AppError> team_create_command(const CommandContext& context,
+                                                  std::string org_slug, CreateTeamRequest request);
+std::expected<Team, AppError> team_update_command(const CommandContext& context,
+                                                  std::string org_slug, std::string team_slug,
+                                                  UpdateTeamRequest request);
+std::expected<Unit, AppError> team_delete_command(const CommandContext& context,
+                                                  std::string org_slug, std::string team_slug);
+std::expected<TeamMembersWithAvailable, AppError>
+team_list_members_command(const CommandContext& context, std::string org_slug,
+                          std::string team_slug);
+std::expected<TeamMember, AppError> team_add_member_command(const CommandContext& context,
+                                                            std::string org_slug,
+                                                            std::string team_slug,
+                                                            AddTeamMemberRequest request);
+std::expected<Unit, AppError> team_update_member_command(const CommandContext& context,
+                                                         std::string org_slug,
+                                                         std::string team_slug, std::string user_id,
+                                                         UpdateTeamMemberRequest request);
+std::expected<Unit, AppError> team_remove_member_command(const CommandContext& context,
+                                                         std::string org_slug,
+                                                         std::string team_slug,
+                                                         std::string user_id);
+std::expected<TeamProject, AppError> team_create_project_command(const CommandContext& context,
+                                                                 std::string org_slug,
+                                                                 std::string team_slug,
+                                                                 std::string team_name,
+                                                                 CreateTeamProjectRequest request);
+std::expected<TeamProject, AppError>
+team_update_project_command(const CommandContext& context, std::string org_slug,
+                            std::string team_slug, std::string team_name, std::string project_id,
+                            UpdateTeamProjectRequest request);
+std::expected<Unit, AppError> team_reorder_projects_command(const CommandContext& context,
+                                                            std::string org_slug,
+                                                            std::string team_slug,
+                                                            std::vector<std::string> ordered_ids);
+std::expected<Unit, AppError> team_delete_project_command(const CommandContext& context,
+                                                          std::string org_slug,
+                                                          std::string team_slug,
+                                                          std::string project_id);
+
+} // namespace desktop::commands::teams
