@@ -74,7 +74,7 @@ function resetSignedOut() {
   stopUpdateTimer();
   useScopeStore.getState().reset();
   useProjectsStore.getState().reset();
-  useTeamsStore.getState().reset();
+  useTeamsStore.getState().resetAll();
   useSyncStore.getState().reset();
   useCreatorStore.getState().reset();
   useScriptsStore.getState().reset();

@@ -1263,7 +1263,7 @@ export type PackageScriptsSource = { type: "path" } & {
 export type PackageSyncProgressEvent = {
   projectId: string;
   /**
-   * "syncing", then "ready" or "error"
+   * "changed": a background sync found the project's packages changed on the server; its next prepare or launch installs them
    */
   status: string;
   message: string;

@@ -1,5 +1,5 @@
-// Team-project sync of the current organization: the foreground sync, the background sync's
-// events and the package-sync state of each project.
+// Team-project sync of the current organization: the foreground sync, the background loop on
+// the native side with its two events, and the package state the loop reports per project.
 import { create } from "zustand";
 import { commands, events, type SharedProjectCache, type UnlistenFn } from "../lib/bindings";
 import { reportUiError } from "../lib/report";
@@ -16,9 +16,12 @@ type SyncState = {
   lastSyncAt: string | null;
   loading: Record<string, boolean>;
   error: string | null;
-  syncSharedProjects: (orgSlug: string) => Promise<void>;
+  /** Resolves to the ids the sync found new or changed. */
+  syncSharedProjects: (orgSlug: string) => Promise<string[]>;
+  startBackgroundSync: (orgSlug: string, intervalSeconds?: number) => Promise<void>;
+  stopBackgroundSync: () => Promise<void>;
   /** Subscribes the two sync events; resolves to the function that drops them. */
-  startListeners: () => Promise<() => void>;
+  initEventListeners: () => Promise<() => void>;
   reset: () => void;
 };
 
@@ -30,21 +33,37 @@ export const useSyncStore = create<SyncState>((set) => ({
   loading: {},
   error: null,
   syncSharedProjects: async (orgSlug) => {
-    set({ isSyncRunning: true });
+    const result = await runAction(
+      set,
+      async () => {
+        const synced = await commands.syncSharedProjects(orgSlug);
+        set({ cachedProjects: synced.projects, lastSyncAt: new Date().toISOString() });
+        return synced.updatedIds;
+      },
+      { loading: { key: "syncShared" }, rethrow: true },
+    );
+    return result ?? [];
+  },
+  startBackgroundSync: async (orgSlug, intervalSeconds = 60) => {
+    await runAction(
+      set,
+      async () => {
+        await commands.startBackgroundSync(orgSlug, intervalSeconds);
+        set({ isSyncRunning: true });
+      },
+      { errorLabel: "Failed to start background sync" },
+    );
+  },
+  stopBackgroundSync: async () => {
     try {
-      await runAction(
-        set,
-        async () => {
-          const result = await commands.syncSharedProjects(orgSlug);
-          set({ cachedProjects: result.projects, lastSyncAt: new Date().toISOString() });
-        },
-        { loading: { key: "syncShared" }, errorLabel: "Failed to sync team projects" },
-      );
+      await commands.stopBackgroundSync();
+    } catch (error) {
+      reportUiError("Failed to stop background sync", error, { toast: false });
     } finally {
       set({ isSyncRunning: false });
     }
   },
-  startListeners: async () => {
+  initEventListeners: async () => {
     const unlisteners: UnlistenFn[] = [];
     unlisteners.push(
       await events.sharedProjectUpdatedEvent.listen((e) => {

@@ -1,28 +1,61 @@
-// Teams of the current organization, their projects, and the local drafts of team projects.
+// Teams of the current organization with their members, the team projects the user can see,
+// and the local drafts of team projects.
 import { create } from "zustand";
 import {
   commands,
+  type AddTeamMemberRequest,
+  type AvailableTeamMember,
   type CreateTeamProjectRequest,
+  type CreateTeamRequest,
   type JsonValue,
   type Team,
+  type TeamMember,
   type TeamProject,
   type TeamProjectDraft,
+  type UpdateTeamMemberRequest,
   type UpdateTeamProjectRequest,
+  type UpdateTeamRequest,
 } from "../lib/bindings";
+import { draftChanges } from "../features/team-projects/draft-changes";
+import { reportUiError } from "../lib/report";
 import { runAction } from "./actions";
 
 type TeamsState = {
   teams: Team[];
+  teamMembers: Record<string, TeamMember[]>;
+  availableTeamMembers: Record<string, AvailableTeamMember[]>;
   teamProjects: TeamProject[];
   allTeamProjects: TeamProject[];
   teamProjectDrafts: Record<string, TeamProjectDraft>;
   loading: Record<string, boolean>;
   error: string | null;
+
   fetchTeams: (orgSlug: string) => Promise<void>;
+  createTeam: (orgSlug: string, request: CreateTeamRequest) => Promise<Team>;
+  updateTeam: (orgSlug: string, teamSlug: string, request: UpdateTeamRequest) => Promise<Team>;
+  deleteTeam: (orgSlug: string, teamSlug: string) => Promise<void>;
+  fetchTeamMembers: (orgSlug: string, teamSlug: string) => Promise<void>;
+  addTeamMember: (orgSlug: string, teamSlug: string, request: AddTeamMemberRequest) => Promise<TeamMember>;
+  updateTeamMember: (
+    orgSlug: string,
+    teamSlug: string,
+    userId: string,
+    request: UpdateTeamMemberRequest,
+  ) => Promise<void>;
+  removeTeamMember: (orgSlug: string, teamSlug: string, userId: string) => Promise<void>;
+
   fetchTeamProjects: (orgSlug: string) => Promise<void>;
   fetchAllTeamProjects: () => Promise<void>;
-  loadTeamProjectDrafts: () => Promise<void>;
   createTeamProject: (orgSlug: string, teamSlug: string, request: CreateTeamProjectRequest) => Promise<TeamProject>;
+  updateTeamProject: (
+    orgSlug: string,
+    teamSlug: string,
+    projectId: string,
+    request: UpdateTeamProjectRequest,
+  ) => Promise<TeamProject>;
+  deleteTeamProject: (orgSlug: string, teamSlug: string, projectId: string) => Promise<void>;
+  reorderTeamProjects: (orgSlug: string, orderedIds: string[]) => Promise<void>;
+  loadTeamProjectDrafts: () => Promise<void>;
   saveTeamProjectDraft: (
     projectId: string,
     orgSlug: string,
@@ -30,83 +63,151 @@ type TeamsState = {
     data: UpdateTeamProjectRequest,
   ) => Promise<void>;
   discardTeamProjectDraft: (projectId: string) => Promise<void>;
+  publishProject: (orgSlug: string, projectId: string, teamSlug?: string | null) => Promise<TeamProject | undefined>;
   /** True when the request changes no field of the published project. */
   isUnchangedTeamProject: (project: TeamProject, request: UpdateTeamProjectRequest) => boolean;
-  deleteTeamProject: (orgSlug: string, teamSlug: string, projectId: string) => Promise<void>;
-  reorderTeamProjects: (orgSlug: string, orderedIds: string[]) => Promise<void>;
+
+  /** Empties what belongs to one organization; keeps the cross-organization list and drafts. */
   reset: () => void;
+  /** Everything, on sign-out. */
+  resetAll: () => void;
 };
 
-function sameValue(a: unknown, b: unknown): boolean {
-  const empty = (v: unknown) =>
-    v === null || v === undefined || v === "" || (Array.isArray(v) && v.length === 0) ||
-    (typeof v === "object" && v !== null && !Array.isArray(v) && Object.keys(v).length === 0);
-  if (empty(a) && empty(b)) return true;
-  return JSON.stringify(a) === JSON.stringify(b);
+/** The name of the loaded team with that slug, or the slug itself. */
+function teamNameOf(teams: Team[], teamSlug: string): string {
+  return teams.find((t) => t.slug === teamSlug)?.name ?? teamSlug;
 }
 
 export const useTeamsStore = create<TeamsState>((set, get) => ({
   teams: [],
+  teamMembers: {},
+  availableTeamMembers: {},
   teamProjects: [],
   allTeamProjects: [],
   teamProjectDrafts: {},
   loading: {},
   error: null,
+
   fetchTeams: async (orgSlug) => {
     await runAction(set, async () => set({ teams: await commands.teamList(orgSlug) }), {
       loading: { key: "fetchTeams" },
       errorLabel: "Failed to load teams",
     });
   },
-  fetchTeamProjects: async (orgSlug) => {
-    await runAction(
-      set,
-      async () => set({ teamProjects: await commands.teamListMyProjects(orgSlug) }),
-      { loading: { key: "fetchTeamProjects" }, errorLabel: "Failed to load team projects" },
-    );
+  createTeam: async (orgSlug, request) => {
+    const team = await commands.teamCreate(orgSlug, request);
+    set((s) => ({ teams: [...s.teams, team] }));
+    return team;
   },
-  fetchAllTeamProjects: async () => {
-    await runAction(
-      set,
-      async () => set({ allTeamProjects: await commands.userListTeamProjects() }),
-      { loading: { key: "fetchAllTeamProjects" }, errorLabel: "Failed to load team projects" },
-    );
+  updateTeam: async (orgSlug, teamSlug, request) => {
+    const team = await commands.teamUpdate(orgSlug, teamSlug, request);
+    set((s) => ({ teams: s.teams.map((t) => (t.slug === teamSlug ? team : t)) }));
+    return team;
   },
-  loadTeamProjectDrafts: async () => {
+  deleteTeam: async (orgSlug, teamSlug) => {
+    await commands.teamDelete(orgSlug, teamSlug);
+    set((s) => ({
+      teams: s.teams.filter((t) => t.slug !== teamSlug),
+      teamProjects: s.teamProjects.filter((p) => p.teamSlug !== teamSlug),
+    }));
+  },
+  fetchTeamMembers: async (orgSlug, teamSlug) => {
     await runAction(
       set,
       async () => {
-        const drafts = await commands.teamProjectDraftList();
-        set({ teamProjectDrafts: Object.fromEntries(drafts.map((d) => [d.projectId, d])) });
+        const result = await commands.teamListMembers(orgSlug, teamSlug);
+        set((s) => ({
+          teamMembers: { ...s.teamMembers, [teamSlug]: result.members },
+          availableTeamMembers: { ...s.availableTeamMembers, [teamSlug]: result.available },
+        }));
       },
-      { errorLabel: "Failed to load team project drafts" },
+      { loading: { key: "fetchTeamMembers" }, errorLabel: "Failed to load team members" },
     );
   },
-  createTeamProject: async (orgSlug, teamSlug, request) => {
-    const team = get().teams.find((t) => t.slug === teamSlug);
-    const created = await commands.teamCreateProject(orgSlug, teamSlug, team?.name ?? teamSlug, request);
-    set((state) => ({ teamProjects: [...state.teamProjects, created] }));
-    return created;
+  addTeamMember: async (orgSlug, teamSlug, request) => {
+    const member = await commands.teamAddMember(orgSlug, teamSlug, request);
+    set((s) => ({
+      teamMembers: {
+        ...s.teamMembers,
+        [teamSlug]: [...(s.teamMembers[teamSlug] ?? []).filter((m) => m.userId !== member.userId), member],
+      },
+      availableTeamMembers: {
+        ...s.availableTeamMembers,
+        [teamSlug]: (s.availableTeamMembers[teamSlug] ?? []).filter((m) => m.userId !== member.userId),
+      },
+    }));
+    return member;
   },
-  saveTeamProjectDraft: async (projectId, orgSlug, teamSlug, data) => {
-    const draft = await commands.teamProjectDraftSave(projectId, orgSlug, teamSlug, data as JsonValue);
-    set((state) => ({ teamProjectDrafts: { ...state.teamProjectDrafts, [projectId]: draft } }));
+  updateTeamMember: async (orgSlug, teamSlug, userId, request) => {
+    await commands.teamUpdateMember(orgSlug, teamSlug, userId, request);
+    set((s) => ({
+      teamMembers: {
+        ...s.teamMembers,
+        [teamSlug]: (s.teamMembers[teamSlug] ?? []).map((m) => (m.userId === userId ? { ...m, ...request } : m)),
+      },
+    }));
   },
-  discardTeamProjectDraft: async (projectId) => {
-    await commands.teamProjectDraftDelete(projectId);
-    set((state) => {
-      const drafts = { ...state.teamProjectDrafts };
-      delete drafts[projectId];
-      return { teamProjectDrafts: drafts };
+  removeTeamMember: async (orgSlug, teamSlug, userId) => {
+    await commands.teamRemoveMember(orgSlug, teamSlug, userId);
+    set((s) => {
+      const removed = (s.teamMembers[teamSlug] ?? []).find((m) => m.userId === userId);
+      const available = s.availableTeamMembers[teamSlug] ?? [];
+      const back: AvailableTeamMember[] =
+        removed && !available.some((m) => m.userId === userId)
+          ? [
+              ...available,
+              {
+                userId: removed.userId,
+                email: removed.email,
+                name: removed.name,
+                avatarUrl: removed.avatarUrl,
+                organizationRole: "MEMBER",
+                joinedAt: null,
+              },
+            ]
+          : available;
+      return {
+        teamMembers: {
+          ...s.teamMembers,
+          [teamSlug]: (s.teamMembers[teamSlug] ?? []).filter((m) => m.userId !== userId),
+        },
+        availableTeamMembers: { ...s.availableTeamMembers, [teamSlug]: back },
+      };
+    });
+    await get().fetchTeamMembers(orgSlug, teamSlug);
+  },
+
+  fetchTeamProjects: async (orgSlug) => {
+    await runAction(set, async () => set({ teamProjects: await commands.teamListMyProjects(orgSlug) }), {
+      loading: { key: "fetchTeamProjects" },
+      errorLabel: "Failed to load team projects",
     });
   },
-  isUnchangedTeamProject: (project, request) =>
-    Object.entries(request).every(([key, value]) =>
-      sameValue(value, (project as unknown as Record<string, unknown>)[key]),
-    ),
+  fetchAllTeamProjects: async () => {
+    await runAction(set, async () => set({ allTeamProjects: await commands.userListTeamProjects() }), {
+      loading: { key: "fetchAllTeamProjects" },
+      errorLabel: "Failed to load team projects",
+    });
+  },
+  createTeamProject: async (orgSlug, teamSlug, request) => {
+    const project = await commands.teamCreateProject(orgSlug, teamSlug, teamNameOf(get().teams, teamSlug), request);
+    set((s) => ({ teamProjects: [...s.teamProjects, project] }));
+    return project;
+  },
+  updateTeamProject: async (orgSlug, teamSlug, projectId, request) => {
+    const project = await commands.teamUpdateProject(
+      orgSlug,
+      teamSlug,
+      teamNameOf(get().teams, teamSlug),
+      projectId,
+      request,
+    );
+    set((s) => ({ teamProjects: s.teamProjects.map((p) => (p.id === project.id ? project : p)) }));
+    return project;
+  },
   deleteTeamProject: async (orgSlug, teamSlug, projectId) => {
     await commands.teamDeleteProject(orgSlug, teamSlug, projectId);
-    set((state) => ({ teamProjects: state.teamProjects.filter((p) => p.id !== projectId) }));
+    set((s) => ({ teamProjects: s.teamProjects.filter((p) => p.id !== projectId) }));
   },
   reorderTeamProjects: async (orgSlug, orderedIds) => {
     const previous = get().teamProjects;
@@ -118,23 +219,77 @@ export const useTeamsStore = create<TeamsState>((set, get) => ({
     }
     const position = new Map(orderedIds.map((id, index) => [id, index]));
     set({
-      teamProjects: previous.map((p) => (position.has(p.id) ? { ...p, sortOrder: position.get(p.id) ?? null } : p)),
+      teamProjects: previous.map((p) => (position.has(p.id) ? { ...p, sortOrder: position.get(p.id) } : p)),
     });
+    try {
+      await Promise.all(
+        [...byTeam].map(([teamSlug, ids]) => commands.teamReorderProjects(orgSlug, teamSlug, ids)),
+      );
+    } catch (error) {
+      set({ teamProjects: previous });
+      reportUiError("Failed to reorder team projects", error, { toast: false });
+    }
+  },
+  loadTeamProjectDrafts: async () => {
     await runAction(
       set,
       async () => {
-        try {
-          await Promise.all(
-            [...byTeam].map(([teamSlug, ids]) => commands.teamReorderProjects(orgSlug, teamSlug, ids)),
-          );
-        } catch (error) {
-          set({ teamProjects: previous });
-          throw error;
-        }
+        const drafts = await commands.teamProjectDraftList();
+        set({ teamProjectDrafts: Object.fromEntries(drafts.map((d) => [d.projectId, d])) });
       },
-      { errorLabel: "Failed to reorder team projects" },
+      { errorLabel: "Failed to load team project drafts" },
     );
   },
+  saveTeamProjectDraft: async (projectId, orgSlug, teamSlug, data) => {
+    const draft = await commands.teamProjectDraftSave(projectId, orgSlug, teamSlug, data as JsonValue);
+    set((s) => ({ teamProjectDrafts: { ...s.teamProjectDrafts, [projectId]: draft } }));
+  },
+  discardTeamProjectDraft: async (projectId) => {
+    await commands.teamProjectDraftDelete(projectId);
+    set((s) => {
+      const drafts = { ...s.teamProjectDrafts };
+      delete drafts[projectId];
+      return { teamProjectDrafts: drafts };
+    });
+  },
+  publishProject: async (orgSlug, projectId, teamSlug) => {
+    if (!teamSlug) return undefined;
+    const draft = get().teamProjectDrafts[projectId];
+    if (!draft) return undefined;
+    const project = await get().updateTeamProject(
+      orgSlug,
+      teamSlug,
+      projectId,
+      draft.data as UpdateTeamProjectRequest,
+    );
+    await commands.teamProjectDraftDelete(projectId);
+    set((s) => {
+      const drafts = { ...s.teamProjectDrafts };
+      delete drafts[projectId];
+      return { teamProjectDrafts: drafts };
+    });
+    return project;
+  },
+  isUnchangedTeamProject: (project, request) => draftChanges(request, project).length === 0,
+
   reset: () =>
-    set({ teams: [], teamProjects: [], allTeamProjects: [], teamProjectDrafts: {}, error: null }),
+    set({
+      teams: [],
+      teamProjects: [],
+      teamMembers: {},
+      availableTeamMembers: {},
+      loading: {},
+      error: null,
+    }),
+  resetAll: () =>
+    set({
+      teams: [],
+      teamProjects: [],
+      teamMembers: {},
+      availableTeamMembers: {},
+      allTeamProjects: [],
+      teamProjectDrafts: {},
+      loading: {},
+      error: null,
+    }),
 }));

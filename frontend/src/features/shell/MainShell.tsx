@@ -20,7 +20,7 @@ export function MainShell() {
   const setActiveTab = useNavigationStore((s) => s.setActiveTab);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const tabs = tabsForScope(scope);
-  const { isSyncRunning, lastSyncAt } = useTeamSync(scope);
+  const { isSyncing, lastSyncAt } = useTeamSync(scope);
   const refresh = useGlobalRefresh();
 
   useEffect(() => {
@@ -54,7 +54,7 @@ export function MainShell() {
       </div>
       <StatusBar
         scope={scope}
-        isSyncRunning={isSyncRunning}
+        isSyncRunning={isSyncing}
         lastSyncAt={lastSyncAt}
         onRefresh={() => void refresh()}
       />

@@ -5,6 +5,7 @@ import { EmptyState } from "../../components/ui/empty-state";
 import type { MainTab } from "../../stores/navigation";
 import { InstalledView } from "../installed/InstalledView";
 import { ProjectsView } from "../projects/ProjectsView";
+import { TeamsView } from "../teams/TeamsView";
 
 const kPlaceholders: Record<MainTab, { icon: typeof Package; title: string }> = {
   projects: { icon: LayoutGrid, title: "Projects" },
@@ -17,6 +18,7 @@ const kPlaceholders: Record<MainTab, { icon: typeof Package; title: string }> = 
 export function TabPanelView({ tab }: { tab: MainTab }) {
   if (tab === "installed") return <InstalledView />;
   if (tab === "projects") return <ProjectsView />;
+  if (tab === "teams") return <TeamsView />;
   const { icon: Icon, title } = kPlaceholders[tab];
   return (
     <EmptyState

@@ -2,7 +2,6 @@
 // background at the user's interval, with the sync events subscribed while it lasts.
 import { useEffect } from "react";
 import { useShallow } from "zustand/react/shallow";
-import { commands } from "../../lib/bindings";
 import { scopeKey, type Scope } from "../../stores/scope";
 import { useSettingsStore } from "../../stores/settings";
 import { useSyncStore } from "../../stores/sync";
@@ -11,7 +10,7 @@ export function useTeamSync(scope: Scope) {
   const key = scopeKey(scope);
   useEffect(() => {
     if (scope.kind === "personal") {
-      commands.stopBackgroundSync().catch(() => undefined);
+      void useSyncStore.getState().stopBackgroundSync();
       useSyncStore.getState().reset();
       return;
     }
@@ -22,13 +21,13 @@ export function useTeamSync(scope: Scope) {
       try {
         await useSyncStore.getState().syncSharedProjects(slug);
       } catch {
-        // reported by the store
+        // the next pass of the background loop catches up
       }
       if (cancelled) return;
       const interval = useSettingsStore.getState().syncIntervalSeconds;
-      commands.startBackgroundSync(slug, interval).catch(() => undefined);
+      await useSyncStore.getState().startBackgroundSync(slug, interval);
       try {
-        const drop = await useSyncStore.getState().startListeners();
+        const drop = await useSyncStore.getState().initEventListeners();
         if (cancelled) drop();
         else dropListeners = drop;
       } catch {
@@ -37,7 +36,7 @@ export function useTeamSync(scope: Scope) {
     })();
     return () => {
       cancelled = true;
-      commands.stopBackgroundSync().catch(() => undefined);
+      void useSyncStore.getState().stopBackgroundSync();
       dropListeners?.();
     };
     // The key says everything the effect needs of the scope.
@@ -47,6 +46,7 @@ export function useTeamSync(scope: Scope) {
   return useSyncStore(
     useShallow((s) => ({
       isSyncRunning: s.isSyncRunning,
+      isSyncing: s.loading.syncShared === true,
       lastSyncAt: s.lastSyncAt,
       syncSharedProjects: s.syncSharedProjects,
     })),

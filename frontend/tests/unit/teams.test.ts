@@ -1,0 +1,204 @@
+// The rules of teams and members, and the teams and sync stores' actions over the commands.
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { FakeBridge, flush, uninstallBridge } from "./fake-bridge";
+import {
+  canEditTeam,
+  filterMembers,
+  filterTeams,
+  mergeMembers,
+  roleLabel,
+  teamDeleteText,
+} from "../../src/features/teams/team-rules";
+import { draftChanges } from "../../src/features/team-projects/draft-changes";
+import type { Team, TeamMember, TeamProject } from "../../src/lib/bindings";
+import { useScopeStore } from "../../src/stores/scope";
+import { useSyncStore } from "../../src/stores/sync";
+import { useTeamsStore } from "../../src/stores/teams";
+
+const team = (slug: string, extra: Partial<Team> = {}): Team => ({
+  id: `id-${slug}`,
+  name: slug.toUpperCase(),
+  slug,
+  description: null,
+  isPrivate: false,
+  memberCount: 0,
+  role: null,
+  sampleMembers: [],
+  createdAt: null,
+  updatedAt: null,
+  ...extra,
+});
+const member = (userId: string, extra: Partial<TeamMember> = {}): TeamMember => ({
+  userId,
+  email: `${userId}@x`,
+  name: null,
+  avatarUrl: null,
+  role: "TEAM_MEMBER",
+  joinedAt: null,
+  ...extra,
+});
+const project = (id: string, teamSlug: string): TeamProject =>
+  ({ id, name: id, teamSlug, sortOrder: null }) as unknown as TeamProject;
+
+let bridge: FakeBridge;
+beforeEach(() => {
+  vi.spyOn(console, "error").mockImplementation(() => undefined);
+  bridge = new FakeBridge().answer("report_frontend_error", null).install();
+});
+afterEach(() => {
+  uninstallBridge();
+  useTeamsStore.getState().resetAll();
+  useSyncStore.getState().reset();
+  localStorage.clear();
+});
+
+describe("team rules", () => {
+  test("roles, rights and texts", () => {
+    expect(roleLabel("TEAM_ADMIN")).toBe("ADMIN");
+    expect(roleLabel("OWNER")).toBe("OWNER");
+    expect([
+      canEditTeam(team("a"), "OWNER"),
+      canEditTeam(team("a"), "ADMIN"),
+      canEditTeam(team("a", { role: "TEAM_ADMIN" }), "MEMBER"),
+      canEditTeam(team("a", { role: "TEAM_MEMBER" }), "MEMBER"),
+      canEditTeam(team("a"), null),
+    ]).toEqual([true, true, true, false, false]);
+    expect(teamDeleteText("FX", 0)).toBe(
+      "Are you sure you want to delete “FX”? This will remove all team members, and deleting the team cannot be undone.",
+    );
+    expect(teamDeleteText("FX", 1)).toContain(" The following project will be detached from the team");
+    expect(teamDeleteText("FX", 1)).toContain("reassigns it to another team:");
+    expect(teamDeleteText("FX", 2)).toContain("The following projects will be detached");
+    expect(teamDeleteText("FX", 2)).toContain("reassigns them to another team:");
+  });
+
+  test("search, order and the merged member list", () => {
+    const teams = [team("zeta"), team("alpha", { description: "Lighting crew" }), team("beta")];
+    expect(filterTeams(teams, "").map((t) => t.slug)).toEqual(["alpha", "beta", "zeta"]);
+    expect(filterTeams(teams, "LIGHT").map((t) => t.slug)).toEqual(["alpha"]);
+    const merged = mergeMembers(
+      [member("u1", { name: "Ada" }), member("u2")],
+      [
+        { userId: "u2", email: "u2@x", name: null, avatarUrl: null, organizationRole: "ADMIN", joinedAt: null },
+        { userId: "u3", email: "cy@x", name: "Cy", avatarUrl: null, organizationRole: "MEMBER", joinedAt: null },
+      ],
+    );
+    expect(merged.map((e) => `${e.kind}:${e.member.userId}`)).toEqual(["member:u1", "member:u2", "available:u3"]);
+    expect(filterMembers(merged, "ada").map((e) => e.member.userId)).toEqual(["u1"]);
+    expect(filterMembers(merged, "CY@").map((e) => e.member.userId)).toEqual(["u3"]);
+  });
+});
+
+describe("teams store", () => {
+  test("removing a member puts them among the available ones as MEMBER, then reloads", async () => {
+    bridge.answer("team_remove_member", null).answer("team_list_members", () => new Promise(() => undefined));
+    useTeamsStore.setState({ teamMembers: { fx: [member("u1"), member("u2")] }, availableTeamMembers: { fx: [] } });
+    void useTeamsStore.getState().removeTeamMember("acme", "fx", "u2");
+    await flush();
+    expect(useTeamsStore.getState().teamMembers.fx.map((m) => m.userId)).toEqual(["u1"]);
+    expect(useTeamsStore.getState().availableTeamMembers.fx).toEqual([
+      { userId: "u2", email: "u2@x", name: null, avatarUrl: null, organizationRole: "MEMBER", joinedAt: null },
+    ]);
+    expect(bridge.called("team_list_members")).toHaveLength(1);
+  });
+
+  test("a reorder is sent once per team, and a failure restores the order", async () => {
+    useTeamsStore.setState({ teamProjects: [project("a", "fx"), project("b", "fx"), project("c", "lighting")] });
+    bridge.answer("team_reorder_projects", null);
+    await useTeamsStore.getState().reorderTeamProjects("acme", ["c", "b", "a", "ghost"]);
+    expect(bridge.called("team_reorder_projects").map((c) => c.args)).toEqual([
+      { orgSlug: "acme", teamSlug: "lighting", orderedIds: ["c"] },
+      { orgSlug: "acme", teamSlug: "fx", orderedIds: ["b", "a"] },
+    ]);
+    expect(useTeamsStore.getState().teamProjects.map((p) => [p.id, p.sortOrder])).toEqual([
+      ["a", 2],
+      ["b", 1],
+      ["c", 0],
+    ]);
+    const before = useTeamsStore.getState().teamProjects;
+    bridge.reject("team_reorder_projects", { code: "api_error", message: "admins only" });
+    await useTeamsStore.getState().reorderTeamProjects("acme", ["a", "b"]);
+    expect(useTeamsStore.getState().teamProjects).toBe(before);
+    expect(bridge.called("report_frontend_error").at(-1)?.args).toMatchObject({
+      error: { title: "Failed to reorder team projects" },
+    });
+  });
+
+  test("publishing sends the draft under the team's name and drops it", async () => {
+    useTeamsStore.setState({
+      teams: [team("fx", { name: "Effects" })],
+      teamProjects: [project("p1", "fx")],
+      teamProjectDrafts: {
+        p1: { projectId: "p1", orgSlug: "acme", teamSlug: "fx", data: { name: "New" }, updatedAt: "now" },
+      },
+    });
+    bridge
+      .answer("team_update_project", (args: Record<string, unknown>) => ({
+        ...project("p1", "fx"),
+        name: (args.request as { name: string }).name,
+      }))
+      .answer("team_project_draft_delete", null);
+    expect(await useTeamsStore.getState().publishProject("acme", "p1", null)).toBeUndefined();
+    const published = await useTeamsStore.getState().publishProject("acme", "p1", "fx");
+    expect(published?.name).toBe("New");
+    expect(bridge.called("team_update_project")[0].args).toEqual({
+      orgSlug: "acme",
+      teamSlug: "fx",
+      teamName: "Effects",
+      projectId: "p1",
+      request: { name: "New" },
+    });
+    expect(useTeamsStore.getState().teamProjectDrafts).toEqual({});
+    expect(useTeamsStore.getState().teamProjects[0].name).toBe("New");
+  });
+});
+
+describe("sync store", () => {
+  test("the events refresh the organization's projects and record package states", async () => {
+    useScopeStore.setState({ scope: { kind: "organization", slug: "acme" } });
+    bridge.answer("team_list_my_projects", [project("p1", "fx")]);
+    const drop = await useSyncStore.getState().initEventListeners();
+    bridge.emit("shared-project-updated-event", { projectIds: ["p1"], orgSlug: "other" });
+    await flush();
+    expect(bridge.called("team_list_my_projects")).toHaveLength(0);
+    bridge.emit("shared-project-updated-event", { projectIds: ["p1"], orgSlug: "acme" });
+    bridge.emit("package-sync-progress-event", { projectId: "p1", status: "changed", message: "Packages changed" });
+    await flush();
+    expect(bridge.called("team_list_my_projects")).toHaveLength(1);
+    expect(useSyncStore.getState().packageSyncStatus).toEqual({ p1: { status: "changed", message: "Packages changed" } });
+    drop();
+    await flush();
+    expect(bridge.listenerCount("package-sync-progress-event")).toBe(0);
+  });
+});
+
+describe("draft changes", () => {
+  const published = {
+    ...project("p1", "fx"),
+    name: "Hero",
+    description: null,
+    houdiniVersion: "20.5.410",
+    packageIds: ["a/b", "c/d"],
+    disabledPackageIds: ["c/d"],
+    envVars: { X: "1" },
+    envVarMethods: null,
+    bannerUrl: null,
+    includeDefaultPackage: null,
+  } as unknown as TeamProject;
+  test.each([
+    [{}, []],
+    [{ name: "Hero", description: "", bannerUrl: "", includeDefaultPackage: true }, []],
+    [{ name: "Villain", description: "x" }, ["name", "description"]],
+    [{ packageIds: ["c/d", "a/b"] }, ["packages"]],
+    [{ disabledPackageIds: ["c/d", "c/d"] }, []],
+    [{ envVarMethods: { X: "set" } }, []],
+    [{ envVarMethods: { X: "append" } }, ["environment"]],
+    [{ envVars: {} }, ["environment"]],
+    [
+      { splashUrl: "s", houdiniVersion: "21.0.1", includeDefaultPackage: false, disabledEnvVars: ["X"] },
+      ["Houdini version", "splash", "default package", "disabled env vars"],
+    ],
+  ])("%j changes %j", (data, labels) => {
+    expect(draftChanges(data as never, published)).toEqual(labels);
+  });
+});

@@ -1,0 +1,70 @@
+// Steps of a user's flow through the program's pages under WebDriver: waiting for what the page
+// shows, and clicking and typing through WebDriver's own input, as a user's pointer and keys.
+#pragma once
+
+#include "program_ui_fixture.hpp"
+
+#include <string>
+
+namespace program_ui {
+
+// Waits in the page until `condition` (a JavaScript expression) holds; its value as text, or
+// "timeout".
+inline std::string wait_until(webview_test::WebDriverSession& session,
+                              const std::string& condition) {
+  const auto value =
+      session.run("const t0 = Date.now(); const poll = () => { let v; try { v = (" + condition +
+                  "); } catch (e) { v = undefined; } if (v) done(String(v));"
+                  " else if (Date.now() - t0 > 15000) done('timeout');"
+                  " else setTimeout(poll, 50); }; poll();");
+  return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+inline std::string page_shows(const std::string& text) {
+  return "document.body.innerText.includes(" + Json(text).dump() + ") && 'shown'";
+}
+
+// The WebDriver element that `xpath` finds once there is one; "" when none came in time.
+inline std::string find_element(webview_test::WebDriverSession& session, const std::string& xpath) {
+  const Json query{{"using", "xpath"}, {"value", xpath}};
+  const auto until = std::chrono::steady_clock::now() + 15s;
+  while (std::chrono::steady_clock::now() < until) {
+    const auto reply = session.call("POST", "/element", &query);
+    if (reply.status == 200 && reply.body["value"].is_object())
+      for (const auto& [key, value] : reply.body["value"].items())
+        return value.get<std::string>();
+    std::this_thread::sleep_for(50ms);
+  }
+  return {};
+}
+
+// Clicks the element `xpath` finds, with the pointer.
+inline bool click(webview_test::WebDriverSession& session, const std::string& xpath) {
+  const std::string element = find_element(session, xpath);
+  if (element.empty())
+    return false;
+  const Json none = Json::object();
+  return session.call("POST", "/element/" + element + "/click", &none).status == 200;
+}
+
+// Types `text` into the element `xpath` finds, with the keyboard.
+inline bool type_into(webview_test::WebDriverSession& session, const std::string& xpath,
+                      const std::string& text) {
+  const std::string element = find_element(session, xpath);
+  if (element.empty())
+    return false;
+  const Json keys{{"text", text}};
+  return session.call("POST", "/element/" + element + "/value", &keys).status == 200;
+}
+
+// An XPath literal of `text` (no quote characters of both kinds in one text).
+inline std::string xpath_literal(const std::string& text) {
+  return text.find('\'') == std::string::npos ? "'" + text + "'" : "\"" + text + "\"";
+}
+
+inline std::string button_named(const std::string& label) {
+  const std::string l = xpath_literal(label);
+  return "//button[normalize-space()=" + l + " or @aria-label=" + l + "]";
+}
+
+} // namespace program_ui
