@@ -10,6 +10,8 @@ import {
   teamDeleteText,
 } from "../../src/features/teams/team-rules";
 import { draftChanges } from "../../src/features/team-projects/draft-changes";
+import { discardFromCard, publishFromCard } from "../../src/features/team-projects/draft-flows";
+import { useToastStore } from "../../src/stores/toast";
 import type { Team, TeamMember, TeamProject } from "../../src/lib/bindings";
 import { useScopeStore } from "../../src/stores/scope";
 import { useSyncStore } from "../../src/stores/sync";
@@ -150,6 +152,41 @@ describe("teams store", () => {
     });
     expect(useTeamsStore.getState().teamProjectDrafts).toEqual({});
     expect(useTeamsStore.getState().teamProjects[0].name).toBe("New");
+  });
+});
+
+describe("a card's draft", () => {
+  const draft = { projectId: "p1", orgSlug: "acme", teamSlug: "fx", data: { name: "New" }, updatedAt: "now" };
+  const lastToast = () => useToastStore.getState().current?.message;
+
+  test("publishing tells the user and reloads the projects; a refusal keeps the draft", async () => {
+    useTeamsStore.setState({ teamProjects: [project("p1", "fx")], teamProjectDrafts: { p1: draft } });
+    bridge
+      .reject("team_update_project", { code: "api_error", message: "Forbidden", status: 403, details: null })
+      .answer("team_list_my_projects", []);
+    await publishFromCard("acme", project("p1", "fx"));
+    expect(lastToast()).toBe("Publish failed");
+    expect(useTeamsStore.getState().teamProjectDrafts.p1).toBeDefined();
+    expect(bridge.called("team_list_my_projects")).toHaveLength(0);
+
+    bridge
+      .answer("team_update_project", () => ({ ...project("p1", "fx"), name: "New" }))
+      .answer("team_project_draft_delete", null);
+    await publishFromCard("acme", project("p1", "fx"));
+    expect(lastToast()).toBe("Project published");
+    expect(bridge.called("team_list_my_projects")).toHaveLength(1);
+    expect(useTeamsStore.getState().teamProjectDrafts).toEqual({});
+  });
+
+  test("discarding names the project, and a failure is reported", async () => {
+    useTeamsStore.setState({ teamProjectDrafts: { p1: draft } });
+    bridge.reject("team_project_draft_delete", { code: "database_error", message: "locked", status: null, details: null });
+    await discardFromCard({ ...project("p1", "fx"), name: "Hero" });
+    expect(lastToast()).toBe("Failed to discard unpublished changes");
+    bridge.answer("team_project_draft_delete", null);
+    await discardFromCard({ ...project("p1", "fx"), name: "Hero" });
+    expect(lastToast()).toBe('Discarded unpublished changes to "Hero"');
+    expect(useTeamsStore.getState().teamProjectDrafts).toEqual({});
   });
 });
 
