@@ -11,7 +11,6 @@
 #include "program_ui_fixture.hpp"
 
 #include <algorithm>
-#include <array>
 #include <fstream>
 #include <sstream>
 
@@ -72,11 +71,6 @@ bool cropper_visible(webview_test::WebDriverSession& session) {
   return session.invoke("plugin:window|is_visible", {{"label", "cropper"}}) == ok(true);
 }
 
-// Commands a signed-in start calls whose subsystems this build does not have yet: their
-// "not found" errors are the only errors such a start may log. Each leaves this list when its
-// subsystem is served; once it is empty, the list and its use go.
-constexpr std::array<std::string_view, 1> kCommandsNotServedYet{"org_list"};
-
 // A small PNG picture, 40 by 8 pixels.
 constexpr std::string_view kPng =
     "iVBORw0KGgoAAAANSUhEUgAAACgAAAAICAIAAAAEMCoMAAAAGElEQVR42mM4Y2w8IIhh1OJ"
@@ -128,6 +122,7 @@ TEST_F(ProgramUi, ASignedInStartShowsNoErrorAndChecksForUpdates) {
                R"({"id":"u1","email":"ada@example.com","username":"ada","name":"Ada",)"
                R"("avatarUrl":null,"isCreator":false})");
   cloud.answer("/v1/user/library", 200, R"({"licenses":[]})");
+  cloud.answer("/v1/organizations", 200, R"({"organizations":[]})");
   // The account's project list, empty: the start pulls it.
   fakes::FakeProjectService projects(cloud);
   env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
@@ -151,8 +146,7 @@ TEST_F(ProgramUi, ASignedInStartShowsNoErrorAndChecksForUpdates) {
             "checked");
   EXPECT_EQ(session->run("done(!!document.querySelector('[data-testid=status-toast]'))"), false)
       << "no notification";
-  // The settings the start reads are all served; what still fails is only the commands of
-  // subsystems this build does not have yet.
+  // Every command the start calls is served, and none fails.
   const std::string log = fakes::read_file(home_.path() / ".brackenfold/logs/brackenfold.log");
   for (const std::string_view served :
        {"get_claude_code_detected", "get_autostart", "get_minimize_to_tray",
@@ -163,15 +157,8 @@ TEST_F(ProgramUi, ASignedInStartShowsNoErrorAndChecksForUpdates) {
   EXPECT_EQ(log.find("Failed to sync platform settings"), std::string::npos);
   EXPECT_EQ(log.find("Update check failed"), std::string::npos);
   std::istringstream lines(log);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find("][ERROR]") == std::string::npos)
-      continue;
-    const bool not_built_yet =
-        std::ranges::any_of(kCommandsNotServedYet, [&](std::string_view command) {
-          return line.find("Command " + std::string(command) + " not found") != std::string::npos;
-        });
-    EXPECT_TRUE(not_built_yet) << line;
-  }
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_EQ(line.find("][ERROR]"), std::string::npos) << line;
 }
 
 TEST_F(ProgramUi, OpenLogsShowsTheLogTailAndOpensAgainAfterAFrameClose) {

@@ -1,6 +1,8 @@
 // The team side in the real program against the fake cloud service, as a signed-in user walks
 // it: switch to an organization, open its Teams tab and a team's page, add one organization
-// member and remove another, and rename the team, which saves on its own.
+// member and remove another, and rename the team, which saves on its own; and a team project
+// edited into an unpublished draft that outlives a restart, published, edited again and
+// discarded, until another member's change to its packages reaches its card.
 #include "fakes/fake_team_service.hpp"
 #include "ui_steps.hpp"
 
@@ -57,6 +59,29 @@ bool switch_scope(webview_test::WebDriverSession& session, const std::string& na
          click(session, "//*[@role='menuitem'][normalize-space()=" + xpath_literal(name) + "]");
 }
 
+// The card of the project named `name`, as a JavaScript expression.
+std::string card(const std::string& name) {
+  return "document.querySelector('[data-project-card][aria-label=" + Json(name).dump() + "]')";
+}
+
+std::string publish_button_of(const std::string& id) {
+  return "//*[@data-project-card=" + xpath_literal(id) + "]//button[@aria-label='Publish changes']";
+}
+
+bool has_publish_button(webview_test::WebDriverSession& session, const std::string& id) {
+  return session.run("done(!!document.querySelector('[data-project-card=" + Json(id).dump() +
+                     "] button[aria-label=\"Publish changes\"]'))") == true;
+}
+
+// Opens the card's editor, appends `text` to the project's name and goes back to the list.
+void append_to_name(webview_test::WebDriverSession& session, const std::string& id,
+                    const std::string& text) {
+  ASSERT_TRUE(click(session, "//*[@data-project-card=" + xpath_literal(id) + "]"));
+  ASSERT_EQ(wait_until(session, page_shows("Edit Project")), "shown");
+  ASSERT_TRUE(type_into(session, "//input[@placeholder='My Project']", text));
+  ASSERT_TRUE(click(session, button_named("Back to projects")));
+}
+
 } // namespace
 
 TEST_F(ProgramUi, TeamMembersAreAddedAndRemovedAndTheTeamRenamedFromItsPage) {
@@ -107,4 +132,99 @@ TEST_F(ProgramUi, TeamMembersAreAddedAndRemovedAndTheTeamRenamedFromItsPage) {
       std::count_if(adds.begin(), adds.end(), [](const auto& r) { return r.method == "POST"; });
   EXPECT_EQ(posts, 1);
   EXPECT_EQ(adds.at(0).header("authorization"), "Bearer acc-1");
+}
+
+TEST_F(ProgramUi, ATeamProjectDraftOutlivesARestartIsPublishedOrDiscardedAndShowsPackageChanges) {
+  fakes::FakeCloud cloud;
+  fakes::FakeTeamService service(cloud, std::string(kToken));
+  seed_acme(service);
+  service.add_project("acme", "fx",
+                      {{"id", "tp-smoke"},
+                       {"name", "Smoke Sim"},
+                       {"houdiniVersion", "20.5.410"},
+                       {"packageIds", Json::array()}});
+  serve_profile(cloud);
+  env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+  sign_in(home_.path());
+  const auto project_puts = [&] {
+    int puts = 0;
+    for (const auto& request :
+         cloud.requests_to("/v1/organizations/acme/teams/fx/projects/tp-smoke"))
+      puts += request.method == "PUT" ? 1 : 0;
+    return puts;
+  };
+
+  {
+    auto session = open();
+    ASSERT_TRUE(session);
+    ASSERT_EQ(wait_until(*session, page_shows("Projects")), "shown");
+    ASSERT_TRUE(switch_scope(*session, "Acme Studio"));
+    ASSERT_EQ(wait_until(*session, card("Smoke Sim") + " && 'listed'"), "listed");
+
+    // A new project in an organization belongs to a team and lives on the service.
+    ASSERT_TRUE(click(*session, button_named("New")));
+    ASSERT_EQ(wait_until(*session, page_shows("New Project")), "shown");
+    ASSERT_TRUE(type_into(*session, "//input[@placeholder='My Project']", "Crowd"));
+    ASSERT_TRUE(type_into(*session, "//input[@placeholder='20.5.410']", "21.0.440"));
+    ASSERT_TRUE(click(*session, button_named("Create")));
+    ASSERT_EQ(wait_until(*session, card("Crowd") + " && 'listed'"), "listed");
+    const auto created = cloud.requests_to("/v1/organizations/acme/teams/fx/projects");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].method, "POST");
+    EXPECT_EQ(Json::parse(created[0].body).value("name", ""), "Crowd");
+
+    // An edit of a team project stays on this machine as a draft until it is published.
+    append_to_name(*session, "tp-smoke", " v2");
+    ASSERT_EQ(wait_until(*session, card("Smoke Sim") + " && 'listed'"), "listed");
+    ASSERT_FALSE(find_element(*session, publish_button_of("tp-smoke")).empty());
+    EXPECT_EQ(project_puts(), 0);
+
+    // The background sync every 10 s from the next start on (the user's interval setting).
+    EXPECT_EQ(session->run("const key = 'brackenfold-settings'; const s = JSON.parse("
+                           "localStorage.getItem(key) || '{\"state\":{},\"version\":0}');"
+                           " s.state.syncIntervalSeconds = 10;"
+                           " localStorage.setItem(key, JSON.stringify(s)); done('set')"),
+              "set");
+  }
+
+  auto session = open();
+  ASSERT_TRUE(session);
+  // The organization scope and the draft are both there after the restart.
+  ASSERT_EQ(wait_until(*session, card("Smoke Sim") + " && 'listed'"), "listed");
+  ASSERT_TRUE(click(*session, publish_button_of("tp-smoke")));
+  EXPECT_EQ(wait_until(*session, page_shows("Project published")), "shown");
+  EXPECT_EQ(wait_until(*session, card("Smoke Sim v2") + " && 'listed'"), "listed");
+  EXPECT_EQ(service.project("tp-smoke").value()["name"], "Smoke Sim v2");
+  EXPECT_EQ(project_puts(), 1);
+  EXPECT_FALSE(has_publish_button(*session, "tp-smoke"));
+
+  // A second draft, thrown away from the card's menu: nothing reaches the service.
+  append_to_name(*session, "tp-smoke", " final");
+  ASSERT_FALSE(find_element(*session, publish_button_of("tp-smoke")).empty());
+  ASSERT_EQ(wait_until(*session, "(() => { const c = " + card("Smoke Sim v2") +
+                                     "; if (!c) return; c.dispatchEvent(new MouseEvent("
+                                     "'contextmenu', {bubbles: true, cancelable: true}));"
+                                     " return 'opened'; })()"),
+            "opened");
+  ASSERT_TRUE(
+      click(*session, "//*[@role='menuitem'][normalize-space()='Discard unpublished changes']"));
+  EXPECT_EQ(wait_until(*session, page_shows("Discarded unpublished changes to \"Smoke Sim v2\"")),
+            "shown");
+  EXPECT_TRUE(eventually([&] { return !has_publish_button(*session, "tp-smoke"); }));
+  EXPECT_EQ(project_puts(), 1);
+
+  // Another member adds a package; the next background pass brings it to the card with the
+  // note that the packages changed.
+  service.change_project("tp-smoke", {{"packageIds", {"studio/tool@1.2"}}});
+  const std::string changed = "(() => { const c = document.querySelector("
+                              "'[data-project-card=\"tp-smoke\"]'); return c &&"
+                              " c.querySelector('[data-package-sync=\"changed\"]') &&"
+                              " c.innerText.includes('1 package') && 'changed'; })()";
+  std::string seen = wait_until(*session, changed);
+  if (seen != "changed")
+    seen = wait_until(*session, changed);
+  EXPECT_EQ(seen, "changed");
+  EXPECT_EQ(session->run("done(document.querySelector('[data-package-sync]')"
+                         ".getAttribute('aria-label'))"),
+            "Packages changed on the server; prepare or launch to install them");
 }

@@ -1,5 +1,6 @@
 // One project of the list: its banner behind the text, name and version, package count and
-// last use, and a menu (right click) to edit or delete it. The launch controls sit in `actions`.
+// last use, and a menu (right click) to edit or delete it. The launch controls sit in `actions`;
+// a team project adds its background sync's package state and its unpublished draft.
 import { GripVertical, Pencil, Trash2 } from "lucide-react";
 import { useState, type ReactNode } from "react";
 import { Badge } from "../../components/ui/badge";
@@ -12,6 +13,8 @@ import {
   DropdownMenuTrigger,
 } from "../../components/ui/dropdown-menu";
 import { formatRelativeTime } from "../../lib/relative-time";
+import type { PackageSyncStatus } from "../../stores/sync";
+import { DiscardDraftItem, PackageSyncIndicator, PublishChangesButton } from "../team-projects/TeamCardParts";
 import { useProjectImage } from "./images/project-image";
 
 export type CardProject = {
@@ -44,12 +47,16 @@ export function ProjectCard({
   hasDraft,
   progress,
   draftPackageIds,
+  packageSyncStatus,
+  pendingChanges,
   devPackageNames,
   dragHandle,
   actions,
   extraMenuItems,
   onEdit,
   onDelete,
+  onPublish,
+  onDiscardDraft,
   onMenuOpen,
 }: {
   project: CardProject;
@@ -58,16 +65,22 @@ export function ProjectCard({
   /** A launch or preparation under way replaces the package line. */
   progress?: ReactNode;
   draftPackageIds?: string[];
+  packageSyncStatus?: PackageSyncStatus;
+  /** The names of what an unpublished draft changes. */
+  pendingChanges?: string[];
   devPackageNames?: string[];
   dragHandle?: ReactNode;
   actions?: ReactNode;
   extraMenuItems?: ReactNode;
   onEdit: () => void;
   onDelete: () => void;
+  onPublish?: () => void;
+  onDiscardDraft?: () => void;
   onMenuOpen?: () => void;
 }) {
   const banner = useProjectImage(project.bannerUrl);
   const [menuOpen, setMenuOpen] = useState(false);
+  const draftShown = canEdit && !!hasDraft;
   return (
     <DropdownMenu
       open={menuOpen}
@@ -105,7 +118,7 @@ export function ProjectCard({
             "relative flex items-center gap-3 overflow-hidden rounded-lg border bg-card px-3 py-3 text-left",
             canEdit && "cursor-pointer hover:bg-accent/40",
             banner && "min-h-16",
-            hasDraft && canEdit && "border-yellow-500",
+            draftShown && "border-yellow-500",
           )}
         >
           {banner && (
@@ -127,7 +140,13 @@ export function ProjectCard({
               {progress ?? packageLine(project, draftPackageIds, devPackageNames)}
             </div>
           </div>
-          {actions && <div className="relative flex items-center gap-1">{actions}</div>}
+          <div className="relative flex items-center gap-1">
+            <PackageSyncIndicator status={packageSyncStatus} />
+            {draftShown && onPublish && (
+              <PublishChangesButton changes={pendingChanges ?? []} onPublish={onPublish} />
+            )}
+            {actions}
+          </div>
         </div>
       </DropdownMenuTrigger>
       <DropdownMenuContent align="start">
@@ -136,6 +155,7 @@ export function ProjectCard({
             <Pencil aria-hidden="true" /> Edit
           </DropdownMenuItem>
         )}
+        {draftShown && onDiscardDraft && <DiscardDraftItem onDiscard={onDiscardDraft} />}
         {extraMenuItems}
         {canEdit && (
           <>

@@ -15,8 +15,11 @@ import { reportUiError } from "../../lib/report";
 import { useNavigationStore } from "../../stores/navigation";
 import { useProjectsStore } from "../../stores/projects";
 import { useScopeStore } from "../../stores/scope";
+import { useSyncStore } from "../../stores/sync";
 import { useTeamsStore } from "../../stores/teams";
 import { showToast } from "../../stores/toast";
+import { draftChanges } from "../team-projects/draft-changes";
+import { discardFromCard, publishFromCard } from "../team-projects/draft-flows";
 import { ProjectEditor } from "./editor/ProjectEditor";
 import type { EditorTarget } from "./editor/project-form";
 import { buildProjectList, canEditTeam, createRights, orgRoleOf, type ProjectItem } from "./project-list";
@@ -30,6 +33,7 @@ export function ProjectsView() {
   const loadingProjects = useProjectsStore((s) => !!s.loading.fetchProjects);
   const { teamProjects, teams, teamProjectDrafts } = useTeamsStore();
   const loadingTeams = useTeamsStore((s) => !!s.loading.fetchTeamProjects);
+  const packageSyncStatus = useSyncStore((s) => s.packageSyncStatus);
   const scope = useScopeStore((s) => s.scope);
   const organizations = useScopeStore((s) => s.organizations);
   const [search, setSearch] = useState("");
@@ -148,14 +152,23 @@ export function ProjectsView() {
             onReorder={(ids) => orgSlug && void useTeamsStore.getState().reorderTeamProjects(orgSlug, ids)}
             renderItem={(id, handle) => {
               const item = team.find((i) => i.project.id === id)!;
+              // A draft shows only to those who may edit the project, and only while it differs.
+              const draft = teamProjectDrafts[id]?.data as UpdateTeamProjectRequest | undefined;
+              const changes = draft && item.canEdit ? draftChanges(draft, item.project) : [];
+              const hasDraft = changes.length > 0;
               return (
                 <ProjectCard
                   project={item.project}
                   canEdit={item.canEdit}
-                  hasDraft={!!teamProjectDrafts[id]}
+                  hasDraft={hasDraft}
+                  pendingChanges={changes}
+                  draftPackageIds={hasDraft ? (draft?.packageIds ?? undefined) : undefined}
+                  packageSyncStatus={packageSyncStatus[id]}
                   dragHandle={handle}
                   onEdit={() => editTeam(item.project)}
                   onDelete={() => setDeleting({ kind: "team", project: item.project })}
+                  onPublish={orgSlug ? () => void publishFromCard(orgSlug, item.project) : undefined}
+                  onDiscardDraft={() => void discardFromCard(item.project)}
                 />
               );
             }}
