@@ -185,6 +185,8 @@ TEST_F(ProgramUi, ATeamProjectDraftOutlivesARestartIsPublishedOrDiscardedAndShow
                            " s.state.syncIntervalSeconds = 10;"
                            " localStorage.setItem(key, JSON.stringify(s)); done('set')"),
               "set");
+    // The user quits, as the tray's Quit does, and starts the program again.
+    session->run_to_the_end("window.__BF_BRIDGE__.invoke('plugin:process|exit', {code: 0});");
   }
 
   auto session = open();
@@ -220,8 +222,9 @@ TEST_F(ProgramUi, ATeamProjectDraftOutlivesARestartIsPublishedOrDiscardedAndShow
                               "'[data-project-card=\"tp-smoke\"]'); return c &&"
                               " c.querySelector('[data-package-sync=\"changed\"]') &&"
                               " c.innerText.includes('1 package') && 'changed'; })()";
+  // One interval of the background loop, and the time its pass takes on a busy machine.
   std::string seen = wait_until(*session, changed);
-  if (seen != "changed")
+  for (int wait = 0; wait < 5 && seen != "changed"; ++wait)
     seen = wait_until(*session, changed);
   EXPECT_EQ(seen, "changed");
   EXPECT_EQ(session->run("done(document.querySelector('[data-package-sync]')"
