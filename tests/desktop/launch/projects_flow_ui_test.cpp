@@ -5,6 +5,7 @@
 #include "base/crypto/base64.hpp"
 #include "fakes/fake_cloud.hpp"
 #include "fakes/fake_project_service.hpp"
+#include "fakes/fake_sidefx.hpp"
 #include "program_ui_fixture.hpp"
 #include "x_keyboard.hpp"
 
@@ -52,6 +53,22 @@ std::string type_into(webview_test::WebDriverSession& session, const std::string
                    "HTMLInputElement.prototype, 'value').set; set.call(i, " +
                    Json(text).dump() +
                    "); i.dispatchEvent(new Event('input', {bubbles: true})); return 'typed'; })()");
+}
+
+// Chooses an entry of the menu with this label as a user's pick does.
+std::string choose(webview_test::WebDriverSession& session, const std::string& label,
+                   const std::string& value) {
+  return wait_until(
+      session, "(() => { const s = document.querySelector('select[aria-label=' + " +
+                   Json(Json(label).dump()).dump() +
+                   " + ']'); if (!s || ![...s.options].some(o "
+                   "=> o.value === " +
+                   Json(value).dump() +
+                   ")) return; Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "
+                   "'value').set.call(s, " +
+                   Json(value).dump() +
+                   "); s.dispatchEvent(new Event('change', {bubbles: true})); return 'chosen'; "
+                   "})()");
 }
 
 std::string card(const std::string& name) {
@@ -147,6 +164,9 @@ const std::string kUser = R"({"id":"u-7","email":"ada@example.com","username":"a
 TEST_F(ProgramUi, PersonalProjectsFromCreationToASecondProfile) {
   fakes::FakeCloud cloud;
   fakes::FakeProjectService service(cloud);
+  // The versions the editor's menus offer.
+  fakes::FakeSideFx sidefx(cloud);
+  sidefx.list({{"20.0", {{"625"}}}, {"20.5", {{"410"}}}, {"21.0", {{"440"}}}});
   cloud.answer("/v1/auth/login/initiate", 200,
                R"({"authUrl":"https://sign.example/authorize?flow=1","state":"st-1"})");
   cloud.answer("/v1/auth/token", 200, fakes::FakeCloud::token_body("acc-1", "ref-1", 3600, kUser));
@@ -177,12 +197,11 @@ TEST_F(ProgramUi, PersonalProjectsFromCreationToASecondProfile) {
     ASSERT_EQ(wait_until(*session, page_shows("No projects yet")), "shown");
 
     // Two new projects; the newer one goes first.
-    for (const auto& [name, version] :
-         {std::pair{"Alpha", "20.5.410"}, std::pair{"Beta", "20.0.625"}}) {
+    for (const auto& [name, version] : {std::pair{"Alpha", "20.5"}, std::pair{"Beta", "20.0"}}) {
       ASSERT_EQ(click_button(*session, "New"), "clicked");
       ASSERT_EQ(wait_until(*session, page_shows("New Project")), "shown");
       ASSERT_EQ(type_into(*session, "My Project", name), "typed");
-      ASSERT_EQ(type_into(*session, "20.5.410", version), "typed");
+      ASSERT_EQ(choose(*session, "Houdini version", version), "chosen");
       ASSERT_EQ(click_button(*session, "Create"), "clicked");
       ASSERT_EQ(wait_until(*session, card(name) + " && 'listed'"), "listed");
     }
@@ -196,7 +215,7 @@ TEST_F(ProgramUi, PersonalProjectsFromCreationToASecondProfile) {
               "x");
     ASSERT_EQ(wait_until(*session, page_shows("Edit Project")), "shown");
     ASSERT_EQ(type_into(*session, "My Project", "Alpha Prime"), "typed");
-    ASSERT_EQ(type_into(*session, "20.5.410", "21.0.440"), "typed");
+    ASSERT_EQ(choose(*session, "Houdini version", "21.0"), "chosen");
     ASSERT_EQ(click_button(*session, "Add package"), "clicked");
     ASSERT_EQ(type_into(*session, "creator/package", "studio/tool"), "typed");
     ASSERT_EQ(type_into(*session, "latest", "1.2"), "typed");

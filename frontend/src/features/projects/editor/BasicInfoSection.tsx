@@ -1,6 +1,8 @@
 // "Basic Information": name, description, the Houdini version, and the banner and splash.
+import { useCallback } from "react";
 import type { UseFormReturn } from "react-hook-form";
 import { Input } from "../../../components/ui/input";
+import { HoudiniVersionField, type VersionChange } from "../../houdini/HoudiniVersionField";
 import { commands } from "../../../lib/bindings";
 import { ImageField } from "../images/ImageField";
 import { useProjectImage } from "../images/project-image";
@@ -23,6 +25,14 @@ export function BasicInfoSection({
 }) {
   const { register, formState, watch, setValue } = form;
   const bannerUrl = watch("bannerUrl");
+  const houdiniVersion = watch("houdiniVersion");
+  const owner = watch("owner");
+  // The menus set the value themselves; registering keeps the field's rules in the form.
+  register("houdiniVersion", kRules.houdiniVersion);
+  const setHoudiniVersion = useCallback<VersionChange>(
+    (value, { validate }) => setValue("houdiniVersion", value, { shouldDirty: true, shouldValidate: validate }),
+    [setValue],
+  );
   const splashUrl = watch("splashUrl");
   const setImage = (field: "bannerUrl" | "splashUrl") => (url: string) =>
     setValue(field, url, { shouldDirty: true });
@@ -64,15 +74,14 @@ export function BasicInfoSection({
         />
         <FieldError message={formState.errors.description?.message} />
       </label>
-      <label className={`block space-y-1.5 ${edge("houdiniVersion")}`}>
-        <span className="text-sm font-medium">Houdini Version</span>
-        <Input
-          placeholder="20.5.410"
-          aria-invalid={!!formState.errors.houdiniVersion}
-          {...register("houdiniVersion", { ...kRules.houdiniVersion, onChange: onTextInput })}
+      <div className={edge("houdiniVersion")}>
+        <HoudiniVersionField
+          value={houdiniVersion}
+          onChange={setHoudiniVersion}
+          organization={owner && owner !== "personal" ? owner : null}
+          error={formState.errors.houdiniVersion?.message}
         />
-        <FieldError message={formState.errors.houdiniVersion?.message} />
-      </label>
+      </div>
       <ImageField
         label="Banner Image"
         description="Wide image (5:1) shown behind the project title in the projects list."
