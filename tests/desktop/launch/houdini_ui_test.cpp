@@ -1,7 +1,10 @@
 // Houdini builds in the real program, through its own pages: the "Installed" tab lists the
 // builds that discovery finds (the host root moved to a folder of the test, and the app's own
-// install folder) and uninstalls one from its menu.
+// install folder) and uninstalls one from its menu; the project editor's version menus offer
+// SideFX's builds and install a missing one through the "Install Houdini" dialog.
 #include "fakes/fake_cloud.hpp"
+#include "fakes/fake_project_service.hpp"
+#include "fakes/fake_sidefx.hpp"
 #include "fakes/files.hpp"
 #include "program_ui_fixture.hpp"
 
@@ -36,6 +39,20 @@ std::string press(webview_test::WebDriverSession& session, const std::string& se
                    " e.dispatchEvent(new PointerEvent('pointerdown', o));"
                    " e.dispatchEvent(new PointerEvent('pointerup', o)); e.click();"
                    " return 'pressed'; })()");
+}
+
+// Chooses an entry of the menu with this label as a user's pick does.
+std::string choose(webview_test::WebDriverSession& session, const std::string& label,
+                   const std::string& value) {
+  return wait_until(
+      session,
+      "(() => { const s = document.querySelector('select[aria-label=\"' + " + Json(label).dump() +
+          " + '\"]'); if (!s || ![...s.options].some(o => o.value === " + Json(value).dump() +
+          ")) return; Object.getOwnPropertyDescriptor("
+          "HTMLSelectElement.prototype, 'value').set.call(s, " +
+          Json(value).dump() +
+          "); s.dispatchEvent(new Event('change', {bubbles: true}));"
+          " return 'chosen'; })()");
 }
 
 void make_tree(const fs::path& root, const std::string& version) {
@@ -90,4 +107,72 @@ TEST_F(ProgramUi, TheInstalledTabListsHoudiniBuildsAndUninstallsOne) {
             "gone");
   EXPECT_FALSE(fs::exists(ours));
   EXPECT_TRUE(fs::exists(opt / "hfs19.5.9"));
+}
+
+TEST_F(ProgramUi, TheEditorsVersionMenusInstallAMissingBuild) {
+  fakes::FakeCloud cloud;
+  fakes::FakeProjectService service(cloud);
+  fakes::FakeSideFx sidefx(cloud);
+  sidefx.list({{"20.5", {{"415", "daily"}, {"410", "gold"}}}, {"21.0", {{"440", "gold"}}}});
+  sidefx.publish_installer("20.5", "410");
+  const std::string user = R"({"id":"u-7","email":"ada@example.com","username":"ada.l"})";
+  cloud.answer("/v1/auth/refresh", 200, fakes::FakeCloud::token_body("acc-2", "ref-2", 3600, user));
+  cloud.answer("/v1/user/profile", 200,
+               R"({"id":"u-7","email":"ada@example.com","username":"ada.l","name":"Ada"})");
+  service.add({{"id", "shot-1"},
+               {"name", "Shot"},
+               {"houdiniVersion", "21.0.440"},
+               {"includeDefaultPackage", false}});
+  env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+  env_.set("BF_HOUDINI_INSTALL_ROOT", (home_.path() / "opt").string());
+  env_.set("BF_SIDEFX_LAUNCHER_CLI", (home_.path() / "no-launcher").string());
+  write_credentials(home_.path());
+
+  auto session = open();
+  ASSERT_TRUE(session);
+  ASSERT_EQ(wait_until(*session, "(() => { const c = document.querySelector("
+                                 "'[data-project-card][aria-label=\"Shot\"]'); if (!c) return;"
+                                 " c.click(); return 'opened'; })()"),
+            "opened");
+  ASSERT_EQ(wait_until(*session, page_shows("Houdini 21.0.440 isn't installed on this machine.")),
+            "shown");
+
+  // Another version takes its production build; another build of it is a second pick.
+  ASSERT_EQ(choose(*session, "Houdini version", "20.5"), "chosen");
+  ASSERT_EQ(wait_until(*session, page_shows("Houdini 20.5.410 isn't installed on this machine.")),
+            "shown");
+  ASSERT_EQ(choose(*session, "Houdini build", "415"), "chosen");
+  ASSERT_EQ(wait_until(*session, page_shows("Houdini 20.5.415 isn't installed on this machine.")),
+            "shown");
+  ASSERT_EQ(choose(*session, "Houdini build", "410"), "chosen");
+
+  // The not-installed line's Install opens the dialog on this version's builds.
+  ASSERT_EQ(press(*session, "[data-testid=houdini-not-installed] button", "Install"), "pressed");
+  ASSERT_EQ(wait_until(*session, page_shows("Download a Houdini build from SideFX")), "shown");
+  ASSERT_EQ(wait_until(*session, "(() => { const row = [...document.querySelectorAll("
+                                 "'[role=dialog] [role=listitem]')].find(r => r.innerText"
+                                 ".includes('Houdini 20.5.410')); const b = row &&"
+                                 " row.querySelector('button'); if (!b) return; b.click();"
+                                 " return 'pressed'; })()"),
+            "pressed");
+  ASSERT_EQ(wait_until(*session, page_shows("Houdini installed successfully!")), "shown");
+  ASSERT_EQ(press(*session, "[role=dialog] button", "Done"), "pressed");
+  EXPECT_EQ(wait_until(*session, "!document.querySelector('[data-testid=houdini-not-installed]')"
+                                 " && 'installed'"),
+            "installed");
+  EXPECT_TRUE(fs::exists(home_.path() / ".brackenfold/houdini/hfs20.5.410/bin/houdini"));
+
+  // The project keeps the installed build.
+  ASSERT_EQ(press(*session, "button[aria-label='Back to projects']"), "pressed");
+  ASSERT_TRUE(eventually([&] {
+    const auto stored = service.stored();
+    return stored.size() == 1 && stored[0].value("houdiniVersion", "") == "20.5.410";
+  }));
+  // The "Installed" tab names the project that uses the new build.
+  ASSERT_EQ(press(*session, "[role=tab]", "Installed"), "pressed");
+  EXPECT_EQ(wait_until(*session, page_shows("Houdini 20.5.410")), "shown");
+  EXPECT_EQ(wait_until(*session,
+                       "[...document.querySelectorAll('p')].some(p => p.innerText"
+                       ".includes('Used by:') && p.innerText.includes('Shot')) && 'shown'"),
+            "shown");
 }
