@@ -88,12 +88,15 @@ export const useScriptsStore = create<ScriptsState>((set, get) => ({
   },
 
   runScript: async (projectId, packageName, scriptName) => {
+    // Marked before the start: a quick script's finish event can arrive before the command's
+    // answer, and must find the mark to clear.
+    const key = projectRunKey(projectId, packageName, scriptName);
+    set((s) => ({ runningProjectScripts: [...without(s.runningProjectScripts, key), key] }));
     try {
       await commands.runProjectScript(projectId, packageName, scriptName);
-      const key = projectRunKey(projectId, packageName, scriptName);
-      set((s) => ({ runningProjectScripts: [...without(s.runningProjectScripts, key), key] }));
       showToast("info", `Running script '${scriptName}'`);
     } catch (error) {
+      set((s) => ({ runningProjectScripts: without(s.runningProjectScripts, key) }));
       reportUiError("Failed to run script", error);
     }
   },

@@ -5,7 +5,9 @@
 #include "base/crypto/base64.hpp"
 #include "fakes/fake_cloud.hpp"
 #include "fakes/fake_project_service.hpp"
+#include "fakes/fake_registry.hpp"
 #include "fakes/fake_sidefx.hpp"
+#include "fakes/package_folders.hpp"
 #include "program_ui_fixture.hpp"
 #include "x_keyboard.hpp"
 
@@ -35,11 +37,12 @@ std::string page_lacks(const std::string& text) {
 }
 
 std::string click_button(webview_test::WebDriverSession& session, const std::string& label) {
-  return wait_until(session, "(() => { const b = [...document.querySelectorAll("
-                             "'button,[role=menuitem]')].find(b => (b.textContent.trim() === " +
-                                 Json(label).dump() +
-                                 " || b.getAttribute('aria-label') === " + Json(label).dump() +
-                                 ") && !b.disabled); if (b) { b.click(); return 'clicked'; } })()");
+  return wait_until(
+      session,
+      "(() => { const b = [...document.querySelectorAll("
+      "'button,[role=menuitem],input[type=checkbox]')].find(b => (b.textContent.trim() === " +
+          Json(label).dump() + " || b.getAttribute('aria-label') === " + Json(label).dump() +
+          ") && !b.disabled); if (b) { b.click(); return 'clicked'; } })()");
 }
 
 // Types into the input with this placeholder (the n-th one) as React sees typing.
@@ -69,6 +72,15 @@ std::string choose(webview_test::WebDriverSession& session, const std::string& l
                    Json(value).dump() +
                    "); s.dispatchEvent(new Event('change', {bubbles: true})); return 'chosen'; "
                    "})()");
+}
+
+// Presses the element as a mouse does: menus open on the press.
+std::string press(webview_test::WebDriverSession& session, const std::string& selector) {
+  return wait_until(session, "(() => { const e = document.querySelector(" + Json(selector).dump() +
+                                 "); if (!e) return; const o = {bubbles: true, button: 0,"
+                                 " pointerType: 'mouse'}; e.dispatchEvent(new PointerEvent("
+                                 "'pointerdown', o)); e.dispatchEvent(new PointerEvent('pointerup',"
+                                 " o)); return 'pressed'; })()");
 }
 
 std::string card(const std::string& name) {
@@ -176,6 +188,19 @@ TEST_F(ProgramUi, PersonalProjectsFromCreationToASecondProfile) {
   cloud.guard("/v1/user/profile", "acc-1",
               R"({"id":"u-7","email":"ada@example.com","username":"ada.l","name":"Ada",)"
               R"("avatarUrl":null,"isCreator":false})");
+  // The package the editor adds: in the user's library, listed by the registry, and in the
+  // package store as a sync leaves it.
+  cloud.answer("/v1/user/library", 200,
+               R"({"licenses":[{"path":"studio/tool","packageTitle":"Tool","creatorName":"Studio",)"
+               R"("licenseType":"FREE","purchasedAt":"2026-11-01T00:00:00Z",)"
+               R"("isCreatorOwned":false,"thumbnailUrl":null}]})");
+  cloud.answer("/v1/registry/packages/studio/tool", 200,
+               R"({"versions":[)" + fakes::FakeRegistry::entry("studio/tool", "1.2.0") + "," +
+                   fakes::FakeRegistry::entry("studio/tool", "1.3.0") + "]}");
+  fakes::write_text(home_.path() / ".zel/packages/tool@1.2.0/zel.toml",
+                    fakes::manifest_text("studio/tool", "1.2.0"));
+  fakes::write_text(home_.path() / ".zel/packages/tool@1.3.0/zel.toml",
+                    fakes::manifest_text("studio/tool", "1.3.0"));
   env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
   const fs::path picture = home_.path() / "banner.png";
   const auto png = base::crypto::base64_decode(kPng);
@@ -216,9 +241,11 @@ TEST_F(ProgramUi, PersonalProjectsFromCreationToASecondProfile) {
     ASSERT_EQ(wait_until(*session, page_shows("Edit Project")), "shown");
     ASSERT_EQ(type_into(*session, "My Project", "Alpha Prime"), "typed");
     ASSERT_EQ(choose(*session, "Houdini version", "21.0"), "chosen");
-    ASSERT_EQ(click_button(*session, "Add package"), "clicked");
-    ASSERT_EQ(type_into(*session, "creator/package", "studio/tool"), "typed");
-    ASSERT_EQ(type_into(*session, "latest", "1.2"), "typed");
+    ASSERT_EQ(click_button(*session, "Add Packages"), "clicked");
+    ASSERT_EQ(click_button(*session, "Tool"), "clicked");
+    ASSERT_EQ(click_button(*session, "Add Selected (1)"), "clicked");
+    ASSERT_EQ(press(*session, "button[aria-label='Version of studio/tool']"), "pressed");
+    ASSERT_EQ(click_button(*session, "1.2.0"), "clicked");
     ASSERT_EQ(click_button(*session, "Back to projects"), "clicked");
     ASSERT_EQ(wait_until(*session, card("Alpha Prime") + " && 'listed'"), "listed");
     EXPECT_EQ(wait_until(*session, page_shows("v21.0.440")), "shown");
@@ -282,16 +309,16 @@ TEST_F(ProgramUi, PersonalProjectsFromCreationToASecondProfile) {
     ASSERT_EQ(
         wait_until(*session, "(() => { " + card("Alpha Prime") + ".click(); return 'x'; })()"),
         "x");
-    EXPECT_EQ(wait_until(*session,
-                         "(() => { const i = [...document.querySelectorAll('input')]"
-                         ".find(i => i.value === 'studio/tool'); return i && 'kept'; })()"),
+    EXPECT_EQ(wait_until(*session, "(() => { const p = document.querySelector("
+                                   "'[data-package=\"studio/tool\"]'); return p &&"
+                                   " p.innerText.includes('1.2.0') && 'kept'; })()"),
               "kept");
   }
   const auto pushed = service.stored();
   ASSERT_EQ(pushed.size(), 1u);
   EXPECT_EQ(pushed[0]["name"], "Alpha Prime");
   EXPECT_EQ(pushed[0]["houdiniVersion"], "21.0.440");
-  EXPECT_EQ(pushed[0]["packageIds"], Json::array({"studio/tool@1.2"}));
+  EXPECT_EQ(pushed[0]["packageIds"], Json::array({"studio/tool@1.2.0"}));
 
   // A second profile signed in as the same user pulls the same projects, banner included.
   const fs::path second = home_.path() / "second-profile";

@@ -3,6 +3,7 @@
 // member and remove another, and rename the team, which saves on its own; and a team project
 // edited into an unpublished draft that outlives a restart, published, edited again and
 // discarded, until another member's change to its packages reaches its card.
+#include "fakes/fake_sidefx.hpp"
 #include "fakes/fake_team_service.hpp"
 #include "ui_steps.hpp"
 
@@ -144,6 +145,9 @@ TEST_F(ProgramUi, ATeamProjectDraftOutlivesARestartIsPublishedOrDiscardedAndShow
                        {"houdiniVersion", "20.5.410"},
                        {"packageIds", Json::array()}});
   serve_profile(cloud);
+  // The versions the editor's menus offer.
+  fakes::FakeSideFx sidefx(cloud);
+  sidefx.list({{"20.5", {{"410"}}}, {"21.0", {{"440"}}}});
   env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
   sign_in(home_.path());
   const auto project_puts = [&] {
@@ -165,7 +169,13 @@ TEST_F(ProgramUi, ATeamProjectDraftOutlivesARestartIsPublishedOrDiscardedAndShow
     ASSERT_TRUE(click(*session, button_named("New")));
     ASSERT_EQ(wait_until(*session, page_shows("New Project")), "shown");
     ASSERT_TRUE(type_into(*session, "//input[@placeholder='My Project']", "Crowd"));
-    ASSERT_TRUE(type_into(*session, "//input[@placeholder='20.5.410']", "21.0.440"));
+    ASSERT_EQ(wait_until(*session, "(() => { const s = document.querySelector("
+                                   "'select[aria-label=\"Houdini version\"]'); if (!s || ![..."
+                                   "s.options].some(o => o.value === '21.0')) return; Object."
+                                   "getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value')"
+                                   ".set.call(s, '21.0'); s.dispatchEvent(new Event('change', "
+                                   "{bubbles: true})); return 'chosen'; })()"),
+              "chosen");
     ASSERT_TRUE(click(*session, button_named("Create")));
     ASSERT_EQ(wait_until(*session, card("Crowd") + " && 'listed'"), "listed");
     const auto created = cloud.requests_to("/v1/organizations/acme/teams/fx/projects");

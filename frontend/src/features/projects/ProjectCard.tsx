@@ -156,7 +156,12 @@ export function ProjectCard({
           </DropdownMenuItem>
         )}
         {draftShown && onDiscardDraft && <DiscardDraftItem onDiscard={onDiscardDraft} />}
-        {extraMenuItems}
+        {extraMenuItems && (
+          <>
+            {canEdit && <DropdownMenuSeparator />}
+            {extraMenuItems}
+          </>
+        )}
         {canEdit && (
           <>
             <DropdownMenuSeparator />

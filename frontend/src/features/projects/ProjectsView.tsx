@@ -13,7 +13,9 @@ import { afterNextPaint } from "../../lib/after-paint";
 import { announcePageShown } from "../../lib/native/host";
 import { reportUiError } from "../../lib/report";
 import { useNavigationStore } from "../../stores/navigation";
+import { useCreatorStore } from "../../stores/creator";
 import { useProjectsStore } from "../../stores/projects";
+import { useScriptsStore } from "../../stores/scripts";
 import { useScopeStore } from "../../stores/scope";
 import { useSyncStore } from "../../stores/sync";
 import { useTeamsStore } from "../../stores/teams";
@@ -24,6 +26,7 @@ import { ProjectEditor } from "./editor/ProjectEditor";
 import type { EditorTarget } from "./editor/project-form";
 import { buildProjectList, canEditTeam, createRights, orgRoleOf, type ProjectItem } from "./project-list";
 import { ProjectCard } from "./ProjectCard";
+import { ProjectScriptsMenuItems } from "./scripts/ProjectScriptsMenu";
 import { SortableGroup } from "./SortableGroup";
 
 type Deleting = { kind: "local"; project: Project } | { kind: "team"; project: TeamProject };
@@ -36,6 +39,7 @@ export function ProjectsView() {
   const packageSyncStatus = useSyncStore((s) => s.packageSyncStatus);
   const scope = useScopeStore((s) => s.scope);
   const organizations = useScopeStore((s) => s.organizations);
+  const devLinks = useCreatorStore((s) => s.devPackagesByTargetId);
   const [search, setSearch] = useState("");
   const [editor, setEditor] = useState<EditorTarget | null>(null);
   const [deleting, setDeleting] = useState<Deleting | null>(null);
@@ -51,6 +55,12 @@ export function ProjectsView() {
         cancelPaint = afterNextPaint(announcePageShown);
       });
     return () => cancelPaint?.();
+  }, []);
+  // Script finish notifications while the list is shown; dev links for the cards' package lines.
+  useEffect(() => {
+    void useScriptsStore.getState().initListener();
+    void useCreatorStore.getState().fetchAllDevPackages();
+    return () => useScriptsStore.getState().cleanup();
   }, []);
   useEffect(() => {
     if (orgSlug) {
@@ -138,7 +148,10 @@ export function ProjectsView() {
               <ProjectCard
                 project={project}
                 canEdit
+                devPackageNames={devLinks[project.id]?.map((link) => link.name)}
                 dragHandle={handle}
+                extraMenuItems={<ProjectScriptsMenuItems projectId={project.id} />}
+                onMenuOpen={() => void useScriptsStore.getState().fetchScripts(project.id)}
                 onEdit={() => editLocal(project)}
                 onDelete={() => setDeleting({ kind: "local", project })}
               />
@@ -164,7 +177,10 @@ export function ProjectsView() {
                   pendingChanges={changes}
                   draftPackageIds={hasDraft ? (draft?.packageIds ?? undefined) : undefined}
                   packageSyncStatus={packageSyncStatus[id]}
+                  devPackageNames={devLinks[id]?.map((link) => link.name)}
                   dragHandle={handle}
+                  extraMenuItems={<ProjectScriptsMenuItems projectId={id} />}
+                  onMenuOpen={() => void useScriptsStore.getState().fetchScripts(id)}
                   onEdit={() => editTeam(item.project)}
                   onDelete={() => setDeleting({ kind: "team", project: item.project })}
                   onPublish={orgSlug ? () => void publishFromCard(orgSlug, item.project) : undefined}

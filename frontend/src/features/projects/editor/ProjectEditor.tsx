@@ -5,7 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useForm } from "react-hook-form";
 import { Button } from "../../../components/ui/button";
 import { Spinner } from "../../../components/ui/spinner";
-import type { CreateTeamProjectRequest } from "../../../lib/bindings";
+import type { CreateTeamProjectRequest, EnvVarMethod } from "../../../lib/bindings";
 import { appErrorDetails, errorMessage } from "../../../lib/errors";
 import { reportUiError } from "../../../lib/report";
 import { useNavigationStore } from "../../../stores/navigation";
@@ -13,10 +13,14 @@ import { useProjectsStore } from "../../../stores/projects";
 import { useTeamsStore } from "../../../stores/teams";
 import { showToast } from "../../../stores/toast";
 import { BasicInfoSection } from "./BasicInfoSection";
-import { PackageRowsSection } from "./PackageRowsSection";
+import { CustomVariablesSection, type PublishedVariables } from "../packages/CustomVariablesSection";
+import { LocalPackagesSection } from "../packages/LocalPackagesSection";
+import type { Overrides } from "../packages/package-rules";
+import { PackagesSection } from "../packages/PackagesSection";
 import {
   buildFormDefaults,
   createRequest,
+  kRules,
   rowToSpec,
   SAVE_DEBOUNCE_MS,
   teamRequest,
@@ -29,6 +33,18 @@ import { usePackageChecks } from "./use-package-checks";
 
 function anyDialogOpen(): boolean {
   return document.querySelector('[role="dialog"],[role="alertdialog"]') !== null;
+}
+
+/** The methods the project was stored with, which variables taken over as overrides keep. */
+function storedMethods(target: EditorTarget): Record<string, EnvVarMethod> {
+  if (target.mode === "create") return {};
+  if (target.mode === "edit") return target.project.envVarMethods ?? {};
+  return target.draft?.envVarMethods ?? target.project.envVarMethods ?? {};
+}
+
+function publishedVariables(target: EditorTarget): PublishedVariables | undefined {
+  if (target.mode !== "edit-team") return undefined;
+  return { envVars: target.project.envVars ?? {}, envVarMethods: target.project.envVarMethods ?? {} };
 }
 
 function blockerText(error: unknown): string | null {
@@ -55,7 +71,22 @@ export function ProjectEditor({ target, onClose }: { target: EditorTarget; onClo
   const specs = rows.map(rowToSpec).filter((s) => s !== "");
   const targetId = target.mode === "create" ? null : target.project.id;
   const checks = usePackageChecks(specs, targetId, refreshCounter);
-  const overridesRef = useRef<Record<string, { value: string; method: ProjectFormValues["envVars"][number]["method"] }>>({});
+  // Saves read the overrides through the reference, so a save scheduled before a render sees
+  // the latest map.
+  const [overrides, setOverridesState] = useState<Overrides>({});
+  const overridesRef = useRef<Overrides>({});
+  const setOverrides = useCallback((next: Overrides) => {
+    overridesRef.current = next;
+    setOverridesState(next);
+  }, []);
+  // The rows are edited through their section, so their rule is registered here.
+  form.register("envVars", kRules.envVars);
+  const houdiniVersion = form.watch("houdiniVersion");
+  const includeDefaultPackage = form.watch("includeDefaultPackage");
+  const customRows = form.watch("envVars");
+  const owner = form.watch("owner");
+  const stored = useMemo(() => storedMethods(target), []); // eslint-disable-line react-hooks/exhaustive-deps
+  const published = useMemo(() => publishedVariables(target), []); // eslint-disable-line react-hooks/exhaustive-deps
 
   // Automatic saving (edit modes).
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -165,7 +196,35 @@ export function ProjectEditor({ target, onClose }: { target: EditorTarget; onClo
       </header>
       <div className="min-h-0 flex-1 space-y-8 overflow-y-auto p-6">
         <BasicInfoSection form={form} onTextInput={schedule} />
-        <PackageRowsSection form={form} onTextInput={schedule} />
+        <PackagesSection
+          targetId={targetId}
+          houdiniVersion={houdiniVersion}
+          rows={rows}
+          onRowsChange={(next) => form.setValue("packageIds", next, { shouldDirty: true })}
+          includeDefaultPackage={includeDefaultPackage}
+          onIncludeDefaultPackageChange={(on) => form.setValue("includeDefaultPackage", on, { shouldDirty: true })}
+          discovery={checks.discovery}
+          isDiscovering={checks.isDiscovering}
+          overrides={overrides}
+          onOverridesChange={setOverrides}
+          customRows={customRows}
+          onCustomRowsChange={(next) => form.setValue("envVars", next, { shouldDirty: true })}
+          storedEnvVarMethods={stored}
+          onScheduleSave={schedule}
+        />
+        {target.mode === "edit" && owner === "personal" && <LocalPackagesSection projectId={target.project.id} />}
+        <CustomVariablesSection
+          rows={customRows}
+          onRowsChange={(next) => form.setValue("envVars", next, { shouldDirty: true })}
+          declared={checks.discovery?.envVars ?? []}
+          published={published}
+          onTextInput={schedule}
+        />
+        {form.formState.errors.envVars?.message && (
+          <p role="alert" className="text-xs text-destructive">
+            {form.formState.errors.envVars.message}
+          </p>
+        )}
       </div>
       {target.mode === "create" && (
         <footer className="flex shrink-0 justify-end gap-2 border-t px-6 py-3">

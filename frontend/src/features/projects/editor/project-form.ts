@@ -40,8 +40,9 @@ export const kRules = {
     pattern: { value: /^\d+\.\d+\.\d+/, message: "Select a Houdini build for this version" },
   },
   owner: { required: "Owner is required" },
-  packageValue: { required: "Package ID is required" },
-  envKey: { required: "Key is required" },
+  envVars: {
+    validate: (rows: EnvRow[]) => rows.every((row) => row.key.length > 0) || "Key is required",
+  },
 } as const;
 
 /** Split at the last "@" unless it is the first or the last character. */
