@@ -137,7 +137,9 @@ void BM_BareSqliteTenThousandIntoProjects(benchmark::State& state) {
       p.created_at = stamp(stmt, 15);
       p.updated_at = stamp(stmt, 16);
       p.include_default_package = sqlite3_column_int(stmt, 17) != 0;
-      for (const auto& [key, value] : nlohmann::json::parse(column_text(stmt, 18)).items())
+      // Held in a variable: the range of items() refers to it, and a temporary ends too soon.
+      const auto methods = nlohmann::json::parse(column_text(stmt, 18));
+      for (const auto& [key, value] : methods.items())
         p.env_var_methods[key] = value == "prepend"  ? EnvVarMethod::Prepend
                                  : value == "append" ? EnvVarMethod::Append
                                                      : EnvVarMethod::Set;
