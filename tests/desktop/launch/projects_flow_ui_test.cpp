@@ -297,6 +297,8 @@ TEST_F(ProgramUi, PersonalProjectsFromCreationToASecondProfile) {
     })) << "the banner is pushed";
     EXPECT_EQ(calls(cloud, "POST", "/v1/user/projects/banner-upload").size(), 1u);
     EXPECT_EQ(calls(cloud, "PUT", "/storage/banners/").size(), 1u);
+    // The user quits, as the tray's Quit does, before starting the program again.
+    session->run_to_the_end("window.__BF_BRIDGE__.invoke('plugin:process|exit', {code: 0});");
   }
 
   // The program again: the edits are there.
@@ -313,6 +315,8 @@ TEST_F(ProgramUi, PersonalProjectsFromCreationToASecondProfile) {
                                    "'[data-package=\"studio/tool\"]'); return p &&"
                                    " p.innerText.includes('1.2.0') && 'kept'; })()"),
               "kept");
+    // The user quits, as the tray's Quit does, before starting the program again.
+    session->run_to_the_end("window.__BF_BRIDGE__.invoke('plugin:process|exit', {code: 0});");
   }
   const auto pushed = service.stored();
   ASSERT_EQ(pushed.size(), 1u);
