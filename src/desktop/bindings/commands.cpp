@@ -47,6 +47,7 @@
 #include "desktop/commands/project/project_scripts.hpp"
 #include "desktop/commands/project/scripts_types.hpp"
 #include "desktop/commands/project/verify_types.hpp"
+#include "desktop/commands/sessions/session_commands.hpp"
 #include "desktop/commands/sessions/session_view.hpp"
 #include "desktop/commands/settings/autostart.hpp"
 #include "desktop/commands/settings/frontend_error_report.hpp"
@@ -579,10 +580,12 @@ std::vector<CommandDef> make_command_table() {
           &commands::sidefx_install_symbols),
 
       // Houdini sessions
-      fallible<std::vector<SessionView>>("sessions_list", {}, kInline, ""),
+      fallible<std::vector<SessionView>>("sessions_list", {}, kInline, "",
+                                         &commands::sessions_list),
       fallible<Unit, std::string>("sessions_kill", {"session_id"}, kInline,
-                                  " Best-effort terminate: the session's wait thread records the "
-                                  "exact `killed` exit and the reaper then drops the entry."),
+                                  " Best-effort terminate: the session's wait thread (or the "
+                                  "reaper) records the exit and the reaper then drops the entry.",
+                                  &commands::sessions_kill),
       fallible<LaunchResult, std::string, std::optional<bool>>(
           "sessions_restart", {"session_id", "use_dev_overrides"}, kAsync,
           " Kills and relaunches the session's project through the same path as the tray and "
@@ -590,33 +593,39 @@ std::vector<CommandDef> make_command_table() {
           "restart reopens the session's scene (`hipFile`)."),
       fallible<Unit, std::string>("sessions_focus", {"session_id"}, kInline,
                                   " Brings the session's Houdini window to the foreground, found "
-                                  "by process id, never by title."),
+                                  "by process id, never by title.",
+                                  &commands::sessions_focus),
       fallible<std::vector<RecoveryCandidate>>(
           "sessions_list_autosaves", {}, kInline,
           " Advisory list of autosave, backup and crash files Houdini may have left behind; not "
-          "tied to one session (shown with ended sessions)."),
+          "tied to one session (shown with ended sessions).",
+          &commands::sessions_list_autosaves),
       fallible<std::string, std::string>(
           "sessions_recover", {"path"}, kInline,
           " Copies a recognised autosave to a new sibling file and returns its path; never "
           "overwrites anything and leaves the autosave itself untouched; `path` must be one the "
-          "scan reported."),
+          "scan reported.",
+          &commands::sessions_recover),
       fallible<Unit, std::string, std::optional<std::string>>(
           "sessions_set_name", {"session_id", "name"}, kInline,
           " Sets or clears a session's custom name: empty or whitespace clears it (as null); names "
           "are trimmed and capped. Used by the Sessions tab and by agents through the "
-          "remote-control API."),
+          "remote-control API.",
+          &commands::sessions_set_name),
       fallible<nlohmann::json, std::string, std::string, std::optional<nlohmann::json>>(
           "sessions_bridge_call", {"session_id", "method", "params"}, kAsync,
           " Generic JSON-RPC passthrough into the session's live Houdini through the bridge: "
           "`method` and `params` go straight to the bridge's method catalogue (`admin.ping`, "
           "`scene.*`, `nodes.*`, `parms.*`, `viewport.*`, `apex.*`, `exec.python`, ...) and the "
           "JSON-RPC `result` comes back verbatim. Token-gated and policy-checked by the bridge; "
-          "only sessions this application spawned are addressable."),
+          "only sessions this application spawned are addressable.",
+          &commands::sessions_bridge_call),
       fallible<BridgeExec, std::string, std::string>(
           "sessions_exec_python", {"session_id", "code"}, kAsync,
           " Convenience over `sessions_bridge_call` for `exec.python`: runs Python inside the "
           "session's Houdini and returns captured stdout and stderr with the trailing expression's "
-          "result or the in-Houdini traceback."),
+          "result or the in-Houdini traceback.",
+          &commands::sessions_exec_python),
 
       // Shared-project sync
       fallible<SyncResult, std::string>(
