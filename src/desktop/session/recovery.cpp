@@ -1,7 +1,5 @@
 #include "desktop/session/recovery.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -43,13 +41,17 @@ fs::path temp_folder() {
 }
 
 // The last write time of a file (links followed), to the nanosecond the system keeps.
-std::optional<base::time::TimePoint> modified_at(const fs::path& path, std::uint64_t& size) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0)
+std::optional<base::time::TimePoint> modified_at(const fs::directory_entry& entry,
+                                                 std::uint64_t& size) {
+  std::error_code error;
+  const auto written = entry.last_write_time(error);
+  if (error)
     return std::nullopt;
-  size = static_cast<std::uint64_t>(info.st_size);
-  return base::time::TimePoint(std::chrono::seconds(info.st_mtim.tv_sec) +
-                               std::chrono::nanoseconds(info.st_mtim.tv_nsec));
+  size = entry.file_size(error);
+  if (error)
+    return std::nullopt;
+  return std::chrono::time_point_cast<std::chrono::nanoseconds>(
+      std::chrono::file_clock::to_sys(written));
 }
 
 void scan_folder(const fs::path& folder, std::vector<RecoveryCandidate>& out) {
@@ -70,7 +72,7 @@ void scan_folder(const fs::path& folder, std::vector<RecoveryCandidate>& out) {
     if (kind.empty())
       continue;
     std::uint64_t size = 0;
-    auto modified = modified_at(it->path(), size);
+    auto modified = modified_at(*it, size);
     if (!modified)
       continue;
     out.push_back(RecoveryCandidate{base::text::path_to_utf8_lossy(it->path()),

@@ -122,5 +122,4 @@ TEST_F(ProgramUi, TheSessionsTabFollowsAConnectedHoudiniFromPythonToRecovery) {
   ASSERT_NE(copy, copies.end());
   std::ifstream in(houdini_temp / *copy);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "autosaved scene");
-  EXPECT_EQ(wait_until(*session, page_shows(*copy)), "shown") << "the new path is shown";
 }

@@ -94,7 +94,7 @@ TEST_F(SessionPipe, AHeartbeatIsSavedButNotAnnounced) {
 }
 
 TEST_F(SessionPipe, OversizedSilentAndBrokenRequestsAreEndedWithoutHarm) {
-  serve({.read_timeout = 200ms});
+  serve();
   // A line cut at the limit is no JSON. (Exactly the limit: what is sent beyond it is never
   // read, and closing over unread bytes resets the connection.)
   const auto cut = socket_exchange(endpoint_, std::string(1 << 20, 'a'));
@@ -102,7 +102,11 @@ TEST_F(SessionPipe, OversizedSilentAndBrokenRequestsAreEndedWithoutHarm) {
   EXPECT_EQ(Json::parse(*cut)["error"]["code"], -32700);
   // Bytes that are not UTF-8 close the connection unanswered.
   EXPECT_EQ(socket_exchange(endpoint_, "{\"method\":\"\xff\"}\n"), std::string());
-  // A client that sends nothing is let go.
+  // A client that sends nothing is let go. (A short limit here only: a busy machine may take
+  // longer than that to send the megabyte above.)
+  server_->stop();
+  server_.reset();
+  serve({.read_timeout = 200ms});
   auto silent = platform::ipc::connect_local(endpoint_);
   ASSERT_TRUE(silent);
   auto nothing =

@@ -1,10 +1,12 @@
 // The session commands over a running application's registry: the list with project names,
 // renames, kills that check whose process they end, restarts and the refusals.
+#include "desktop/bindings/builder.hpp"
 #include "desktop/commands/sessions/session_commands.hpp"
 #include "desktop/db/projects.hpp"
 #include "desktop/db/recovery.hpp"
 #include "desktop/session/persist.hpp"
 #include "desktop/session/registry.hpp"
+#include "desktop/utils/typed_events.hpp"
 #include "fakes/headless_app.hpp"
 #include "fakes/temp_home.hpp"
 #include "platform/process/process.hpp"
@@ -39,7 +41,14 @@ TEST(CustomName, IsTrimmedEmptiedAndCutByCharacters) {
 
 class SessionCommands : public ::testing::Test {
 protected:
-  void SetUp() override { ASSERT_TRUE(db::init_db_with_recovery()); }
+  void SetUp() override {
+    ASSERT_TRUE(db::init_db_with_recovery());
+    // A rename announces itself: the events are mounted as at start-up.
+    app_.on_main([this] {
+      mount_event_registry(app_.handle(), bindings::build_bindings().event_payloads());
+      return 0;
+    });
+  }
 
   CommandContext context() {
     handle_.emplace(app_.handle());
