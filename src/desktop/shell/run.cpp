@@ -1,4 +1,6 @@
 #include "desktop/shell/run.hpp"
+#include "desktop/commands/project/launch/dev_build_state.hpp"
+#include "desktop/commands/project/launch/dev_launch_gate.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +61,9 @@ void register_managed_state(webview::Builder& builder, base::runtime::Runtime& r
   builder.manage_shared(std::make_shared<RunningScripts>());
   builder.manage(session::SessionRegistry{});
   builder.manage(session::WatcherHandles{});
+  // One dev build's events for the console to replay, then the one permit of dev launches.
+  builder.manage_shared(std::make_shared<commands::launch::DevBuildBuffer>());
+  builder.manage_shared(std::make_shared<commands::launch::DevLaunchGate>());
 }
 
 } // namespace
