@@ -971,6 +971,10 @@ export type DevBuildSnapshot = {
   lines: DevBuildLine[];
   outcome: DevBuildOutcome | null;
   launchError: DevBuildLaunchError | null;
+  /**
+   * Oldest lines of this build no longer kept
+   */
+  droppedLines: number;
 };
 
 /**

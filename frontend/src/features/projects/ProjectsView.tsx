@@ -1,7 +1,7 @@
 // The Projects tab: the current scope's projects (and, in an organization, its team projects)
 // as cards with search, reordering and deletion; the editor takes the list's place while open.
 import { FolderPlus, Search, Users } from "lucide-react";
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { Button } from "../../components/ui/button";
 import { ConfirmDialog } from "../../components/ui/confirm-dialog";
 import { EmptyState } from "../../components/ui/empty-state";
@@ -24,6 +24,10 @@ import { ProjectEditor } from "./editor/ProjectEditor";
 import type { EditorTarget } from "./editor/project-form";
 import { buildProjectList, canEditTeam, createRights, orgRoleOf, type ProjectItem } from "./project-list";
 import { ProjectCard } from "./ProjectCard";
+import { ProjectLaunchControls, useLaunchProgressLine } from "./launch/ProjectLaunchControls";
+import { commands } from "../../lib/bindings";
+import { useCreatorStore } from "../../stores/creator";
+import { useEditionsStore } from "../../stores/editions";
 import { SortableGroup } from "./SortableGroup";
 
 type Deleting = { kind: "local"; project: Project } | { kind: "team"; project: TeamProject };
@@ -42,6 +46,15 @@ export function ProjectsView() {
   const orgRole = orgRoleOf(scope, organizations);
   const orgSlug = scope.kind === "organization" ? scope.slug : undefined;
 
+  const [debugBuilds, setDebugBuilds] = useState<Set<string>>(new Set());
+  useEffect(() => {
+    void useEditionsStore.getState().fetchEditions();
+    void useCreatorStore.getState().fetchAllDevPackages();
+    commands
+      .listDebugBuildProjects()
+      .then((ids) => setDebugBuilds(new Set(ids)))
+      .catch((error) => reportUiError("Failed to load dev build profiles", error, { toast: false }));
+  }, []);
   useEffect(() => {
     let cancelPaint: (() => void) | undefined;
     void useProjectsStore
@@ -135,9 +148,9 @@ export function ProjectsView() {
           renderItem={(id, handle) => {
             const project = local.find((i) => i.project.id === id)!.project;
             return (
-              <ProjectCard
+              <LocalProjectCard
                 project={project}
-                canEdit
+                debugBuild={debugBuilds.has(project.id)}
                 dragHandle={handle}
                 onEdit={() => editLocal(project)}
                 onDelete={() => setDeleting({ kind: "local", project })}
@@ -240,5 +253,32 @@ export function ProjectsView() {
         onConfirm={() => void confirmDelete()}
       />
     </div>
+  );
+}
+
+function LocalProjectCard({
+  project,
+  debugBuild,
+  dragHandle,
+  onEdit,
+  onDelete,
+}: {
+  project: Project;
+  debugBuild: boolean;
+  dragHandle: ReactNode;
+  onEdit: () => void;
+  onDelete: () => void;
+}) {
+  const progress = useLaunchProgressLine(project.id);
+  return (
+    <ProjectCard
+      project={project}
+      canEdit
+      dragHandle={dragHandle}
+      progress={progress}
+      actions={<ProjectLaunchControls project={project} debugBuild={debugBuild} />}
+      onEdit={onEdit}
+      onDelete={onDelete}
+    />
   );
 }
