@@ -55,9 +55,11 @@ TEST_F(DevLaunch, BuildStreamsItsStepsAndAFailedStepIsAResult) {
   std::vector<std::string> lines;
   for (const auto& line : snapshot.lines)
     lines.push_back(line.stream + " " + line.text);
-  ASSERT_GE(lines.size(), 5u);
-  EXPECT_EQ(lines[0], "info === Building acme/tool (profile: release) ===");
-  EXPECT_EQ(lines[1], "info prepack: build");
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "info Providing ZEL_HOUDINI_MAJORS=20 from installed Houdini versions");
+  EXPECT_EQ(lines[1], "info === Building acme/tool (profile: release) ===");
+  EXPECT_EQ(lines[2], "info prepack: build");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "info $ sh build.sh"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "stdout compiling"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "stderr warn: slow"), lines.end());
   EXPECT_EQ(lines.back(), "stderr Prepack script 'build' exited with status 3 — aborting build");

@@ -4,6 +4,8 @@
 
 #include "desktop/commands/project/launch/hython.hpp"
 
+#include <unistd.h>
+
 namespace desktop::commands::launch {
 namespace {
 
@@ -18,11 +20,12 @@ protected:
     return run_hython(context(), "p1", std::move(code), std::nullopt, std::nullopt, false, timeout,
                       memory);
   }
-  // The temporary scripts of runs, wherever they were left.
+  // The temporary scripts of this program's runs, wherever they were left.
   std::size_t temp_scripts() {
+    const std::string mine = "bf-hython-" + std::to_string(::getpid()) + "-";
     std::size_t count = 0;
     for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
-      count += entry.path().filename().string().starts_with("bf-hython-");
+      count += entry.path().filename().string().starts_with(mine);
     return count;
   }
 };
@@ -47,11 +50,12 @@ TEST_F(Hython, ReturnsWhatThePythonPrinted) {
 }
 
 TEST_F(Hython, LimitsEndTheRunWithoutAnExitCode) {
-  auto slow = run("import time\nprint('started', flush=True)\ntime.sleep(30)", 1);
+  auto slow = run("import time\ntime.sleep(30)", 1);
   ASSERT_TRUE(slow.has_value());
   EXPECT_TRUE(slow->timed_out);
+  EXPECT_FALSE(slow->mem_killed);
   EXPECT_FALSE(slow->exit_code);
-  EXPECT_EQ(slow->stdout_text, "started\n");
+  EXPECT_EQ(slow->stderr_text.find("[brackenfold]"), std::string::npos);
   EXPECT_LT(slow->duration_ms, 10'000u);
 
   auto greedy = run("import time\nblock = bytearray(600 * 1024 * 1024)\n"

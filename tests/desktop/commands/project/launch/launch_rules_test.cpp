@@ -56,7 +56,8 @@ TEST(ProfiledCommand, EachKindWrapsTheExecutableLast) {
 
 TEST(LaunchHeader, ShowsOnlyHarmlessValuesAndCountsBytesOfTheRest) {
   const utils::EnvMap env{{"BF_DEBUG", "0"},
-                          {"API_KEY", "s\xC3\xA9cret"},
+                          {"API_KEY", "s\xC3\xA9"
+                                      "cret"},
                           {"HOUDINI_PACKAGE_DIR", "/p/.zel/packages"},
                           {"BF_PROJECT_NAME", "Shot"}};
   EXPECT_EQ(format_launch_header("p1", "20.5", "/opt/hfs20.5/bin/houdini", "/p", env),
