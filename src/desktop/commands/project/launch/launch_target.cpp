@@ -5,7 +5,6 @@
 #include "base/log/log.hpp"
 #include "base/time/rfc3339.hpp"
 #include "desktop/commands/houdini/install_version.hpp"
-#include "desktop/commands/project/prepare/required_vars.hpp"
 #include "desktop/commands/project/setup/project_manifest.hpp"
 #include "desktop/commands/zel/package_discovery.hpp"
 #include "desktop/db/dev_packages.hpp"
@@ -120,23 +119,6 @@ std::expected<void, AppError> update_project_last_used(std::string_view project_
         database_error("Failed to update last_used: " + updated.error().message));
   base::log::debug(kLaunchTarget, "Updated last_used for project {}", project_id);
   return {};
-}
-
-std::expected<void, AppError> check_required_env_vars(const Project& project) {
-  auto vars = collect_package_env_vars(project.id, enabled_package_ids(project), false);
-  if (!vars) {
-    base::log::warn(kLaunchTarget, "Skipping required env var check for project {}: {}", project.id,
-                    vars.error().message);
-    return {};
-  }
-  std::vector<utils::PackageEnvVarView> views;
-  views.reserve(vars->size());
-  for (const auto& var : *vars)
-    views.push_back({var.key, var.value, var.required, var.package_name});
-  const auto missing = collect_missing_required_vars(views, project_env_map(project));
-  if (missing.empty())
-    return {};
-  return std::unexpected(AppError{ErrorCode::ValidationError, missing_required_var_error(missing)});
 }
 
 } // namespace desktop::commands::launch

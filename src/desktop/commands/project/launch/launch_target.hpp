@@ -52,9 +52,4 @@ session::DevWorkspaceMap build_dev_workspace_map(std::string_view project_id);
 // Stamps the personal project's `last_used` with now; an id without a row is no error.
 std::expected<void, AppError> update_project_last_used(std::string_view project_id);
 
-// The variables the project's enabled packages mark required and nobody gives a value:
-// validation_error naming each with its package. When the packages' variables cannot be
-// collected the check is skipped with a warning.
-std::expected<void, AppError> check_required_env_vars(const Project& project);
-
 } // namespace desktop::commands::launch
