@@ -1,7 +1,5 @@
 #include "desktop/commands/project/launch/dev_build.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
@@ -21,6 +19,7 @@
 #include "desktop/db/mod.hpp"
 #include "desktop/utils/env.hpp"
 #include "desktop/utils/process.hpp"
+#include "platform/process/pipe_read.hpp"
 #include "zel/core/script_run/prepared_script.hpp"
 #include "zel/package/load_manifest.hpp"
 #include "zel/package/package_platform.hpp"
@@ -89,12 +88,10 @@ void relay_pipe_lines(platform::UniqueFd fd, std::string_view stream, OutputChan
   const auto send = [&](std::string line) { channel.send(stream, std::move(line)); };
   char buffer[8192];
   for (;;) {
-    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
+    const auto got = platform::read_pipe_some(fd.get(), buffer, sizeof buffer);
+    if (!got || *got == 0)
       break;
-    lines.feed(std::string_view(buffer, static_cast<std::size_t>(got)), send);
+    lines.feed(std::string_view(buffer, *got), send);
   }
   lines.end(send);
   channel.close_writer();

@@ -1,7 +1,5 @@
 #include "desktop/commands/project/launch/hython.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <fmt/core.h>
@@ -21,7 +19,9 @@
 #include "desktop/commands/project/setup/project_folder.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/db/project_target.hpp"
+#include "platform/process/pipe_read.hpp"
 #include "platform/process/process.hpp"
+#include "platform/process/process_id.hpp"
 #include "platform/process/process_memory.hpp"
 
 namespace desktop::commands::launch {
@@ -58,16 +58,14 @@ struct StreamCapture {
 void capture_pipe(platform::UniqueFd fd, StreamCapture& capture) {
   char buffer[8192];
   for (;;) {
-    const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
+    const auto got = platform::read_pipe_some(fd.get(), buffer, sizeof buffer);
+    if (!got || *got == 0)
       return;
     const std::size_t room =
         kHythonStreamLimit - std::min(kHythonStreamLimit, capture.bytes.size());
-    const std::size_t keep = std::min(room, static_cast<std::size_t>(got));
+    const std::size_t keep = std::min(room, *got);
     capture.bytes.append(buffer, keep);
-    if (keep < static_cast<std::size_t>(got))
+    if (keep < *got)
       capture.cut = true;
   }
 }
@@ -101,8 +99,8 @@ std::expected<fs::path, AppError> write_temp_script(const std::string& code) {
   if (ec)
     return std::unexpected(
         error(ErrorCode::FilesystemError, "Failed to write temp hython script: " + ec.message()));
-  const fs::path path =
-      folder / fmt::format("bf-hython-{}-{}.py", ::getpid(), nanos > 0 ? nanos : 0);
+  const fs::path path = folder / fmt::format("bf-hython-{}-{}.py", platform::current_process_id(),
+                                             nanos > 0 ? nanos : 0);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << code;
   out.close();

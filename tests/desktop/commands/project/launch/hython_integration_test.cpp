@@ -4,7 +4,7 @@
 
 #include "desktop/commands/project/launch/hython.hpp"
 
-#include <unistd.h>
+#include "platform/process/process_id.hpp"
 
 namespace desktop::commands::launch {
 namespace {
@@ -22,7 +22,7 @@ protected:
   }
   // The temporary scripts of this program's runs, wherever they were left.
   std::size_t temp_scripts() {
-    const std::string mine = "bf-hython-" + std::to_string(::getpid()) + "-";
+    const std::string mine = "bf-hython-" + std::to_string(platform::current_process_id()) + "-";
     std::size_t count = 0;
     for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
       count += entry.path().filename().string().starts_with(mine);
