@@ -17,6 +17,8 @@ const HostFacts& windows_host() {
       .uv_archive_name = "uv-x86_64-pc-windows-msvc.zip",
       .venv_python_relative = "Scripts/python.exe",
       .venv_site_packages_root = "Lib",
+      .session_endpoint = "\\\\.\\pipe\\brackenfold-daemon",
+      .session_endpoint_in_app_home = false,
   };
   return facts;
 }
@@ -36,6 +38,8 @@ const HostFacts& linux_host() {
       .uv_archive_name = "uv-x86_64-unknown-linux-gnu.tar.gz",
       .venv_python_relative = "bin/python",
       .venv_site_packages_root = "lib",
+      .session_endpoint = "brackenfold-daemon.sock",
+      .session_endpoint_in_app_home = true,
   };
   return facts;
 }

@@ -33,6 +33,10 @@ struct HostFacts {
   // Layout of a Python virtual environment.
   std::string_view venv_python_relative;    // "bin/python" or "Scripts/python.exe"
   std::string_view venv_site_packages_root; // "lib" or "Lib"
+  // The session pipe's endpoint: a named pipe ("\\.\pipe\brackenfold-daemon"), or the file
+  // name of a Unix socket in the application folder ("brackenfold-daemon.sock").
+  std::string_view session_endpoint;
+  bool session_endpoint_in_app_home;
 };
 
 // The facts of the host this build targets.

@@ -607,7 +607,7 @@ export const commands = {
     return invoke<SessionView[]>("sessions_list", {});
   },
   /**
-   * Best-effort terminate: the session's wait thread records the exact `killed` exit and the reaper then drops the entry.
+   * Best-effort terminate: the session's wait thread (or the reaper) records the exit and the reaper then drops the entry.
    */
   sessionsKill(sessionId: string): Promise<null> {
     return invoke<null>("sessions_kill", { sessionId });
@@ -971,6 +971,10 @@ export type DevBuildSnapshot = {
   lines: DevBuildLine[];
   outcome: DevBuildOutcome | null;
   launchError: DevBuildLaunchError | null;
+  /**
+   * Oldest lines of this build no longer kept
+   */
+  droppedLines: number;
 };
 
 /**
@@ -1004,11 +1008,11 @@ export type ErrorCode = "unauthorized" | "api_error" | "database_error" | "files
  */
 export type ExitInfo = {
   /**
-   * Exit code when known; null for a signal or other abnormal end
+   * Exit code when known; null when the exit could not be observed
    */
   code: number | null;
   /**
-   * "clean", "crash" or "killed"
+   * "clean", "crash" or "unknown"
    */
   kind: string;
   /**

@@ -6,10 +6,11 @@ import { reportUiError } from "../lib/report";
 type EditionsState = {
   editions: Record<string, HoudiniEdition>;
   fetchEditions: () => Promise<void>;
+  setEdition: (projectId: string, edition: HoudiniEdition) => Promise<void>;
   reset: () => void;
 };
 
-export const useEditionsStore = create<EditionsState>((set) => ({
+export const useEditionsStore = create<EditionsState>((set, get) => ({
   editions: {},
   fetchEditions: async () => {
     try {
@@ -20,6 +21,19 @@ export const useEditionsStore = create<EditionsState>((set) => ({
       set({ editions });
     } catch (error) {
       reportUiError("Failed to load Houdini editions", error, { toast: false });
+    }
+  },
+  setEdition: async (projectId, edition) => {
+    const previous = get().editions;
+    const next = { ...previous };
+    if (edition === "auto") delete next[projectId];
+    else next[projectId] = edition;
+    set({ editions: next });
+    try {
+      await commands.setProjectHoudiniEdition(projectId, edition);
+    } catch (error) {
+      set({ editions: previous });
+      reportUiError("Failed to change Houdini edition", error);
     }
   },
   reset: () => set({ editions: {} }),

@@ -3,14 +3,42 @@
 import { create } from "zustand";
 import {
   commands,
+  events,
   type CreateProjectRequest,
+  type LaunchPhase,
+  type LaunchResult,
+  type PreparationPhase,
+  type ProfilerSpec,
   type Project,
+  type UnlistenFn,
   type UpdateProjectRequest,
 } from "../lib/bindings";
+import { errorMessage } from "../lib/errors";
 import { runAction } from "./actions";
 
-export type ActiveLaunch = { projectId: string; mode: string; phase: string | null; message: string | null };
-export type ActivePreparation = { projectId: string; phase: string | null; message: string | null };
+export type LaunchMode = "launch" | "dev" | "profile";
+export type ActiveLaunch = { projectId: string; mode: LaunchMode; phase: LaunchPhase; message: string };
+export type ActivePreparation = {
+  projectId: string;
+  phase: PreparationPhase;
+  message: string;
+  progress?: number;
+  bytesDownloaded?: number;
+  totalBytes?: number;
+};
+
+// Subscribes first and waits until the subscription is in place, runs the work, and always
+// unsubscribes when it settles.
+async function withEventListener<T>(subscribe: () => Promise<UnlistenFn>, work: () => Promise<T>): Promise<T> {
+  const unlisten = await subscribe();
+  try {
+    return await work();
+  } finally {
+    unlisten();
+  }
+}
+
+const orAbsent = <T,>(value: T | null | undefined): T | undefined => (value === null ? undefined : value);
 
 type ProjectsState = {
   projects: Project[];
@@ -25,6 +53,8 @@ type ProjectsState = {
   reorderProjects: (orderedIds: string[]) => Promise<void>;
   syncPull: () => Promise<void>;
   syncPush: () => Promise<void>;
+  launchProject: (projectId: string, useDevOverrides?: boolean, profiler?: ProfilerSpec | null) => Promise<LaunchResult>;
+  prepareProject: (projectId: string) => Promise<void>;
   reset: () => void;
 };
 
@@ -106,6 +136,66 @@ export const useProjectsStore = create<ProjectsState>((set, get) => ({
       loading: { key: "syncPush" },
       errorLabel: "Failed to push project changes to your account",
     });
+  },
+  launchProject: async (projectId, useDevOverrides = false, profiler = null) => {
+    const mode: LaunchMode = profiler ? "profile" : useDevOverrides ? "dev" : "launch";
+    set({
+      error: null,
+      activeLaunch: useDevOverrides
+        ? { projectId, mode, phase: "building", message: "Building packages..." }
+        : { projectId, mode, phase: "preparing", message: "Preparing..." },
+    });
+    // A dev launch shows its build in the logs window as soon as one starts.
+    const buildWatch = useDevOverrides
+      ? await events.devBuildStart.listen(() => {
+          commands.logsOpen().catch(() => undefined);
+        })
+      : null;
+    try {
+      const result = await withEventListener(
+        () =>
+          events.launchProgressEvent.listen((event) =>
+            set({ activeLaunch: { projectId: event.payload.projectId, mode, phase: event.payload.phase, message: event.payload.message } }),
+          ),
+        () => commands.launchProject(projectId, useDevOverrides, profiler),
+      );
+      const now = new Date().toISOString();
+      set((state) => ({ projects: state.projects.map((p) => (p.id === projectId ? { ...p, lastUsed: now } : p)) }));
+      return result;
+    } catch (error) {
+      const message = errorMessage(error, "Failed to launch Houdini");
+      set({ error: message });
+      throw new Error(message, { cause: error });
+    } finally {
+      buildWatch?.();
+      set({ activeLaunch: null });
+    }
+  },
+  prepareProject: async (projectId) => {
+    set({ error: null, activePreparation: { projectId, phase: "checking", message: "Checking..." } });
+    try {
+      await withEventListener(
+        () =>
+          events.preparationProgressEvent.listen((event) =>
+            set({
+              activePreparation: {
+                projectId: event.payload.projectId,
+                phase: event.payload.phase,
+                message: event.payload.message,
+                progress: orAbsent(event.payload.progress),
+                bytesDownloaded: orAbsent(event.payload.bytesDownloaded),
+                totalBytes: orAbsent(event.payload.totalBytes),
+              },
+            }),
+          ),
+        () => commands.prepareProject(projectId),
+      );
+    } catch (error) {
+      set({ error: errorMessage(error, "Failed to prepare project") });
+      throw error;
+    } finally {
+      set({ activePreparation: null });
+    }
   },
   reset: () => set({ projects: [], activeLaunch: null, activePreparation: null, error: null }),
 }));

@@ -214,6 +214,73 @@ describe("main window", () => {
   });
 });
 
+describe("sessions tab", () => {
+  const base = {
+    launchNonce: "n",
+    projectId: "p",
+    activity: null,
+    source: "spawned",
+    startedAt: new Date(Date.now() - 125000).toISOString(),
+    lastHeartbeat: new Date(Date.now() - 4000).toISOString(),
+    exit: null,
+    useDevOverrides: false,
+  };
+  const sessions = [
+    { ...base, sessionId: "s1", pid: 4242, port: 9100, state: "running", hipFile: "/shots/forest/shot_010.hipnc", projectName: "Forest", activity: "cooking sim" },
+    { ...base, sessionId: "s2", pid: 77, port: null, state: "starting", hipFile: null, projectName: null, source: "adopted", customName: "Lighting pass" },
+    { ...base, sessionId: "s3", pid: null, port: null, state: "crashed", hipFile: "/tmp/untitled.hip", projectName: "Canyon", exit: { code: -11, kind: "crash", at: base.startedAt } },
+  ];
+
+  test("rows show state, scene and vitals, with the actions their state allows", async () => {
+    const { page, errors, close } = await openPage(browser, origin, {
+      responses: { ...signedIn, sessions_list: { ok: sessions } },
+    });
+    await page.getByRole("tab", { name: "Sessions" }).click();
+    await page.getByText("3 sessions").waitFor();
+    const rows = page.locator("li[data-session-id]");
+    const running = rows.nth(0);
+    await running.getByText("Forest (shot_010)").waitFor();
+    await running.getByText("Running").waitFor();
+    await running.getByText("· cooking sim").waitFor();
+    assert.ok((await running.textContent()).includes("up 2m ago"));
+    const adopted = rows.nth(1);
+    await adopted.getByText("Lighting pass").waitFor();
+    await adopted.getByText("Unknown project", { exact: true }).waitFor();
+    await adopted.getByText("Connected").waitFor();
+    await adopted.getByText("No scene loaded").waitFor();
+    assert.equal(await adopted.getByRole("button", { name: "Python console" }).count(), 0);
+    const crashed = rows.nth(2);
+    await crashed.getByText("Canyon", { exact: true }).waitFor();
+    await crashed.getByText("· exit: crash").waitFor();
+    const labels = await crashed.getByRole("button").evaluateAll((b) => b.map((x) => x.getAttribute("aria-label")).filter(Boolean));
+    assert.deepEqual(labels, ["Recover autosave", "Restart (relaunch Houdini)"]);
+    await running.getByRole("button", { name: "Python console" }).click();
+    await running.getByPlaceholder("hou.node('/obj').createNode('geo')   —   Cmd/Ctrl+Enter to run").waitFor();
+    await screenshot(page, "sessions-tab");
+
+    await running.getByRole("button", { name: "Stop Houdini" }).click();
+    const dialog = page.getByRole("alertdialog");
+    await dialog.getByText("Stop this Houdini session?").waitFor();
+    await screenshot(page, "sessions-stop-dialog");
+    await dialog.getByRole("button", { name: "Cancel" }).click();
+    assert.equal((await callsOf(page, "sessions_kill")).length, 0);
+    assert.deepEqual(errors, []);
+    await close();
+  });
+
+  test("with no session it says how to start one", async () => {
+    const { page, errors, close } = await openPage(browser, origin, {
+      responses: { ...signedIn, sessions_list: { ok: [] } },
+    });
+    await page.getByRole("tab", { name: "Sessions" }).click();
+    await page.getByText("No active Houdini sessions").waitFor();
+    await page.getByText("0 sessions").waitFor();
+    await screenshot(page, "sessions-empty");
+    assert.deepEqual(errors, []);
+    await close();
+  });
+});
+
 describe("secondary windows", () => {
   test("logs window shows the log tail", async () => {
     const { page, errors, close } = await openPage(browser, origin, {

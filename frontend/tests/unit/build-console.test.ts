@@ -36,12 +36,12 @@ describe("console", () => {
     buildConsole.beginReplay();
     // Live lines that arrive while the snapshot is read wait for it.
     buildConsole.deliver({ kind: "line", payload: line(3, "live during replay") });
-    buildConsole.replay({ start, lines: [line(2, "compiling"), line(3, "live during replay")], outcome: null, launchError: null });
+    buildConsole.replay({ start, lines: [line(2, "compiling"), line(3, "live during replay")], outcome: null, launchError: null, droppedLines: 0 });
     buildConsole.endReplay();
     buildConsole.deliver({ kind: "line", payload: line(4, "warning", "stderr") });
     // A second replay on focus passes nothing already shown.
     buildConsole.beginReplay();
-    buildConsole.replay({ start, lines: [line(2, "compiling"), line(3, "live during replay"), line(4, "warning", "stderr")], outcome: null, launchError: null });
+    buildConsole.replay({ start, lines: [line(2, "compiling"), line(3, "live during replay"), line(4, "warning", "stderr")], outcome: null, launchError: null, droppedLines: 0 });
     buildConsole.endReplay();
     expect(lines).toEqual([
       infoLine("Building 2 dev package(s) — profile: debug"),
@@ -88,9 +88,9 @@ describe("console", () => {
   });
 
   test("a build has started and not finished", () => {
-    expect(snapshotShowsRunningBuild({ start, lines: [], outcome: null, launchError: null })).toBe(true);
-    expect(snapshotShowsRunningBuild({ start, lines: [], outcome: outcome(3, true), launchError: null })).toBe(false);
-    expect(snapshotShowsRunningBuild({ start: null, lines: [], outcome: null, launchError: null })).toBe(false);
+    expect(snapshotShowsRunningBuild({ start, lines: [], outcome: null, launchError: null, droppedLines: 0 })).toBe(true);
+    expect(snapshotShowsRunningBuild({ start, lines: [], outcome: outcome(3, true), launchError: null, droppedLines: 0 })).toBe(false);
+    expect(snapshotShowsRunningBuild({ start: null, lines: [], outcome: null, launchError: null, droppedLines: 0 })).toBe(false);
   });
 });
 

@@ -92,7 +92,7 @@ std::expected<void, AtomicWriteFailure> atomic_write_with_step(const stdfs::path
   AtomicWriteStep step = AtomicWriteStep::Stage;
   auto written = platform::fs::write_at(fd->get(), bytes.data(), bytes.size(), 0);
   // Flushed before the rename so that a power cut cannot leave an empty target behind.
-  if (written)
+  if (written && options.flush_to_disk)
     written = platform::fs::sync(fd->get());
   if (auto closed = platform::fs::close(std::move(*fd)); !closed && written)
     written = closed;

@@ -17,6 +17,10 @@ struct AtomicWriteOptions {
   std::filesystem::perms mode = static_cast<std::filesystem::perms>(0666);
   // Create the target's folder and its missing ancestors first.
   bool create_parents = true;
+  // Flush the new bytes to the disk before the rename, so that a power cut cannot leave an
+  // empty target. Files rewritten many times a second whose loss costs nothing (a snapshot
+  // that the next write replaces) may skip the flush: readers still see old or new, whole.
+  bool flush_to_disk = true;
 };
 
 inline constexpr std::filesystem::perms kPrivateFileMode =

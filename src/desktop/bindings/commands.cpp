@@ -38,15 +38,20 @@
 #include "desktop/commands/package_scripts/package_script_commands.hpp"
 #include "desktop/commands/package_scripts/package_script_types.hpp"
 #include "desktop/commands/project/images/image_commands.hpp"
+#include "desktop/commands/project/launch/dev_build.hpp"
 #include "desktop/commands/project/launch/dev_build_events.hpp"
+#include "desktop/commands/project/launch/hython.hpp"
 #include "desktop/commands/project/launch/hython_result.hpp"
+#include "desktop/commands/project/launch/launch_entry.hpp"
 #include "desktop/commands/project/launch/profiler.hpp"
 #include "desktop/commands/project/launch_types.hpp"
 #include "desktop/commands/project/prepare/prepare_project.hpp"
 #include "desktop/commands/project/project_commands.hpp"
 #include "desktop/commands/project/project_scripts.hpp"
 #include "desktop/commands/project/scripts_types.hpp"
+#include "desktop/commands/project/verify/verify_packages.hpp"
 #include "desktop/commands/project/verify_types.hpp"
+#include "desktop/commands/sessions/session_commands.hpp"
 #include "desktop/commands/sessions/session_view.hpp"
 #include "desktop/commands/settings/autostart.hpp"
 #include "desktop/commands/settings/frontend_error_report.hpp"
@@ -101,7 +106,8 @@ std::vector<CommandDef> make_command_table() {
           "resolves packages with a linked dev override to the developer's workspace, false or "
           "omitted to their published registry versions. A non-null `profiler` spawns Houdini "
           "under that profiler with the normal launch environment; the front-end passes null for a "
-          "normal launch."),
+          "normal launch.",
+          &commands::launch::launch_project_command),
       fallible<HythonResult, std::string, std::optional<std::string>, std::optional<std::string>,
                std::optional<std::vector<std::string>>, std::optional<bool>,
                std::optional<std::uint64_t>, std::optional<std::uint64_t>>(
@@ -114,25 +120,30 @@ std::vector<CommandDef> make_command_table() {
           "become `sys.argv[1:]`; `useDevOverrides` as for `launch_project` (dev packages rebuilt "
           "first and linked). `timeoutSecs` defaults to 120 and is clamped to 1800. `maxMemoryMb` "
           "caps the child's resident memory: omitted = half the physical RAM, 0 = no cap, "
-          "otherwise clamped to [256, total RAM]; a breach kills the run and sets `mem_killed`."),
+          "otherwise clamped to [256, total RAM]; a breach kills the run and sets `mem_killed`.",
+          &commands::launch::run_hython),
       fallible<DevBuildOutcome, std::string, std::optional<std::string>>(
           "build_dev_packages", {"project_id", "profile"}, kAsync,
           " Builds the project's dev-overridden packages for `profile` (default \"release\"), "
           "streaming the dev-build events and a build log. A build failure (non-zero prepack exit) "
           "returns normally with `success` false; only infrastructure failures (the database "
-          "cannot be opened) are errors."),
+          "cannot be opened) are errors.",
+          &commands::launch::build_dev_packages_command),
       fallible<std::string, std::string>(
           "get_dev_build_profile", {"project_id"}, kAsync,
-          " The project's stored dev-build profile: \"release\" or \"debug\"."),
+          " The project's stored dev-build profile: \"release\" or \"debug\".",
+          &commands::launch::get_dev_build_profile_command),
       fallible<Unit, std::string, std::string>(
           "set_dev_build_profile", {"project_id", "profile"}, kAsync,
           " Stores the project's dev-build profile; only \"release\" and \"debug\" are accepted; "
           "the value becomes `ZEL_BUILD_PROFILE` of a dev launch. \"release\" is stored "
-          "explicitly, not deleted."),
+          "explicitly, not deleted.",
+          &commands::launch::set_dev_build_profile),
       fallible<std::vector<std::string>>(
           "list_debug_build_projects", {}, kAsync,
           " Ids of the projects set to build \"debug\" on a dev launch, in one call; projects "
-          "never toggled or set back to release are absent."),
+          "never toggled or set back to release are absent.",
+          &commands::launch::list_debug_build_projects),
 
       // Project sync with the cloud service
       fallible<std::vector<Project>>(
@@ -207,7 +218,8 @@ std::vector<CommandDef> make_command_table() {
       fallible<DevBuildSnapshot>(
           "dev_build_snapshot", {}, kAsync,
           " The current build's buffered events (`DevBuildBuffer`), so the console can replay what "
-          "it missed while its web view was throttled."),
+          "it missed while its web view was throttled.",
+          &commands::launch::dev_build_snapshot),
       no_result<FrontendError>("report_frontend_error", {"error"}, kInline, "",
                                &commands::report_frontend_error),
 
@@ -223,7 +235,8 @@ std::vector<CommandDef> make_command_table() {
           " Checks that every package specification of a project can still be installed as "
           "written. Takes the specifications, not a project id, so the edit form can check unsaved "
           "edits and projects not yet created. `targetId` scopes the dev- and local-override "
-          "exemption to the project being edited; null in create mode."),
+          "exemption to the project being edited; null in create mode.",
+          &commands::verify_project_packages),
       fallible<std::vector<PackageScripts>, std::string>(
           "get_project_scripts", {"project_id"}, kAsync,
           " Lists the scripts of the packages installed in a project. `projectId` is a personal "
@@ -579,44 +592,53 @@ std::vector<CommandDef> make_command_table() {
           &commands::sidefx_install_symbols),
 
       // Houdini sessions
-      fallible<std::vector<SessionView>>("sessions_list", {}, kInline, ""),
+      fallible<std::vector<SessionView>>("sessions_list", {}, kInline, "",
+                                         &commands::sessions_list),
       fallible<Unit, std::string>("sessions_kill", {"session_id"}, kInline,
-                                  " Best-effort terminate: the session's wait thread records the "
-                                  "exact `killed` exit and the reaper then drops the entry."),
+                                  " Best-effort terminate: the session's wait thread (or the "
+                                  "reaper) records the exit and the reaper then drops the entry.",
+                                  &commands::sessions_kill),
       fallible<LaunchResult, std::string, std::optional<bool>>(
           "sessions_restart", {"session_id", "use_dev_overrides"}, kAsync,
           " Kills and relaunches the session's project through the same path as the tray and "
           "in-app launch. `useDevOverrides` omitted = the mode the session was started with; the "
-          "restart reopens the session's scene (`hipFile`)."),
+          "restart reopens the session's scene (`hipFile`).",
+          &commands::launch::sessions_restart_command),
       fallible<Unit, std::string>("sessions_focus", {"session_id"}, kInline,
                                   " Brings the session's Houdini window to the foreground, found "
-                                  "by process id, never by title."),
+                                  "by process id, never by title.",
+                                  &commands::sessions_focus),
       fallible<std::vector<RecoveryCandidate>>(
           "sessions_list_autosaves", {}, kInline,
           " Advisory list of autosave, backup and crash files Houdini may have left behind; not "
-          "tied to one session (shown with ended sessions)."),
+          "tied to one session (shown with ended sessions).",
+          &commands::sessions_list_autosaves),
       fallible<std::string, std::string>(
           "sessions_recover", {"path"}, kInline,
           " Copies a recognised autosave to a new sibling file and returns its path; never "
           "overwrites anything and leaves the autosave itself untouched; `path` must be one the "
-          "scan reported."),
+          "scan reported.",
+          &commands::sessions_recover),
       fallible<Unit, std::string, std::optional<std::string>>(
           "sessions_set_name", {"session_id", "name"}, kInline,
           " Sets or clears a session's custom name: empty or whitespace clears it (as null); names "
           "are trimmed and capped. Used by the Sessions tab and by agents through the "
-          "remote-control API."),
+          "remote-control API.",
+          &commands::sessions_set_name),
       fallible<nlohmann::json, std::string, std::string, std::optional<nlohmann::json>>(
           "sessions_bridge_call", {"session_id", "method", "params"}, kAsync,
           " Generic JSON-RPC passthrough into the session's live Houdini through the bridge: "
           "`method` and `params` go straight to the bridge's method catalogue (`admin.ping`, "
           "`scene.*`, `nodes.*`, `parms.*`, `viewport.*`, `apex.*`, `exec.python`, ...) and the "
           "JSON-RPC `result` comes back verbatim. Token-gated and policy-checked by the bridge; "
-          "only sessions this application spawned are addressable."),
+          "only sessions this application spawned are addressable.",
+          &commands::sessions_bridge_call),
       fallible<BridgeExec, std::string, std::string>(
           "sessions_exec_python", {"session_id", "code"}, kAsync,
           " Convenience over `sessions_bridge_call` for `exec.python`: runs Python inside the "
           "session's Houdini and returns captured stdout and stderr with the trailing expression's "
-          "result or the in-Houdini traceback."),
+          "result or the in-Houdini traceback.",
+          &commands::sessions_exec_python),
 
       // Shared-project sync
       fallible<SyncResult, std::string>(

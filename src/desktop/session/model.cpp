@@ -22,7 +22,7 @@ const base::codec::EnumDesc& describe(Tag<SessionState>) {
               {E::BridgeUnavailable, "bridge_unavailable",
                " The process is up but the bridge never came up; informational only."},
               {E::Exited, "exited", " Clean quit (exit code 0)."},
-              {E::Crashed, "crashed", " Abnormal exit (non-zero code, signal, or killed)."},
+              {E::Crashed, "crashed", " Abnormal exit (non-zero code, a signal, or not observed)."},
           },
           "brackenfold_desktop_lib::session::model")
           .documented(" The explicit lifecycle of a session; `activity` is not part of it.");
@@ -51,8 +51,8 @@ const RecordDesc& describe(Tag<ExitInfo>) {
           "ExitInfo",
           {
               field<&R::code>("code").documented(
-                  " Exit code when known; null for a signal or other abnormal end"),
-              field<&R::kind>("kind").documented(" \"clean\", \"crash\" or \"killed\""),
+                  " Exit code when known; null when the exit could not be observed"),
+              field<&R::kind>("kind").documented(" \"clean\", \"crash\" or \"unknown\""),
               field<&R::at>("at").documented(" ISO 8601 UTC"),
           },
           "brackenfold_desktop_lib::session::model")
@@ -70,7 +70,7 @@ const RecordDesc& describe(Tag<Session>) {
               field<&R::launch_nonce>("launchNonce")
                   .documented(" Minted at spawn and echoed by the in-Houdini agent; no secret"),
               field<&R::pid>("pid"),
-              field<&R::exe_path>("exePath").defaulted().documented(
+              field<&R::exe_path>("exePath").defaulted().omit_when_none().documented(
                   " Absolute path of the spawned executable"),
               field<&R::port>("port").documented(" The in-Houdini RPC port the bridge reported"),
               field<&R::state>("state"),
@@ -78,6 +78,7 @@ const RecordDesc& describe(Tag<Session>) {
               field<&R::hip_file>("hipFile"),
               field<&R::custom_name>("customName")
                   .defaulted()
+                  .omit_when_none()
                   .documented(" A label set by the user or an agent; overrides the project name"),
               field<&R::activity>("activity")
                   .documented(" A label for users and agents, never lifecycle state"),
@@ -110,6 +111,18 @@ const RecordDesc& describe(Tag<SessionChangedEvent>) {
 
 std::expected<void, EmitError> emit_session_changed(const webview::AppHandle& app) {
   return emit_typed_event(app, SessionChangedEvent{});
+}
+
+std::string_view session_state_log_name(SessionState state) {
+  switch (state) {
+  case SessionState::Starting: return "Starting";
+  case SessionState::Running: return "Running";
+  case SessionState::Unresponsive: return "Unresponsive";
+  case SessionState::BridgeUnavailable: return "BridgeUnavailable";
+  case SessionState::Exited: return "Exited";
+  case SessionState::Crashed: return "Crashed";
+  }
+  return "Crashed";
 }
 
 } // namespace desktop

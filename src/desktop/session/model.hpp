@@ -6,6 +6,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/codec/descriptor.hpp"
 #include "desktop/utils/typed_events.hpp"
@@ -51,6 +52,14 @@ const base::codec::EnumDesc& describe(base::codec::Tag<SessionSource>);
 const base::codec::RecordDesc& describe(base::codec::Tag<ExitInfo>);
 const base::codec::RecordDesc& describe(base::codec::Tag<Session>);
 const base::codec::RecordDesc& describe(base::codec::Tag<SessionChangedEvent>);
+
+// Whether the state is one a session ends in.
+inline bool is_terminal(SessionState state) {
+  return state == SessionState::Exited || state == SessionState::Crashed;
+}
+
+// The state's name in log lines ("Running", "BridgeUnavailable").
+std::string_view session_state_log_name(SessionState state);
 
 // "session-changed-event", sent directly: the caller gets the send error and drops it.
 std::expected<void, EmitError> emit_session_changed(const webview::AppHandle& app);

@@ -1,4 +1,6 @@
 #include "desktop/shell/run.hpp"
+#include "desktop/commands/project/launch/dev_build_state.hpp"
+#include "desktop/commands/project/launch/dev_launch_gate.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,10 @@
 #include "desktop/commands/window/minimize_to_tray.hpp"
 #include "desktop/commands/window/window_placement.hpp"
 #include "desktop/context/application_context.hpp"
+#include "desktop/session/ipc/pipe_server.hpp"
+#include "desktop/session/reaper.hpp"
+#include "desktop/session/registry.hpp"
+#include "desktop/session/watcher_handles.hpp"
 #include "desktop/shell/context_thread.hpp"
 #include "desktop/shell/deep_link_delivery.hpp"
 #include "desktop/shell/logging.hpp"
@@ -53,6 +59,11 @@ void register_managed_state(webview::Builder& builder, base::runtime::Runtime& r
   builder.manage(commands::auth::OAuthState{});
   builder.manage(MinimizeToTrayFlag{true});
   builder.manage_shared(std::make_shared<RunningScripts>());
+  builder.manage(session::SessionRegistry{});
+  builder.manage(session::WatcherHandles{});
+  // One dev build's events for the console to replay, then the one permit of dev launches.
+  builder.manage_shared(std::make_shared<commands::launch::DevBuildBuffer>());
+  builder.manage_shared(std::make_shared<commands::launch::DevLaunchGate>());
 }
 
 } // namespace
@@ -99,6 +110,11 @@ int run(std::optional<platform::single_instance::ClaimHandles> claim) {
         outcome->placement_saver->stop();
       if (auto* sync = handle.try_state<commands::sync::SyncManager>())
         sync->shutdown();
+      // The session services hold the application; stopped here, they let it go.
+      if (outcome->session_pipe)
+        outcome->session_pipe->stop();
+      outcome->session_pipe.reset();
+      outcome->session_reaper.reset();
       persist_window_placement(handle);
     });
   }

@@ -1,6 +1,7 @@
 #include "desktop/shell/setup.hpp"
 
 #include "base/log/log.hpp"
+#include "base/time/rfc3339.hpp"
 #include "desktop/commands/cropper/cropper_window.hpp"
 #include "desktop/commands/logs/logs_window.hpp"
 #include "desktop/commands/project/claude_plugins/claude_registry.hpp"
@@ -9,6 +10,10 @@
 #include "desktop/commands/window/window_placement.hpp"
 #include "desktop/db/meta.hpp"
 #include "desktop/db/recovery.hpp"
+#include "desktop/session/ipc/pipe_server.hpp"
+#include "desktop/session/packages.hpp"
+#include "desktop/session/reaper.hpp"
+#include "desktop/session/session_context.hpp"
 #include "desktop/shell/cache_reconcile.hpp"
 #include "desktop/shell/deep_link_delivery.hpp"
 #include "desktop/shell/startup_steps.hpp"
@@ -38,6 +43,20 @@ void enable_autostart_on_fresh_install(const webview::AppHandle& app) {
   if (auto stored = db::meta_set(*db, kAutostartInitializedKey, "true"); !stored)
     base::log::warn(kSetupTarget, "Failed to persist autostart_initialized flag: {}",
                     stored.error().message);
+}
+
+// The session pipe server, then the reaper, whose start-up reconciliation re-adopts the
+// sessions that outlived the last run before the stale-staging sweep, which so never removes
+// the staging of a session that is alive.
+void start_session_services(const webview::AppHandle& app, base::runtime::Runtime& runtime,
+                            SetupOutcome& outcome) {
+  const std::string start_time = base::time::now_rfc3339();
+  const session::SessionContext context = session::session_context(app);
+  outcome.session_pipe = session::serve_session_pipe(runtime, context, start_time);
+  outcome.session_reaper = session::run_session_reaper(runtime, context, [context] {
+    if (context.registry)
+      session::clear_stale_session_staging(*context.registry);
+  });
 }
 
 } // namespace
@@ -77,10 +96,8 @@ run_setup(const webview::AppHandle& app, base::runtime::Runtime& runtime, SetupO
   install_logs_close_hides(app);
   install_cropper_window(app);
   install_deep_link_handling(app);
+  start_session_services(app, runtime, outcome);
   // The steps below wait for their subsystems; each becomes one call here, in this order.
-  // Session pipe server: serve_session_pipe on the runtime (a warning when there is no endpoint).
-  // Session reaper: run_session_reaper on the runtime.
-  // Stale session staging: the sessions subsystem's sweep, after the reaper re-adopted sessions.
   // Remote-control API: start_remote_api, which reads `remote_api_enabled` itself.
   // Claude Code plugin: sync_claude_mcp_plugin, its outcome not examined.
   return {};

@@ -19,12 +19,19 @@ namespace desktop {
 class PlacementSaver;
 }
 
+namespace desktop::session {
+class SessionPipeServer;
+class SessionReaper;
+} // namespace desktop::session
+
 namespace desktop::shell {
 
-// What the sequence keeps for the rest of the run: the saver of the main window's placement,
-// which the exit stops.
+// What the sequence keeps for the rest of the run, which the exit stops: the saver of the main
+// window's placement, the session pipe server and the session reaper.
 struct SetupOutcome {
   std::shared_ptr<PlacementSaver> placement_saver;
+  std::shared_ptr<session::SessionPipeServer> session_pipe;
+  std::shared_ptr<session::SessionReaper> session_reaper;
 };
 
 std::expected<void, webview::StartupError>

@@ -187,6 +187,41 @@ std::expected<std::string, std::error_code> receive_all(int fd, std::size_t max_
   }
 }
 
+std::expected<UniqueFd, std::error_code> listen_local_exclusive(const std::filesystem::path& path,
+                                                                int backlog) {
+  UniqueFd folder;
+  auto address = address_of(path, folder);
+  if (!address)
+    return std::unexpected(address.error());
+  struct stat existing {};
+  if (::lstat(path.c_str(), &existing) == 0) {
+    if (!S_ISSOCK(existing.st_mode))
+      return std::unexpected(std::make_error_code(std::errc::file_exists));
+    // A server that answers still owns the name; only a dead socket file is taken over.
+    if (connect_local(path))
+      return std::unexpected(std::make_error_code(std::errc::address_in_use));
+    ::unlink(path.c_str());
+  }
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd)
+    return std::unexpected(last_error());
+  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&*address), sizeof(*address)) != 0)
+    return std::unexpected(last_error());
+  // The folder keeps others out meanwhile; the mode is narrowed before anyone is accepted.
+  if (::chmod(path.c_str(), 0600) != 0 || ::listen(fd.get(), backlog) != 0) {
+    const auto error = last_error();
+    ::unlink(path.c_str());
+    return std::unexpected(error);
+  }
+  return fd;
+}
+
+bool peer_is_current_user(int fd) {
+  ucred peer{};
+  socklen_t length = sizeof(peer);
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::geteuid();
+}
+
 void finish_sending(int fd) {
   ::shutdown(fd, SHUT_WR);
 }

@@ -49,6 +49,17 @@ private:
 
 std::expected<UniqueFd, std::error_code> connect_local(const std::filesystem::path& path);
 
+// A listening socket at `path` for a server that answers many clients. The folder must be
+// one only this user may enter; the socket file is made 0600 and the descriptor is
+// close-on-exec. A socket file that nobody answers on (left by a server that has ended) is
+// replaced; one that a live server answers on is left alone and the call fails with
+// EADDRINUSE; anything else at the path fails with EEXIST.
+std::expected<UniqueFd, std::error_code> listen_local_exclusive(const std::filesystem::path& path,
+                                                                int backlog = 128);
+
+// Whether the peer of a connected local socket runs as this process's user.
+bool peer_is_current_user(int fd);
+
 // Writes all of `data`.
 std::expected<void, std::error_code> send_all(int fd, std::string_view data, Deadline deadline);
 

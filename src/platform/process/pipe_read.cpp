@@ -54,4 +54,14 @@ read_pipe_bounded(int fd, std::optional<std::chrono::steady_clock::time_point> d
   }
 }
 
+std::expected<std::size_t, std::error_code> read_pipe_some(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, size);
+    if (got >= 0)
+      return static_cast<std::size_t>(got);
+    if (errno != EINTR)
+      return std::unexpected(std::error_code(errno, std::generic_category()));
+  }
+}
+
 } // namespace platform

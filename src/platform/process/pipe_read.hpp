@@ -27,4 +27,8 @@ std::expected<BoundedRead, std::error_code>
 read_pipe_bounded(int fd, std::optional<std::chrono::steady_clock::time_point> deadline,
                   std::size_t max_bytes);
 
+// Reads what the pipe holds, waiting for something when it is empty: the bytes read, 0 once
+// every writer closed it. Interrupted reads are retried.
+std::expected<std::size_t, std::error_code> read_pipe_some(int fd, char* buffer, std::size_t size);
+
 } // namespace platform

@@ -29,7 +29,7 @@ struct Dispatch : ::testing::Test {
 
 TEST_F(Dispatch, UnknownAndUnbuiltCommandsAreNotServed) {
   EXPECT_FALSE(call("no_such_command", "{}").has_value());
-  EXPECT_FALSE(call("launch_project", R"({"projectId":"p"})").has_value());
+  EXPECT_FALSE(call("creator_list_packages", "{}").has_value());
   EXPECT_FALSE(call("take_recovery_notice ", "{}").has_value());
 }
 

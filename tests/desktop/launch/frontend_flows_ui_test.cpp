@@ -8,6 +8,7 @@
 #include "fakes/files.hpp"
 #include "fakes/http_server.hpp"
 #include "frame_close.hpp"
+#include "page_steps.hpp"
 #include "program_ui_fixture.hpp"
 
 #include <algorithm>
@@ -17,29 +18,6 @@
 using namespace program_ui;
 
 namespace {
-
-// Waits in the page until `condition` (a JavaScript expression) holds; its value as text, or
-// "timeout".
-std::string wait_until(webview_test::WebDriverSession& session, const std::string& condition) {
-  const auto value =
-      session.run("const t0 = Date.now(); const poll = () => { let v; try { v = (" + condition +
-                  "); } catch (e) { v = undefined; } if (v) done(String(v));"
-                  " else if (Date.now() - t0 > 15000) done('timeout');"
-                  " else setTimeout(poll, 50); }; poll();");
-  return value.is_string() ? value.get<std::string>() : value.dump();
-}
-
-std::string page_shows(const std::string& text) {
-  return "document.body.innerText.includes(" + Json(text).dump() + ") && 'shown'";
-}
-
-// Clicks the first button whose text is `label`, once there is one.
-std::string click_button(webview_test::WebDriverSession& session, const std::string& label) {
-  return wait_until(session, "(() => { const b = [...document.querySelectorAll('button')]"
-                             ".find(b => b.textContent.trim() === " +
-                                 Json(label).dump() +
-                                 " && !b.disabled); if (b) { b.click(); return 'clicked'; } })()");
-}
 
 bool logs_window_visible(webview_test::WebDriverSession& session) {
   return session.invoke("plugin:window|is_visible", {{"label", "logs"}}) == ok(true);

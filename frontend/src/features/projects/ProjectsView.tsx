@@ -1,7 +1,7 @@
 // The Projects tab: the current scope's projects (and, in an organization, its team projects)
 // as cards with search, reordering and deletion; the editor takes the list's place while open.
 import { FolderPlus, Search, Users } from "lucide-react";
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { Button } from "../../components/ui/button";
 import { ConfirmDialog } from "../../components/ui/confirm-dialog";
 import { EmptyState } from "../../components/ui/empty-state";
@@ -27,6 +27,9 @@ import type { EditorTarget } from "./editor/project-form";
 import { buildProjectList, canEditTeam, createRights, orgRoleOf, type ProjectItem } from "./project-list";
 import { ProjectCard } from "./ProjectCard";
 import { ProjectScriptsMenuItems } from "./scripts/ProjectScriptsMenu";
+import { ProjectLaunchControls, useLaunchProgressLine } from "./launch/ProjectLaunchControls";
+import { commands } from "../../lib/bindings";
+import { useEditionsStore } from "../../stores/editions";
 import { SortableGroup } from "./SortableGroup";
 
 type Deleting = { kind: "local"; project: Project } | { kind: "team"; project: TeamProject };
@@ -46,6 +49,15 @@ export function ProjectsView() {
   const orgRole = orgRoleOf(scope, organizations);
   const orgSlug = scope.kind === "organization" ? scope.slug : undefined;
 
+  const [debugBuilds, setDebugBuilds] = useState<Set<string>>(new Set());
+  useEffect(() => {
+    void useEditionsStore.getState().fetchEditions();
+    void useCreatorStore.getState().fetchAllDevPackages();
+    commands
+      .listDebugBuildProjects()
+      .then((ids) => setDebugBuilds(new Set(ids)))
+      .catch((error) => reportUiError("Failed to load dev build profiles", error, { toast: false }));
+  }, []);
   useEffect(() => {
     let cancelPaint: (() => void) | undefined;
     void useProjectsStore
@@ -145,10 +157,10 @@ export function ProjectsView() {
           renderItem={(id, handle) => {
             const project = local.find((i) => i.project.id === id)!.project;
             return (
-              <ProjectCard
+              <LocalProjectCard
                 project={project}
-                canEdit
                 devPackageNames={devLinks[project.id]?.map((link) => link.name)}
+                debugBuild={debugBuilds.has(project.id)}
                 dragHandle={handle}
                 extraMenuItems={<ProjectScriptsMenuItems projectId={project.id} />}
                 onMenuOpen={() => void useScriptsStore.getState().fetchScripts(project.id)}
@@ -256,5 +268,41 @@ export function ProjectsView() {
         onConfirm={() => void confirmDelete()}
       />
     </div>
+  );
+}
+
+function LocalProjectCard({
+  project,
+  devPackageNames,
+  debugBuild,
+  dragHandle,
+  extraMenuItems,
+  onMenuOpen,
+  onEdit,
+  onDelete,
+}: {
+  project: Project;
+  devPackageNames?: string[];
+  debugBuild: boolean;
+  dragHandle: ReactNode;
+  extraMenuItems?: ReactNode;
+  onMenuOpen?: () => void;
+  onEdit: () => void;
+  onDelete: () => void;
+}) {
+  const progress = useLaunchProgressLine(project.id);
+  return (
+    <ProjectCard
+      project={project}
+      canEdit
+      devPackageNames={devPackageNames}
+      dragHandle={dragHandle}
+      extraMenuItems={extraMenuItems}
+      onMenuOpen={onMenuOpen}
+      progress={progress}
+      actions={<ProjectLaunchControls project={project} debugBuild={debugBuild} />}
+      onEdit={onEdit}
+      onDelete={onDelete}
+    />
   );
 }

@@ -8,6 +8,8 @@ import { Tooltip } from "../../components/ui/tooltip";
 import { isNativeHost } from "../../lib/native/host";
 import { formatRelativeTime } from "../../lib/relative-time";
 import { useProjectsStore } from "../../stores/projects";
+import { useTeamsStore } from "../../stores/teams";
+import { progressText } from "../projects/launch/launch-progress";
 import type { Scope } from "../../stores/scope";
 import { useUpdateStore } from "../../stores/update";
 
@@ -39,8 +41,20 @@ function useMinuteTick() {
 function LaunchProgressIndicator() {
   const launch = useProjectsStore((s) => s.activeLaunch);
   const preparation = useProjectsStore((s) => s.activePreparation);
-  const text = launch?.message ?? preparation?.message ?? "Working...";
-  return <Spinner size="sm" label={text} className="min-w-0 truncate" />;
+  const projects = useProjectsStore((s) => s.projects);
+  const allTeamProjects = useTeamsStore((s) => s.allTeamProjects);
+  const teamProjects = useTeamsStore((s) => s.teamProjects);
+  const projectId = launch?.projectId ?? preparation?.projectId;
+  const name =
+    projects.find((p) => p.id === projectId)?.name ??
+    allTeamProjects.find((p) => p.id === projectId)?.name ??
+    teamProjects.find((p) => p.id === projectId)?.name;
+  const text = progressText(name, preparation, launch) ?? "Working...";
+  return (
+    <span title={text} className="min-w-0 truncate" data-testid="launch-progress">
+      <Spinner size="sm" label={text} className="min-w-0 truncate" />
+    </span>
+  );
 }
 
 export function StatusBar({

@@ -6,6 +6,7 @@ import type { MainTab } from "../../stores/navigation";
 import { InstalledView } from "../installed/InstalledView";
 import { ProjectsView } from "../projects/ProjectsView";
 import { TeamsView } from "../teams/TeamsView";
+import { SessionsView } from "../sessions/SessionsView";
 
 const kPlaceholders: Record<MainTab, { icon: typeof Package; title: string }> = {
   projects: { icon: LayoutGrid, title: "Projects" },
@@ -19,6 +20,7 @@ export function TabPanelView({ tab }: { tab: MainTab }) {
   if (tab === "installed") return <InstalledView />;
   if (tab === "projects") return <ProjectsView />;
   if (tab === "teams") return <TeamsView />;
+  if (tab === "sessions") return <SessionsView />;
   const { icon: Icon, title } = kPlaceholders[tab];
   return (
     <EmptyState

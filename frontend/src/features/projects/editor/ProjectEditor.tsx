@@ -30,6 +30,7 @@ import {
   type ProjectFormValues,
 } from "./project-form";
 import { usePackageChecks } from "./use-package-checks";
+import { PackageIssuesWarning } from "../packages/PackageIssuesWarning";
 
 function anyDialogOpen(): boolean {
   return document.querySelector('[role="dialog"],[role="alertdialog"]') !== null;
@@ -196,6 +197,16 @@ export function ProjectEditor({ target, onClose }: { target: EditorTarget; onClo
       </header>
       <div className="min-h-0 flex-1 space-y-8 overflow-y-auto p-6">
         <BasicInfoSection form={form} onTextInput={schedule} />
+        <PackageIssuesWarning
+          issues={checks.issues}
+          projectName={form.watch("name")}
+          isTeam={target.mode === "edit-team"}
+          rows={rows}
+          onApply={(next) => {
+            form.setValue("packageIds", next, { shouldDirty: true });
+            if (target.mode !== "create") void save();
+          }}
+        />
         <PackagesSection
           targetId={targetId}
           houdiniVersion={houdiniVersion}

@@ -77,6 +77,9 @@ const RecordDesc& describe(Tag<DevBuildSnapshot>) {
                                  field<&R::lines>("lines"),
                                  field<&R::outcome>("outcome"),
                                  field<&R::launch_error>("launchError"),
+                                 field<&R::dropped_lines>("droppedLines")
+                                     .as_size()
+                                     .documented(" Oldest lines of this build no longer kept"),
                              },
                              "brackenfold_desktop_lib::commands::project::launch::dev_build")
           .documented(" The current build's events for the console to replay: start, lines, "

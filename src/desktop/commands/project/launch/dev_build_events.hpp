@@ -43,6 +43,8 @@ struct DevBuildSnapshot {
   std::vector<DevBuildLine> lines;
   std::optional<DevBuildOutcome> outcome;
   std::optional<DevBuildLaunchError> launch_error;
+  // Lines of the build no longer kept: the buffer keeps the newest ones.
+  std::uint64_t dropped_lines = 0;
 };
 
 const base::codec::RecordDesc& describe(base::codec::Tag<DevBuildStart>);

@@ -17,6 +17,6 @@ async function outcome(command, args) {
     data: { name: "Shot 12", packageIds: [] },
   });
   const notice = await outcome("take_recovery_notice", {});
-  const unknown = await outcome("launch_project", { projectId: "p1" });
+  const unknown = await outcome("creator_list_packages", {});
   await bridge.invoke("report", { saved, notice, unknown });
 })();

@@ -32,7 +32,7 @@ TEST(DevBuildEventsJson, EveryKeyIsWrittenNullsIncluded) {
             R"({"ran":true,"success":false,"packagesBuilt":1,"failedPackage":"acme/tools",)"
             R"("logPath":"/tmp/build.log","seq":4294967295})");
   EXPECT_EQ(write_compact(DevBuildSnapshot{}),
-            R"({"start":null,"lines":[],"outcome":null,"launchError":null})");
+            R"({"start":null,"lines":[],"outcome":null,"launchError":null,"droppedLines":0})");
   const DevBuildSnapshot replay{
       .start = DevBuildStart{.packages = 2, .profile = "debug", .seq = 7},
       .lines = {DevBuildLine{.stream = "info", .text = "building", .seq = 8}},
@@ -42,7 +42,7 @@ TEST(DevBuildEventsJson, EveryKeyIsWrittenNullsIncluded) {
   EXPECT_EQ(write_compact(replay),
             R"({"start":{"packages":2,"profile":"debug","seq":7},)"
             R"("lines":[{"stream":"info","text":"building","seq":8}],"outcome":null,)"
-            R"("launchError":{"message":"Houdini not found","seq":9}})");
+            R"("launchError":{"message":"Houdini not found","seq":9},"droppedLines":0})");
 }
 
 TEST(PackageScriptsJson, ADescriptionThatIsNoneIsNull) {

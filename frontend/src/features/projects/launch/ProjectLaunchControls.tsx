@@ -1,0 +1,59 @@
+// A personal project's launch buttons and the progress line of its card, from the stores.
+import type { Project } from "../../../lib/bindings";
+import { useCreatorStore } from "../../../stores/creator";
+import { useEditionsStore } from "../../../stores/editions";
+import { useHoudiniStore } from "../../../stores/houdini";
+import { useProjectsStore } from "../../../stores/projects";
+import { isProjectReady } from "../project-list";
+import { LaunchButtons } from "./LaunchButtons";
+import { launchProject, prepareProject, profileProject } from "./use-launch-actions";
+
+export function useDevPackageNames(projectId: string): string[] {
+  const all = useCreatorStore((s) => s.allDevPackages);
+  return all.filter((d) => d.targetId === projectId).map((d) => d.name);
+}
+
+/** The card's second line while this project prepares or launches; none otherwise. */
+export function useLaunchProgressLine(projectId: string): string | undefined {
+  const preparation = useProjectsStore((s) => s.activePreparation);
+  const launch = useProjectsStore((s) => s.activeLaunch);
+  if (preparation?.projectId === projectId) {
+    const percent =
+      preparation.phase === "downloading" && preparation.progress !== undefined
+        ? ` (${Math.round(preparation.progress)}%)`
+        : "";
+    return `${preparation.message}${percent}`;
+  }
+  if (launch?.projectId === projectId) return launch.message;
+  return undefined;
+}
+
+export function ProjectLaunchControls({ project, debugBuild }: { project: Project; debugBuild: boolean }) {
+  const installations = useHoudiniStore((s) => s.installations);
+  const preparation = useProjectsStore((s) => s.activePreparation);
+  const launch = useProjectsStore((s) => s.activeLaunch);
+  const edition = useEditionsStore((s) => s.editions[project.id]);
+  const devNames = useDevPackageNames(project.id);
+  const devCount = project.packageIds.filter((id) => {
+    const at = id.lastIndexOf("@");
+    return devNames.includes(at > 0 && at < id.length - 1 ? id.slice(0, at) : id);
+  }).length;
+  return (
+    <LaunchButtons
+      isReady={isProjectReady(project, installations)}
+      isPreparing={preparation?.projectId === project.id}
+      isLaunching={launch !== null}
+      launchMode={launch?.projectId === project.id ? launch.mode : null}
+      hasDevOverrides={devCount > 0}
+      devCount={devCount}
+      debugBuild={debugBuild}
+      version={project.houdiniVersion}
+      edition={edition ?? "auto"}
+      onSetEdition={(value) => void useEditionsStore.getState().setEdition(project.id, value)}
+      onLaunch={() => void launchProject(project.id, false)}
+      onLaunchDev={() => void launchProject(project.id, true)}
+      onLaunchProfile={(kind) => void profileProject(project.id, kind)}
+      onPrepare={() => void prepareProject(project.id)}
+    />
+  );
+}

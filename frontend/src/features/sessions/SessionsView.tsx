@@ -1,0 +1,63 @@
+// The Sessions tab: every Houdini the native registry follows, listed again on each change.
+import { MonitorPlay, RefreshCw } from "lucide-react";
+import { useEffect } from "react";
+import { Button } from "../../components/ui/button";
+import { cn } from "../../components/ui/cn";
+import { EmptyState } from "../../components/ui/empty-state";
+import { useSessionsStore } from "../../stores/sessions";
+import { SessionRow } from "./SessionRow";
+
+export function SessionsView() {
+  const sessions = useSessionsStore((s) => s.sessions);
+  const isLoading = useSessionsStore((s) => s.isLoading);
+
+  useEffect(() => {
+    const store = useSessionsStore.getState();
+    void store.refresh();
+    let stopped = false;
+    let unlisten: (() => Promise<unknown>) | null = null;
+    store
+      .subscribe()
+      .then((stop) => {
+        if (stopped) void stop();
+        else unlisten = stop;
+      })
+      .catch(() => undefined);
+    return () => {
+      stopped = true;
+      if (unlisten) void unlisten();
+    };
+  }, []);
+
+  return (
+    <div className="mx-auto flex max-w-4xl flex-col gap-4 p-6">
+      <div className="flex items-center justify-between">
+        <p className="text-sm text-muted-foreground">
+          {sessions.length} {sessions.length === 1 ? "session" : "sessions"}
+        </p>
+        <Button
+          variant="outline"
+          size="sm"
+          disabled={isLoading}
+          onClick={() => void useSessionsStore.getState().refresh()}
+        >
+          <RefreshCw className={cn(isLoading && "animate-spin")} />
+          Refresh
+        </Button>
+      </div>
+      {sessions.length === 0 ? (
+        <EmptyState
+          icon={<MonitorPlay className="size-7 text-muted-foreground" aria-hidden="true" />}
+          title="No active Houdini sessions"
+          description="Launch a project to start a tracked session. Externally-launched Houdini can be connected from the Houdini shelf."
+        />
+      ) : (
+        <ul className="flex flex-col gap-3">
+          {sessions.map((session) => (
+            <SessionRow key={session.sessionId} session={session} />
+          ))}
+        </ul>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,142 @@
+// The Sessions tab's rules: titles, ages, console output, the recovery pick, and the store's
+// event-driven refresh and failure reports.
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { FakeBridge, uninstallBridge } from "./fake-bridge";
+import {
+  customNameFromInput,
+  formatBridgeOutput,
+  formatSessionAge,
+  sceneNameFromHip,
+  sessionInfoText,
+  sessionTitles,
+} from "../../src/features/sessions/session-format";
+import { pickRecoveryCandidate, useSessionsStore } from "../../src/stores/sessions";
+import { useToastStore } from "../../src/stores/toast";
+import type { SessionView } from "../../src/lib/bindings";
+
+const session = (over: Partial<SessionView> = {}): SessionView => ({
+  sessionId: "s1",
+  launchNonce: "n",
+  pid: 10,
+  port: 9000,
+  state: "running",
+  projectId: "p",
+  hipFile: null,
+  activity: null,
+  lastHeartbeat: null,
+  source: "spawned",
+  startedAt: "2025-01-01T00:00:00+00:00",
+  exit: null,
+  useDevOverrides: false,
+  projectName: "Forest",
+  ...over,
+});
+
+describe("session texts", () => {
+  test("scene names drop untitled scenes and the scene extension", () => {
+    expect(sceneNameFromHip("/shots/shot_010.hipnc")).toBe("shot_010");
+    expect(sceneNameFromHip("C:\\shots\\Shot.HIPLC")).toBe("Shot");
+    expect(sceneNameFromHip("/tmp/untitled.hip")).toBeNull();
+    expect(sceneNameFromHip("/tmp/Untitled.hip.bak")).toBeNull();
+    expect(sceneNameFromHip("  ")).toBeNull();
+    expect(sceneNameFromHip(null)).toBeNull();
+  });
+
+  test("titles, and which typed names clear the custom name", () => {
+    const titles = sessionTitles(session({ hipFile: "/a/shot_010.hipnc" }));
+    expect(titles.defaultTitle).toBe("Forest (shot_010)");
+    expect(sessionTitles(session({ projectName: null })).shown).toBe("Unknown project");
+    expect(sessionTitles(session({ customName: "Hero" })).shown).toBe("Hero");
+    for (const typed of ["", "   ", "Forest (shot_010)", " Forest "]) expect(customNameFromInput(typed, titles)).toBeNull();
+    expect(customNameFromInput("  pass 2 ", titles)).toBe("pass 2");
+  });
+
+  test("ages", () => {
+    const now = Date.parse("2025-01-02T00:00:00Z");
+    expect(formatSessionAge(null, now)).toBe("—");
+    expect(formatSessionAge("nonsense", now)).toBe("—");
+    expect(formatSessionAge("2025-01-01T23:59:30+00:00", now)).toBe("30s ago");
+    expect(formatSessionAge("2025-01-01T23:58:00+00:00", now)).toBe("2m ago");
+    expect(formatSessionAge("2025-01-01T21:00:00+00:00", now)).toBe("3h ago");
+    expect(formatSessionAge("2024-12-29T00:00:00+00:00", now)).toBe("4d ago");
+    expect(formatSessionAge("2025-01-03T00:00:00+00:00", now)).toBe("0s ago");
+  });
+
+  test("console output", () => {
+    expect(formatBridgeOutput({ stdout: "2\n", stderr: "" })).toBe("2");
+    expect(formatBridgeOutput({ stdout: "", stderr: "", result: null })).toBe("(no output)");
+    expect(formatBridgeOutput({ stdout: "a\n", stderr: "w\n", result: { x: [1, 2] } })).toBe('a\nw\n{"x":[1,2]}');
+    expect(formatBridgeOutput({ stdout: "", stderr: "", result: "text" })).toBe("text");
+    expect(formatBridgeOutput({ stdout: "", stderr: "", error: "E", traceback: "TB\n" })).toBe("TB");
+    expect(formatBridgeOutput({ stdout: "", stderr: "", error: "E" })).toBe("E");
+  });
+
+  test("copied vitals", () => {
+    expect(sessionInfoText({ pid: 1, port: 2 })).toBe("pid 1  port 2");
+    expect(sessionInfoText({ pid: null, port: 2 })).toBe("port 2");
+  });
+
+  test("the recovery pick prefers autosaves and backups", () => {
+    expect(pickRecoveryCandidate([{ kind: "crash" }, { kind: "backup" }])?.kind).toBe("backup");
+    expect(pickRecoveryCandidate([{ kind: "crash", n: 1 }, { kind: "crash", n: 2 }])).toEqual({ kind: "crash", n: 1 });
+    expect(pickRecoveryCandidate([])).toBeUndefined();
+  });
+});
+
+describe("useSessionsStore", () => {
+  let bridge: FakeBridge;
+  beforeEach(() => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    bridge = new FakeBridge().answer("report_frontend_error", null).install();
+    useSessionsStore.setState({ sessions: [], isLoading: false, error: null });
+    useToastStore.setState({ current: null });
+  });
+  afterEach(() => uninstallBridge());
+
+  test("every session-changed-event lists the sessions again", async () => {
+    let listed = [session()];
+    bridge.answer("sessions_list", () => listed);
+    const stop = await useSessionsStore.getState().subscribe();
+    bridge.emit("session-changed-event", null);
+    await vi.waitFor(() => expect(useSessionsStore.getState().sessions).toHaveLength(1));
+    listed = [];
+    bridge.emit("session-changed-event", null);
+    await vi.waitFor(() => expect(useSessionsStore.getState().sessions).toHaveLength(0));
+    await stop();
+    expect(bridge.listenerCount("session-changed-event")).toBe(0);
+  });
+
+  test("a failed foreground refresh keeps the list and only logs", async () => {
+    useSessionsStore.setState({ sessions: [session()] });
+    bridge.reject("sessions_list", { code: "internal_error", message: "down" });
+    await useSessionsStore.getState().refresh();
+    expect(useSessionsStore.getState().sessions).toHaveLength(1);
+    expect(useSessionsStore.getState().error).toBe("down");
+    expect(useToastStore.getState().current).toBeNull();
+  });
+
+  test("actions report their failures with their titles", async () => {
+    bridge.reject("sessions_exec_python", { code: "network_error", message: "Could not reach" });
+    expect(await useSessionsStore.getState().bridgeExec("s1", "print(1)")).toBeUndefined();
+    expect(useToastStore.getState().current?.message).toBe("Houdini bridge call failed");
+    expect(useToastStore.getState().current?.description).toBe("Could not reach");
+
+    bridge.answer("sessions_list_autosaves", []);
+    await useSessionsStore.getState().recover();
+    expect(useToastStore.getState().current?.message).toBe("No autosave found");
+
+    bridge
+      .answer("sessions_list_autosaves", [{ path: "/t/a_bak.hip", modified: "", sizeBytes: 1, kind: "backup" }])
+      .answer("sessions_recover", (args: Record<string, unknown>) => `${String(args.path)}-recovered`);
+    await useSessionsStore.getState().recover();
+    expect(useToastStore.getState().current?.message).toBe("Autosave recovered to a new file");
+    expect(useToastStore.getState().current?.description).toBe("/t/a_bak.hip-recovered");
+
+    bridge.answer("sessions_set_name", null).answer("sessions_list", []);
+    await useSessionsStore.getState().setName("s1", null);
+    expect(bridge.called("sessions_set_name")[0].args).toEqual({ sessionId: "s1", name: null });
+    bridge.answer("sessions_restart", { success: true, processId: 1, error: null, logPath: null, reportPath: null });
+    await useSessionsStore.getState().restart("s1");
+    expect(bridge.called("sessions_restart")[0].args).toEqual({ sessionId: "s1", useDevOverrides: null });
+  });
+});

@@ -1,0 +1,125 @@
+#include "desktop/commands/project/launch/launch_entry.hpp"
+
+#include <fmt/core.h>
+
+#include "base/log/log.hpp"
+#include "desktop/commands/managed_state.hpp"
+#include "desktop/commands/project/launch/dev_build.hpp"
+#include "desktop/commands/project/launch/dev_launch_gate.hpp"
+#include "desktop/commands/project/launch/pipeline.hpp"
+#include "desktop/commands/project/launch/progress.hpp"
+#include "desktop/commands/sessions/session_commands.hpp"
+#include "desktop/db/mod.hpp"
+#include "desktop/db/project_target.hpp"
+#include "desktop/session/session_context.hpp"
+#include "webview/app/app.hpp"
+
+namespace desktop::commands::launch {
+namespace {
+
+// "Dev package build failed{} — see the build console.", naming the package when known.
+AppError failed_build_error(const DevBuildOutcome& outcome) {
+  return AppError{ErrorCode::HoudiniError,
+                  fmt::format("Dev package build failed{} — see the build console.",
+                              outcome.failed_package ? ": " + *outcome.failed_package : "")};
+}
+
+} // namespace
+
+std::expected<LaunchResult, AppError>
+launch_resolved_project(const webview::AppHandle& app, const Project& project, ProjectScope scope,
+                        const LaunchRequest& request, const api::ApiClient& api) {
+  const auto package_count = enabled_package_ids(project).size();
+  base::log::info(kLaunchTarget, "Launching project {} (houdini={}, packages={}, dev_overrides={})",
+                  request.project_id, project.houdini_version, package_count,
+                  request.use_dev_overrides);
+  DevLaunchGate::Permit permit;
+  bool dev_build_ran = false;
+  const DevBuildReporter reporter = dev_build_reporter(&app);
+  if (request.use_dev_overrides) {
+    auto& gate = app.state<DevLaunchGate>();
+    permit = gate.try_acquire();
+    if (!permit.held()) {
+      emit_launch_progress(&app, request.project_id, LaunchPhase::Resolving,
+                           "Waiting for another dev build to finish...");
+      permit = gate.acquire();
+    }
+    auto outcome =
+        build_dev_packages(reporter, request.project_id, get_dev_build_profile(request.project_id));
+    if (!outcome)
+      return std::unexpected(std::move(outcome.error()));
+    if (outcome->ran && !outcome->success)
+      return std::unexpected(failed_build_error(*outcome));
+    dev_build_ran = outcome->ran;
+  }
+  PipelineInputs inputs;
+  inputs.app = &app;
+  inputs.sessions = session::session_context(app);
+  inputs.api = &api;
+  inputs.project_id = request.project_id;
+  inputs.project = project;
+  inputs.scope = scope;
+  inputs.use_dev_overrides = request.use_dev_overrides;
+  inputs.package_count = package_count;
+  inputs.profiler = request.profiler;
+  inputs.hip_file = request.hip_file;
+  auto result = run_launch_pipeline(inputs);
+  if (!result && dev_build_ran)
+    reporter.launch_error(result.error().message);
+  return result;
+}
+
+std::expected<LaunchResult, AppError> launch_project_body(const webview::AppHandle& app,
+                                                          const api::ApiClient& api,
+                                                          const LaunchRequest& request) {
+  std::optional<db::ProjectTarget> target;
+  {
+    auto db = db::open_db();
+    if (!db)
+      return std::unexpected(std::move(db.error()));
+    auto found = db::project_target(*db, request.project_id);
+    if (!found)
+      return std::unexpected(std::move(found.error()));
+    target = std::move(*found);
+  }
+  if (const Project* personal = target->personal())
+    return launch_resolved_project(app, *personal, personal_project_scope(*personal), request, api);
+  emit_launch_progress(&app, request.project_id, LaunchPhase::Syncing, "Checking for updates...");
+  // Team projects launch from the team's refreshed copy with the user's draft over it; that
+  // refresh belongs to the team sync, which this build does not have yet.
+  return std::unexpected(
+      AppError{ErrorCode::InternalError, "Team projects cannot be launched by this build yet"});
+}
+
+std::expected<LaunchResult, AppError> launch_houdini_by_id(const webview::AppHandle& app,
+                                                           const LaunchRequest& request) {
+  return launch_project_body(app, app.state<api::ApiClient>(), request);
+}
+
+std::expected<LaunchResult, AppError> launch_project_command(const CommandContext& context,
+                                                             std::string project_id,
+                                                             std::optional<bool> use_dev_overrides,
+                                                             std::optional<ProfilerSpec> profiler) {
+  auto api = managed_state<api::ApiClient>(context);
+  if (!api)
+    return std::unexpected(std::move(api.error()));
+  LaunchRequest request{std::move(project_id), use_dev_overrides.value_or(false),
+                        std::move(profiler), std::nullopt};
+  return launch_project_body(*context.app, **api, request);
+}
+
+std::expected<LaunchResult, AppError>
+sessions_restart_command(const CommandContext& context, std::string session_id,
+                         std::optional<bool> use_dev_overrides) {
+  return restart_session(
+      context, session_id, use_dev_overrides,
+      [](const CommandContext& context, const std::string& project_id, bool dev,
+         const std::optional<std::string>& hip_file) -> std::expected<LaunchResult, AppError> {
+        if (context.app == nullptr)
+          return std::unexpected(AppError{ErrorCode::InternalError, "No application is running"});
+        return launch_houdini_by_id(*context.app,
+                                    LaunchRequest{project_id, dev, std::nullopt, hip_file});
+      });
+}
+
+} // namespace desktop::commands::launch

@@ -1,0 +1,59 @@
+// The commands of the Sessions tab and of agents: list, kill, focus, name and restart the
+// followed Houdini sessions, call into their bridge, and list and recover autosaves.
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/commands/command_context.hpp"
+#include "desktop/commands/project/launch_types.hpp"
+#include "desktop/commands/sessions/session_view.hpp"
+#include "desktop/session/bridge_exec.hpp"
+#include "desktop/session/recovery_candidate.hpp"
+
+namespace desktop::commands {
+
+// Longest custom name kept, in characters.
+inline constexpr std::size_t kMaxCustomNameChars = 120;
+
+// The custom name to store for what the user typed: trimmed; none when empty or absent; at
+// most 120 characters.
+std::optional<std::string> normalize_custom_name(const std::optional<std::string>& name);
+
+std::expected<std::vector<SessionView>, AppError> sessions_list(const CommandContext& context);
+std::expected<Unit, AppError> sessions_kill(const CommandContext& context, std::string session_id);
+std::expected<Unit, AppError> sessions_focus(const CommandContext& context, std::string session_id);
+std::expected<Unit, AppError> sessions_set_name(const CommandContext& context,
+                                                std::string session_id,
+                                                std::optional<std::string> name);
+std::expected<std::vector<RecoveryCandidate>, AppError>
+sessions_list_autosaves(const CommandContext& context);
+std::expected<std::string, AppError> sessions_recover(const CommandContext& context,
+                                                      std::string path);
+std::expected<nlohmann::json, AppError> sessions_bridge_call(const CommandContext& context,
+                                                             std::string session_id,
+                                                             std::string method,
+                                                             std::optional<nlohmann::json> params);
+std::expected<BridgeExec, AppError> sessions_exec_python(const CommandContext& context,
+                                                         std::string session_id, std::string code);
+
+// The launch entry a restart goes through: project id, dev mode, the scene to reopen.
+using RelaunchProject = std::function<std::expected<LaunchResult, AppError>(
+    const CommandContext& context, const std::string& project_id, bool use_dev_overrides,
+    const std::optional<std::string>& hip_file)>;
+
+// `sessions_restart` over a launch entry: the session's process is ended (when it is still
+// the session's) and its project launched again in the given mode or the session's own,
+// reopening its scene. The old record stays until its exit is recorded.
+std::expected<LaunchResult, AppError> restart_session(const CommandContext& context,
+                                                      const std::string& session_id,
+                                                      std::optional<bool> use_dev_overrides,
+                                                      const RelaunchProject& relaunch);
+
+} // namespace desktop::commands

@@ -1,0 +1,121 @@
+#include "desktop/session/launcher.hpp"
+
+#include <system_error>
+#include <thread>
+
+#include "base/log/log.hpp"
+#include "base/time/rfc3339.hpp"
+#include "desktop/session/persist.hpp"
+#include "desktop/session/session_changes.hpp"
+#include "platform/host.hpp"
+#include "platform/os_error.hpp"
+#include "platform/thread_name.hpp"
+
+namespace desktop::session {
+namespace {
+
+constexpr std::string_view kTarget = "brackenfold_desktop_lib::session::launcher";
+
+// The access-denied error of a start refused by the job object.
+constexpr int kAccessDenied = 5;
+
+// The path the process list will show for the executable: links and ".." resolved.
+std::string resolved_exe_path(const std::filesystem::path& exe_path) {
+  std::error_code error;
+  auto canonical = std::filesystem::canonical(exe_path, error);
+  return (error ? exe_path : canonical).string();
+}
+
+void watch_session_exit(const SessionContext& context, const std::string& session_id,
+                        std::uint32_t pid, platform::Child child) {
+  auto outcome = child.wait();
+  if (!outcome)
+    base::log::warn(kTarget, "Session {}: wait() failed: {}", session_id,
+                    platform::os_error_text(outcome.error()));
+  auto [state, exit] = classify_exit(outcome, base::time::now_rfc3339());
+  if (context.registry) {
+    context.registry->update_session(session_id, [&, state = state, exit = exit](Session& session) {
+      record_session_exit(session, state, exit);
+    });
+    context.registry->update_session(session_id, [](Session& session) { session.owned = false; });
+    persist_sessions_snapshot(*context.registry);
+  }
+  if (context.watchers)
+    context.watchers->remove_watcher_handle(session_id);
+  context.announce();
+  base::log::info(kTarget, "Session {}: process {} ended ({})", session_id, pid,
+                  session_state_log_name(state));
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, std::string>>
+session_env_vars(const SessionCredentials& credentials, std::string_view endpoint) {
+  return {
+      {"BF_SESSION_ENDPOINT", std::string(endpoint)},
+      {"BF_SESSION_ID", credentials.session_id},
+      {"BF_SESSION_TOKEN", credentials.token},
+      {"BF_SESSION_NONCE", credentials.launch_nonce},
+  };
+}
+
+std::expected<platform::Child, platform::SpawnError>
+spawn_with_breakaway_retry(const DetachedSpawnAttempt& attempt, bool breakaway_applies) {
+  auto first = attempt(breakaway_applies);
+  if (first || !breakaway_applies || first.error().os_error != kAccessDenied)
+    return first;
+  base::log::warn(kTarget,
+                  "Spawn was denied with the job breakaway flag ({}) — this app instance is inside "
+                  "a Job object that forbids breakaway (typically an installer auto-start). "
+                  "Retrying without it; the session will not outlive the app if that job is "
+                  "kill-on-close.",
+                  first.error().message());
+  return attempt(false);
+}
+
+std::expected<platform::Child, platform::SpawnError>
+spawn_detached_process(platform::SpawnOptions command) {
+  command.new_session = true;
+  command.in = platform::Stdio::null();
+  // Job objects exist on Windows hosts only; here a process group of its own is all it takes.
+  const bool breakaway_applies = platform::host().os == platform::OsFamily::Windows;
+  return spawn_with_breakaway_retry([&command](bool) { return platform::spawn(command); },
+                                    breakaway_applies);
+}
+
+std::pair<SessionState, ExitInfo>
+classify_exit(const std::expected<platform::ExitStatus, std::error_code>& outcome, std::string at) {
+  if (!outcome)
+    return {SessionState::Crashed, ExitInfo{std::nullopt, "unknown", std::move(at)}};
+  if (outcome->code == 0)
+    return {SessionState::Exited, ExitInfo{0, "clean", std::move(at)}};
+  return {SessionState::Crashed,
+          ExitInfo{static_cast<std::int32_t>(outcome->code), "crash", std::move(at)}};
+}
+
+void track_spawned_session(const SessionContext& context, const std::string& session_id,
+                           std::uint32_t pid, const std::filesystem::path& exe_path,
+                           platform::Child child) {
+  if (context.registry) {
+    const std::string exe = resolved_exe_path(exe_path);
+    context.registry->update_session(session_id, [&](Session& session) {
+      session.pid = pid;
+      session.exe_path = exe;
+    });
+    context.registry->update_session(session_id, [](Session& session) { session.owned = true; });
+  }
+  try {
+    std::thread([context, session_id, pid, child = std::move(child)]() mutable {
+      platform::set_current_thread_name("bf-session-wait-" + std::to_string(pid));
+      watch_session_exit(context, session_id, pid, std::move(child));
+    }).detach();
+  } catch (const std::system_error& error) {
+    base::log::warn(kTarget, "Session {}: could not spawn wait thread: {}", session_id,
+                    error.what());
+    // Without a wait thread the reaper's process check is the only one left to see the end.
+    if (context.registry)
+      context.registry->update_session(session_id, [](Session& session) { session.owned = false; });
+  }
+}
+
+} // namespace desktop::session

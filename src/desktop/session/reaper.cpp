@@ -1,0 +1,153 @@
+#include "desktop/session/reaper.hpp"
+
+#include <memory>
+#include <optional>
+
+#include "base/log/log.hpp"
+#include "base/runtime/runtime.hpp"
+#include "base/runtime/timer.hpp"
+#include "desktop/session/persist.hpp"
+#include "desktop/session/session_changes.hpp"
+
+namespace desktop::session {
+namespace {
+
+constexpr std::string_view kTarget = "brackenfold_desktop_lib::session::reaper";
+
+// Whole seconds from `stamp` to `now`, cut toward zero; none when the stamp does not parse.
+std::optional<std::chrono::seconds> age_of(const std::optional<std::string>& stamp,
+                                           base::time::TimePoint now) {
+  if (!stamp)
+    return std::nullopt;
+  auto at = base::time::parse_rfc3339(*stamp);
+  if (!at)
+    return std::nullopt;
+  return std::chrono::duration_cast<std::chrono::seconds>(now - *at);
+}
+
+// The timer loop: a pass every interval while its owner keeps it.
+struct ReaperLoop final : SessionReaper, std::enable_shared_from_this<ReaperLoop> {
+  ReaperLoop(base::runtime::Runtime& runtime, SessionContext context)
+      : timer(runtime), context(std::move(context)) {}
+
+  void schedule() {
+    timer.start(kReaperInterval, [weak = weak_from_this()] {
+      if (auto self = weak.lock()) {
+        run_reaper_pass(self->context, base::time::clock().now());
+        self->schedule();
+      }
+    });
+  }
+
+  base::runtime::Timer timer;
+  SessionContext context;
+};
+
+} // namespace
+
+std::size_t reconcile_sessions_at_start(const SessionContext& context) {
+  if (!context.registry)
+    return 0;
+  std::vector<Session> stored = load_sessions_snapshot();
+  if (stored.empty())
+    return 0;
+  const ProcessTable table = process_table_for(stored);
+  std::vector<Session> kept;
+  for (auto& session : stored) {
+    if (classify_session_process(session, table) != ProcessMatch::Ours)
+      continue;
+    session.token.clear();
+    session.source = SessionSource::Adopted;
+    session.state = SessionState::Unresponsive;
+    session.owned = false;
+    kept.push_back(std::move(session));
+  }
+  const std::size_t count = kept.size();
+  context.registry->restore_sessions(std::move(kept));
+  if (count > 0)
+    base::log::info(kTarget, "Session reconcile: re-adopted {} live session(s) from disk", count);
+  persist_sessions_snapshot(*context.registry);
+  return count;
+}
+
+ReaperAction reaper_decision(const Session& session, bool owned, ProcessMatch process,
+                             base::time::TimePoint now) {
+  const auto heartbeat_age = age_of(session.last_heartbeat, now);
+  const bool silent =
+      session.state == SessionState::Running && heartbeat_age && *heartbeat_age > kHeartbeatWindow;
+  // A wait thread owns the end of its session, not the freshness of its bridge: a spawned
+  // Houdini whose bridge stopped answering is unresponsive like any other.
+  if (owned)
+    return silent ? ReaperAction::MarkUnresponsive : ReaperAction::None;
+  if (is_terminal(session.state))
+    return ReaperAction::Remove;
+  if (session.pid) {
+    switch (process) {
+    case ProcessMatch::Absent: return ReaperAction::MarkExited;
+    case ProcessMatch::Recycled: return ReaperAction::Remove;
+    case ProcessMatch::Ours: return silent ? ReaperAction::MarkUnresponsive : ReaperAction::None;
+    }
+  }
+  const auto age = age_of(session.started_at, now);
+  if (session.state == SessionState::Starting && age && *age > kStartupLimit)
+    return ReaperAction::Remove;
+  return ReaperAction::None;
+}
+
+bool run_reaper_pass(const SessionContext& context, base::time::TimePoint now) {
+  if (!context.registry)
+    return false;
+  const SessionRegistry& registry = *context.registry;
+  const std::vector<Session> sessions = registry.snapshot_sessions();
+  const ProcessTable table = process_table_for(sessions);
+  const std::string now_text = base::time::format_rfc3339(now);
+  bool changed = false;
+  for (const auto& session : sessions) {
+    const bool owned = registry.is_session_owned(session.session_id);
+    switch (reaper_decision(session, owned, classify_session_process(session, table), now)) {
+    case ReaperAction::None: break;
+    case ReaperAction::Remove:
+      registry.remove_session(session.session_id);
+      changed = true;
+      break;
+    case ReaperAction::MarkExited:
+      registry.update_session(session.session_id, [&](Session& record) {
+        record_session_exit(record, SessionState::Exited,
+                            ExitInfo{std::nullopt, "unknown", now_text});
+      });
+      changed = true;
+      break;
+    case ReaperAction::MarkUnresponsive:
+      registry.update_session(session.session_id,
+                              [](Session& record) { record.state = SessionState::Unresponsive; });
+      changed = true;
+      break;
+    }
+  }
+  if (changed) {
+    persist_sessions_snapshot(registry);
+    context.announce();
+  }
+  return changed;
+}
+
+std::shared_ptr<SessionReaper> run_session_reaper(base::runtime::Runtime& runtime,
+                                                  SessionContext context,
+                                                  std::function<void()> after_reconcile) {
+  auto loop = std::make_shared<ReaperLoop>(runtime, std::move(context));
+  // The first tick fires at once, after the reconciliation.
+  runtime.post(
+      [weak = std::weak_ptr<ReaperLoop>(loop), after_reconcile = std::move(after_reconcile)] {
+        auto self = weak.lock();
+        if (!self)
+          return;
+        reconcile_sessions_at_start(self->context);
+        if (after_reconcile)
+          after_reconcile();
+        run_reaper_pass(self->context, base::time::clock().now());
+        self->schedule();
+      });
+  return loop;
+}
+
+} // namespace desktop::session

@@ -1,0 +1,92 @@
+// A restart of the application while a Houdini it launched runs on: the new run re-adopts it
+// from sessions.json, its staging survives the sweep, and its bridge stays closed to the new
+// run, which holds no token for it.
+#include "desktop/session/bridge_client.hpp"
+#include "desktop/session/packages.hpp"
+#include "desktop/session/persist.hpp"
+#include "desktop/session/reaper.hpp"
+#include "fakes/capturing_log.hpp"
+#include "session_fixture.hpp"
+
+#include <fstream>
+
+namespace session_test {
+namespace {
+
+namespace fs = std::filesystem;
+using desktop::SessionSource;
+using desktop::SessionState;
+
+using Restart = SessionFixture;
+
+TEST_F(Restart, ReAdoptsTheLiveFakeKeepsItsStagingAndGivesItNoToken) {
+  serve();
+  const auto fake = spawn_fake();
+  ASSERT_TRUE(eventually([&] {
+    auto record = session(fake.ids.session_id);
+    return record && record->state == SessionState::Running;
+  }));
+  // The file as the last run left it, with a session whose process is long gone.
+  auto stored = registry().snapshot_sessions();
+  desktop::Session dead = stored[0];
+  dead.session_id = "dead-session";
+  dead.pid = 999999;
+  stored.push_back(dead);
+  desktop::session::SessionRegistry last_run;
+  last_run.restore_sessions(stored);
+  desktop::session::persist_sessions_snapshot(last_run);
+
+  const fs::path staging = home_.path() / ".brackenfold/session-staging";
+  fs::create_directories(staging / fake.ids.session_id / "packages");
+  fs::create_directories(staging / "dead-session");
+  fs::create_directories(staging / "never-a-session");
+  std::ofstream(staging / "stray.txt") << "x";
+
+  // The new run: a registry of its own, reconciled before the sweep.
+  desktop::session::SessionContext next;
+  next.registry = desktop::session::SessionRegistry{};
+  fakes::CapturingLog log;
+  EXPECT_EQ(desktop::session::reconcile_sessions_at_start(next), 1u);
+  desktop::session::clear_stale_session_staging(*next.registry);
+
+  const auto infos =
+      log.messages(base::log::Level::Info, "brackenfold_desktop_lib::session::reaper");
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos[0], "Session reconcile: re-adopted 1 live session(s) from disk");
+  auto adopted = next.registry->get_session(fake.ids.session_id);
+  ASSERT_TRUE(adopted);
+  EXPECT_EQ(adopted->source, SessionSource::Adopted);
+  EXPECT_EQ(adopted->state, SessionState::Unresponsive);
+  EXPECT_TRUE(adopted->token.empty());
+  EXPECT_EQ(desktop::session::load_sessions_snapshot().size(), 1u) << "rewritten without the dead";
+
+  EXPECT_TRUE(fs::exists(staging / fake.ids.session_id)) << "a live session's staging stays";
+  EXPECT_FALSE(fs::exists(staging / "dead-session"));
+  EXPECT_FALSE(fs::exists(staging / "never-a-session"));
+  EXPECT_TRUE(fs::exists(staging / "stray.txt")) << "only folders are staging";
+  const auto warnings =
+      log.messages(base::log::Level::Warn, "brackenfold_desktop_lib::session::packages");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].rfind("Failed to remove stale session staging dir " +
+                                  (staging / "stray.txt").string() + ": ",
+                              0),
+            0u);
+
+  auto call = desktop::session::bridge_exec_python(*next.registry, fake.ids.session_id, "1");
+  ASSERT_FALSE(call.has_value());
+  EXPECT_EQ(call.error().message,
+            "Session has no capability token — bridge RPC is only available for sessions "
+            "Brackenfold spawned (not restored or externally-connected ones)");
+}
+
+TEST_F(Restart, AnEmptyFileIsLeftAsItIs) {
+  const fs::path file = home_.path() / ".brackenfold/sessions.json";
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << "[]";
+  const auto before = fs::last_write_time(file);
+  EXPECT_EQ(desktop::session::reconcile_sessions_at_start(context_), 0u);
+  EXPECT_EQ(fs::last_write_time(file), before);
+}
+
+} // namespace
+} // namespace session_test

@@ -1,0 +1,177 @@
+// A fake Houdini started through the session layer: it checks in, its bridge is called, its
+// end is recorded by the wait thread, and the reaper follows it.
+#include "base/time/rfc3339.hpp"
+#include "desktop/session/bridge_client.hpp"
+#include "desktop/session/persist.hpp"
+#include "desktop/session/reaper.hpp"
+#include "fakes/capturing_log.hpp"
+#include "session_fixture.hpp"
+
+#include <csignal>
+
+namespace session_test {
+namespace {
+
+namespace fs = std::filesystem;
+using desktop::SessionSource;
+using desktop::SessionState;
+
+// A clock the test moves by hand, read from any thread.
+class HandClock final : public base::time::Clock {
+public:
+  explicit HandClock(base::time::TimePoint at) : at_(at.time_since_epoch().count()) {}
+  base::time::TimePoint now() const override {
+    return base::time::TimePoint(std::chrono::nanoseconds(at_.load()));
+  }
+
+private:
+  std::atomic<std::int64_t> at_;
+};
+
+class SpawnedSession : public SessionFixture {
+protected:
+  void SetUp() override {
+    SessionFixture::SetUp();
+    serve();
+  }
+
+  // Waits until the session is running with its port, the bridge's check-in.
+  bool running(const std::string& id) {
+    return eventually(
+        [&] {
+          auto record = session(id);
+          return record && record->state == SessionState::Running && record->port;
+        },
+        2s);
+  }
+
+  std::optional<desktop::Session> ended(const std::string& id) {
+    std::optional<desktop::Session> record;
+    eventually([&] {
+      record = session(id);
+      return record && record->exit && !registry().is_session_owned(id);
+    });
+    return record;
+  }
+};
+
+TEST_F(SpawnedSession, ChecksInRunsPythonAndEndsClean) {
+  const auto fake = spawn_fake();
+  ASSERT_TRUE(running(fake.ids.session_id)) << "running within 2 s with its port";
+  auto record = session(fake.ids.session_id);
+  EXPECT_EQ(record->pid, static_cast<std::uint32_t>(fake.pid));
+  EXPECT_EQ(record->exe_path, fs::canonical(install_.houdini()).string());
+  EXPECT_EQ(record->hip_file, "/scenes/shot_010.hipnc");
+  EXPECT_TRUE(registry().is_session_owned(fake.ids.session_id));
+
+  auto report = fakes::fake_houdini_report(reports_, fake.pid);
+  ASSERT_TRUE(report);
+  EXPECT_EQ((*report)["env"]["BF_SESSION_ID"], fake.ids.session_id);
+  EXPECT_EQ((*report)["env"]["BF_SESSION_NONCE"], fake.ids.launch_nonce);
+  EXPECT_EQ((*report)["env"]["BF_SESSION_ENDPOINT"], endpoint_);
+
+  auto printed =
+      desktop::session::bridge_exec_python(registry(), fake.ids.session_id, "print(1+1)");
+  ASSERT_TRUE(printed.has_value()) << printed.error().message;
+  EXPECT_EQ(printed->stdout_text, "2\n");
+  auto raised = desktop::session::bridge_exec_python(registry(), fake.ids.session_id,
+                                                     "x = 1\nraise ValueError('nope')");
+  ASSERT_TRUE(raised.has_value());
+  EXPECT_EQ(raised->error, "ValueError: nope");
+  EXPECT_NE(raised->traceback->find("Traceback"), std::string::npos);
+  EXPECT_FALSE(raised->result);
+  auto value = desktop::session::bridge_call(registry(), fake.ids.session_id, "exec.python",
+                                             Json{{"code", "{'a': [1, 2]}"}});
+  ASSERT_TRUE(value.has_value());
+  EXPECT_EQ((*value)["result"], Json::parse(R"({"a":[1,2]})"));
+  auto unknown = desktop::session::bridge_call(registry(), fake.ids.session_id, "nodes.nope", {});
+  ASSERT_FALSE(unknown.has_value());
+  EXPECT_EQ(unknown.error().code, desktop::ErrorCode::ValidationError);
+  EXPECT_EQ(unknown.error().message, "Method not found: nodes.nope");
+
+  ASSERT_TRUE(desktop::session::bridge_call(registry(), fake.ids.session_id, "fake.exit",
+                                            Json{{"code", 0}}));
+  auto exited = ended(fake.ids.session_id);
+  ASSERT_TRUE(exited);
+  EXPECT_EQ(exited->state, SessionState::Exited);
+  EXPECT_EQ(exited->exit->kind, "clean");
+  EXPECT_EQ(exited->exit->code, 0);
+  auto gone = desktop::session::bridge_call(registry(), fake.ids.session_id, "admin.ping", {});
+  ASSERT_FALSE(gone.has_value());
+  EXPECT_EQ(gone.error().message,
+            "Session has exited; the in-Houdini bridge is no longer reachable");
+  EXPECT_EQ(desktop::session::load_sessions_snapshot()[0].state, SessionState::Exited)
+      << "the wait thread wrote the snapshot";
+}
+
+TEST_F(SpawnedSession, ACrashIsRecordedWithItsCodeAndTheReaperDropsTheRecord) {
+  struct Case {
+    std::string exit;
+    int code;
+  };
+  const Case cases[] = {{"code:3", 3}, {"segfault", -SIGSEGV}};
+  for (const auto& c : cases) {
+    const auto fake = spawn_fake({{"FAKE_HOUDINI_EXIT", c.exit}});
+    auto record = ended(fake.ids.session_id);
+    ASSERT_TRUE(record) << c.exit;
+    EXPECT_EQ(record->state, SessionState::Crashed) << c.exit;
+    EXPECT_EQ(record->exit->kind, "crash");
+    EXPECT_EQ(record->exit->code, c.code);
+  }
+  // The reaper, running on its own, drops finished records on its next pass.
+  fakes::CapturingLog log;
+  auto reaper = desktop::session::run_session_reaper(*runtime_, context_);
+  EXPECT_TRUE(eventually([&] { return registry().snapshot_sessions().empty(); }, 7s))
+      << "records gone within about one pass";
+}
+
+TEST_F(SpawnedSession, BridgeFailuresComeBackWithTheirTexts) {
+  struct Case {
+    std::string mode;
+    desktop::ErrorCode code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"401", desktop::ErrorCode::ValidationError,
+       "Bridge rejected the session token (401 unauthorized) — token mismatch"},
+      {"500", desktop::ErrorCode::NetworkError, "Bridge HTTP 500: bridge exploded"},
+      {"nonjson", desktop::ErrorCode::InternalError, "bridge returned non-JSON (HTTP 200): "},
+  };
+  for (const auto& c : cases) {
+    const auto fake = spawn_fake({{"FAKE_HOUDINI_BRIDGE", c.mode}});
+    ASSERT_TRUE(running(fake.ids.session_id)) << c.mode;
+    auto result = desktop::session::bridge_exec_python(registry(), fake.ids.session_id, "print(1)");
+    ASSERT_FALSE(result.has_value()) << c.mode;
+    EXPECT_EQ(result.error().code, c.code) << c.mode;
+    EXPECT_EQ(result.error().message.rfind(c.message, 0), 0u) << result.error().message;
+  }
+  // No bridge at all: checked in without a port.
+  const auto off = spawn_fake({{"FAKE_HOUDINI_BRIDGE", "off"}});
+  ASSERT_TRUE(eventually([&] {
+    auto record = session(off.ids.session_id);
+    return record && record->state == SessionState::Running;
+  }));
+  auto result = desktop::session::bridge_call(registry(), off.ids.session_id, "admin.ping", {});
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().message,
+            "The in-Houdini bridge has not reported its RPC port yet for this session");
+}
+
+TEST_F(SpawnedSession, ASilentBridgeBecomesUnresponsiveOnlyPastTheHeartbeatWindow) {
+  const auto start = base::time::parse_rfc3339("2030-01-01T00:00:00+00:00").value();
+  HandClock clock(start);
+  base::time::set_clock_for_testing(&clock);
+  const auto fake = spawn_fake({{"FAKE_HOUDINI_HEARTBEAT_MS", "0"}}, std::nullopt);
+  ASSERT_TRUE(running(fake.ids.session_id));
+  EXPECT_EQ(session(fake.ids.session_id)->last_heartbeat, "2030-01-01T00:00:00+00:00");
+
+  EXPECT_TRUE(registry().is_session_owned(fake.ids.session_id));
+  EXPECT_FALSE(desktop::session::run_reaper_pass(context_, start + 30'900ms));
+  EXPECT_EQ(session(fake.ids.session_id)->state, SessionState::Running);
+  EXPECT_TRUE(desktop::session::run_reaper_pass(context_, start + 31s));
+  EXPECT_EQ(session(fake.ids.session_id)->state, SessionState::Unresponsive);
+  base::time::set_clock_for_testing(nullptr);
+}
+
+} // namespace
+} // namespace session_test
