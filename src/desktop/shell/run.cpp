@@ -11,10 +11,12 @@
 #include "desktop/bindings/dispatch.hpp"
 #include "desktop/commands/auth/oauth_state.hpp"
 #include "desktop/commands/package_scripts/running_scripts.hpp"
+#include "desktop/commands/settings/remote_api_control.hpp"
 #include "desktop/commands/sidefx/download_manager.hpp"
 #include "desktop/commands/window/minimize_to_tray.hpp"
 #include "desktop/commands/window/window_placement.hpp"
 #include "desktop/context/application_context.hpp"
+#include "desktop/remote_api/server.hpp"
 #include "desktop/shell/context_thread.hpp"
 #include "desktop/shell/deep_link_delivery.hpp"
 #include "desktop/shell/logging.hpp"
@@ -42,13 +44,18 @@ bool automation_requested() {
 }
 
 // The managed state objects, each with its value at start, in the order of the run sequence.
-void register_managed_state(webview::Builder& builder) {
+void register_managed_state(webview::Builder& builder,
+                            const std::shared_ptr<base::runtime::Runtime>& runtime) {
   // The one HTTP client of every cloud call: 30 s to connect, 60 s for a whole request.
   builder.manage_shared(std::make_shared<api::ApiClient>());
   builder.manage_shared(std::make_shared<commands::SideFxDownloadManager>());
   builder.manage(commands::auth::OAuthState{});
   builder.manage(MinimizeToTrayFlag{true});
   builder.manage_shared(std::make_shared<RunningScripts>());
+  builder.manage_shared(std::make_shared<commands::RemoteApiControl>(
+      [runtime](const webview::AppHandle& app, std::uint16_t port) {
+        return remote_api::remote_api_server(app, *runtime, port);
+      }));
 }
 
 } // namespace
@@ -68,7 +75,7 @@ int run(std::optional<platform::single_instance::ClaimHandles> claim) {
   runtime_options.task_threads = kTaskThreads;
   auto runtime = std::make_shared<base::runtime::Runtime>(runtime_options);
   builder.executor(std::make_shared<webview::RuntimeExecutor>(runtime));
-  register_managed_state(builder);
+  register_managed_state(builder, runtime);
 
   builder.invoke_handler(bindings::invoke_handler());
   auto outcome = std::make_shared<SetupOutcome>();

@@ -1,10 +1,12 @@
 #include "desktop/shell/setup.hpp"
 
 #include "base/log/log.hpp"
+#include "desktop/commands/claude_mcp/mcp_plugin.hpp"
 #include "desktop/commands/cropper/cropper_window.hpp"
 #include "desktop/commands/logs/logs_window.hpp"
 #include "desktop/commands/project/claude_plugins/claude_registry.hpp"
 #include "desktop/commands/settings/autostart.hpp"
+#include "desktop/commands/settings/remote_api_control.hpp"
 #include "desktop/commands/window/minimize_to_tray.hpp"
 #include "desktop/commands/window/window_placement.hpp"
 #include "desktop/db/meta.hpp"
@@ -81,8 +83,8 @@ run_setup(const webview::AppHandle& app, base::runtime::Runtime& runtime, SetupO
   // Session pipe server: serve_session_pipe on the runtime (a warning when there is no endpoint).
   // Session reaper: run_session_reaper on the runtime.
   // Stale session staging: the sessions subsystem's sweep, after the reaper re-adopted sessions.
-  // Remote-control API: start_remote_api, which reads `remote_api_enabled` itself.
-  // Claude Code plugin: sync_claude_mcp_plugin, its outcome not examined.
+  commands::start_remote_api(app);
+  commands::sync_claude_mcp_plugin();
   return {};
 }
 
