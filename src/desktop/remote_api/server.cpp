@@ -1,5 +1,6 @@
 #include "desktop/remote_api/server.hpp"
 
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -31,6 +32,9 @@ using tcp = asio::ip::tcp;
 
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::remote_api::server";
 constexpr int kBacklog = 128;
+constexpr auto kDrainTime = std::chrono::seconds(5);
+constexpr std::size_t kDrainChunk = 64 * 1024;
+constexpr std::size_t kDrainLimit = 2 * kBodyLimit;
 
 std::optional<std::string_view> header(const http::request_header<>& request, http::field name) {
   const auto it = request.find(name);
@@ -264,6 +268,27 @@ private:
         });
   }
 
+  // Closing with a request body still arriving would reset the connection and could lose the
+  // answer just sent: stop sending, then read and drop what the client still sends, for a
+  // bounded time and amount.
+  void drain_then_close() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    stream_.expires_after(kDrainTime);
+    drain_buffer_.resize(kDrainChunk);
+    drain();
+  }
+
+  void drain() {
+    stream_.async_read_some(asio::buffer(drain_buffer_),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                              self->drained_ += n;
+                              if (ec || self->drained_ > kDrainLimit)
+                                return self->close();
+                              self->drain();
+                            });
+  }
+
   void close() {
     if (closed_)
       return;
@@ -282,6 +307,8 @@ private:
   std::optional<std::string> content_type_;
   bool busy_ = false;
   bool closed_ = false;
+  std::vector<char> drain_buffer_;
+  std::size_t drained_ = 0;
 };
 
 void Server::accept() {

@@ -52,9 +52,14 @@ void register_managed_state(webview::Builder& builder,
   builder.manage(commands::auth::OAuthState{});
   builder.manage(MinimizeToTrayFlag{true});
   builder.manage_shared(std::make_shared<RunningScripts>());
+  // The runtime outlives the application; the control must not keep it alive.
   builder.manage_shared(std::make_shared<commands::RemoteApiControl>(
-      [runtime](const webview::AppHandle& app, std::uint16_t port) {
-        return remote_api::remote_api_server(app, *runtime, port);
+      [runtime = std::weak_ptr(runtime)](const webview::AppHandle& app, std::uint16_t port)
+          -> std::expected<std::shared_ptr<commands::RemoteApiServerHandle>, std::string> {
+        auto alive = runtime.lock();
+        if (!alive)
+          return std::unexpected(std::string("the runtime has ended"));
+        return remote_api::remote_api_server(app, *alive, port);
       }));
 }
 
@@ -98,6 +103,8 @@ int run(std::optional<platform::single_instance::ClaimHandles> claim) {
     code = app->run([outcome](const webview::AppHandle& handle, webview::RunEvent event) {
       if (event != webview::RunEvent::Exit)
         return;
+      // The server holds the application: let it go so that the exit frees both.
+      commands::stop_remote_api(handle);
       if (outcome->placement_saver)
         outcome->placement_saver->stop();
       persist_window_placement(handle);
