@@ -262,8 +262,10 @@ private:
     http::async_write(
         stream_, *response,
         [self = shared_from_this(), response, keep](beast::error_code ec, std::size_t) {
-          if (ec || !keep)
+          if (ec)
             return self->close();
+          if (!keep)
+            return self->parser_->is_done() ? self->close() : self->drain_then_close();
           self->read_header();
         });
   }
