@@ -8,3 +8,6 @@ export const websiteDomain: string = new URL(websiteUrl).host;
 export function websitePage(path: string): string {
   return new URL(path, websiteUrl).toString();
 }
+
+/** The documentation site. */
+export const docsUrl: string = (import.meta.env.VITE_BF_DOCS_URL as string | undefined) ?? websitePage("/docs");

@@ -158,7 +158,14 @@ describe("main window", () => {
 
   test("settings dialog: the tab list beside the content, at its width or the window's", async () => {
     const { page, errors, close } = await openPage(browser, origin, {
-      responses: { ...signedIn, "plugin:updater|check": { ok: null }, update_self_supported: { ok: true } },
+      responses: {
+        ...signedIn,
+        "plugin:updater|check": { ok: null },
+        update_self_supported: { ok: true },
+        get_remote_api_config: {
+          ok: { enabled: true, port: 18925, running: true, token: "0".repeat(64), baseUrl: "http://127.0.0.1:18925" },
+        },
+      },
     });
     await page.getByTestId("user-display-name").waitFor();
     for (const [width, expected] of [

@@ -39,4 +39,15 @@ std::string sidefx_launcher_cli() {
   return setting(platform::host().sidefx_launcher_cli, kSidefxLauncherCliVariable);
 }
 
+std::uint16_t remote_api_port(std::uint16_t fixed) {
+  const std::string text = setting(std::to_string(fixed), kRemoteApiPortVariable);
+  unsigned long port = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9' || port > 65535)
+      return fixed;
+    port = port * 10 + static_cast<unsigned long>(c - '0');
+  }
+  return port >= 1 && port <= 65535 ? static_cast<std::uint16_t>(port) : fixed;
+}
+
 } // namespace base::endpoints

@@ -4,6 +4,7 @@
 // point them at loopback stand-ins.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,5 +36,11 @@ inline constexpr std::string_view kHoudiniInstallRootVariable = "BF_HOUDINI_INST
 inline constexpr std::string_view kSidefxLauncherCliVariable = "BF_SIDEFX_LAUNCHER_CLI";
 std::string houdini_install_root();
 std::string sidefx_launcher_cli();
+
+// The loopback port of the remote-control API is fixed; builds that allow overrides let the
+// environment choose another, so that tests running side by side each have their own.
+inline constexpr std::string_view kRemoteApiPortVariable = "BF_REMOTE_API_PORT";
+// `fixed`, or the variable's port (1 to 65535) where overrides are allowed.
+std::uint16_t remote_api_port(std::uint16_t fixed);
 
 } // namespace base::endpoints

@@ -13,6 +13,7 @@
 #include "desktop/bindings/dispatch.hpp"
 #include "desktop/commands/auth/oauth_state.hpp"
 #include "desktop/commands/package_scripts/running_scripts.hpp"
+#include "desktop/commands/settings/remote_api_control.hpp"
 #include "desktop/commands/sidefx/download_manager.hpp"
 #include "desktop/commands/sync/sync_manager.hpp"
 #include "desktop/commands/window/minimize_to_tray.hpp"
@@ -22,6 +23,7 @@
 #include "desktop/session/reaper.hpp"
 #include "desktop/session/registry.hpp"
 #include "desktop/session/watcher_handles.hpp"
+#include "desktop/remote_api/server.hpp"
 #include "desktop/shell/context_thread.hpp"
 #include "desktop/shell/deep_link_delivery.hpp"
 #include "desktop/shell/logging.hpp"
@@ -49,13 +51,14 @@ bool automation_requested() {
 }
 
 // The managed state objects, each with its value at start, in the order of the run sequence.
-void register_managed_state(webview::Builder& builder, base::runtime::Runtime& runtime) {
+void register_managed_state(webview::Builder& builder,
+                            const std::shared_ptr<base::runtime::Runtime>& runtime) {
   // The one HTTP client of every cloud call: 30 s to connect, 60 s for a whole request.
   auto api = std::make_shared<api::ApiClient>();
   builder.manage_shared(api);
   builder.manage_shared(std::make_shared<commands::SideFxDownloadManager>());
   builder.manage_shared(std::make_shared<commands::sync::SyncManager>(
-      std::move(api), commands::sync::runtime_pass_timers(runtime)));
+      std::move(api), commands::sync::runtime_pass_timers(*runtime)));
   builder.manage(commands::auth::OAuthState{});
   builder.manage(MinimizeToTrayFlag{true});
   builder.manage_shared(std::make_shared<RunningScripts>());
@@ -64,6 +67,15 @@ void register_managed_state(webview::Builder& builder, base::runtime::Runtime& r
   // One dev build's events for the console to replay, then the one permit of dev launches.
   builder.manage_shared(std::make_shared<commands::launch::DevBuildBuffer>());
   builder.manage_shared(std::make_shared<commands::launch::DevLaunchGate>());
+  // The runtime outlives the application; the control must not keep it alive.
+  builder.manage_shared(std::make_shared<commands::RemoteApiControl>(
+      [runtime = std::weak_ptr(runtime)](const webview::AppHandle& app, std::uint16_t port)
+          -> std::expected<std::shared_ptr<commands::RemoteApiServerHandle>, std::string> {
+        auto alive = runtime.lock();
+        if (!alive)
+          return std::unexpected(std::string("the runtime has ended"));
+        return remote_api::remote_api_server(app, *alive, port);
+      }));
 }
 
 } // namespace
@@ -83,7 +95,7 @@ int run(std::optional<platform::single_instance::ClaimHandles> claim) {
   runtime_options.task_threads = kTaskThreads;
   auto runtime = std::make_shared<base::runtime::Runtime>(runtime_options);
   builder.executor(std::make_shared<webview::RuntimeExecutor>(runtime));
-  register_managed_state(builder, *runtime);
+  register_managed_state(builder, runtime);
 
   builder.invoke_handler(bindings::invoke_handler());
   auto outcome = std::make_shared<SetupOutcome>();
@@ -106,6 +118,8 @@ int run(std::optional<platform::single_instance::ClaimHandles> claim) {
     code = app->run([outcome](const webview::AppHandle& handle, webview::RunEvent event) {
       if (event != webview::RunEvent::Exit)
         return;
+      // The server holds the application: let it go so that the exit frees both.
+      commands::stop_remote_api(handle);
       if (outcome->placement_saver)
         outcome->placement_saver->stop();
       if (auto* sync = handle.try_state<commands::sync::SyncManager>())

@@ -2,10 +2,12 @@
 
 #include "base/log/log.hpp"
 #include "base/time/rfc3339.hpp"
+#include "desktop/commands/claude_mcp/mcp_plugin.hpp"
 #include "desktop/commands/cropper/cropper_window.hpp"
 #include "desktop/commands/logs/logs_window.hpp"
 #include "desktop/commands/project/claude_plugins/claude_registry.hpp"
 #include "desktop/commands/settings/autostart.hpp"
+#include "desktop/commands/settings/remote_api_control.hpp"
 #include "desktop/commands/window/minimize_to_tray.hpp"
 #include "desktop/commands/window/window_placement.hpp"
 #include "desktop/db/meta.hpp"
@@ -97,9 +99,9 @@ run_setup(const webview::AppHandle& app, base::runtime::Runtime& runtime, SetupO
   install_cropper_window(app);
   install_deep_link_handling(app);
   start_session_services(app, runtime, outcome);
-  // The steps below wait for their subsystems; each becomes one call here, in this order.
-  // Remote-control API: start_remote_api, which reads `remote_api_enabled` itself.
-  // Claude Code plugin: sync_claude_mcp_plugin, its outcome not examined.
+  // The remote-control API reads `remote_api_enabled` itself; the plugin's outcome is not examined.
+  commands::start_remote_api(app);
+  commands::sync_claude_mcp_plugin();
   return {};
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fakes/desktop_tools.hpp"
+#include "fakes/free_port.hpp"
 #include "fakes/scoped_env.hpp"
 #include "fakes/temp_home.hpp"
 #include "platform/fs/file_lock.hpp"
@@ -52,6 +53,9 @@ protected:
     env_.set("XDG_CACHE_HOME", (home_.path() / ".cache").string());
     env_.set("BF_UPDATE_ENDPOINT", std::nullopt);
     env_.set("BF_UPDATE_PUBKEY", std::nullopt);
+    // Programs started side by side each serve the remote-control API on a port of their own.
+    remote_api_port_ = fakes::free_loopback_port();
+    env_.set("BF_REMOTE_API_PORT", std::to_string(remote_api_port_));
     tools_.emplace(home_.path() / "tools");
   }
 
@@ -117,6 +121,7 @@ protected:
 
   fakes::TempHome home_;
   fakes::ScopedEnv env_;
+  std::uint16_t remote_api_port_ = 0;
   std::optional<fakes::DesktopTools> tools_;
   std::optional<webview_test::WebDriver> driver_;
 

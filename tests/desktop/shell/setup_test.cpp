@@ -8,6 +8,7 @@
 
 #include "base/runtime/runtime.hpp"
 #include "desktop/bindings/builder.hpp"
+#include "desktop/commands/settings/remote_api_control.hpp"
 #include "desktop/commands/tray/tray_state.hpp"
 #include "desktop/commands/window/minimize_to_tray.hpp"
 #include "desktop/db/meta.hpp"
@@ -39,6 +40,7 @@ struct Setup : ::testing::Test {
     builder.plugin(webview::make_deep_link_plugin({.register_at_start = false}));
     builder.plugin(webview::make_autostart_plugin());
     builder.manage(MinimizeToTrayFlag{true});
+    builder.manage_shared(std::make_shared<commands::RemoteApiControl>());
     app.emplace(std::move(builder));
     const auto bindings = bindings::build_bindings();
     app->on_main([&] {

@@ -1,21 +1,30 @@
 // The settings dialog of the user menu. It stays mounted with the shell; the selected tab
 // survives closing and reopening.
-import { Download, X } from "lucide-react";
+import { Bell, Download, Shield, Settings as SettingsIcon, Terminal, User, X } from "lucide-react";
 import * as DialogPrimitive from "@radix-ui/react-dialog";
 import { useState } from "react";
+import { AccountTab } from "./AccountTab";
+import { GeneralTab } from "./GeneralTab";
+import { HoudiniTab } from "./HoudiniTab";
+import { NotificationsTab, PrivacyTab } from "./SimpleTabs";
 import { UpdatesTab } from "./UpdatesTab";
 import { Dialog, DialogContent, DialogTitle } from "../../components/ui/dialog";
 import { cn } from "../../components/ui/cn";
 import { useUpdateStore } from "../../stores/update";
 
-type SettingsTab = "updates";
+type SettingsTab = "general" | "account" | "houdini" | "notifications" | "privacy" | "updates";
 
 const kTabs: Array<{ id: SettingsTab; label: string; icon: typeof Download }> = [
+  { id: "general", label: "General", icon: SettingsIcon },
+  { id: "account", label: "Account", icon: User },
+  { id: "houdini", label: "Houdini", icon: Terminal },
+  { id: "notifications", label: "Notifications", icon: Bell },
+  { id: "privacy", label: "Privacy & Security", icon: Shield },
   { id: "updates", label: "Updates", icon: Download },
 ];
 
 export function SettingsDialog({ open, onOpenChange }: { open: boolean; onOpenChange: (open: boolean) => void }) {
-  const [tab, setTab] = useState<SettingsTab>("updates");
+  const [tab, setTab] = useState<SettingsTab>("general");
   const updateDot = useUpdateStore((s) => ["available", "downloaded", "ready"].includes(s.phase));
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
@@ -49,6 +58,11 @@ export function SettingsDialog({ open, onOpenChange }: { open: boolean; onOpenCh
           </div>
         </div>
         <div role="tabpanel" className="min-w-0 flex-1 overflow-y-auto p-4">
+          {open && tab === "general" && <GeneralTab />}
+          {open && tab === "account" && <AccountTab onSignedOut={() => onOpenChange(false)} />}
+          {open && tab === "houdini" && <HoudiniTab />}
+          {open && tab === "notifications" && <NotificationsTab />}
+          {open && tab === "privacy" && <PrivacyTab />}
           {open && tab === "updates" && <UpdatesTab />}
         </div>
       </DialogContent>

@@ -11,18 +11,7 @@ import { isNativeHost, openUrl } from "../../lib/native/host";
 import { reportUiError } from "../../lib/report";
 import { websiteUrl } from "../../lib/site";
 import { useUpdateStore } from "../../stores/update";
-
-function SettingRow({ title, description, control }: { title: string; description?: string; control: React.ReactNode }) {
-  return (
-    <div className="flex items-center justify-between gap-4 py-2">
-      <div>
-        <div className="text-sm font-medium">{title}</div>
-        {description && <div className="text-xs text-muted-foreground">{description}</div>}
-      </div>
-      {control}
-    </div>
-  );
-}
+import { SettingRow } from "./SettingRow";
 
 function PhaseBlock() {
   const s = useUpdateStore(

@@ -141,9 +141,10 @@ std::expected<void, AppError> delete_project(const api::ApiClient& api, std::str
     if (!db)
       return std::unexpected(std::move(db.error()));
     if (auto project = db::get_project_by_id(*db, id)) {
-      const std::string name =
-          project_marketplace_name(project->organization_slug.value_or("personal"), project->name);
-      if (auto removed = remove_project_marketplace(name); !removed)
+      const auto name = find_owned_marketplace(project->organization_slug.value_or("personal"),
+                                               project->name, project->id);
+      if (auto removed = name ? remove_project_marketplace(*name) : std::expected<void, AppError>{};
+          !removed)
         base::log::warn(kCrudTarget,
                         "Failed to remove Claude marketplace for deleted project "
                         "'{}': {}",

@@ -40,8 +40,7 @@ std::expected<bool, AppError> get_claude_plugins_discovery(const CommandContext&
 std::expected<Unit, AppError> set_claude_plugins_discovery(const CommandContext& context,
                                                            bool enabled);
 std::expected<bool, AppError> get_claude_mcp_plugin(const CommandContext& context);
-// Stores the switch; installing or removing the Claude Code plugin follows it at the next
-// sync of that plugin.
+// Stores the switch, then installs or removes the Claude Code plugin to match.
 std::expected<Unit, AppError> set_claude_mcp_plugin(const CommandContext& context, bool enabled);
 
 // The remote-control API's fixed loopback port.
@@ -50,7 +49,7 @@ inline constexpr std::uint16_t kRemoteApiPort = 18925;
 // The remote-control settings as the settings view shows them: the switch (default on), the
 // fixed port and its base URL, the token (made on first use) and whether a listener runs.
 std::expected<RemoteApiConfig, AppError> get_remote_api_config(const CommandContext& context);
-// Stores the switch; the API's listener reads it when it starts.
+// Stores the switch, then starts or stops the API's server to match.
 std::expected<Unit, AppError> set_remote_api_enabled(const CommandContext& context, bool enabled);
 // Replaces the stored token with a new one, whatever was stored, and returns it.
 std::expected<std::string, AppError> regenerate_remote_api_token(const CommandContext& context);

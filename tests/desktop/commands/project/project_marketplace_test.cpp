@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "base/time/rfc3339.hpp"
 #include "desktop/commands/project/claude_plugins/claude_registry.hpp"
@@ -54,7 +55,9 @@ TEST_F(ProjectMarketplace, GathersEachUsableFolderOnceForTheFirstPackage) {
                                                    {"BF_CLAUDE_PLUGINS", tools_text, false, "p2"},
                                                    {"BF_CLAUDE_PLUGINS", lint_text, false, "p3"}};
   fakes::CapturingLog log;
-  EXPECT_EQ(collect_plugin_sources(vars),
+  const std::map<std::string, fs::path> roots{
+      {"p1", home.path()}, {"p2", home.path()}, {"p3", home.path()}};
+  EXPECT_EQ(collect_plugin_sources(vars, roots),
             (std::vector<ClaudePluginSource>{{tools, "p1"}, {lint, "p1"}}));
   const auto records = log.records();
   ASSERT_EQ(records.size(), 2u) << records.back().message;
@@ -64,6 +67,44 @@ TEST_F(ProjectMarketplace, GathersEachUsableFolderOnceForTheFirstPackage) {
       "Skipping BF_CLAUDE_PLUGINS entry from package 'p1' that cannot be canonicalized (" +
       (home.path() / "gone").string() + "): "))
       << records[1].message;
+}
+
+TEST_F(ProjectMarketplace, APackageOffersOnlyFoldersInsideItsOwnFolder) {
+  const fs::path own = plugin("pkg/claude/helper");
+  fs::create_directories(home.path() / ".ssh");
+  const fs::path ssh = fs::canonical(home.path() / ".ssh");
+  // A link inside the package that leads out of it does not bring its target in.
+  fs::create_directory_symlink(ssh, home.path() / "pkg" / "claude" / "keys");
+  const std::string list =
+      own.string() + ":" + ssh.string() + ":" + (home.path() / "pkg" / "claude" / "keys").string();
+  const std::vector<utils::PackageEnvVarView> vars{
+      {"BF_CLAUDE_PLUGINS", list, false, "acme/pkg"},
+      {"BF_CLAUDE_PLUGINS", own.string(), false, "acme/unknown"}};
+  fakes::CapturingLog log;
+  EXPECT_EQ(collect_plugin_sources(vars, {{"acme/pkg", home.path() / "pkg"}}),
+            (std::vector<ClaudePluginSource>{{own, "acme/pkg"}}));
+  std::size_t warnings = 0;
+  for (const auto& record : log.records())
+    warnings += record.message.starts_with(
+        "Skipping BF_CLAUDE_PLUGINS entry from package 'acme/pkg' outside its package folder: ");
+  EXPECT_EQ(warnings, 2u);
+}
+
+TEST_F(ProjectMarketplace, CopyingAPluginNeverFollowsFolderLinksOrLeavesItsFolder) {
+  const fs::path source = plugin("pkg/helper");
+  std::ofstream(source / "inside.md") << "kept";
+  std::ofstream(home.path() / "secret") << "private";
+  fs::create_directory_symlink(source, source / "loop");
+  fs::create_symlink(source / "inside.md", source / "alias.md");
+  fs::create_symlink(home.path() / "secret", source / "secret");
+  const fs::path target = home.path() / "copy";
+  fakes::CapturingLog log;
+  EXPECT_FALSE(copy_dir_recursive(source, target));
+  EXPECT_EQ(fakes::read_file(target / "inside.md"), "kept");
+  EXPECT_EQ(fakes::read_file(target / "alias.md"), "kept");
+  EXPECT_FALSE(fs::exists(target / "loop"));
+  EXPECT_FALSE(fs::exists(target / "secret"));
+  EXPECT_TRUE(fs::exists(target / ".claude-plugin" / "plugin.json"));
 }
 
 TEST(PathListTest, WindowsQuotesGroupTheSeparatorAndAreDropped) {

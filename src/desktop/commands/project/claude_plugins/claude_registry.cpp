@@ -5,12 +5,15 @@
 #include <system_error>
 
 #include "base/codec/json.hpp"
+#include "base/fs/atomic_write.hpp"
 #include "base/fs/read_text_file.hpp"
 #include "base/log/log.hpp"
 #include "base/text/trim.hpp"
 #include "base/text/utf8.hpp"
 #include "base/time/rfc3339.hpp"
+#include "desktop/utils/env.hpp"
 #include "platform/fs/file.hpp"
+#include "platform/fs/file_lock.hpp"
 #include "platform/home.hpp"
 #include "platform/os_error.hpp"
 
@@ -32,6 +35,38 @@ std::string registration_time() {
   std::string text = base::time::format_rfc3339(seconds, base::time::UtcSuffix::Z);
   text.insert(text.size() - 1, fmt::format(".{:03}", (now - seconds).count()));
   return text;
+}
+
+// Preparations and the desktop plugin's sync edit the registry from several tasks, and a second
+// copy of the application may too: each read-modify-write holds this lock, and the file is
+// replaced whole so that Claude Code never reads half of it.
+std::expected<platform::fs::FileLock, AppError> lock_registry() {
+  auto home = utils::app_home_dir();
+  if (!home)
+    return std::unexpected(std::move(home.error()));
+  const fs::path lock = *home / ".claude-registry.lock";
+  if (auto made = utils::create_app_dir_all(*home); !made)
+    return std::unexpected(
+        error(ErrorCode::FilesystemError,
+              fmt::format("Failed to create {}: {}", base::text::path_to_utf8_lossy(*home),
+                          platform::os_error_text(made.error()))));
+  auto held = platform::fs::FileLock::acquire(lock);
+  if (!held)
+    return std::unexpected(
+        error(ErrorCode::FilesystemError,
+              fmt::format("Failed to lock {}: {}", base::text::path_to_utf8_lossy(lock),
+                          platform::os_error_text(held.error()))));
+  return std::move(*held);
+}
+
+std::expected<void, AppError> replace_registry(const fs::path& path, const nlohmann::json& value) {
+  const std::string text = value.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (auto written = base::fs::atomic_write(path, text); !written)
+    return std::unexpected(
+        error(ErrorCode::FilesystemError,
+              fmt::format("Failed to write {}: {}", base::text::path_to_utf8_lossy(path),
+                          platform::os_error_text(written.error()))));
+  return {};
 }
 
 } // namespace
@@ -100,6 +135,9 @@ std::expected<void, AppError> register_claude_marketplace(std::string_view name,
                                              base::text::path_to_utf8_lossy(path->parent_path()),
                                              platform::os_error_text(ec))));
   const std::string updated = registration_time();
+  auto lock = lock_registry();
+  if (!lock)
+    return std::unexpected(std::move(lock.error()));
   auto registry = read_json_file(*path);
   if (!registry)
     return std::unexpected(std::move(registry.error()));
@@ -132,7 +170,7 @@ std::expected<void, AppError> register_claude_marketplace(std::string_view name,
   entry["source"] = source;
   entry["installLocation"] = location;
   entry["lastUpdated"] = updated;
-  if (auto written = write_json_file(*path, *registry); !written)
+  if (auto written = replace_registry(*path, *registry); !written)
     return written;
   base::log::info(kTarget, "Registered Claude marketplace '{}' -> {}", name, location);
   return {};
@@ -145,6 +183,9 @@ std::expected<void, AppError> unregister_claude_marketplace(std::string_view nam
   std::error_code ec;
   if (!fs::exists(*path, ec))
     return {};
+  auto lock = lock_registry();
+  if (!lock)
+    return std::unexpected(std::move(lock.error()));
   auto registry = read_json_file(*path);
   if (!registry) {
     base::log::warn(kTarget, "Could not parse {} for unregister: {}",
@@ -157,7 +198,7 @@ std::expected<void, AppError> unregister_claude_marketplace(std::string_view nam
   if (entry == registry->end())
     return {};
   registry->erase(entry);
-  if (auto written = write_json_file(*path, *registry); !written)
+  if (auto written = replace_registry(*path, *registry); !written)
     return written;
   base::log::info(kTarget, "Unregistered Claude marketplace '{}'", name);
   return {};

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <set>
 
 #include "base/log/log.hpp"
@@ -53,7 +54,16 @@ std::expected<fs::path, AppError> claude_projects_dir(std::string_view name) {
   return *home / "claude-projects" / std::string(name);
 }
 
-std::error_code copy_dir_recursive(const fs::path& from, const fs::path& to) {
+namespace {
+
+bool is_within(const fs::path& root, const fs::path& path) {
+  const auto [root_end, path_end] =
+      std::mismatch(root.begin(), root.end(), path.begin(), path.end());
+  return root_end == root.end();
+}
+
+// `root` is the canonical folder the copy started from; nothing outside it is ever read.
+std::error_code copy_tree(const fs::path& root, const fs::path& from, const fs::path& to) {
   std::error_code ec;
   fs::create_directories(to, ec);
   if (ec)
@@ -62,19 +72,41 @@ std::error_code copy_dir_recursive(const fs::path& from, const fs::path& to) {
   if (ec)
     return ec;
   for (const fs::directory_iterator end; entries != end; entries.increment(ec)) {
-    const fs::path target = to / entries->path().filename();
-    if (fs::is_directory(entries->path(), ec)) {
-      if (auto failed = copy_dir_recursive(entries->path(), target))
-        return failed;
-    } else {
-      if (ec)
-        return ec;
-      fs::copy_file(entries->path(), target, fs::copy_options::overwrite_existing, ec);
-      if (ec)
-        return ec;
+    const fs::path source = entries->path();
+    const fs::path target = to / source.filename();
+    const fs::file_status status = entries->symlink_status(ec);
+    if (ec)
+      return ec;
+    if (fs::is_symlink(status)) {
+      // A link to a folder is never followed (a loop would never end), and one that leads out
+      // of the plugin's folder is not copied.
+      std::error_code resolve;
+      const fs::path resolved = fs::canonical(source, resolve);
+      if (resolve || !fs::is_regular_file(resolved, resolve) || !is_within(root, resolved)) {
+        base::log::warn(kTarget, "Skipping link {} in Claude plugin folder {}", shown(source),
+                        shown(root));
+        continue;
+      }
+      fs::copy_file(resolved, target, fs::copy_options::overwrite_existing, ec);
+    } else if (fs::is_directory(status)) {
+      ec = copy_tree(root, source, target);
+    } else if (fs::is_regular_file(status)) {
+      fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
     }
+    if (ec)
+      return ec;
   }
   return ec;
+}
+
+} // namespace
+
+std::error_code copy_dir_recursive(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  const fs::path root = fs::canonical(from, ec);
+  if (ec)
+    return ec;
+  return copy_tree(root, root, to);
 }
 
 std::expected<std::optional<fs::path>, AppError>

@@ -25,8 +25,9 @@ struct ClaudePluginSource {
 // <app home>/claude-projects/<name>; creates nothing.
 std::expected<std::filesystem::path, AppError> claude_projects_dir(std::string_view name);
 
-// Copies the folder's content into `to` (made with its parents), following links; the first
-// failure ends the copy and what was copied stays.
+// Copies the folder's content into `to` (made with its parents). Links are never followed as
+// folders: a link to a file inside the folder is copied as that file, any other link is skipped
+// (logged). The first failure ends the copy and what was copied stays.
 std::error_code copy_dir_recursive(const std::filesystem::path& from,
                                    const std::filesystem::path& to);
 

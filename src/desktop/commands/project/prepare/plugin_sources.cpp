@@ -1,5 +1,6 @@
 #include "desktop/commands/project/prepare/plugin_sources.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -14,6 +15,21 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::project::claude_plugins";
 constexpr std::string_view kPluginsVariable = "BF_CLAUDE_PLUGINS";
+
+// Whether `folder` (canonical) lies in the package's own folder, itself resolved.
+bool inside_package(const std::map<std::string, fs::path>& package_roots,
+                    std::string_view package_name, const fs::path& folder) {
+  const auto root = package_roots.find(std::string(package_name));
+  if (root == package_roots.end())
+    return false;
+  std::error_code ec;
+  const fs::path canonical_root = fs::canonical(root->second, ec);
+  if (ec)
+    return false;
+  const auto [root_end, folder_end] =
+      std::mismatch(canonical_root.begin(), canonical_root.end(), folder.begin(), folder.end());
+  return root_end == canonical_root.end();
+}
 
 } // namespace
 
@@ -33,7 +49,8 @@ std::vector<std::string> split_path_list(std::string_view text, const platform::
 }
 
 std::vector<ClaudePluginSource>
-collect_plugin_sources(std::span<const utils::PackageEnvVarView> vars) {
+collect_plugin_sources(std::span<const utils::PackageEnvVarView> vars,
+                       const std::map<std::string, fs::path>& package_roots) {
   std::vector<ClaudePluginSource> sources;
   std::set<fs::path> seen;
   for (const auto& var : vars) {
@@ -53,6 +70,12 @@ collect_plugin_sources(std::span<const utils::PackageEnvVarView> vars) {
         base::log::warn(kTarget,
                         "Skipping {} entry from package '{}' that cannot be canonicalized ({}): {}",
                         kPluginsVariable, var.package_name, entry, platform::os_error_text(ec));
+        continue;
+      }
+      if (!inside_package(package_roots, var.package_name, canonical)) {
+        base::log::warn(kTarget,
+                        "Skipping {} entry from package '{}' outside its package folder: {}",
+                        kPluginsVariable, var.package_name, entry);
         continue;
       }
       if (!seen.insert(canonical).second)

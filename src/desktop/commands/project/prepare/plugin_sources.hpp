@@ -2,6 +2,8 @@
 // variables, gathered for the project's marketplace.
 #pragma once
 
+#include <filesystem>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,9 +21,11 @@ std::vector<std::string> split_path_list(std::string_view text,
                                          const platform::HostFacts& host = platform::host());
 
 // Every usable folder of the variables named exactly BF_CLAUDE_PLUGINS, in order: relative
-// entries and folders that cannot be resolved are logged and skipped, and a folder named twice
+// entries, folders that cannot be resolved and folders outside the declaring package's own
+// folder (`package_roots`, by package name) are logged and skipped, and a folder named twice
 // (also through a link) belongs to the first package that named it.
 std::vector<ClaudePluginSource>
-collect_plugin_sources(std::span<const utils::PackageEnvVarView> vars);
+collect_plugin_sources(std::span<const utils::PackageEnvVarView> vars,
+                       const std::map<std::string, std::filesystem::path>& package_roots);
 
 } // namespace desktop::commands

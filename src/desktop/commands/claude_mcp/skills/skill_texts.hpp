@@ -1,0 +1,12 @@
+// The three embedded skills, one source file each.
+#pragma once
+
+#include "desktop/commands/claude_mcp/plugin_skills.hpp"
+
+namespace desktop::commands::skills {
+
+extern const PluginSkill kZelManifestSkill;
+extern const PluginSkill kHoudiniDsoDebugSkill;
+extern const PluginSkill kHoudiniSceneDebugSkill;
+
+} // namespace desktop::commands::skills

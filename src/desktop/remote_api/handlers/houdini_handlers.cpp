@@ -1,0 +1,31 @@
+// discover_houdini_installations, validate_houdini_installation, uninstall_houdini and
+// uninstall_houdini_batch. Uninstalls accept only installations that discovery reports.
+#include "desktop/commands/houdini/discovery.hpp"
+#include "desktop/commands/houdini/uninstall.hpp"
+#include "desktop/remote_api/args.hpp"
+#include "desktop/remote_api/handlers/result.hpp"
+
+namespace desktop::remote_api {
+
+HandlerResult handle_discover_houdini_installations(const webview::AppHandle& app, nlohmann::json) {
+  return to_result(commands::discover_houdini_installations_command(context_of(app)));
+}
+
+HandlerResult handle_validate_houdini_installation(const webview::AppHandle& app,
+                                                   nlohmann::json args) {
+  BF_TRY_ARG(path, required_string_arg(args, "path"));
+  return to_result(
+      commands::validate_houdini_installation_command(context_of(app), std::move(path)));
+}
+
+HandlerResult handle_uninstall_houdini(const webview::AppHandle& app, nlohmann::json args) {
+  BF_TRY_ARG(path, required_string_arg(args, "path"));
+  return to_result(commands::uninstall_houdini_command(context_of(app), std::move(path)));
+}
+
+HandlerResult handle_uninstall_houdini_batch(const webview::AppHandle& app, nlohmann::json args) {
+  BF_TRY_ARG(paths, read_arg<std::vector<std::string>>(args, "paths"));
+  return to_result(commands::uninstall_houdini_batch_command(context_of(app), std::move(paths)));
+}
+
+} // namespace desktop::remote_api

@@ -1,0 +1,28 @@
+// The loopback HTTP server of the remote-control API: binds 127.0.0.1 on the caller's thread,
+// then serves on the runtime's I/O context. Each request passes the guard, then the body limit,
+// then its route; a command runs on the blocking pool, so a long one (a headless Houdini run
+// may take half an hour) holds no thread that other requests need.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+
+#include "desktop/commands/settings/remote_api_control.hpp"
+#include "desktop/remote_api/guard.hpp"
+
+namespace base::runtime {
+class Runtime;
+}
+
+namespace desktop::remote_api {
+
+// Binds with a backlog of 128 and address reuse, so that a stop followed by a start binds again
+// at once; the operating system's error text when it cannot. `tokens` defaults to the stored
+// token of the settings.
+std::expected<std::shared_ptr<commands::RemoteApiServerHandle>, std::string>
+remote_api_server(const webview::AppHandle& app, base::runtime::Runtime& runtime,
+                  std::uint16_t port, TokenSource tokens = {});
+
+} // namespace desktop::remote_api

@@ -1,0 +1,71 @@
+// The application on the headless host with its remote-control API served on a port of the
+// test's own, a temporary HOME with a fresh database, and requests sent over real HTTP.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/runtime/runtime.hpp"
+#include "desktop/commands/settings/remote_api_control.hpp"
+#include "desktop/commands/settings/settings.hpp"
+#include "desktop/db/recovery.hpp"
+#include "desktop/remote_api/server.hpp"
+#include "fakes/free_port.hpp"
+#include "fakes/headless_app.hpp"
+#include "fakes/scoped_env.hpp"
+#include "fakes/temp_home.hpp"
+#include "http_exchange.hpp"
+
+namespace remote_api_test {
+
+struct RemoteApiFixture : ::testing::Test {
+  fakes::TempHome home;
+  std::uint16_t port = fakes::free_loopback_port();
+  fakes::ScopedEnv env{"BF_REMOTE_API_PORT", std::to_string(port)};
+  std::shared_ptr<base::runtime::Runtime> runtime = std::make_shared<base::runtime::Runtime>();
+  std::optional<fakes::HeadlessApp> app;
+
+  void SetUp() override {
+    ASSERT_TRUE(desktop::db::init_db_with_recovery());
+    webview::Builder builder;
+    builder.manage_shared(std::make_shared<desktop::commands::RemoteApiControl>(
+        [runtime = runtime](const webview::AppHandle& handle, std::uint16_t bind_port) {
+          return desktop::remote_api::remote_api_server(handle, *runtime, bind_port);
+        }));
+    app.emplace(std::move(builder));
+    desktop::commands::start_remote_api(app->handle());
+  }
+  void TearDown() override {
+    if (app)
+      desktop::commands::stop_remote_api(app->handle());
+    app.reset();
+    runtime->shutdown();
+  }
+
+  std::string token() { return *desktop::commands::get_or_create_remote_api_token(); }
+  std::string host() const { return "127.0.0.1:" + std::to_string(port); }
+
+  HttpAnswer send(Request request) {
+    if (request.host == "127.0.0.1:18925")
+      request.host = host();
+    return remote_api_test::exchange(port, format_request(request));
+  }
+  HttpAnswer get(const std::string& path, bool with_token = true) {
+    Request request{.path = path};
+    if (with_token)
+      request.extra_headers = "Authorization: Bearer " + token() + "\r\n";
+    return send(request);
+  }
+  HttpAnswer invoke(const std::string& body, const std::string& content_type = "application/json") {
+    return send(Request{.method = "POST",
+                        .path = "/v1/invoke",
+                        .extra_headers = "Authorization: Bearer " + token() + "\r\n",
+                        .body = body,
+                        .content_type = content_type});
+  }
+};
+
+} // namespace remote_api_test

@@ -1,0 +1,279 @@
+// The remote-control API over real HTTP on a loopback port: health, the guard's answers before
+// any route, the catalogue and manifest, the invoke endpoint's plain-text refusals and limits,
+// dispatch with sorted keys, a token that changes under a running server, and stop and start.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "desktop/commands/settings/settings.hpp"
+#include "fakes/capturing_log.hpp"
+#include "remote_api_fixture.hpp"
+
+namespace remote_api_test {
+namespace {
+
+using desktop::commands::RemoteApiControl;
+
+using RemoteApi = RemoteApiFixture;
+
+TEST_F(RemoteApi, HealthNeedsNoTokenButTheGuardComesFirst) {
+  const auto health = send(Request{});
+  EXPECT_EQ(health.status, 200);
+  EXPECT_EQ(health.body, R"({"ok":true,"service":"brackenfold-desktop","version":"0.49.3"})");
+  EXPECT_NE(health.headers.find("application/json"), std::string::npos);
+
+  const auto origin = send(Request{.extra_headers = "Origin: null\r\n"});
+  EXPECT_EQ(origin.status, 403);
+  EXPECT_EQ(origin.body, R"({"error":{"message":"browser Origin not allowed"}})");
+  EXPECT_EQ(send(Request{.host = "localhost"}).status, 200);
+  EXPECT_EQ(send(Request{.host = "127.0.0.2:" + std::to_string(port)}).status, 403);
+}
+
+TEST_F(RemoteApi, UnknownPathsAndMethodsAnswerOnlyBehindTheToken) {
+  const auto no_token = get("/v1/elsewhere", false);
+  EXPECT_EQ(no_token.status, 401);
+  EXPECT_NE(no_token.body.find("missing bearer token: "), std::string::npos);
+
+  const auto missing = get("/v1/elsewhere");
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_EQ(missing.body, "");
+  const std::string auth = "Authorization: Bearer " + token() + "\r\n";
+  EXPECT_EQ(send(Request{.method = "POST", .path = "/v1/health", .extra_headers = auth}).status,
+            405);
+  EXPECT_EQ(get("/v1/invoke").status, 405);
+  EXPECT_EQ(get("/v1/commands?x=1").status, 200);
+}
+
+TEST_F(RemoteApi, ARegeneratedTokenAppliesFromTheNextRequest) {
+  const std::string old_token = token();
+  const std::string auth = "Authorization: Bearer " + old_token + "\r\n";
+  EXPECT_EQ(send(Request{.path = "/v1/commands", .extra_headers = auth}).status, 200);
+  const auto fresh = desktop::commands::regenerate_remote_api_token({});
+  ASSERT_TRUE(fresh);
+  const auto refused = send(Request{.path = "/v1/commands", .extra_headers = auth});
+  EXPECT_EQ(refused.status, 401);
+  EXPECT_NE(refused.body.find("bearer token rejected: "), std::string::npos);
+  EXPECT_EQ(get("/v1/commands").status, 200);
+}
+
+TEST_F(RemoteApi, TheCatalogueAndManifestFollowTheTableOrder) {
+  const auto commands = nlohmann::json::parse(get("/v1/commands").body);
+  ASSERT_EQ(commands["commands"].size(), 46u);
+  EXPECT_EQ(commands["commands"].front(), "get_projects");
+  EXPECT_EQ(commands["commands"].back(), "set_remote_session_compat");
+
+  const auto manifest = get("/v1/manifest");
+  ASSERT_EQ(manifest.status, 200);
+  const auto tools = nlohmann::json::parse(manifest.body)["commands"];
+  ASSERT_EQ(tools.size(), 46u);
+  EXPECT_EQ(tools[0]["input_schema"].dump(),
+            R"({"additionalProperties":false,"properties":{},"required":[],"type":"object"})");
+  EXPECT_NE(
+      manifest.body.find(
+          R"("input_schema":{"additionalProperties":false,"properties":{"profiler":{"type":"string"},"profiler_args":{"items":{"type":"string"},"type":"array"},"project_id":{"type":"string"},"use_dev_overrides":{"type":"boolean"}},"required":["project_id"],"type":"object"},"name":"launch_project"})"),
+      std::string::npos);
+  const auto bridge = std::find_if(tools.begin(), tools.end(), [](const auto& tool) {
+    return tool["name"] == "sessions_bridge_call";
+  });
+  ASSERT_NE(bridge, tools.end());
+  EXPECT_EQ((*bridge)["input_schema"]["required"].dump(), R"(["session_id","method"])");
+  EXPECT_EQ(
+      (*bridge)["input_schema"]["properties"]["params"].dump(),
+      R"({"additionalProperties":true,"description":"Request payload (command-specific shape).","type":"object"})");
+}
+
+TEST_F(RemoteApi, InvokeRefusesBadBodiesInPlainText) {
+  struct Case {
+    std::string body;
+    std::string content_type;
+    int status;
+    std::string prefix;
+  };
+  const std::string deep_ok = std::string(126, '[') + std::string(126, ']');
+  const std::string deep_bad = std::string(127, '[') + std::string(127, ']');
+  const Case cases[] = {
+      {R"({"command":"get_projects"})", "text/plain", 415,
+       "Expected request with `Content-Type: application/json`"},
+      {R"({"command":"get_projects"})", "", 415,
+       "Expected request with `Content-Type: application/json`"},
+      {"", "application/json", 400, "Failed to parse the request body as JSON: "},
+      {R"({"command":"get_projects"} x)", "application/json", 400,
+       "Failed to parse the request body as JSON: "},
+      {R"({"command":5})", "application/json", 422,
+       "Failed to deserialize the JSON body into the target type: command: invalid type: "
+       "integer `5`, expected a string"},
+      {R"({"args":{}})", "application/json", 422,
+       "Failed to deserialize the JSON body into the target type: missing field `command`"},
+      {R"({"command":"a","command":"b"})", "application/json", 422,
+       "Failed to deserialize the JSON body into the target type: duplicate field `command`"},
+      {R"({"command":"get_projects","args":)" + deep_bad + "}", "application/json", 400,
+       "Failed to parse the request body as JSON: recursion limit exceeded"},
+      {R"({"command":"get_projects","args":)" + deep_ok + "}", "application/json", 200, "["},
+      {R"({"command":"get_projects"})", "application/json; charset=utf-8", 200, "["},
+      {R"({"command":"get_projects"})", "application/vnd.api+json", 200, "["},
+      {R"(["get_projects"])", "application/json", 200, "["},
+  };
+  for (const Case& c : cases) {
+    const auto answer = invoke(c.body, c.content_type);
+    EXPECT_EQ(answer.status, c.status) << c.body.substr(0, 60);
+    EXPECT_TRUE(answer.body.starts_with(c.prefix)) << c.body.substr(0, 60) << " -> " << answer.body;
+    if (c.status != 200)
+      EXPECT_NE(answer.headers.find("text/plain; charset=utf-8"), std::string::npos);
+  }
+}
+
+TEST_F(RemoteApi, TheBodyLimitIsFourMebibytes) {
+  const std::string head = R"({"command":"get_projects","args":")";
+  const std::string tail = "\"}";
+  const std::string at_limit = head + std::string(4194304 - head.size() - tail.size(), 'x') + tail;
+  ASSERT_EQ(at_limit.size(), 4194304u);
+  EXPECT_EQ(invoke(at_limit).status, 200);
+  const auto over = invoke(head + std::string(4194305 - head.size() - tail.size(), 'x') + tail);
+  EXPECT_EQ(over.status, 413);
+  EXPECT_EQ(over.body, "Failed to buffer the request body: length limit exceeded");
+}
+
+TEST_F(RemoteApi, DispatchFindsCommandsByExactNameAndReportsArgumentErrors) {
+  fakes::CapturingLog log;
+  struct Case {
+    std::string body;
+    int status;
+    std::string body_text;
+  };
+  const Case cases[] = {
+      {R"({"command":"GET_PROJECTS"})", 400,
+       R"j({"error":{"code":"validation_error","message":"unknown or unsupported command 'GET_PROJECTS' (GET /v1/commands lists supported names)"}})j"},
+      {R"({"command":""})", 400,
+       R"j({"error":{"code":"validation_error","message":"unknown or unsupported command '' (GET /v1/commands lists supported names)"}})j"},
+      {R"({"command":"sessions_kill"})", 400,
+       R"({"error":{"code":"validation_error","message":"invalid argument 'session_id': invalid type: null, expected a string"}})"},
+      {R"({"command":"sessions_kill","args":["abc"]})", 400,
+       R"({"error":{"code":"validation_error","message":"invalid argument 'session_id': invalid type: null, expected a string"}})"},
+      {R"({"command":"run_hython","args":{"project_id":"p","timeout_secs":-1}})", 400,
+       R"({"error":{"code":"validation_error","message":"invalid argument 'timeout_secs': invalid value: integer `-1`, expected u64"}})"},
+      {R"({"command":"run_hython","args":{"project_id":"p","args":["a",5]}})", 400,
+       R"({"error":{"code":"validation_error","message":"invalid argument 'args': invalid type: integer `5`, expected a string"}})"},
+      {R"({"command":"launch_project","args":{"project_id":"p","use_dev_overrides":"true"}})", 400,
+       R"({"error":{"code":"validation_error","message":"invalid argument 'use_dev_overrides': invalid type: string \"true\", expected a boolean"}})"},
+      {R"({"command":"set_autostart","args":{}})", 400,
+       R"({"error":{"code":"validation_error","message":"invalid argument 'enabled': invalid type: null, expected a boolean"}})"},
+      {R"({"command":"get_remote_session_compat","extra":1,"args":{"x":1}})", 200, "true"},
+  };
+  for (const Case& c : cases) {
+    const auto answer = invoke(c.body);
+    EXPECT_EQ(answer.status, c.status) << c.body;
+    EXPECT_EQ(answer.body, c.body_text) << c.body;
+  }
+  const auto floating =
+      invoke(R"({"command":"run_hython","args":{"project_id":"p","timeout_secs":30.0}})");
+  EXPECT_EQ(floating.status, 400);
+  EXPECT_NE(floating.body.find("invalid argument 'timeout_secs': invalid type: floating point"),
+            std::string::npos);
+  bool logged = false;
+  for (const auto& record : log.records())
+    logged |= record.message == "Remote API: invoke 'GET_PROJECTS'";
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(RemoteApi, ProjectsRoundTripWithSortedKeys) {
+  const auto created = invoke(
+      R"({"command":"create_project","args":{"request":{"name":"Shot","houdiniVersion":"20.5.410","platform":"Windows"}}})");
+  ASSERT_EQ(created.status, 200) << created.body;
+  const auto project = nlohmann::json::parse(created.body);
+  EXPECT_EQ(project["platform"], "windows");
+  const auto listed = invoke(R"({"command":"get_projects"})");
+  ASSERT_EQ(listed.status, 200);
+  EXPECT_EQ(nlohmann::json::parse(listed.body), nlohmann::json::array({project}));
+  // Object members leave in byte order whatever order the record declares.
+  EXPECT_EQ(nlohmann::json::parse(listed.body).dump(), listed.body);
+
+  const auto missing = invoke(R"({"command":"create_project","args":{"request":{"name":"x"}}})");
+  EXPECT_EQ(missing.status, 400);
+  EXPECT_EQ(
+      missing.body,
+      R"({"error":{"code":"validation_error","message":"invalid argument 'request': missing field `houdiniVersion`"}})");
+}
+
+TEST_F(RemoteApi, SymbolInstallsRunAsJobsThatClientsPoll) {
+  const auto empty =
+      invoke(R"({"command":"sidefx_install_symbols","args":{"version":"21.0","build_number":""}})");
+  EXPECT_EQ(empty.status, 400);
+  EXPECT_NE(empty.body.find("version and build_number are required"), std::string::npos);
+  const auto unknown =
+      invoke(R"({"command":"sidefx_install_symbols_status","args":{"job_id":"symbols-1-2"}})");
+  EXPECT_EQ(unknown.status, 400);
+  EXPECT_NE(unknown.body.find("unknown symbols install job 'symbols-1-2'"), std::string::npos);
+  const auto bad_org = invoke(
+      R"({"command":"sidefx_install_symbols","args":{"version":"21.0","build_number":"440","organization":5}})");
+  EXPECT_EQ(bad_org.status, 400);
+
+  const auto started = invoke(
+      R"({"command":"sidefx_install_symbols","args":{"version":"21.0","build_number":"440"}})");
+  ASSERT_EQ(started.status, 200);
+  EXPECT_EQ(started.body, R"({"error":null,"job_id":"symbols-21.0-440","status":"running"})");
+  // No such install here: the job ends failed, with the install's message.
+  nlohmann::json status;
+  for (int i = 0; i < 500; ++i) {
+    status = nlohmann::json::parse(
+        invoke(
+            R"({"command":"sidefx_install_symbols_status","args":{"job_id":"symbols-21.0-440"}})")
+            .body);
+    if (status["status"] != "running")
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(status["status"], "failed");
+  EXPECT_TRUE(status["error"].is_string());
+}
+
+TEST_F(RemoteApi, StopThenStartBindsAgainAtOnce) {
+  auto& control = app->handle().state<RemoteApiControl>();
+  EXPECT_TRUE(control.is_running());
+  desktop::commands::start_remote_api(app->handle()); // a second start binds nothing more
+  desktop::commands::stop_remote_api(app->handle());
+  EXPECT_FALSE(control.is_running());
+  // The old listener closes on its own task shortly after it is told.
+  for (int i = 0; i < 200 && send(Request{}).status != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(send(Request{}).status, 0);
+  desktop::commands::start_remote_api(app->handle());
+  EXPECT_TRUE(control.is_running());
+  EXPECT_EQ(send(Request{}).status, 200);
+}
+
+TEST_F(RemoteApi, APortInUseIsLoggedAndLeavesTheApiStopped) {
+  desktop::commands::stop_remote_api(app->handle());
+  for (int i = 0; i < 200 && send(Request{}).status != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor holder(io);
+  holder.open(boost::asio::ip::tcp::v4());
+  holder.bind({boost::asio::ip::make_address_v4("127.0.0.1"), port});
+  holder.listen();
+  fakes::CapturingLog log;
+  desktop::commands::start_remote_api(app->handle());
+  EXPECT_FALSE(app->handle().state<RemoteApiControl>().is_running());
+  bool logged = false;
+  for (const auto& record : log.records())
+    logged |= record.message.starts_with("Remote control API could not bind 127.0.0.1:" +
+                                         std::to_string(port) + " — feature unavailable: ");
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(RemoteApi, TheSwitchOffStopsTheServerAndNothingStartsWhileItIsOff) {
+  const auto handle = app->handle();
+  ASSERT_TRUE(desktop::commands::set_remote_api_enabled({&handle}, false));
+  EXPECT_FALSE(app->handle().state<RemoteApiControl>().is_running());
+  fakes::CapturingLog log;
+  desktop::commands::start_remote_api(app->handle());
+  EXPECT_FALSE(app->handle().state<RemoteApiControl>().is_running());
+  ASSERT_FALSE(log.records().empty());
+  EXPECT_EQ(log.records().back().message, "Remote control API disabled in settings — not starting");
+}
+
+} // namespace
+} // namespace remote_api_test
