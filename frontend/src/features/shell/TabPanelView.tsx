@@ -4,6 +4,7 @@ import { HardDrive, LayoutGrid, MonitorPlay, Package, Users } from "lucide-react
 import { EmptyState } from "../../components/ui/empty-state";
 import type { MainTab } from "../../stores/navigation";
 import { InstalledView } from "../installed/InstalledView";
+import { PackagesView } from "../packages/PackagesView";
 import { ProjectsView } from "../projects/ProjectsView";
 import { TeamsView } from "../teams/TeamsView";
 
@@ -19,6 +20,7 @@ export function TabPanelView({ tab }: { tab: MainTab }) {
   if (tab === "installed") return <InstalledView />;
   if (tab === "projects") return <ProjectsView />;
   if (tab === "teams") return <TeamsView />;
+  if (tab === "packages") return <PackagesView />;
   const { icon: Icon, title } = kPlaceholders[tab];
   return (
     <EmptyState
