@@ -111,7 +111,7 @@ TEST_F(ProgramUi, APackageIsReleasedFromItsDevFolderAndYankedFromThePackagesTab)
                R"({"storage":[{"id":"st-1","type":"S3","name":"Studio bucket"}]})");
   const std::string public_url = "https://cdn.example/acme/rig-tools/1.1.0.zip";
   cloud.answer("/v1/storage/st-1/upload", 200,
-               Json{{"uploadUrl", storage.origin() + "/bucket/acme-rig-tools-1.1.0.zip?sig=1"},
+               Json{{"uploadUrl", storage.url("/bucket/acme-rig-tools-1.1.0.zip?sig=1")},
                     {"publicUrl", public_url},
                     {"bucket", "bucket"},
                     {"key", "acme-rig-tools-1.1.0.zip"},
