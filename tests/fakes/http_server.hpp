@@ -33,6 +33,14 @@ struct ScriptedAnswer {
   std::optional<std::size_t> cut_after = std::nullopt;
 };
 
+// One part of a multipart/form-data body.
+struct LoggedPart {
+  std::string name;
+  std::string filename;
+  std::string content_type;
+  std::string content;
+};
+
 struct LoggedRequest {
   std::string method;
   // The path, percent-escapes decoded.
@@ -40,7 +48,9 @@ struct LoggedRequest {
   std::multimap<std::string, std::string> headers;
   // The request target as sent: path and query, escapes kept.
   std::string target;
+  // Empty for a multipart/form-data body, whose parts are in `parts`, in the order sent.
   std::string body;
+  std::vector<LoggedPart> parts = {};
 
   // The first value of a header, any letter case of the name; "" when absent.
   std::string header(const std::string& name) const {
@@ -69,12 +79,35 @@ class HttpServer {
 public:
   HttpServer() {
     const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
-      answer(request, response);
+      answer(request, response, request.body, {});
+    };
+    // Bodies are read here, so that the parts of a form are kept in the order they came.
+    const auto reading = [this](const httplib::Request& request, httplib::Response& response,
+                                const httplib::ContentReader& content) {
+      std::string body;
+      std::vector<LoggedPart> parts;
+      if (request.is_multipart_form_data()) {
+        content(
+            [&](const httplib::MultipartFormData& part) {
+              parts.push_back({part.name, part.filename, part.content_type, {}});
+              return true;
+            },
+            [&](const char* data, std::size_t size) {
+              parts.back().content.append(data, size);
+              return true;
+            });
+      } else {
+        content([&](const char* data, std::size_t size) {
+          body.append(data, size);
+          return true;
+        });
+      }
+      answer(request, response, std::move(body), std::move(parts));
     };
     server_.Get(".*", handler);
-    server_.Post(".*", handler);
-    server_.Put(".*", handler);
-    server_.Patch(".*", handler);
+    server_.Post(".*", reading);
+    server_.Put(".*", reading);
+    server_.Patch(".*", reading);
     server_.Delete(".*", handler);
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -130,11 +163,13 @@ public:
   }
 
 private:
-  void answer(const httplib::Request& request, httplib::Response& response) {
+  void answer(const httplib::Request& request, httplib::Response& response, std::string body,
+              std::vector<LoggedPart> parts) {
     ScriptedAnswer scripted;
     bool found = false;
     Handler handler;
-    LoggedRequest logged{request.method, request.path, {}, request.target, request.body};
+    LoggedRequest logged{request.method, request.path,    {},
+                         request.target, std::move(body), std::move(parts)};
     for (const auto& [name, value] : request.headers)
       logged.headers.emplace(name, value);
     {

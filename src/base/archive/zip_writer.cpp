@@ -260,6 +260,30 @@ std::expected<void, ZipError> ZipWriter::add_file(std::string_view name,
   });
 }
 
+std::expected<void, ZipError> ZipWriter::add_reader(std::string_view name, const Reader& read,
+                                                    std::uint32_t mode) {
+  std::vector<std::uint8_t> buffer(kChunk);
+  return add_stream(name, mode, [&]() -> std::expected<std::span<const std::uint8_t>, ZipError> {
+    auto n = read(std::span<std::uint8_t>(buffer));
+    if (!n)
+      return std::unexpected(std::move(n.error()));
+    return std::span<const std::uint8_t>(buffer.data(), std::min(*n, buffer.size()));
+  });
+}
+
+std::expected<void, ZipError> ZipWriter::add_directory(std::string_view name, std::uint32_t mode) {
+  if (auto allowed = check_new_entry(name); !allowed)
+    return allowed;
+  Record record{
+      std::string(name), 0,      0, 0, mode & 07777, static_cast<std::uint32_t>(position_), 0,
+      timestamp_,        0040000};
+  if (auto w = write_local_header(record); !w)
+    return w;
+  names_.insert(record.name);
+  records_.push_back(std::move(record));
+  return {};
+}
+
 std::expected<void, ZipError> ZipWriter::finish() {
   if (finished_ || fd_ < 0)
     return std::unexpected(ZipError::invalid("the archive is finished"));
@@ -282,7 +306,7 @@ std::expected<void, ZipError> ZipWriter::finish() {
     put16(directory, 0);
     put16(directory, 0);
     put16(directory, 0);
-    put32(directory, (0100000u | r.mode) << 16);
+    put32(directory, (r.type | r.mode) << 16);
     put32(directory, r.offset);
     directory.insert(directory.end(), r.name.begin(), r.name.end());
   }

@@ -1,6 +1,6 @@
 // A deterministic zip writer: deflate at level 6, one fixed DOS time unless the caller sets
-// another, the Unix mode in the external attributes, no extra fields, no folder entries and no
-// ZIP64. The same inputs always give the same bytes.
+// another, the Unix mode in the external attributes, no extra fields and no ZIP64. Folder
+// entries only when asked for. The same inputs always give the same bytes.
 #pragma once
 
 #include "base/archive/zip_error.hpp"
@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,6 +62,13 @@ public:
   // Streams a file from disk into the archive.
   std::expected<void, ZipError> add_file(std::string_view name, const std::filesystem::path& source,
                                          std::uint32_t mode = 0644);
+  // Streams an entry's data from `read`, which fills the front of its buffer and gives the count
+  // put there, 0 at the end; its failure fails the entry.
+  using Reader = std::function<std::expected<std::size_t, ZipError>(std::span<std::uint8_t>)>;
+  std::expected<void, ZipError> add_reader(std::string_view name, const Reader& read,
+                                           std::uint32_t mode = 0644);
+  // A folder entry (`name` ends in '/'), stored without data, with the folder type and `mode`.
+  std::expected<void, ZipError> add_directory(std::string_view name, std::uint32_t mode = 0755);
   // Writes the central directory; the writer takes no more entries afterwards.
   std::expected<void, ZipError> finish();
 
@@ -74,6 +82,7 @@ private:
     std::uint32_t offset = 0;
     std::uint16_t method = 8;
     DosTimestamp timestamp;
+    std::uint32_t type = 0100000; // a regular file; 0040000 for a folder
   };
   explicit ZipWriter(int fd) : fd_(fd) {}
 

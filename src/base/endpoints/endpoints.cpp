@@ -27,6 +27,10 @@ std::string uv_release_origin() {
   return setting(kUvReleaseOrigin, kUvReleaseOriginVariable);
 }
 
+std::string sidefx_base_url() {
+  return setting(kSidefxBaseUrl, kSidefxBaseUrlVariable);
+}
+
 std::string cloud_registry_url() {
   return cloud_api_origin() + "/v1/registry";
 }

@@ -26,6 +26,15 @@ inline constexpr std::string_view kUvReleaseOriginVariable = "BF_UV_RELEASE_ORIG
 // The uv release origin in effect.
 std::string uv_release_origin();
 
+// SideFX's web services, home of the package hosting's remote-procedure-call endpoint and of
+// the download addresses of hosted packages: HTTPS scheme and host, no trailing "/".
+inline constexpr std::string_view kSidefxBaseUrl = "https://www.sidefx.com";
+// Replaces kSidefxBaseUrl in builds that allow overrides.
+inline constexpr std::string_view kSidefxBaseUrlVariable = "BF_SIDEFX_BASE_URL";
+
+// The SideFX web services' origin in effect.
+std::string sidefx_base_url();
+
 // The cloud service's package registry: the API's origin followed by "/v1/registry".
 std::string cloud_registry_url();
 

@@ -123,7 +123,9 @@ std::expected<Response, HttpError> run(Client::Shared& shared, const Request& re
   detail::Hop hop{.method = request.method,
                   .url = request.url,
                   .headers = merged_headers(options, request.headers),
-                  .body = request.body};
+                  .body = request.body,
+                  .stream = request.body_stream ? &*request.body_stream : nullptr,
+                  .form = request.form.empty() ? nullptr : &request.form};
   for (const Header& header : hop.headers)
     if (!is_valid_header_name(header.name) || !is_valid_header_value(header.value))
       return std::unexpected(HttpError{InvalidHeader{header.name}});
@@ -135,7 +137,7 @@ std::expected<Response, HttpError> run(Client::Shared& shared, const Request& re
   const auto deadline = std::chrono::steady_clock::now() + options.timeout;
   for (int redirects = 0;; ++redirects) {
     std::optional<std::chrono::milliseconds> left;
-    if (options.timeout.count() > 0) {
+    if (options.timeout.count() > 0 && !request.stall_timeout) {
       left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
       if (left->count() <= 0)
@@ -143,7 +145,9 @@ std::expected<Response, HttpError> run(Client::Shared& shared, const Request& re
     }
     const detail::HopSettings settings{.options = options,
                                        .time_left = left,
-                                       .follow_redirects = options.max_redirects > 0,
+                                       .stall_limit = request.stall_timeout,
+                                       .follow_redirects =
+                                           options.max_redirects > 0 && hop.stream == nullptr,
                                        .raw_body = raw_body,
                                        .writer = writer,
                                        .progress = progress,
@@ -168,6 +172,7 @@ std::expected<Response, HttpError> run(Client::Shared& shared, const Request& re
         ((status == 301 || status == 302) && hop.method == "POST")) {
       hop.method = "GET";
       hop.body.clear();
+      hop.form = nullptr;
     }
     hop.url = next;
   }

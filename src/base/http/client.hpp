@@ -1,7 +1,8 @@
 // The program's one HTTP client (libcurl with OpenSSL): http and https only, redirects too;
 // certificates verified; connect and whole-request time-outs; default headers, with secrets
-// marked so they are never logged nor sent on to another origin; bodies kept in memory (with
-// an optional cap), handed to a sink, or streamed to a file with its SHA-256; progress and
+// marked so they are never logged nor sent on to another origin; request bodies from memory,
+// streamed from a reader or as multipart forms; response bodies kept in memory (with an
+// optional cap), handed to a sink, or streamed to a file with its SHA-256; progress and
 // cancellation from another thread. A client is cheap to copy: copies share one pool of
 // connections and one limit on requests at once.
 #pragma once
@@ -21,6 +22,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace base::http {
 
@@ -46,11 +48,38 @@ struct ClientOptions {
   bool accept_compressed = true;
 };
 
+// A request body pulled piece by piece while it is sent, never held whole: `size` bytes in all,
+// announced up front as the body's length.
+struct BodyStream {
+  std::uint64_t size = 0;
+  // Fills the front of `buffer` and gives the count put there, 0 at the end, or the description
+  // of a failure, which fails the request.
+  std::function<std::expected<std::size_t, std::string>(std::span<char> buffer)> read;
+};
+
+// One part of a multipart/form-data body. A part without a file name and content type is a
+// plain form field.
+struct FormPart {
+  std::string name;
+  std::string data;
+  std::optional<std::string> file_name = {};
+  std::optional<std::string> content_type = {};
+};
+
 struct Request {
   std::string method = "GET";
   std::string url;
   Headers headers;
   std::string body;
+  // In place of `body`. A streamed body is sent once: a redirect that answers it is returned as
+  // the answer, not followed.
+  std::optional<BodyStream> body_stream = {};
+  // In place of `body`: a multipart/form-data body of these parts, in order; the client chooses
+  // the boundary and sets the Content-Type that names it.
+  std::vector<FormPart> form = {};
+  // In place of the client's whole-request time-out: the request fails only once no byte has
+  // moved either way for this long, so that a large upload may take as long as it needs.
+  std::optional<std::chrono::milliseconds> stall_timeout = {};
 };
 
 struct Response {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace base::http::detail {
@@ -22,6 +24,15 @@ struct Exchange {
   std::uint64_t received = 0;
   bool too_large = false;
   Take stopped = Take::More;
+  // The streamed request body, and why it could not be read when it could not.
+  const BodyStream* stream = nullptr;
+  std::optional<std::string> read_failure = {};
+};
+
+// Where a multipart part is read from: the request's own bytes, never copied.
+struct PartReader {
+  std::string_view data;
+  std::size_t offset = 0;
 };
 
 std::string ascii_lower(std::string_view text) {
@@ -110,6 +121,54 @@ int on_progress(void* user, curl_off_t total, curl_off_t received, curl_off_t, c
   return 0;
 }
 
+std::size_t on_body_read(char* buffer, std::size_t size, std::size_t count, void* user) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  const BodyStream& stream = *exchange.stream;
+  auto read = stream.read(std::span<char>(buffer, size * count));
+  if (!read) {
+    exchange.read_failure = std::move(read.error());
+    return CURL_READFUNC_ABORT;
+  }
+  return std::min(*read, size * count);
+}
+
+std::size_t on_part_read(char* buffer, std::size_t size, std::size_t count, void* user) {
+  auto& part = *static_cast<PartReader*>(user);
+  const std::size_t n = std::min(size * count, part.data.size() - part.offset);
+  std::memcpy(buffer, part.data.data() + part.offset, n);
+  part.offset += n;
+  return n;
+}
+
+int on_part_seek(void* user, curl_off_t offset, int origin) {
+  auto& part = *static_cast<PartReader*>(user);
+  if (origin != SEEK_SET || offset < 0 || static_cast<std::uint64_t>(offset) > part.data.size())
+    return CURL_SEEKFUNC_CANTSEEK;
+  part.offset = static_cast<std::size_t>(offset);
+  return CURL_SEEKFUNC_OK;
+}
+
+using Mime = std::unique_ptr<curl_mime, decltype(&curl_mime_free)>;
+
+// The multipart body of `parts`, read in place through `readers` (one per part).
+Mime build_form(CURL* curl, const std::vector<FormPart>& parts, std::vector<PartReader>& readers) {
+  Mime mime(curl_mime_init(curl), curl_mime_free);
+  readers.assign(parts.size(), PartReader{});
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const FormPart& part = parts[i];
+    readers[i].data = part.data;
+    curl_mimepart* field = curl_mime_addpart(mime.get());
+    curl_mime_name(field, part.name.c_str());
+    curl_mime_data_cb(field, static_cast<curl_off_t>(part.data.size()), &on_part_read,
+                      &on_part_seek, nullptr, &readers[i]);
+    if (part.file_name)
+      curl_mime_filename(field, part.file_name->c_str());
+    if (part.content_type)
+      curl_mime_type(field, part.content_type->c_str());
+  }
+  return mime;
+}
+
 using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
 HeaderList header_list(const Headers& headers) {
@@ -135,6 +194,18 @@ void set_method(CURL* curl, const Hop& hop) {
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     return;
   }
+  if (hop.stream != nullptr) {
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(hop.stream->size));
+    if (hop.method != "PUT")
+      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
+    return;
+  }
+  if (hop.form != nullptr) {
+    if (hop.method != "POST")
+      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
+    return;
+  }
   if (hop.body.empty() && !sends_body(hop.method)) {
     // Without a body curl adds no content type of its own: a bodiless DELETE carries none.
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
@@ -152,6 +223,8 @@ HttpError transfer_error(CURLcode code, const Exchange& exchange, const Hop& hop
                          const char* detail) {
   const int status = exchange.head_complete ? exchange.status : 0;
   const auto& limit = exchange.settings.options.max_body_bytes;
+  if (exchange.read_failure)
+    return TransferFailed{hop.url, *exchange.read_failure, status};
   if (exchange.too_large || code == CURLE_FILESIZE_EXCEEDED)
     return BodyTooLarge{hop.url, limit.value_or(0), status};
   if (code == CURLE_ABORTED_BY_CALLBACK || exchange.stopped == Take::Stop)
@@ -190,6 +263,7 @@ std::expected<HopOutcome, HttpError> perform_hop(EasyHandle* handle, const Hop& 
     return std::unexpected(HttpError{TransferFailed{hop.url, "cannot start a transfer", 0}});
   const ClientOptions& options = settings.options;
   Exchange exchange{.settings = settings};
+  exchange.stream = hop.stream;
   char detail[CURL_ERROR_SIZE] = {};
 
   curl_easy_reset(curl);
@@ -207,6 +281,13 @@ std::expected<HopOutcome, HttpError> perform_hop(EasyHandle* handle, const Hop& 
   if (settings.time_left)
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
                      static_cast<long>(std::max<std::int64_t>(1, settings.time_left->count())));
+  if (settings.stall_limit) {
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(
+        curl, CURLOPT_LOW_SPEED_TIME,
+        static_cast<long>(std::max<std::int64_t>(
+            1, std::chrono::duration_cast<std::chrono::seconds>(*settings.stall_limit).count())));
+  }
   if (!options.user_agent.empty())
     curl_easy_setopt(curl, CURLOPT_USERAGENT, options.user_agent.c_str());
   if (options.accept_compressed && !settings.raw_body)
@@ -222,12 +303,23 @@ std::expected<HopOutcome, HttpError> perform_hop(EasyHandle* handle, const Hop& 
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &on_progress);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &exchange);
   set_method(curl, hop);
+  if (hop.stream != nullptr) {
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, &on_body_read);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &exchange);
+  }
+  std::vector<PartReader> part_readers;
+  Mime form(nullptr, curl_mime_free);
+  if (hop.form != nullptr) {
+    form = build_form(curl, *hop.form, part_readers);
+    curl_easy_setopt(curl, CURLOPT_MIMEPOST, form.get());
+  }
   const HeaderList headers = header_list(hop.headers);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
 
   const CURLcode code = curl_easy_perform(curl);
   // The error buffer and the callbacks' state must not outlive this call in the handle.
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(curl, CURLOPT_MIMEPOST, nullptr);
   if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && exchange.stopped == Take::Enough))
     return std::unexpected(transfer_error(code, exchange, hop, detail));
 

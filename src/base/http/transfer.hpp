@@ -40,12 +40,17 @@ struct Hop {
   std::string url;
   Headers headers;
   std::string body;
+  // The request's streamed body or form parts, which outlive the exchange; none when empty.
+  const BodyStream* stream = nullptr;
+  const std::vector<FormPart>* form = nullptr;
 };
 
 struct HopSettings {
   const ClientOptions& options;
   // What is left of the whole-request time-out, none without one.
   std::optional<std::chrono::milliseconds> time_left;
+  // Fails the exchange once nothing has moved for this long; none without such a limit.
+  std::optional<std::chrono::milliseconds> stall_limit = {};
   bool follow_redirects = true;
   // No compressed bodies asked for: the bytes as the server has them.
   bool raw_body = false;

@@ -22,9 +22,13 @@
 #include "desktop/commands/claude_mcp/claude_detection.hpp"
 #include "desktop/commands/creator/creator_packages.hpp"
 #include "desktop/commands/creator/local_package.hpp"
+#include "desktop/commands/creator/local_package_commands.hpp"
+#include "desktop/commands/creator/manifest.hpp"
 #include "desktop/commands/creator/manifest_info.hpp"
 #include "desktop/commands/creator/pack_package.hpp"
 #include "desktop/commands/creator/package_links.hpp"
+#include "desktop/commands/creator/packages.hpp"
+#include "desktop/commands/creator/versions.hpp"
 #include "desktop/commands/cropper/cropper_window.hpp"
 #include "desktop/commands/hooks/bf_setup_result.hpp"
 #include "desktop/commands/houdini/discovery.hpp"
@@ -34,6 +38,7 @@
 #include "desktop/commands/logs/log_tail.hpp"
 #include "desktop/commands/logs/logs_window.hpp"
 #include "desktop/commands/organizations/organizations.hpp"
+#include "desktop/commands/organizations/storage_upload.hpp"
 #include "desktop/commands/package_resolve/get_package_scripts.hpp"
 #include "desktop/commands/package_scripts/package_script_commands.hpp"
 #include "desktop/commands/package_scripts/package_script_types.hpp"
@@ -68,6 +73,7 @@
 #include "desktop/commands/sidefx/launcher_install.hpp"
 #include "desktop/commands/sidefx/platform_id.hpp"
 #include "desktop/commands/sidefx/symbols.hpp"
+#include "desktop/commands/storage_sidefx/upload.hpp"
 #include "desktop/commands/sync/sync_commands.hpp"
 #include "desktop/commands/sync/sync_types.hpp"
 #include "desktop/commands/teams/team_commands.hpp"
@@ -332,13 +338,14 @@ std::vector<CommandDef> make_command_table() {
       fallible<CompatibilityResult, std::string, std::string, std::string>(
           "zel_check_compatibility", {"package_name", "package_version", "houdini_version"}, kAsync,
           "", &commands::zel_check_compatibility),
-      fallible<LocalPackageInfo, std::string>("zel_validate_local_package", {"path"}, kAsync, ""),
+      fallible<LocalPackageInfo, std::string>("zel_validate_local_package", {"path"}, kAsync, "",
+                                              &commands::zel_validate_local_package),
       fallible<LocalPackageInfo, std::string, std::string, std::string, std::optional<std::string>,
                std::optional<std::string>, std::optional<std::string>, std::optional<std::string>,
                std::optional<bool>>("zel_init_package",
                                     {"path", "package_path", "name", "description", "version",
                                      "houdini_min", "houdini_max", "bare"},
-                                    kAsync, ""),
+                                    kAsync, "", &commands::zel_init_package),
       fallible<PackResult, std::string>("zel_pack_package", {"path"}, kAsync, "",
                                         &commands::zel_pack_package),
       fallible<std::optional<PackageManifestInfo>, std::string>(
@@ -351,21 +358,27 @@ std::vector<CommandDef> make_command_table() {
                std::optional<std::string>, std::optional<std::string>>(
           "zel_update_package_manifest",
           {"path", "package_path", "name", "version", "description", "houdini_min", "houdini_max"},
-          kAsync, ""),
+          kAsync, "", &commands::zel_update_package_manifest),
 
       // Creator packages
-      fallible<std::vector<CreatorPackage>>("creator_list_packages", {}, kAsync, ""),
+      fallible<std::vector<CreatorPackage>>("creator_list_packages", {}, kAsync, "",
+                                            &commands::creator_list_packages),
       fallible<std::vector<CreatorPackage>, std::string>("creator_list_org_packages",
-                                                         {"organization"}, kAsync, ""),
+                                                         {"organization"}, kAsync, "",
+                                                         &commands::creator_list_org_packages),
       fallible<CreatorPackage, CreatePackageRequest>("creator_create_package", {"request"}, kAsync,
-                                                     ""),
-      fallible<Unit, RegisterVersionRequest>("creator_register_version", {"request"}, kAsync, ""),
+                                                     "", &commands::creator_create_package),
+      fallible<Unit, RegisterVersionRequest>("creator_register_version", {"request"}, kAsync, "",
+                                             &commands::creator_register_version),
       fallible<std::vector<CreatorVersion>, std::string>("creator_list_package_versions",
-                                                         {"package_path"}, kAsync, ""),
-      fallible<Unit, std::string, std::string, bool>(
-          "creator_yank_version", {"package_path", "version_id", "yank"}, kAsync, ""),
+                                                         {"package_path"}, kAsync, "",
+                                                         &commands::creator_list_package_versions),
+      fallible<Unit, std::string, std::string, bool>("creator_yank_version",
+                                                     {"package_path", "version_id", "yank"}, kAsync,
+                                                     "", &commands::creator_yank_version),
       fallible<Unit, std::string, std::string>("creator_delete_version",
-                                               {"package_path", "version_id"}, kAsync, ""),
+                                               {"package_path", "version_id"}, kAsync, "",
+                                               &commands::creator_delete_version),
 
       // Dev and local package links
       fallible<std::vector<DevPackage>, std::string>("list_dev_packages", {"target_id"}, kAsync, "",
@@ -434,9 +447,11 @@ std::vector<CommandDef> make_command_table() {
           "upload_to_storage", {"storage_id", "archive_path", "filename"}, kAsync,
           " Uploads a packed archive through a presigned PUT URL issued by the cloud service; the "
           "body streams straight to the storage provider and `requiredHeaders` are echoed verbatim "
-          "so the SigV4 signature matches. Any S3-typed storage."),
+          "so the SigV4 signature matches. Any S3-typed storage.",
+          &commands::upload_to_storage),
       fallible<UploadResult, std::string, std::string, std::string>(
-          "upload_to_sidefx_storage", {"storage_id", "archive_path", "package_name"}, kAsync, ""),
+          "upload_to_sidefx_storage", {"storage_id", "archive_path", "package_name"}, kAsync, "",
+          &commands::upload_to_sidefx_storage),
 
       // Teams and team projects
       fallible<std::vector<Team>, std::string>("team_list", {"org_slug"}, kAsync, "",

@@ -1,9 +1,12 @@
-// The DOS date and time fields of the zip writer's entries, and entries deflated ahead of
-// writing, which must give the bytes of entries deflated as they are written.
+// The DOS date and time fields of the zip writer's entries, entries deflated ahead of writing,
+// which must give the bytes of entries deflated as they are written, and folder entries and
+// entries streamed from a reader.
 #include <gtest/gtest.h>
 
 #include "base/archive/zip_writer.hpp"
+#include "fakes/zip_entries.hpp"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -72,6 +75,48 @@ TEST(ZipWriter, EntriesDeflatedAheadAreWrittenAsTheStreamedOnes) {
   const std::string expected = file_bytes(dir / "streamed.zip");
   EXPECT_GT(expected.size(), 700'000u);
   EXPECT_EQ(file_bytes(dir / "ahead.zip"), expected);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ZipWriter, WritesFolderEntriesAndEntriesFromAReader) {
+  const auto dir = std::filesystem::path(testing::TempDir()) / "zip_writer_folders";
+  std::filesystem::create_directories(dir);
+  auto writer = ZipWriter::create(dir / "out.zip");
+  ASSERT_TRUE(writer);
+  writer->set_timestamp(dos_timestamp(sys_days{2024y / 3 / 9} + 10h + 20min + 31s));
+  ASSERT_TRUE(writer->add_directory("pkg/"));
+  std::string text(300'000, 'x');
+  std::size_t at = 0;
+  ASSERT_TRUE(writer->add_reader(
+      "pkg/a.txt", [&](std::span<std::uint8_t> buffer) -> std::expected<std::size_t, ZipError> {
+        const std::size_t n = std::min<std::size_t>({buffer.size(), 1000, text.size() - at});
+        std::memcpy(buffer.data(), text.data() + at, n);
+        at += n;
+        return n;
+      }));
+  const auto failed = writer->add_reader(
+      "pkg/b.txt", [](std::span<std::uint8_t>) -> std::expected<std::size_t, ZipError> {
+        return std::unexpected(ZipError::io_text("source gone"));
+      });
+  ASSERT_FALSE(failed);
+  EXPECT_NE(failed.error().text.find("source gone"), std::string::npos);
+  EXPECT_FALSE(writer->add_directory("pkg/")) << "a name is written once";
+  ASSERT_TRUE(writer->add_directory("pkg/sub/", 0700));
+  ASSERT_TRUE(writer->finish());
+
+  const auto entries = fakes::zip_entries(dir / "out.zip");
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].name, "pkg/");
+  EXPECT_EQ(entries[0].mode, 040755u);
+  EXPECT_EQ(entries[0].method, 0);
+  EXPECT_EQ(entries[0].bytes, "");
+  EXPECT_EQ(entries[0].date, (44 << 9) | (3 << 5) | 9);
+  EXPECT_EQ(entries[0].time, (10 << 11) | (20 << 5) | 15);
+  EXPECT_EQ(entries[1].name, "pkg/a.txt");
+  EXPECT_EQ(entries[1].mode, 0100644u);
+  EXPECT_EQ(entries[1].method, 8);
+  EXPECT_EQ(entries[1].bytes, text);
+  EXPECT_EQ(entries[2].mode, 040700u);
   std::filesystem::remove_all(dir);
 }
 

@@ -146,6 +146,105 @@ TEST(HttpClient, FollowsRedirectsButKeepsCredentialsWithTheirOrigin) {
   EXPECT_EQ(redirect->header("location"), "/final");
 }
 
+namespace {
+
+// 'a', 'b', ... 'z', 'a', ... for `size` bytes.
+std::string pattern(std::uint64_t size) {
+  std::string out(size, '\0');
+  for (std::uint64_t i = 0; i < size; ++i)
+    out[i] = static_cast<char>('a' + i % 26);
+  return out;
+}
+
+// The pattern's bytes handed over in pieces of at most `piece`.
+BodyStream counting_stream(std::uint64_t size, std::size_t piece, std::size_t* reads = nullptr) {
+  auto sent = std::make_shared<std::uint64_t>(0);
+  return BodyStream{size, [=](std::span<char> buffer) -> std::expected<std::size_t, std::string> {
+                      const std::size_t n = static_cast<std::size_t>(
+                          std::min<std::uint64_t>({buffer.size(), piece, size - *sent}));
+                      for (std::size_t i = 0; i < n; ++i)
+                        buffer[i] = static_cast<char>('a' + (*sent + i) % 26);
+                      *sent += n;
+                      if (reads != nullptr)
+                        ++*reads;
+                      return n;
+                    }};
+}
+
+} // namespace
+
+TEST(HttpClient, StreamsARequestBodyOfItsAnnouncedLength) {
+  fakes::HttpServer server;
+  server.route("/put", {200, "stored"});
+  server.route("/moved", {307, "", "text/plain", {{"Location", "/put"}}});
+  const Client client;
+
+  for (const std::uint64_t size : {std::uint64_t{0}, std::uint64_t{5}, std::uint64_t{300'000}}) {
+    Request put = get(server.url("/put"));
+    put.method = "PUT";
+    put.headers = {{"Content-Length", std::to_string(size)}, {"x-amz-acl", "private"}};
+    std::size_t reads = 0;
+    put.body_stream = counting_stream(size, 4096, &reads);
+    const auto answer = client.send(put);
+    ASSERT_TRUE(answer) << answer.error().message();
+    EXPECT_EQ(answer->body, "stored");
+    const auto sent = server.requests().back();
+    EXPECT_EQ(sent.method, "PUT");
+    EXPECT_EQ(sent.body.size(), size);
+    EXPECT_EQ(sent.body, pattern(size));
+    EXPECT_EQ(sent.header("Content-Length"), std::to_string(size));
+    EXPECT_EQ(sent.headers.count("Content-Length"), 1u);
+    EXPECT_FALSE(sent.has_header("Content-Type"));
+    EXPECT_FALSE(sent.has_header("Transfer-Encoding"));
+    EXPECT_EQ(sent.header("x-amz-acl"), "private");
+    EXPECT_GE(reads, size / 4096) << "pulled in pieces, never whole";
+  }
+
+  Request failing = get(server.url("/put"));
+  failing.method = "PUT";
+  failing.body_stream =
+      BodyStream{10, [](std::span<char>) -> std::expected<std::size_t, std::string> {
+                   return std::unexpected(std::string("disk went away"));
+                 }};
+  const auto failed = client.send(failing);
+  ASSERT_TRUE(failed_with<TransferFailed>(failed));
+  EXPECT_NE(failed.error().message().find("disk went away"), std::string::npos)
+      << failed.error().message();
+
+  // A streamed body cannot be sent again: the redirect is the answer.
+  Request moved = get(server.url("/moved"));
+  moved.method = "PUT";
+  moved.body_stream = counting_stream(3, 3);
+  const auto redirect = client.send(moved);
+  ASSERT_TRUE(redirect) << redirect.error().message();
+  EXPECT_EQ(redirect->status, 307);
+}
+
+TEST(HttpClient, SendsAMultipartFormInItsOrder) {
+  fakes::HttpServer server;
+  server.route("/api/", {200, "{}"});
+  Request post = get(server.url("/api/"));
+  post.method = "POST";
+  post.headers = {{"Referer", "https://example.com"}};
+  const std::string bytes("\x00\x01zip\xff", 6);
+  post.form = {{"json", R"(["m",[],{}])"},
+               {"data", bytes, "unnamed.bin", "application/octet-stream"}};
+  ASSERT_TRUE(Client().send(post));
+  const auto sent = server.requests().back();
+  EXPECT_TRUE(sent.header("Content-Type").starts_with("multipart/form-data; boundary="))
+      << sent.header("Content-Type");
+  ASSERT_EQ(sent.parts.size(), 2u);
+  EXPECT_EQ(sent.parts[0].name, "json");
+  EXPECT_EQ(sent.parts[0].filename, "");
+  EXPECT_EQ(sent.parts[0].content_type, "");
+  EXPECT_EQ(sent.parts[0].content, R"(["m",[],{}])");
+  EXPECT_EQ(sent.parts[1].name, "data");
+  EXPECT_EQ(sent.parts[1].filename, "unnamed.bin");
+  EXPECT_EQ(sent.parts[1].content_type, "application/octet-stream");
+  EXPECT_EQ(sent.parts[1].content, bytes);
+  EXPECT_EQ(sent.header("Referer"), "https://example.com");
+}
+
 TEST(HttpClient, CapsTheBodyWhetherItsSizeIsAnnouncedOrNot) {
   fakes::HttpServer server;
   server.route("/exact", {200, std::string(1000, 'a')});

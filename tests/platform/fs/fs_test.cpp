@@ -3,6 +3,7 @@
 #include "platform/fs/entry_info.hpp"
 #include "platform/fs/exchange.hpp"
 #include "platform/fs/file.hpp"
+#include "platform/fs/mapped_file.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -118,6 +119,20 @@ TEST_F(Fs, EntryInfoReadsSizeAndModificationTimeOfTheEntryItself) {
   EXPECT_EQ(info->modified_nanoseconds, 250u);
   ASSERT_TRUE(create_dir_link(root_ / "file", root_ / "link"));
   EXPECT_NE(entry_info(root_ / "link")->size, 5u);
+}
+
+TEST_F(Fs, AMappedFileShowsItsBytesInPlace) {
+  std::ofstream(root_ / "data", std::ios::binary) << std::string("zip\0bytes", 9);
+  std::ofstream(root_ / "empty", std::ios::binary);
+  auto mapped = MappedFile::open(root_ / "data");
+  ASSERT_TRUE(mapped);
+  const auto bytes = mapped->bytes();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+            std::string("zip\0bytes", 9));
+  auto empty = MappedFile::open(root_ / "empty");
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->bytes().empty());
+  EXPECT_EQ(MappedFile::open(root_ / "missing").error(), std::errc::no_such_file_or_directory);
 }
 
 } // namespace

@@ -4,6 +4,7 @@ import { HardDrive, LayoutGrid, MonitorPlay, Package, Users } from "lucide-react
 import { EmptyState } from "../../components/ui/empty-state";
 import type { MainTab } from "../../stores/navigation";
 import { InstalledView } from "../installed/InstalledView";
+import { PackagesView } from "../packages/PackagesView";
 import { ProjectsView } from "../projects/ProjectsView";
 import { TeamsView } from "../teams/TeamsView";
 import { SessionsView } from "../sessions/SessionsView";
@@ -21,6 +22,7 @@ export function TabPanelView({ tab }: { tab: MainTab }) {
   if (tab === "projects") return <ProjectsView />;
   if (tab === "teams") return <TeamsView />;
   if (tab === "sessions") return <SessionsView />;
+  if (tab === "packages") return <PackagesView />;
   const { icon: Icon, title } = kPlaceholders[tab];
   return (
     <EmptyState

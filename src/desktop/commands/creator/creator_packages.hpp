@@ -33,9 +33,9 @@ struct CreatorPackagesResponse {
 
 struct CreatePackageRequest {
   std::string title;
-  std::optional<std::string> short_description;
-  std::optional<std::string> rich_description;
-  std::optional<std::string> organization;
+  std::optional<std::string> short_description = {};
+  std::optional<std::string> rich_description = {};
+  std::optional<std::string> organization = {};
 };
 
 struct CreatorVersion {
@@ -57,11 +57,11 @@ struct RegisterVersionRequest {
   std::string version_number;
   std::string archive_url;
   std::string sha256;
-  std::optional<std::string> signature;
-  std::optional<std::string> key_id;
-  std::optional<std::string> changelog;
-  std::optional<std::string> houdini_min;
-  std::optional<std::string> houdini_max;
+  std::optional<std::string> signature = {};
+  std::optional<std::string> key_id = {};
+  std::optional<std::string> changelog = {};
+  std::optional<std::string> houdini_min = {};
+  std::optional<std::string> houdini_max = {};
 };
 
 const base::codec::RecordDesc& describe(base::codec::Tag<CreatorPackage>);

@@ -1,0 +1,30 @@
+// The creator tools' commands over a local package folder: its summary as a package (with or
+// without a manifest yet), and the scaffold of a new package in it.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/commands/command_context.hpp"
+#include "desktop/commands/creator/local_package.hpp"
+
+namespace desktop::commands {
+
+// A folder that does not exist or is not a folder is a validation_error; an unreadable or
+// invalid manifest is its loader's error. Without a manifest the identifier is empty.
+std::expected<LocalPackageInfo, AppError> zel_validate_local_package(const CommandContext& context,
+                                                                     std::string path);
+
+// Writes the new package's `zel.toml` (and, unless `bare`, its starter folders and files, never
+// over a file that is already there) into `path`, made when missing. A folder that already has a
+// `zel.toml` is refused. The version defaults to "0.1.0"; without bounds the Houdini
+// requirement is the scaffold's default.
+std::expected<LocalPackageInfo, AppError>
+zel_init_package(const CommandContext& context, std::string path, std::string package_path,
+                 std::string name, std::optional<std::string> description,
+                 std::optional<std::string> version, std::optional<std::string> houdini_min,
+                 std::optional<std::string> houdini_max, std::optional<bool> bare);
+
+} // namespace desktop::commands

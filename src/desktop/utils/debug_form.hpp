@@ -1,0 +1,12 @@
+// The debug form of an optional text in log lines and messages: the value in double quotes with
+// backslash escapes, or None when there is none.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace desktop::utils {
+
+std::string debug_optional(const std::optional<std::string>& value);
+
+} // namespace desktop::utils

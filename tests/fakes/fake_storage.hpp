@@ -1,0 +1,106 @@
+// An S3-compatible object store on a loopback port, for the presigned uploads: every PUT body is
+// read as it arrives, hashed and counted (kept only when asked, so that a large upload costs no
+// memory), then answered as the test scripts it. Each upload is logged with its headers.
+#pragma once
+
+#include <httplib.h>
+
+#include "base/crypto/sha256.hpp"
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fakes {
+
+struct StoredUpload {
+  std::string method;
+  std::string target;
+  // Names compare without regard to case.
+  httplib::Headers headers;
+  std::uint64_t size = 0;
+  std::string sha256;
+  // The bytes, when the store keeps them.
+  std::string body;
+
+  std::string header(const std::string& name) const {
+    const auto found = headers.find(name);
+    return found == headers.end() ? std::string() : found->second;
+  }
+  std::size_t header_count(const std::string& name) const { return headers.count(name); }
+};
+
+class FakeStorage {
+public:
+  explicit FakeStorage(bool keep_bodies = true) : keep_bodies_(keep_bodies) {
+    server_.Put(".*", [this](const httplib::Request& request, httplib::Response& response,
+                             const httplib::ContentReader& content) {
+      StoredUpload upload{request.method, request.target, request.headers, 0, {}, {}};
+      base::crypto::Sha256 hash;
+      content([&](const char* data, std::size_t size) {
+        hash.update(data, size);
+        upload.size += size;
+        if (keep_bodies_)
+          upload.body.append(data, size);
+        return true;
+      });
+      upload.sha256 = base::crypto::to_hex(hash.finish());
+      std::lock_guard lock(mutex_);
+      uploads_.push_back(std::move(upload));
+      response.status = answer_status_;
+      if (!answer_body_.empty())
+        response.set_content(answer_body_, "application/xml");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~FakeStorage() {
+    server_.stop();
+    thread_.join();
+  }
+  FakeStorage(const FakeStorage&) = delete;
+  FakeStorage& operator=(const FakeStorage&) = delete;
+
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  // The status and body of every answer from now on.
+  void answer(int status, std::string body = "") {
+    std::lock_guard lock(mutex_);
+    answer_status_ = status;
+    answer_body_ = std::move(body);
+  }
+  std::vector<StoredUpload> uploads() const {
+    std::lock_guard lock(mutex_);
+    return uploads_;
+  }
+
+  // The cloud service's presign answer for an upload to `key` on this store.
+  std::string presign_body(const std::string& key, const std::string& required_headers = "") const {
+    std::string body = R"({"uploadUrl":")" + url("/bucket/" + key) +
+                       R"(?X-Amz-Signature=abc","publicUrl":"https://cdn.example/)" + key +
+                       R"(","bucket":"bucket","key":")" + key +
+                       R"(","contentType":"application/zip","expiresInSeconds":900)";
+    if (!required_headers.empty())
+      body += R"(,"requiredHeaders":)" + required_headers;
+    return body + "}";
+  }
+
+private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  const bool keep_bodies_;
+  mutable std::mutex mutex_;
+  std::vector<StoredUpload> uploads_;
+  int answer_status_ = 200;
+  std::string answer_body_;
+};
+
+} // namespace fakes
