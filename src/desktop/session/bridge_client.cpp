@@ -108,8 +108,8 @@ std::expected<Json, AppError> bridge_call(const SessionRegistry& registry,
   base::http::Request request;
   request.method = "POST";
   request.url = fmt::format("http://127.0.0.1:{}/rpc", target->port);
-  request.headers.emplace_back("Content-Type", "application/json");
-  request.headers.emplace_back("X-BF-Session-Token", target->token, true);
+  request.headers = {{"Content-Type", "application/json"},
+                     {"X-BF-Session-Token", target->token, /*sensitive=*/true}};
   request.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
   auto response = bridge_http_client().send(request);
   if (!response) {

@@ -1,6 +1,7 @@
 #include "desktop/utils/package_spec.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 namespace desktop::utils {
 
@@ -36,9 +37,14 @@ std::vector<std::string> with_default_package(std::vector<std::string> ids, bool
   const bool listed = std::any_of(ids.begin(), ids.end(), [](const std::string& id) {
     return split_package_id(id).name == kDefaultProjectPackageSlug;
   });
-  if (!listed)
-    ids.insert(ids.begin(), std::string(kDefaultProjectPackageSlug));
-  return ids;
+  if (listed)
+    return ids;
+  // Built afresh rather than inserted at the front: GCC 12 misreads the insert's moves.
+  std::vector<std::string> with_default;
+  with_default.reserve(ids.size() + 1);
+  with_default.emplace_back(kDefaultProjectPackageSlug);
+  std::move(ids.begin(), ids.end(), std::back_inserter(with_default));
+  return with_default;
 }
 
 } // namespace desktop::utils

@@ -1,4 +1,5 @@
 #include "desktop/commands/project/bf_install_state.hpp"
+#include "desktop/utils/package_spec.hpp"
 
 #include <algorithm>
 #include <set>
@@ -84,17 +85,6 @@ void save_bf_install_state(const std::filesystem::path& project_folder,
                     base::text::path_to_utf8_lossy(file), platform::os_error_text(written.error()));
 }
 
-std::vector<std::string> with_default_package(std::vector<std::string> specs,
-                                              bool include_default) {
-  if (!include_default)
-    return specs;
-  for (const auto& spec : specs)
-    if (filter_name(spec) == kDefaultProjectPackageSlug)
-      return specs;
-  specs.insert(specs.begin(), std::string(kDefaultProjectPackageSlug));
-  return specs;
-}
-
 std::vector<std::string> enabled_package_specs(const Project& project) {
   std::set<std::string, std::less<>> disabled;
   for (const auto& entry : project.disabled_package_ids)
@@ -103,12 +93,12 @@ std::vector<std::string> enabled_package_specs(const Project& project) {
   for (const auto& spec : project.package_ids)
     if (!contains(disabled, filter_name(spec)))
       kept.push_back(spec);
-  return with_default_package(std::move(kept), project.include_default_package);
+  return utils::with_default_package(std::move(kept), project.include_default_package);
 }
 
 InstallStateDiff diff_install_state(const Project& project, const BfInstallState& saved) {
   const auto all_now =
-      names_of(with_default_package(project.package_ids, project.include_default_package));
+      names_of(utils::with_default_package(project.package_ids, project.include_default_package));
   const auto enabled_list = names_of(enabled_package_specs(project));
   const std::set<std::string, std::less<>> enabled_now(enabled_list.begin(), enabled_list.end());
   const std::set<std::string, std::less<>> all_set(all_now.begin(), all_now.end());

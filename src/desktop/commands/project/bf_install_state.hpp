@@ -45,9 +45,6 @@ void save_bf_install_state(const std::filesystem::path& project_folder,
 // The file's text for a state: two-space indentation, no line end at the end.
 std::string bf_install_state_text(const BfInstallState& state);
 
-// The package requests with "brackenfold/brackenfold" put first when `include_default` holds and no
-// package request already names it (by filter name).
-std::vector<std::string> with_default_package(std::vector<std::string> specs, bool include_default);
 // The project's package requests whose filter name is not disabled, with the default package.
 std::vector<std::string> enabled_package_specs(const Project& project);
 
