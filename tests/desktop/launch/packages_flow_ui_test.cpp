@@ -137,7 +137,7 @@ TEST_F(ProgramUi, ProjectPackagesFromThePickerToTheirScripts) {
   ASSERT_EQ(wait_until(*session, page_shows("Edit Project")), "shown");
 
   // Both packages from the picker, found through its filter.
-  for (const std::string& title : {"Tools", "Legacy Kit"}) {
+  for (const std::string title : {"Tools", "Legacy Kit"}) {
     ASSERT_EQ(click(*session, "Add Packages"), "clicked");
     ASSERT_EQ(type_into(*session, "input[placeholder='Filter packages...']", title.substr(0, 4)),
               "typed");

@@ -64,8 +64,8 @@ struct Request {
   std::string method = "GET";
   std::string path = "/v1/health";
   std::string host = "127.0.0.1:18925";
-  std::string extra_headers; // each line ending in \r\n
-  std::string body;
+  std::string extra_headers{}; // each line ending in \r\n
+  std::string body{};
   std::string content_type = "application/json";
 };
 

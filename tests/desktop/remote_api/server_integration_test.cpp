@@ -121,8 +121,9 @@ TEST_F(RemoteApi, InvokeRefusesBadBodiesInPlainText) {
     const auto answer = invoke(c.body, c.content_type);
     EXPECT_EQ(answer.status, c.status) << c.body.substr(0, 60);
     EXPECT_TRUE(answer.body.starts_with(c.prefix)) << c.body.substr(0, 60) << " -> " << answer.body;
-    if (c.status != 200)
+    if (c.status != 200) {
       EXPECT_NE(answer.headers.find("text/plain; charset=utf-8"), std::string::npos);
+    }
   }
 }
 

@@ -107,7 +107,7 @@ TEST_F(Staging, NothingDevLinkedMeansNoFolder) {
   auto missing = stage();
   ASSERT_TRUE(missing.has_value());
   EXPECT_FALSE(missing->has_value());
-  for (const std::string text :
+  for (const std::string& text :
        {std::string(R"({"hpath":"/x/_dev/tool@1"})"), std::string(R"({"hpath":["/x/_devx/a"]})"),
         std::string(R"({"hpath":["/x/_DEV/a"]})"), std::string(R"({"hpath":[5]})"),
         std::string("[1,2]")}) {

@@ -63,7 +63,7 @@ TEST(SessionSnapshot, AMissingFileIsSilentAndABadOneIsReportedOnce) {
     EXPECT_TRUE(load_sessions_snapshot().empty());
     EXPECT_TRUE(log.records().empty());
   }
-  for (const std::string text :
+  for (const std::string& text :
        {std::string("[] x"), std::string("{\"a\":1}"), std::string(R"([{"sessionId":"a"}])")}) {
     write_file(file, text);
     fakes::CapturingLog log;

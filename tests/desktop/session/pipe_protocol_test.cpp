@@ -109,7 +109,7 @@ TEST(PipeProtocol, SessionMethodsUpdateTheRecordAndSayWhatFollows) {
   call("sessions.notify_rpc_ready", {{"port", 8123}});
   EXPECT_EQ(registry.get_session(ids.session_id)->port, 8123);
 
-  for (const Json pid : {Json(-5), Json(3.5), Json("42"), Json(nullptr)}) {
+  for (const Json& pid : {Json(-5), Json(3.5), Json("42"), Json(nullptr)}) {
     SessionRegistry other;
     const auto fresh = other.register_new_session(std::nullopt, SessionSource::Spawned);
     Json params{{"sessionId", fresh.session_id}, {"token", fresh.token}, {"pid", pid}};

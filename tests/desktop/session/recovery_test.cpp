@@ -94,9 +94,10 @@ TEST_F(Recovery, CopiesOnlyWhatTheScanListsAndNeverOverwrites) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "scene");
 
   auto again = recover_copy(autosave);
-  if (!again) // the same second: the name is taken
+  if (!again) { // the same second: the name is taken
     EXPECT_EQ(again.error().message, "recovered file already exists");
-  for (const std::string path : {(temp_ / "plain.hip").string(), std::string("/etc/passwd"),
+  }
+  for (const std::string& path : {(temp_ / "plain.hip").string(), std::string("/etc/passwd"),
                                  (temp_ / "missing_autosave.hip").string()}) {
     auto refused = recover_copy(path);
     ASSERT_FALSE(refused.has_value()) << path;

@@ -122,7 +122,10 @@ TEST(ApplyConfigOverlayTest, AnExplicitFolderWinsOverTheOneDerivedFromItsHome) {
   Config config = default_config();
   config.storage.registry_cache_dir = "/earlier/registry";
   ConfigOverlay overlay;
-  overlay.storage = StorageOverlay{.home_dir = fs::path("/h"), .packages_dir = fs::path("/pk")};
+  overlay.storage = StorageOverlay{.home_dir = fs::path("/h"),
+                                   .cache_dir = {},
+                                   .packages_dir = fs::path("/pk"),
+                                   .registry_cache_dir = {}};
   apply_config_overlay(config, overlay);
   EXPECT_EQ(config.storage, (StorageConfig{"/h", "/h/cache", "/pk", "/h/registry"}));
 

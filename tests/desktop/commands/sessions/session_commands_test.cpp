@@ -157,7 +157,10 @@ TEST_F(SessionCommands, RestartRelaunchesInTheSessionsModeWithItsScene) {
   const RelaunchProject relaunch = [&](const CommandContext&, const std::string& project, bool dev,
                                        const std::optional<std::string>& hip) {
     launches.push_back({project, dev, hip});
-    return std::expected<LaunchResult, AppError>(LaunchResult{.success = true, .process_id = 7});
+    LaunchResult launched;
+    launched.success = true;
+    launched.process_id = 7;
+    return std::expected<LaunchResult, AppError>(launched);
   };
   const auto dev = registry().register_new_session("p-dev", SessionSource::Spawned);
   registry().update_session(dev.session_id, [](Session& s) {

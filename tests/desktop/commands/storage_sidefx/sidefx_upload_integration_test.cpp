@@ -137,8 +137,9 @@ TEST_F(SidefxTest, TheTransportReadsEachKindOfAnswer) {
     }
     const std::string result = answered ? answered->dump() : code + ": " + answered.error().message;
     EXPECT_EQ(result, c.result);
-    if (!answered)
+    if (!answered) {
       EXPECT_FALSE(answered.error().status);
+    }
   }
   env.set("BF_SIDEFX_BASE_URL", "http://127.0.0.1:1");
   auto unreachable =

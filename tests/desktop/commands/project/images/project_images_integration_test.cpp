@@ -78,8 +78,9 @@ TEST_F(ProjectImagesTest, ImagesLargerThanTheirBoxAreShrunkAndOthersSentAsGiven)
     auto size = image_size(object.bytes, c.format);
     ASSERT_TRUE(size.has_value());
     EXPECT_EQ(*size, c.uploaded);
-    if (c.uploaded == c.input)
+    if (c.uploaded == c.input) {
       EXPECT_EQ(object.bytes, bytes) << "byte for byte";
+    }
     EXPECT_EQ(object.content_type, image_mime_type_for_path(name)->mime_type);
   }
 }

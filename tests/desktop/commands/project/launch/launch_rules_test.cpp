@@ -99,8 +99,9 @@ TEST(HythonLimits, ClampTimeAndMemory) {
     const auto limits = hython_limits(c.timeout, c.memory, c.machine_mb * kMiB);
     EXPECT_EQ(limits.timeout_secs, c.want_timeout);
     EXPECT_EQ(limits.watchdog, c.want_watchdog);
-    if (c.want_watchdog)
+    if (c.want_watchdog) {
       EXPECT_EQ(limits.cap_mb, c.want_cap);
+    }
   }
 }
 
