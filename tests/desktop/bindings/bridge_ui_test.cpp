@@ -97,5 +97,5 @@ TEST_F(CommandSurfaceUi, APageGetsTypedResultsAndAppErrors) {
       "Stored recovery notice is not valid JSON: "));
   EXPECT_FALSE(seen["notice"]["value"].contains("status"));
   EXPECT_EQ(seen["unknown"]["ok"], false);
-  EXPECT_EQ(seen["unknown"]["value"], "Command creator_list_packages not found");
+  EXPECT_EQ(seen["unknown"]["value"], "Command no_such_command not found");
 }

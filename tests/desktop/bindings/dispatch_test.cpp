@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 
+#include "desktop/bindings/command_table.hpp"
 #include "desktop/bindings/dispatch.hpp"
 #include "desktop/db/meta.hpp"
 #include "desktop/db/recovery.hpp"
@@ -29,7 +30,11 @@ struct Dispatch : ::testing::Test {
 
 TEST_F(Dispatch, UnknownAndUnbuiltCommandsAreNotServed) {
   EXPECT_FALSE(call("no_such_command", "{}").has_value());
-  EXPECT_FALSE(call("creator_list_packages", "{}").has_value());
+  for (const auto& def : make_command_table()) {
+    if (!def.served()) {
+      EXPECT_FALSE(call(def.name, "{}").has_value()) << def.name;
+    }
+  }
   EXPECT_FALSE(call("take_recovery_notice ", "{}").has_value());
 }
 

@@ -5,6 +5,7 @@
 #include "fakes/fake_cloud.hpp"
 #include "fakes/fake_houdini.hpp"
 #include "fakes/fake_project_service.hpp"
+#include "fakes/fake_sidefx.hpp"
 #include "page_steps.hpp"
 #include "program_ui_fixture.hpp"
 
@@ -77,11 +78,22 @@ TEST_F(ProgramUi, LaunchFromTheProjectCardToTheSessionAndAYankedPackageFixed) {
   cloud.guard("/v1/user/profile", "acc-1",
               R"({"id":"u-7","email":"ada@example.com","username":"ada.l","name":"Ada",)"
               R"("avatarUrl":null,"isCreator":false})");
-  // The registry lists the package's pinned version as yanked, with a newer one beside it.
-  cloud.answer(
-      "/v1/registry/packages/acme/tool", 200,
-      R"({"versions":[{"name":"acme/tool","vers":"1.1.0","dl":"https://dl.example/t.zip"},)"
-      R"({"name":"acme/tool","vers":"1.0.0","dl":"https://dl.example/t0.zip","yanked":true}]})");
+  // A package of the user's library, with two versions in the registry.
+  cloud.answer("/v1/user/library", 200,
+               R"({"licenses":[{"path":"acme/tool","packageTitle":"Tool","creatorName":"Acme",)"
+               R"("licenseType":"FREE","purchasedAt":"2026-11-01T00:00:00Z",)"
+               R"("isCreatorOwned":false,"thumbnailUrl":null}]})");
+  const auto registry_lists = [&](bool first_yanked) {
+    cloud.answer("/v1/registry/packages/acme/tool", 200,
+                 std::string(R"({"versions":[{"name":"acme/tool","vers":"1.1.0",)"
+                             R"("dl":"https://dl.example/t.zip"},{"name":"acme/tool",)"
+                             R"("vers":"1.0.0","dl":"https://dl.example/t0.zip","yanked":)") +
+                     (first_yanked ? "true" : "false") + "}]}");
+  };
+  registry_lists(false);
+  // The builds the editor's menus offer.
+  fakes::FakeSideFx sidefx(cloud);
+  sidefx.list({{"20.5", {{"123"}}}});
   env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
   const fs::path opt = home_.path() / "opt";
   fakes::FakeHoudiniInstall install(opt / "hfs20.5.123");
@@ -99,7 +111,8 @@ TEST_F(ProgramUi, LaunchFromTheProjectCardToTheSessionAndAYankedPackageFixed) {
   ASSERT_EQ(wait_for(*session, page_shows("No projects yet")), "shown");
   ASSERT_EQ(click(*session, "New"), "clicked");
   ASSERT_EQ(type_into(*session, "My Project", "Forest"), "typed");
-  ASSERT_EQ(type_into(*session, "20.5.410", "20.5.123"), "typed");
+  ASSERT_EQ(choose(*session, "Houdini version", "20.5"), "chosen");
+  ASSERT_EQ(choose(*session, "Houdini build", "123"), "chosen");
   // Only the project's own packages: the default one is not in this registry.
   ASSERT_EQ(press(*session, "[aria-label='Include default package']"), "clicked");
   ASSERT_EQ(click(*session, "Create"), "clicked");
@@ -137,21 +150,34 @@ TEST_F(ProgramUi, LaunchFromTheProjectCardToTheSessionAndAYankedPackageFixed) {
   ASSERT_EQ(click(*session, "Stop"), "clicked");
   EXPECT_EQ(wait_for(*session, page_shows("No active Houdini sessions")), "shown");
 
-  // The project pins a package version that was yanked: the editor offers the newer one.
+  // The user pins the package's older version; later its creator yanks it, and the editor
+  // offers the newer one.
   ASSERT_EQ(open_tab(*session, "Projects"), "clicked");
   ASSERT_EQ(press(*session, "[data-project-card][aria-label='Forest']"), "clicked");
   ASSERT_EQ(wait_for(*session, page_shows("Edit Project")), "shown");
-  ASSERT_EQ(click(*session, "Add package"), "clicked");
-  ASSERT_EQ(type_into(*session, "creator/package", "acme/tool"), "typed");
-  ASSERT_EQ(type_into(*session, "latest", "1.0.0"), "typed");
+  ASSERT_EQ(click_control(*session, "Add Packages"), "clicked");
+  ASSERT_EQ(click_control(*session, "Tool"), "clicked");
+  ASSERT_EQ(click_control(*session, "Add Selected (1)"), "clicked");
+  ASSERT_EQ(wait_for(*session, "!document.querySelector('[role=dialog]') && 'closed'"), "closed");
+  ASSERT_EQ(press_pointer(*session, "button[aria-label='Version of acme/tool']"), "pressed");
+  ASSERT_EQ(click_control(*session, "1.0.0"), "clicked");
+  ASSERT_EQ(click_control(*session, "Back to projects"), "clicked");
+  // Reopened at once, the project holds the pin the closed editor saved.
+  registry_lists(true);
+  ASSERT_EQ(press(*session, "[data-project-card][aria-label='Forest']"), "clicked");
+  ASSERT_EQ(wait_for(*session, page_shows("Edit Project")), "shown");
   ASSERT_EQ(click(*session, "Review and fix"), "clicked");
   EXPECT_EQ(wait_for(*session, page_shows("Some packages are no longer available")), "shown");
   EXPECT_EQ(wait_for(*session, page_shows("is pinned to 1.0.0, which its creator has yanked.")),
             "shown");
   ASSERT_EQ(click(*session, "Update 1"), "clicked");
   EXPECT_EQ(wait_for(*session, page_shows("Package list updated")), "shown");
-  EXPECT_EQ(wait_for(*session, "(() => { const i = [...document.querySelectorAll('input')]"
-                               ".find(i => i.placeholder === 'latest'); return i && i.value"
-                               " === '1.1.0' && 'updated'; })()"),
+  EXPECT_EQ(wait_for(*session, "(() => { const b = document.querySelector("
+                               "\"button[aria-label='Version of acme/tool']\"); return b &&"
+                               " b.textContent.trim() === '1.1.0' && 'updated'; })()"),
             "updated");
+  EXPECT_TRUE(eventually([&] {
+    const auto stored = service.stored();
+    return stored.size() == 1 && stored[0]["packageIds"] == Json::array({"acme/tool@1.1.0"});
+  })) << "the fixed package list is pushed";
 }

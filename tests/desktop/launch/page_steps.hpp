@@ -1,5 +1,5 @@
 // Steps of a user's flow in a page of the real program, run as scripts through WebDriver:
-// wait for a condition, look for a text, click a button by its text.
+// wait for a condition, look for a text, click a button by its text, choose from a menu.
 #pragma once
 
 #include "webview/webdriver_client.hpp"
@@ -32,6 +32,43 @@ inline std::string click_button(webview_test::WebDriverSession& session, const s
                              ".find(b => b.textContent.trim() === " +
                                  nlohmann::json(label).dump() +
                                  " && !b.disabled); if (b) { b.click(); return 'clicked'; } })()");
+}
+
+// Clicks the first button, menu item or check box whose text or accessible name is `label`.
+inline std::string click_control(webview_test::WebDriverSession& session,
+                                 const std::string& label) {
+  const std::string name = nlohmann::json(label).dump();
+  return wait_until(session, "(() => { const b = [...document.querySelectorAll("
+                             "'button,[role=menuitem],input[type=checkbox]')].find(b => "
+                             "(b.textContent.trim() === " +
+                                 name + " || b.getAttribute('aria-label') === " + name +
+                                 ") && !b.disabled); if (b) { b.click(); return 'clicked'; } })()");
+}
+
+// Presses the element as a mouse does: menus open on the press, not on a click.
+inline std::string press_pointer(webview_test::WebDriverSession& session,
+                                 const std::string& selector) {
+  return wait_until(session, "(() => { const e = document.querySelector(" +
+                                 nlohmann::json(selector).dump() +
+                                 "); if (!e) return; const o = {bubbles: true, button: 0,"
+                                 " pointerType: 'mouse'}; e.dispatchEvent(new PointerEvent("
+                                 "'pointerdown', o)); e.dispatchEvent(new PointerEvent('pointerup',"
+                                 " o)); return 'pressed'; })()");
+}
+
+// Chooses `value` in the menu labelled `label` as a user's pick does, once the menu offers it.
+inline std::string choose(webview_test::WebDriverSession& session, const std::string& label,
+                          const std::string& value) {
+  using nlohmann::json;
+  return wait_until(session, "(() => { const s = document.querySelector('select[aria-label=' + " +
+                                 json(json(label).dump()).dump() +
+                                 " + ']'); if (!s || ![...s.options].some(o => o.value === " +
+                                 json(value).dump() +
+                                 ")) return; Object.getOwnPropertyDescriptor("
+                                 "HTMLSelectElement.prototype, 'value').set.call(s, " +
+                                 json(value).dump() +
+                                 "); s.dispatchEvent(new Event('change', {bubbles: true}));"
+                                 " return 'chosen'; })()");
 }
 
 } // namespace program_ui

@@ -82,20 +82,31 @@ bool type_location_into_new_window(const std::set<unsigned long>& before, const 
   }
   if (target == 0)
     return false;
-  // Let the dialog finish drawing its widgets before it takes keys.
+  // Let the dialog finish drawing its widgets before it takes keys. On a loaded machine keys
+  // sent before it is ready are lost, so the location is typed again, replacing what the entry
+  // holds, for as long as the dialog stays open.
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  XRaiseWindow(display.get(), target);
-  XSetInputFocus(display.get(), target, RevertToParent, CurrentTime);
-  XSync(display.get(), False);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  press(display.get(), XK_l, false, true);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  for (const char c : text) {
-    const KeySym symbol = c == '/' ? XK_slash : static_cast<KeySym>(static_cast<unsigned char>(c));
-    press(display.get(), symbol, false, false);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  while (viewable_children(display.get()).contains(target)) {
+    if (std::chrono::steady_clock::now() > give_up)
+      return false;
+    XRaiseWindow(display.get(), target);
+    XSetInputFocus(display.get(), target, RevertToParent, CurrentTime);
+    XSync(display.get(), False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    press(display.get(), XK_l, false, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    press(display.get(), XK_a, false, true);
+    for (const char c : text) {
+      const KeySym symbol =
+          c == '/' ? XK_slash : static_cast<KeySym>(static_cast<unsigned char>(c));
+      press(display.get(), symbol, false, false);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    press(display.get(), XK_Return, false, false);
+    for (int i = 0; i < 50 && viewable_children(display.get()).contains(target); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  press(display.get(), XK_Return, false, false);
   return true;
 }
 

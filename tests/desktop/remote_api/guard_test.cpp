@@ -122,13 +122,19 @@ TEST(RemoteApiGuard, AnUnreadableTokenAnswers500EvenWithoutAToken) {
     return std::expected<std::string, AppError>(
         std::unexpected(AppError{ErrorCode::DatabaseError, "disk gone"}));
   };
-  const auto answer = remote_api_guard(
-      {.peer = ip::make_address("127.0.0.1"), .host = "127.0.0.1", .path = "/v1/commands", .authorization = {}}, broken);
+  const auto answer = remote_api_guard({.peer = ip::make_address("127.0.0.1"),
+                                        .host = "127.0.0.1",
+                                        .path = "/v1/commands",
+                                        .authorization = {}},
+                                       broken);
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 500u);
   EXPECT_EQ(answer->body, R"({"error":{"message":"token unavailable"}})");
-  EXPECT_FALSE(remote_api_guard(
-      {.peer = ip::make_address("127.0.0.1"), .host = "127.0.0.1", .path = "/v1/health", .authorization = {}}, broken));
+  EXPECT_FALSE(remote_api_guard({.peer = ip::make_address("127.0.0.1"),
+                                 .host = "127.0.0.1",
+                                 .path = "/v1/health",
+                                 .authorization = {}},
+                                broken));
 }
 
 TEST(RemoteApiGuard, TokensMatchOnlyWhenEveryByteAndTheLengthAgree) {

@@ -98,7 +98,7 @@ TEST_F(Recovery, CopiesOnlyWhatTheScanListsAndNeverOverwrites) {
     EXPECT_EQ(again.error().message, "recovered file already exists");
   }
   for (const std::string& path : {(temp_ / "plain.hip").string(), std::string("/etc/passwd"),
-                                 (temp_ / "missing_autosave.hip").string()}) {
+                                  (temp_ / "missing_autosave.hip").string()}) {
     auto refused = recover_copy(path);
     ASSERT_FALSE(refused.has_value()) << path;
     EXPECT_EQ(refused.error().code, ErrorCode::ValidationError);

@@ -107,8 +107,8 @@ TEST(SessionRegistry, AnAdoptionReplacesTheSameHoudinisEarlierRecordAndInheritsI
       registry.adopt_session({.pid = 500, .port = 9000, .project_id = "proj", .hip_file = {}}, 64);
   ASSERT_TRUE(first);
   registry.update_session(first->session_id, [](Session& s) { s.use_dev_overrides = true; });
-  auto again = registry.adopt_session(
-      {.pid = 500, .port = {}, .project_id = {}, .hip_file = "/a.hip"}, 64);
+  auto again =
+      registry.adopt_session({.pid = 500, .port = {}, .project_id = {}, .hip_file = "/a.hip"}, 64);
   ASSERT_TRUE(again);
   EXPECT_FALSE(registry.get_session(first->session_id));
   auto record = registry.get_session(again->session_id);

@@ -17,6 +17,6 @@ async function outcome(command, args) {
     data: { name: "Shot 12", packageIds: [] },
   });
   const notice = await outcome("take_recovery_notice", {});
-  const unknown = await outcome("creator_list_packages", {});
+  const unknown = await outcome("no_such_command", {});
   await bridge.invoke("report", { saved, notice, unknown });
 })();
