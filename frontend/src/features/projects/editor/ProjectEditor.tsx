@@ -94,7 +94,7 @@ export function ProjectEditor({ target, onClose }: { target: EditorTarget; onClo
   const armed = useRef(false);
   const lastError = useRef<string | null>(null);
 
-  const save = useCallback(async () => {
+  const persist = useCallback(async () => {
     if (target.mode === "create") return;
     const valid = await form.trigger(undefined, { shouldFocus: false });
     if (!valid) return;
@@ -125,6 +125,17 @@ export function ProjectEditor({ target, onClose }: { target: EditorTarget; onClo
     }
   }, [form, target, updateProject]);
 
+  // The save under way, which closing waits for.
+  const saving = useRef<Promise<void> | null>(null);
+  const save = useCallback(() => {
+    const running = persist();
+    saving.current = running;
+    void running.finally(() => {
+      if (saving.current === running) saving.current = null;
+    });
+    return running;
+  }, [persist]);
+
   const schedule = useCallback(() => {
     if (target.mode === "create" || !armed.current) return;
     if (timer.current) clearTimeout(timer.current);
@@ -145,18 +156,22 @@ export function ProjectEditor({ target, onClose }: { target: EditorTarget; onClo
     return () => subscription.unsubscribe();
   }, [form, schedule]);
 
-  const close = useCallback(() => {
+  // The list shows the store's copy of the project: closing waits for the last save, so a
+  // project reopened at once holds the edits instead of the copy from before them.
+  const close = useCallback(async () => {
     if (timer.current) {
       clearTimeout(timer.current);
       timer.current = null;
-      void save();
+      await save();
+    } else if (saving.current) {
+      await saving.current;
     }
     onClose();
   }, [onClose, save]);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape" && !anyDialogOpen()) close();
+      if (event.key === "Escape" && !anyDialogOpen()) void close();
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
@@ -190,7 +205,7 @@ export function ProjectEditor({ target, onClose }: { target: EditorTarget; onClo
   return (
     <form className="flex h-full min-h-0 flex-col" onSubmit={(e) => void submit(e)} noValidate>
       <header className="flex h-12 shrink-0 items-center gap-2 border-b px-4">
-        <Button variant="ghost" size="icon" title="Back to projects" aria-label="Back to projects" onClick={close}>
+        <Button variant="ghost" size="icon" title="Back to projects" aria-label="Back to projects" onClick={() => void close()}>
           <ArrowLeft />
         </Button>
         <h1 className="text-base font-semibold">{target.mode === "create" ? "New Project" : "Edit Project"}</h1>
