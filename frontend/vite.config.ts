@@ -38,5 +38,8 @@ export default defineConfig({
     environment: "happy-dom",
     include: ["tests/unit/**/*.test.{ts,tsx}"],
     restoreMocks: true,
+    // A mount of the whole main window takes well under a second alone, but several seconds on
+    // a machine busy with the rest of the test run.
+    testTimeout: 20000,
   },
 });

@@ -73,8 +73,9 @@ TEST_F(LauncherTest, SilenceOnAnOpenOutputStopsTheInstaller) {
             "Houdini Launcher was silent for 0 seconds — it's likely waiting for credentials. "
             "Open the Houdini Launcher app, sign in to your SideFX account, then retry.");
   EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
-  // Error lines keep it alive, and so does an output that has ended.
-  EXPECT_EQ(install("stderr-trickle", 400ms), "ok");
+  // Error lines keep it alive, and so does an output that has ended. The trickle outlasts the
+  // limit several times over, with room for a busy machine between its lines.
+  EXPECT_EQ(install("stderr-trickle", 1s), "ok");
   EXPECT_EQ(install("quiet-after", 200ms), "ok");
 }
 
