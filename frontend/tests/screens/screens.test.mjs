@@ -222,25 +222,28 @@ describe("main window", () => {
 });
 
 describe("sessions tab", () => {
-  const base = {
-    launchNonce: "n",
-    projectId: "p",
-    activity: null,
-    source: "spawned",
-    startedAt: new Date(Date.now() - 125000).toISOString(),
-    lastHeartbeat: new Date(Date.now() - 4000).toISOString(),
-    exit: null,
-    useDevOverrides: false,
+  // Times are taken when the test opens its page: the suite can start minutes before.
+  const sessionsNow = () => {
+    const base = {
+      launchNonce: "n",
+      projectId: "p",
+      activity: null,
+      source: "spawned",
+      startedAt: new Date(Date.now() - 125000).toISOString(),
+      lastHeartbeat: new Date(Date.now() - 4000).toISOString(),
+      exit: null,
+      useDevOverrides: false,
+    };
+    return [
+      { ...base, sessionId: "s1", pid: 4242, port: 9100, state: "running", hipFile: "/shots/forest/shot_010.hipnc", projectName: "Forest", activity: "cooking sim" },
+      { ...base, sessionId: "s2", pid: 77, port: null, state: "starting", hipFile: null, projectName: null, source: "adopted", customName: "Lighting pass" },
+      { ...base, sessionId: "s3", pid: null, port: null, state: "crashed", hipFile: "/tmp/untitled.hip", projectName: "Canyon", exit: { code: -11, kind: "crash", at: base.startedAt } },
+    ];
   };
-  const sessions = [
-    { ...base, sessionId: "s1", pid: 4242, port: 9100, state: "running", hipFile: "/shots/forest/shot_010.hipnc", projectName: "Forest", activity: "cooking sim" },
-    { ...base, sessionId: "s2", pid: 77, port: null, state: "starting", hipFile: null, projectName: null, source: "adopted", customName: "Lighting pass" },
-    { ...base, sessionId: "s3", pid: null, port: null, state: "crashed", hipFile: "/tmp/untitled.hip", projectName: "Canyon", exit: { code: -11, kind: "crash", at: base.startedAt } },
-  ];
 
   test("rows show state, scene and vitals, with the actions their state allows", async () => {
     const { page, errors, close } = await openPage(browser, origin, {
-      responses: { ...signedIn, sessions_list: { ok: sessions } },
+      responses: { ...signedIn, sessions_list: { ok: sessionsNow() } },
     });
     await page.getByRole("tab", { name: "Sessions" }).click();
     await page.getByText("3 sessions").waitFor();

@@ -119,7 +119,7 @@ TEST_F(ProgramUi, TheSettingsDialogShowsStoredValuesAndSwitchesTheRemoteApi) {
   EXPECT_TRUE(eventually([&] { return http("/v1/health", "").status == 0; }));
   ASSERT_EQ(press(*session, "[role=switch][aria-label='Enable remote control API']"), "pressed");
   ASSERT_EQ(wait_until(*session, page_shows(listening)), "shown");
-  EXPECT_EQ(http("/v1/health", "").status, 200);
+  EXPECT_TRUE(eventually([&] { return http("/v1/health", "").status == 200; }));
   EXPECT_EQ(http("/v1/commands", old_token).status, 200);
 
   // A new token: shown at once, written to the token file, and the old one is refused.

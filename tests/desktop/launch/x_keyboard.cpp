@@ -15,7 +15,14 @@ namespace {
 
 using DisplayPtr = std::unique_ptr<Display, int (*)(Display*)>;
 
+// A window listed by the tree can be gone by the time its attributes are asked for; Xlib's
+// default handler would end the test for that.
+int ignore_x_errors(Display*, XErrorEvent*) {
+  return 0;
+}
+
 DisplayPtr open_display() {
+  XSetErrorHandler(ignore_x_errors);
   return DisplayPtr(XOpenDisplay(nullptr), XCloseDisplay);
 }
 
