@@ -6,6 +6,7 @@
 #include "fakes/fake_project_service.hpp"
 #include "fakes/fake_sidefx.hpp"
 #include "fakes/files.hpp"
+#include "page_steps.hpp"
 #include "program_ui_fixture.hpp"
 
 #include <fstream>
@@ -13,47 +14,6 @@
 using namespace program_ui;
 
 namespace {
-
-std::string wait_until(webview_test::WebDriverSession& session, const std::string& condition) {
-  const auto value =
-      session.run("const t0 = Date.now(); const poll = () => { let v; try { v = (" + condition +
-                  "); } catch (e) { v = undefined; } if (v) done(String(v));"
-                  " else if (Date.now() - t0 > 15000) done('timeout');"
-                  " else setTimeout(poll, 50); }; poll();");
-  return value.is_string() ? value.get<std::string>() : value.dump();
-}
-
-std::string page_shows(const std::string& text) {
-  return "document.body.innerText.includes(" + Json(text).dump() + ") && 'shown'";
-}
-
-// Presses the first element matching `selector` (whose text is `label` when given) as a mouse
-// does: menus open on the press, buttons act on the click.
-std::string press(webview_test::WebDriverSession& session, const std::string& selector,
-                  const std::string& label = "") {
-  return wait_until(
-      session, "(() => { const e = [...document.querySelectorAll(" + Json(selector).dump() +
-                   ")].find(e => " + Json(label).dump() +
-                   " === '' || e.textContent.trim() === " + Json(label).dump() +
-                   "); if (!e) return; const o = {bubbles: true, button: 0, pointerType: 'mouse'};"
-                   " e.dispatchEvent(new PointerEvent('pointerdown', o));"
-                   " e.dispatchEvent(new PointerEvent('pointerup', o)); e.click();"
-                   " return 'pressed'; })()");
-}
-
-// Chooses an entry of the menu with this label as a user's pick does.
-std::string choose(webview_test::WebDriverSession& session, const std::string& label,
-                   const std::string& value) {
-  return wait_until(
-      session,
-      "(() => { const s = document.querySelector('select[aria-label=\"' + " + Json(label).dump() +
-          " + '\"]'); if (!s || ![...s.options].some(o => o.value === " + Json(value).dump() +
-          ")) return; Object.getOwnPropertyDescriptor("
-          "HTMLSelectElement.prototype, 'value').set.call(s, " +
-          Json(value).dump() +
-          "); s.dispatchEvent(new Event('change', {bubbles: true}));"
-          " return 'chosen'; })()");
-}
 
 void make_tree(const fs::path& root, const std::string& version) {
   fs::create_directories(root / "bin");
@@ -64,16 +24,6 @@ void make_tree(const fs::path& root, const std::string& version) {
 }
 
 // A stored sign-in, as a finished browser sign-in leaves it.
-void write_credentials(const fs::path& home) {
-  const fs::path folder = home / ".brackenfold";
-  fs::create_directories(folder);
-  fs::permissions(folder, fs::perms::owner_all);
-  std::ofstream(folder / "credentials.json")
-      << R"({"accessToken":"acc-1","refreshToken":"ref-1","expiresAt":4102444800,)"
-         R"("tokenType":"Bearer","user":{"id":"u-7","email":"ada@example.com","username":"ada.l"}})";
-  fs::permissions(folder / "credentials.json", fs::perms::owner_read | fs::perms::owner_write);
-}
-
 } // namespace
 
 TEST_F(ProgramUi, TheInstalledTabListsHoudiniBuildsAndUninstallsOne) {
@@ -93,16 +43,17 @@ TEST_F(ProgramUi, TheInstalledTabListsHoudiniBuildsAndUninstallsOne) {
 
   auto session = open();
   ASSERT_TRUE(session);
-  ASSERT_EQ(press(*session, "[role=tab]", "Installed"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "[role=tab]", "Installed"), "pressed");
   ASSERT_EQ(wait_until(*session, page_shows("Houdini 20.5.410")), "shown");
   EXPECT_EQ(wait_until(*session, page_shows("Houdini 19.5.9")), "shown");
   EXPECT_EQ(wait_until(*session, page_shows(fs::canonical(ours).string())), "shown");
 
-  ASSERT_EQ(press(*session, "button[aria-label^='Actions for Houdini 20.5.410']"), "pressed");
-  ASSERT_EQ(press(*session, "[role=menuitem]", "Uninstall"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "button[aria-label^='Actions for Houdini 20.5.410']"),
+            "pressed");
+  ASSERT_EQ(press_pointer(*session, "[role=menuitem]", "Uninstall"), "pressed");
   ASSERT_EQ(wait_until(*session, page_shows("This will permanently delete the installation at")),
             "shown");
-  ASSERT_EQ(press(*session, "[role=alertdialog] button", "Uninstall"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "[role=alertdialog] button", "Uninstall"), "pressed");
   EXPECT_EQ(wait_until(*session, "!document.body.innerText.includes('Houdini 20.5.410') && 'gone'"),
             "gone");
   EXPECT_FALSE(fs::exists(ours));
@@ -147,7 +98,8 @@ TEST_F(ProgramUi, TheEditorsVersionMenusInstallAMissingBuild) {
   ASSERT_EQ(choose(*session, "Houdini build", "410"), "chosen");
 
   // The not-installed line's Install opens the dialog on this version's builds.
-  ASSERT_EQ(press(*session, "[data-testid=houdini-not-installed] button", "Install"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "[data-testid=houdini-not-installed] button", "Install"),
+            "pressed");
   ASSERT_EQ(wait_until(*session, page_shows("Download a Houdini build from SideFX")), "shown");
   ASSERT_EQ(wait_until(*session, "(() => { const row = [...document.querySelectorAll("
                                  "'[role=dialog] [role=listitem]')].find(r => r.innerText"
@@ -156,20 +108,20 @@ TEST_F(ProgramUi, TheEditorsVersionMenusInstallAMissingBuild) {
                                  " return 'pressed'; })()"),
             "pressed");
   ASSERT_EQ(wait_until(*session, page_shows("Houdini installed successfully!")), "shown");
-  ASSERT_EQ(press(*session, "[role=dialog] button", "Done"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "[role=dialog] button", "Done"), "pressed");
   EXPECT_EQ(wait_until(*session, "!document.querySelector('[data-testid=houdini-not-installed]')"
                                  " && 'installed'"),
             "installed");
   EXPECT_TRUE(fs::exists(home_.path() / ".brackenfold/houdini/hfs20.5.410/bin/houdini"));
 
   // The project keeps the installed build.
-  ASSERT_EQ(press(*session, "button[aria-label='Back to projects']"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "button[aria-label='Back to projects']"), "pressed");
   ASSERT_TRUE(eventually([&] {
     const auto stored = service.stored();
     return stored.size() == 1 && stored[0].value("houdiniVersion", "") == "20.5.410";
   }));
   // The "Installed" tab names the project that uses the new build.
-  ASSERT_EQ(press(*session, "[role=tab]", "Installed"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "[role=tab]", "Installed"), "pressed");
   EXPECT_EQ(wait_until(*session, page_shows("Houdini 20.5.410")), "shown");
   EXPECT_EQ(wait_until(*session,
                        "[...document.querySelectorAll('p')].some(p => p.innerText"

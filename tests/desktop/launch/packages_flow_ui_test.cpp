@@ -7,6 +7,7 @@
 #include "fakes/fake_registry.hpp"
 #include "fakes/fake_sidefx.hpp"
 #include "fakes/package_folders.hpp"
+#include "page_steps.hpp"
 #include "program_ui_fixture.hpp"
 
 #include <fstream>
@@ -14,30 +15,6 @@
 using namespace program_ui;
 
 namespace {
-
-std::string wait_until(webview_test::WebDriverSession& session, const std::string& condition) {
-  const auto value =
-      session.run("const t0 = Date.now(); const poll = () => { let v; try { v = (" + condition +
-                  "); } catch (e) { v = undefined; } if (v) done(String(v));"
-                  " else if (Date.now() - t0 > 15000) done('timeout: ' +"
-                  " document.body.innerText.slice(0, 600));"
-                  " else setTimeout(poll, 50); }; poll();");
-  return value.is_string() ? value.get<std::string>() : value.dump();
-}
-
-std::string page_shows(const std::string& text) {
-  return "document.body.innerText.includes(" + Json(text).dump() + ") && 'shown'";
-}
-
-std::string click(webview_test::WebDriverSession& session, const std::string& label) {
-  return wait_until(session, "(() => { const b = [...document.querySelectorAll("
-                             "'button,[role=menuitem],input[type=checkbox]')].find(b => "
-                             "(b.textContent.trim() === " +
-                                 Json(label).dump() +
-                                 " || b.getAttribute('aria-label') === " + Json(label).dump() +
-                                 ") && !b.disabled && !b.hasAttribute('data-disabled')); if (b) {"
-                                 " b.click(); return 'clicked'; } })()");
-}
 
 // Types into the input found by `selector` as React sees typing.
 std::string type_into(webview_test::WebDriverSession& session, const std::string& selector,
@@ -68,16 +45,6 @@ std::string open_menu_of(webview_test::WebDriverSession& session, const std::str
 // The block of one package in the editor.
 std::string package_block(const std::string& path) {
   return "document.querySelector('[data-package=" + Json(path).dump() + "]')";
-}
-
-void write_credentials(const fs::path& home) {
-  const fs::path folder = home / ".brackenfold";
-  fs::create_directories(folder);
-  fs::permissions(folder, fs::perms::owner_all);
-  std::ofstream(folder / "credentials.json")
-      << R"({"accessToken":"acc-1","refreshToken":"ref-1","expiresAt":4102444800,)"
-         R"("tokenType":"Bearer","user":{"id":"u-7","email":"ada@example.com","username":"ada.l"}})";
-  fs::permissions(folder / "credentials.json", fs::perms::owner_read | fs::perms::owner_write);
 }
 
 std::string library_item(const std::string& path, const std::string& title) {
@@ -138,12 +105,12 @@ TEST_F(ProgramUi, ProjectPackagesFromThePickerToTheirScripts) {
 
   // Both packages from the picker, found through its filter.
   for (const std::string title : {"Tools", "Legacy Kit"}) {
-    ASSERT_EQ(click(*session, "Add Packages"), "clicked");
+    ASSERT_EQ(click_control(*session, "Add Packages"), "clicked");
     ASSERT_EQ(type_into(*session, "input[placeholder='Filter packages...']", title.substr(0, 4)),
               "typed");
     ASSERT_EQ(wait_until(*session, page_shows("Add Selected")), "shown");
-    ASSERT_EQ(click(*session, title), "clicked");
-    ASSERT_EQ(click(*session, title == "Tools" ? "Add Selected (1)" : "Add Selected (2)"),
+    ASSERT_EQ(click_control(*session, title), "clicked");
+    ASSERT_EQ(click_control(*session, title == "Tools" ? "Add Selected (1)" : "Add Selected (2)"),
               "clicked");
   }
   ASSERT_EQ(wait_until(*session, package_block("acme/legacy") + " && 'listed'"), "listed");
@@ -160,7 +127,7 @@ TEST_F(ProgramUi, ProjectPackagesFromThePickerToTheirScripts) {
   // The tools package's variable, once discovery has read it.
   ASSERT_EQ(type_into(*session, "input[aria-label='Value of TOOLS_HOME']", "/studio/tools"),
             "typed");
-  ASSERT_EQ(click(*session, "Back to projects"), "clicked");
+  ASSERT_EQ(click_control(*session, "Back to projects"), "clicked");
   ASSERT_TRUE(eventually([&] {
     const auto stored = service.stored();
     return stored.size() == 1 &&
@@ -184,19 +151,19 @@ TEST_F(ProgramUi, ProjectPackagesFromThePickerToTheirScripts) {
   EXPECT_EQ(wait_until(*session, package_block("acme/legacy") +
                                      ".innerText.includes('Dev Override') ? undefined : 'none'"),
             "none");
-  ASSERT_EQ(click(*session, "Back to projects"), "clicked");
+  ASSERT_EQ(click_control(*session, "Back to projects"), "clicked");
 
   // The project's installed tools package offers its scripts in the card's menu.
   fakes::write_text(home_.path() / ".brackenfold/projects" / id / ".zel/packages/acme.tools.json",
                     "{}");
   ASSERT_EQ(open_menu_of(*session, "Shot"), "opened");
-  ASSERT_EQ(click(*session, "Say hello"), "clicked");
+  ASSERT_EQ(click_control(*session, "Say hello"), "clicked");
   EXPECT_EQ(wait_until(*session, page_shows("Script 'hello' completed")), "shown");
 
   ASSERT_EQ(open_menu_of(*session, "Shot"), "opened");
-  ASSERT_EQ(click(*session, "Long job"), "clicked");
+  ASSERT_EQ(click_control(*session, "Long job"), "clicked");
   ASSERT_EQ(wait_until(*session, page_shows("Running script 'long'")), "shown");
   ASSERT_EQ(open_menu_of(*session, "Shot"), "opened");
-  ASSERT_EQ(click(*session, "Cancel Long job"), "clicked");
+  ASSERT_EQ(click_control(*session, "Cancel Long job"), "clicked");
   EXPECT_EQ(wait_until(*session, page_shows("Script 'long' cancelled")), "shown");
 }

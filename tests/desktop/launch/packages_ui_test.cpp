@@ -5,6 +5,7 @@
 #include "fakes/fake_cloud.hpp"
 #include "fakes/fake_storage.hpp"
 #include "fakes/package_folders.hpp"
+#include "page_steps.hpp"
 #include "program_ui_fixture.hpp"
 
 #include <fstream>
@@ -14,46 +15,6 @@
 using namespace program_ui;
 
 namespace {
-
-std::string wait_until(webview_test::WebDriverSession& session, const std::string& condition) {
-  const auto value =
-      session.run("const t0 = Date.now(); const poll = () => { let v; try { v = (" + condition +
-                  "); } catch (e) { v = undefined; } if (v) done(String(v));"
-                  " else if (Date.now() - t0 > 15000) done('timeout');"
-                  " else setTimeout(poll, 50); }; poll();");
-  return value.is_string() ? value.get<std::string>() : value.dump();
-}
-
-std::string page_shows(const std::string& text) {
-  return "document.body.innerText.includes(" + Json(text).dump() + ") && 'shown'";
-}
-
-// Presses the first enabled element matching `selector` whose text is `label` (or begins with it,
-// when `prefix`), as a mouse does.
-std::string press(webview_test::WebDriverSession& session, const std::string& selector,
-                  const std::string& label = "", bool prefix = false) {
-  const std::string l = Json(label).dump();
-  const std::string matches =
-      prefix ? "e.textContent.trim().startsWith(" + l + ")" : "e.textContent.trim() === " + l;
-  return wait_until(session, "(() => { const e = [...document.querySelectorAll(" +
-                                 Json(selector).dump() + ")].find(e => !e.disabled && (" + l +
-                                 " === '' || " + matches +
-                                 ")); if (!e) return; const o = {bubbles: true, button: 0,"
-                                 " pointerType: 'mouse'};"
-                                 " e.dispatchEvent(new PointerEvent('pointerdown', o));"
-                                 " e.dispatchEvent(new PointerEvent('pointerup', o)); e.click();"
-                                 " return 'pressed'; })()");
-}
-
-void write_credentials(const fs::path& home) {
-  const fs::path folder = home / ".brackenfold";
-  fs::create_directories(folder);
-  fs::permissions(folder, fs::perms::owner_all);
-  std::ofstream(folder / "credentials.json")
-      << R"({"accessToken":"acc-1","refreshToken":"ref-1","expiresAt":4102444800,)"
-         R"("tokenType":"Bearer","user":{"id":"u-7","email":"ada@example.com","username":"ada.l"}})";
-  fs::permissions(folder / "credentials.json", fs::perms::owner_read | fs::perms::owner_write);
-}
 
 // The creator API's versions of one package: listed, registered and yanked as the service would.
 class VersionsService {
@@ -146,13 +107,13 @@ TEST_F(ProgramUi, APackageIsReleasedFromItsDevFolderAndYankedFromThePackagesTab)
                                                 {"targetId", project_id}})["ok"],
             true);
 
-  ASSERT_EQ(press(*session, "[role=tab]", "Packages"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "[role=tab]", "Packages"), "pressed");
   ASSERT_EQ(wait_until(*session, page_shows("Rig Tools")), "shown");
   EXPECT_EQ(wait_until(*session, page_shows("North Fluids")), "shown") << "the library package";
   EXPECT_EQ(wait_until(*session, page_shows("Dev")), "shown") << "the creator card's dev badge";
 
   // The package's page: its published version and the project that uses it, linked.
-  ASSERT_EQ(press(*session, "button", "Rig Tools", true), "pressed");
+  ASSERT_EQ(press_pointer(*session, "button", "Rig Tools", true), "pressed");
   ASSERT_EQ(wait_until(*session, page_shows("Used in Projects")), "shown");
   EXPECT_EQ(wait_until(*session, page_shows("Shot 40")), "shown");
   EXPECT_EQ(wait_until(*session, page_shows(folder.string())), "shown");
@@ -160,7 +121,7 @@ TEST_F(ProgramUi, APackageIsReleasedFromItsDevFolderAndYankedFromThePackagesTab)
             "shown");
 
   // Release 1.1.0 from the dev folder.
-  ASSERT_EQ(press(*session, "section[aria-label=Creator] button", "Release"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "section[aria-label=Creator] button", "Release"), "pressed");
   ASSERT_EQ(wait_until(*session, page_shows("Upload Destination")), "shown");
   EXPECT_EQ(wait_until(*session, "(() => { const s = document.querySelector("
                                  "'select[aria-label=\"Upload destination\"]');"
@@ -177,7 +138,7 @@ TEST_F(ProgramUi, APackageIsReleasedFromItsDevFolderAndYankedFromThePackagesTab)
                          " window.__sawUploadProgress = true; }).observe(document.body,"
                          " {subtree: true, childList: true, characterData: true}); done('x')"),
             "x");
-  ASSERT_EQ(press(*session, "[role=dialog] button", "Release"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "[role=dialog] button", "Release"), "pressed");
   ASSERT_EQ(wait_until(*session, page_shows("Released v1.1.0")), "shown");
   EXPECT_EQ(wait_until(*session, page_shows(public_url)), "shown");
   EXPECT_EQ(session->run("done(window.__sawUploadProgress)"), true)
@@ -202,12 +163,12 @@ TEST_F(ProgramUi, APackageIsReleasedFromItsDevFolderAndYankedFromThePackagesTab)
   EXPECT_EQ(body["houdiniMaxVersion"], "22");
 
   // Back on the page, the new version is the latest; yank it.
-  ASSERT_EQ(press(*session, "[role=dialog] button", "Done"), "pressed");
-  ASSERT_EQ(press(*session, "button[aria-label='Back to packages']"), "pressed");
-  ASSERT_EQ(press(*session, "button", "Rig Tools", true), "pressed");
+  ASSERT_EQ(press_pointer(*session, "[role=dialog] button", "Done"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "button[aria-label='Back to packages']"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "button", "Rig Tools", true), "pressed");
   ASSERT_EQ(wait_until(*session, "document.querySelector('li[data-version=\"1.1.0\"]') && 'shown'"),
             "shown");
-  ASSERT_EQ(press(*session, "li[data-version='1.1.0'] button[aria-label='Yank version']"),
+  ASSERT_EQ(press_pointer(*session, "li[data-version='1.1.0'] button[aria-label='Yank version']"),
             "pressed");
   EXPECT_EQ(wait_until(*session, "(() => { const li = document.querySelector("
                                  "'li[data-version=\"1.1.0\"]');"

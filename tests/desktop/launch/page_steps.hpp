@@ -11,13 +11,14 @@
 namespace program_ui {
 
 // Waits in the page until `condition` (a JavaScript expression) holds; its value as text, or
-// "timeout".
+// "timeout: " and the start of what the page showed.
 inline std::string wait_until(webview_test::WebDriverSession& session,
                               const std::string& condition) {
   const auto value =
       session.run("const t0 = Date.now(); const poll = () => { let v; try { v = (" + condition +
                   "); } catch (e) { v = undefined; } if (v) done(String(v));"
-                  " else if (Date.now() - t0 > 15000) done('timeout');"
+                  " else if (Date.now() - t0 > 15000) done('timeout: ' +"
+                  " document.body.innerText.slice(0, 600));"
                   " else setTimeout(poll, 50); }; poll();");
   return value.is_string() ? value.get<std::string>() : value.dump();
 }
@@ -42,18 +43,27 @@ inline std::string click_control(webview_test::WebDriverSession& session,
                              "'button,[role=menuitem],input[type=checkbox]')].find(b => "
                              "(b.textContent.trim() === " +
                                  name + " || b.getAttribute('aria-label') === " + name +
-                                 ") && !b.disabled); if (b) { b.click(); return 'clicked'; } })()");
+                                 ") && !b.disabled && !b.hasAttribute('data-disabled')); if (b) {"
+                                 " b.click(); return 'clicked'; } })()");
 }
 
-// Presses the element as a mouse does: menus open on the press, not on a click.
+// Presses the first enabled element matching `selector` whose text is `label` (or begins with
+// it, when `prefix`; any text when `label` is empty) as a mouse does: menus open on the press,
+// buttons act on the click.
 inline std::string press_pointer(webview_test::WebDriverSession& session,
-                                 const std::string& selector) {
-  return wait_until(session, "(() => { const e = document.querySelector(" +
-                                 nlohmann::json(selector).dump() +
-                                 "); if (!e) return; const o = {bubbles: true, button: 0,"
-                                 " pointerType: 'mouse'}; e.dispatchEvent(new PointerEvent("
-                                 "'pointerdown', o)); e.dispatchEvent(new PointerEvent('pointerup',"
-                                 " o)); return 'pressed'; })()");
+                                 const std::string& selector, const std::string& label = "",
+                                 bool prefix = false) {
+  const std::string l = nlohmann::json(label).dump();
+  const std::string matches =
+      prefix ? "e.textContent.trim().startsWith(" + l + ")" : "e.textContent.trim() === " + l;
+  return wait_until(session, "(() => { const e = [...document.querySelectorAll(" +
+                                 nlohmann::json(selector).dump() + ")].find(e => !e.disabled && (" +
+                                 l + " === '' || " + matches +
+                                 ")); if (!e) return; const o = {bubbles: true, button: 0,"
+                                 " pointerType: 'mouse'};"
+                                 " e.dispatchEvent(new PointerEvent('pointerdown', o));"
+                                 " e.dispatchEvent(new PointerEvent('pointerup', o)); e.click();"
+                                 " return 'pressed'; })()");
 }
 
 // Chooses `value` in the menu labelled `label` as a user's pick does, once the menu offers it.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,19 @@ namespace program_ui {
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
+
+// Leaves a signed-in user's stored credentials in `home`, as an earlier sign-in does (the access
+// token "acc-1" for user "u-7"), so that the program starts signed in.
+inline void write_credentials(const std::filesystem::path& home) {
+  namespace fs = std::filesystem;
+  const fs::path folder = home / ".brackenfold";
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::owner_all);
+  std::ofstream(folder / "credentials.json")
+      << R"({"accessToken":"acc-1","refreshToken":"ref-1","expiresAt":4102444800,)"
+         R"("tokenType":"Bearer","user":{"id":"u-7","email":"ada@example.com","username":"ada.l"}})";
+  fs::permissions(folder / "credentials.json", fs::perms::owner_read | fs::perms::owner_write);
+}
 
 class ProgramUi : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "desktop/remote_api/http_exchange.hpp"
 #include "fakes/fake_cloud.hpp"
 #include "fakes/files.hpp"
+#include "page_steps.hpp"
 #include "program_ui_fixture.hpp"
 
 #include <fstream>
@@ -12,33 +13,6 @@
 using namespace program_ui;
 
 namespace {
-
-std::string wait_until(webview_test::WebDriverSession& session, const std::string& condition) {
-  const auto value =
-      session.run("const t0 = Date.now(); const poll = () => { let v; try { v = (" + condition +
-                  "); } catch (e) { v = undefined; } if (v) done(String(v));"
-                  " else if (Date.now() - t0 > 15000) done('timeout');"
-                  " else setTimeout(poll, 50); }; poll();");
-  return value.is_string() ? value.get<std::string>() : value.dump();
-}
-
-std::string page_shows(const std::string& text) {
-  return "document.body.innerText.includes(" + Json(text).dump() + ") && 'shown'";
-}
-
-// Presses the first element matching `selector` (whose text is `label` when given) as a mouse
-// does: menus open on the press, buttons act on the click.
-std::string press(webview_test::WebDriverSession& session, const std::string& selector,
-                  const std::string& label = "") {
-  return wait_until(
-      session, "(() => { const e = [...document.querySelectorAll(" + Json(selector).dump() +
-                   ")].find(e => !e.disabled && (" + Json(label).dump() +
-                   " === '' || e.textContent.trim() === " + Json(label).dump() +
-                   ")); if (!e) return; const o = {bubbles: true, button: 0, pointerType: 'mouse'};"
-                   " e.dispatchEvent(new PointerEvent('pointerdown', o));"
-                   " e.dispatchEvent(new PointerEvent('pointerup', o)); e.click();"
-                   " return 'pressed'; })()");
-}
 
 std::string switch_state(webview_test::WebDriverSession& session, const std::string& label) {
   return wait_until(session, "document.querySelector('[role=switch][aria-label=" +
@@ -48,16 +22,6 @@ std::string switch_state(webview_test::WebDriverSession& session, const std::str
 std::string shown_token(webview_test::WebDriverSession& session) {
   return wait_until(session,
                     "document.querySelector('[data-testid=remote-api-token]').textContent");
-}
-
-void write_credentials(const fs::path& home) {
-  const fs::path folder = home / ".brackenfold";
-  fs::create_directories(folder);
-  fs::permissions(folder, fs::perms::owner_all);
-  std::ofstream(folder / "credentials.json")
-      << R"({"accessToken":"acc-1","refreshToken":"ref-1","expiresAt":4102444800,)"
-         R"("tokenType":"Bearer","user":{"id":"u-7","email":"ada@example.com","username":"ada.l"}})";
-  fs::permissions(folder / "credentials.json", fs::perms::owner_read | fs::perms::owner_write);
 }
 
 } // namespace
@@ -90,8 +54,8 @@ TEST_F(ProgramUi, TheSettingsDialogShowsStoredValuesAndSwitchesTheRemoteApi) {
   ASSERT_EQ(session->invoke("set_houdini_search_paths", {{"paths", {" " + builds.string() + " "}}}),
             ok(Json::array({builds.string()})));
 
-  ASSERT_EQ(press(*session, "button[aria-label='User menu']"), "pressed");
-  ASSERT_EQ(press(*session, "[role=menuitem]", "Settings"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "button[aria-label='User menu']"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "[role=menuitem]", "Settings"), "pressed");
   ASSERT_EQ(wait_until(*session, page_shows("Remote Control API")), "shown");
   const std::string listening = "Listening on http://127.0.0.1:" + std::to_string(remote_api_port_);
   ASSERT_EQ(wait_until(*session, page_shows(listening)), "shown");
@@ -107,23 +71,25 @@ TEST_F(ProgramUi, TheSettingsDialogShowsStoredValuesAndSwitchesTheRemoteApi) {
   const auto config = session->invoke("get_remote_api_config");
   const std::string old_token = config["value"]["token"].get<std::string>();
   ASSERT_EQ(old_token.size(), 64u);
-  ASSERT_EQ(press(*session, "button[aria-label='Reveal token']"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "button[aria-label='Reveal token']"), "pressed");
   EXPECT_EQ(wait_until(*session, "document.querySelector('[data-testid=remote-api-token]')"
                                  ".textContent === " +
                                      Json(old_token).dump() + " && 'revealed'"),
             "revealed");
 
   // Off: the listener goes; on: it is back on the same port.
-  ASSERT_EQ(press(*session, "[role=switch][aria-label='Enable remote control API']"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "[role=switch][aria-label='Enable remote control API']"),
+            "pressed");
   ASSERT_EQ(wait_until(*session, page_shows("Off — no local HTTP server is bound")), "shown");
   EXPECT_TRUE(eventually([&] { return http("/v1/health", "").status == 0; }));
-  ASSERT_EQ(press(*session, "[role=switch][aria-label='Enable remote control API']"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "[role=switch][aria-label='Enable remote control API']"),
+            "pressed");
   ASSERT_EQ(wait_until(*session, page_shows(listening)), "shown");
   EXPECT_TRUE(eventually([&] { return http("/v1/health", "").status == 200; }));
   EXPECT_EQ(http("/v1/commands", old_token).status, 200);
 
   // A new token: shown at once, written to the token file, and the old one is refused.
-  ASSERT_EQ(press(*session, "button", "Regenerate token"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "button", "Regenerate token"), "pressed");
   ASSERT_EQ(wait_until(*session, "(() => { const t = document.querySelector("
                                  "'[data-testid=remote-api-token]').textContent;"
                                  " return t.length === 64 && t !== " +
@@ -141,9 +107,9 @@ TEST_F(ProgramUi, TheSettingsDialogShowsStoredValuesAndSwitchesTheRemoteApi) {
   EXPECT_EQ(http("/v1/commands", new_token).status, 200);
 
   // The other tabs read what is stored.
-  ASSERT_EQ(press(*session, "[role=tab]", "Houdini"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "[role=tab]", "Houdini"), "pressed");
   EXPECT_EQ(wait_until(*session, page_shows(builds.string())), "shown");
-  ASSERT_EQ(press(*session, "[role=tab]", "Account"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "[role=tab]", "Account"), "pressed");
   EXPECT_EQ(wait_until(*session, page_shows("ada@example.com")), "shown");
   EXPECT_EQ(wait_until(*session, page_shows("Lighting TD")), "shown");
 }

@@ -1,28 +1,13 @@
-// Steps of a user's flow through the program's pages under WebDriver: waiting for what the page
-// shows, and clicking and typing through WebDriver's own input, as a user's pointer and keys.
+// Steps of a user's flow through the program's pages under WebDriver's own input, as a user's
+// pointer and keys; the steps run as page scripts are in page_steps.hpp.
 #pragma once
 
+#include "page_steps.hpp"
 #include "program_ui_fixture.hpp"
 
 #include <string>
 
 namespace program_ui {
-
-// Waits in the page until `condition` (a JavaScript expression) holds; its value as text, or
-// "timeout".
-inline std::string wait_until(webview_test::WebDriverSession& session,
-                              const std::string& condition) {
-  const auto value =
-      session.run("const t0 = Date.now(); const poll = () => { let v; try { v = (" + condition +
-                  "); } catch (e) { v = undefined; } if (v) done(String(v));"
-                  " else if (Date.now() - t0 > 15000) done('timeout');"
-                  " else setTimeout(poll, 50); }; poll();");
-  return value.is_string() ? value.get<std::string>() : value.dump();
-}
-
-inline std::string page_shows(const std::string& text) {
-  return "document.body.innerText.includes(" + Json(text).dump() + ") && 'shown'";
-}
 
 // The WebDriver element that `xpath` finds once there is one; "" when none came in time.
 inline std::string find_element(webview_test::WebDriverSession& session, const std::string& xpath) {
