@@ -121,15 +121,25 @@ int on_progress(void* user, curl_off_t total, curl_off_t received, curl_off_t, c
   return 0;
 }
 
+// Fills libcurl's buffer with as many of the stream's pieces as it holds: a stream may hand
+// over small pieces, and libcurl sends whatever one call gives, so one piece a call would mean
+// one small send a piece.
 std::size_t on_body_read(char* buffer, std::size_t size, std::size_t count, void* user) {
   auto& exchange = *static_cast<Exchange*>(user);
   const BodyStream& stream = *exchange.stream;
-  auto read = stream.read(std::span<char>(buffer, size * count));
-  if (!read) {
-    exchange.read_failure = std::move(read.error());
-    return CURL_READFUNC_ABORT;
+  const std::size_t room = size * count;
+  std::size_t filled = 0;
+  while (filled < room) {
+    auto read = stream.read(std::span<char>(buffer + filled, room - filled));
+    if (!read) {
+      exchange.read_failure = std::move(read.error());
+      return CURL_READFUNC_ABORT;
+    }
+    if (*read == 0)
+      break;
+    filled += std::min(*read, room - filled);
   }
-  return std::min(*read, size * count);
+  return filled;
 }
 
 std::size_t on_part_read(char* buffer, std::size_t size, std::size_t count, void* user) {
