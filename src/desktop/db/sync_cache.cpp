@@ -71,6 +71,8 @@ sqlite::Result<std::optional<OldRow>> read_old_row(sqlite::Statement& lookup, st
   if (!last_used)
     return std::unexpected(last_used.error());
   old.last_used = std::move(*last_used);
+  // Done with the row: an open cursor on the table would have to be saved at each write.
+  (void)lookup.reset();
   return std::optional<OldRow>(std::move(old));
 }
 
@@ -83,14 +85,6 @@ public:
     if (!write)
       return std::unexpected(write.error());
     writer.write_ = std::move(*write);
-    for (auto [sql, stmt] : {std::pair{"SAVEPOINT cache_row", &writer.savepoint_},
-                             std::pair{"RELEASE cache_row", &writer.release_},
-                             std::pair{"ROLLBACK TO cache_row", &writer.rollback_}}) {
-      auto prepared = db.prepare(sql);
-      if (!prepared)
-        return std::unexpected(prepared.error());
-      *stmt = std::move(*prepared);
-    }
     // A failed lookup is only a warning for each row; the rows are still written.
     if (auto lookup = db.prepare(kOldRowSql))
       writer.lookup_ = std::move(*lookup);
@@ -99,40 +93,10 @@ public:
     return writer;
   }
 
-  // Writes one row inside its own savepoint, so that a failure takes back only this row.
-  sqlite::Result<void> write(Connection& db, const TeamProject& project,
-                             std::string_view organization_slug, const std::string& cached_at) {
-    if (auto begun = run(savepoint_); !begun)
-      return begun;
-    auto written = write_row(project, organization_slug, cached_at);
-    if (!written && db.in_transaction()) {
-      (void)run(rollback_);
-      (void)run(release_);
-      return written;
-    }
-    if (written)
-      written = run(release_);
-    return written;
-  }
-
-private:
-  static sqlite::Result<void> run(sqlite::Statement& stmt) {
-    (void)stmt.reset();
-    return stmt.run();
-  }
-
-  std::optional<OldRow> old_row(std::string_view id) {
-    auto found = lookup_ ? read_old_row(*lookup_, id)
-                         : sqlite::Result<std::optional<OldRow>>(std::unexpected(lookup_.error()));
-    if (found)
-      return std::move(*found);
-    base::log::warn(kTarget, "shared_project_cache lookup failed for {}: {}", id,
-                    found.error().message);
-    return std::nullopt;
-  }
-
-  sqlite::Result<void> write_row(const TeamProject& project, std::string_view organization_slug,
-                                 const std::string& cached_at) {
+  // Writes one row with one statement: a statement that fails takes back its own changes, so
+  // a failure leaves the rows before it as they were written.
+  sqlite::Result<void> write(const TeamProject& project, std::string_view organization_slug,
+                             const std::string& cached_at) {
     std::optional<OldRow> old = old_row(project.id);
     std::int64_t packages_synced = 0;
     std::optional<std::string> packages_sync_error;
@@ -159,7 +123,18 @@ private:
     return done;
   }
 
-  sqlite::Statement write_, savepoint_, release_, rollback_;
+private:
+  std::optional<OldRow> old_row(std::string_view id) {
+    auto found = lookup_ ? read_old_row(*lookup_, id)
+                         : sqlite::Result<std::optional<OldRow>>(std::unexpected(lookup_.error()));
+    if (found)
+      return std::move(*found);
+    base::log::warn(kTarget, "shared_project_cache lookup failed for {}: {}", id,
+                    found.error().message);
+    return std::nullopt;
+  }
+
+  sqlite::Statement write_;
   sqlite::Result<sqlite::Statement> lookup_ = sqlite::Statement();
 };
 
@@ -173,8 +148,8 @@ AppError cache_failure(const TeamProject& project, const Error& error) {
   return db_error("Failed to cache project {}: {}", project.id, error.message);
 }
 
-// Writes projects[0, count) in one transaction, a savepoint for each row, and commits the rows
-// before the first that fails.
+// Writes projects[0, count) in one transaction and commits the rows before the first that
+// fails.
 BatchOutcome write_batch(Connection& db, const std::vector<TeamProject>& projects,
                          std::size_t count, std::string_view organization_slug,
                          const std::string& cached_at) {
@@ -187,7 +162,7 @@ BatchOutcome write_batch(Connection& db, const std::vector<TeamProject>& project
   std::size_t i = 0;
   std::optional<AppError> failure;
   for (; i < count; ++i) {
-    if (auto written = writer->write(db, projects[i], organization_slug, cached_at); !written) {
+    if (auto written = writer->write(projects[i], organization_slug, cached_at); !written) {
       failure = cache_failure(projects[i], written.error());
       break;
     }
