@@ -58,13 +58,19 @@ export function ProjectsView() {
       .then((ids) => setDebugBuilds(new Set(ids)))
       .catch((error) => reportUiError("Failed to load dev build profiles", error, { toast: false }));
   }, []);
+  // The first listing renders the cards of one screen; the rest follow once it is painted, so
+  // a long list delays the first screen no more than a short one.
+  const [listedInFull, setListedInFull] = useState(false);
   useEffect(() => {
     let cancelPaint: (() => void) | undefined;
     void useProjectsStore
       .getState()
       .fetchProjects()
       .finally(() => {
-        cancelPaint = afterNextPaint(announcePageShown);
+        cancelPaint = afterNextPaint(() => {
+          announcePageShown();
+          setListedInFull(true);
+        });
       });
     return () => cancelPaint?.();
   }, []);
@@ -108,6 +114,9 @@ export function ProjectsView() {
 
   const local = items.filter((i): i is Extract<ProjectItem, { kind: "local" }> => i.kind === "local");
   const team = items.filter((i): i is Extract<ProjectItem, { kind: "team" }> => i.kind === "team");
+  const localById = new Map(local.map((i) => [i.project.id, i.project]));
+  const teamById = new Map(team.map((i) => [i.project.id, i]));
+  const firstScreen = listedInFull ? undefined : cardsOnOneScreen();
   const noSearch = search === "";
   const editLocal = (project: Project) => setEditor({ mode: "edit", project });
   const editTeam = (project: TeamProject) => {
@@ -154,8 +163,9 @@ export function ProjectsView() {
           ids={local.map((i) => i.project.id)}
           sortable={local.length > 1 && noSearch}
           onReorder={(ids) => void useProjectsStore.getState().reorderProjects(ids)}
+          shownCount={firstScreen}
           renderItem={(id, handle) => {
-            const project = local.find((i) => i.project.id === id)!.project;
+            const project = localById.get(id)!;
             return (
               <LocalProjectCard
                 project={project}
@@ -175,8 +185,9 @@ export function ProjectsView() {
             ids={team.map((i) => i.project.id)}
             sortable={team.length > 1 && noSearch && team.every((i) => i.canEdit)}
             onReorder={(ids) => orgSlug && void useTeamsStore.getState().reorderTeamProjects(orgSlug, ids)}
+            shownCount={firstScreen === undefined ? undefined : Math.max(0, firstScreen - local.length)}
             renderItem={(id, handle) => {
-              const item = team.find((i) => i.project.id === id)!;
+              const item = teamById.get(id)!;
               // A draft shows only to those who may edit the project, and only while it differs.
               const draft = teamProjectDrafts[id]?.data as UpdateTeamProjectRequest | undefined;
               const changes = draft && item.canEdit ? draftChanges(draft, item.project) : [];
@@ -269,6 +280,13 @@ export function ProjectsView() {
       />
     </div>
   );
+}
+
+// The cards one screen can hold at most, a card being never shorter than this (with its gap).
+const kLeastCardPitch = 48;
+
+function cardsOnOneScreen(): number {
+  return Math.max(1, Math.ceil(window.innerHeight / kLeastCardPitch));
 }
 
 function LocalProjectCard({

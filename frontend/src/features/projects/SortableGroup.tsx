@@ -44,12 +44,16 @@ export function SortableGroup({
   sortable,
   renderItem,
   onReorder,
+  shownCount,
 }: {
   ids: string[];
   sortable: boolean;
   renderItem: (id: string, handle: ReactNode) => ReactNode;
   onReorder: (orderedIds: string[]) => void;
+  /** Only the first this many items are rendered; all when absent. */
+  shownCount?: number;
 }) {
+  const shown = shownCount === undefined ? ids : ids.slice(0, shownCount);
   const sensors = useSensors(
     useSensor(PointerSensor, { activationConstraint: { distance: 5 } }),
     useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
@@ -57,7 +61,7 @@ export function SortableGroup({
   if (!sortable) {
     return (
       <ul className="space-y-2">
-        {ids.map((id) => (
+        {shown.map((id) => (
           <li key={id}>{renderItem(id, null)}</li>
         ))}
       </ul>
@@ -71,7 +75,7 @@ export function SortableGroup({
     <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={onDragEnd}>
       <SortableContext items={ids} strategy={verticalListSortingStrategy}>
         <ul className="space-y-2">
-          {ids.map((id) => (
+          {shown.map((id) => (
             <SortableItem key={id} id={id} render={(handle) => renderItem(id, handle)} />
           ))}
         </ul>
