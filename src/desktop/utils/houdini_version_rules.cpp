@@ -3,7 +3,7 @@
 #include "base/text/trim.hpp"
 
 #include <algorithm>
-#include <limits>
+#include <charconv>
 
 namespace desktop::utils {
 
@@ -42,24 +42,22 @@ std::vector<std::string> parse_version_bounds(std::string_view list) {
   return bounds;
 }
 
+std::optional<std::uint64_t> houdini_version_component(std::string_view piece) {
+  if (piece.starts_with('+'))
+    piece.remove_prefix(1);
+  if (piece.empty())
+    return std::nullopt;
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+  if (error != std::errc() || end != piece.data() + piece.size())
+    return std::nullopt;
+  return value;
+}
+
 std::optional<std::uint64_t> next_houdini_major(const HoudiniInstallationFacts& installation) {
   if (!installation.is_valid)
     return std::nullopt;
-  std::string_view major = installation.version.substr(0, installation.version.find('.'));
-  if (major.starts_with('+'))
-    major.remove_prefix(1);
-  if (major.empty())
-    return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : major) {
-    if (c < '0' || c > '9')
-      return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
-      return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
+  return houdini_version_component(installation.version.substr(0, installation.version.find('.')));
 }
 
 std::vector<std::uint64_t> houdini_majors(std::span<const HoudiniInstallationFacts> installations) {

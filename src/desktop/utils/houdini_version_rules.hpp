@@ -31,6 +31,10 @@ std::optional<std::uint64_t> next_houdini_major(const HoudiniInstallationFacts& 
 // The majors of a list, in list order; the caller sorts and de-duplicates.
 std::vector<std::uint64_t> houdini_majors(std::span<const HoudiniInstallationFacts> installations);
 
+// One '.'-separated part of a Houdini version as a number: decimal digits with an optional
+// leading '+'; none for an empty part or any other text.
+std::optional<std::uint64_t> houdini_version_component(std::string_view piece);
+
 // Three or more '.'-separated parts, empty ones counted: a precise build ("20..5" counts).
 bool is_precise_houdini_version(std::string_view version);
 

@@ -1,10 +1,8 @@
 #include "desktop/commands/houdini/install_version.hpp"
 
-#include <charconv>
-#include <limits>
-
 #include "base/fs/read_text_file.hpp"
 #include "base/text/trim.hpp"
+#include "desktop/utils/houdini_version_rules.hpp"
 
 namespace desktop::commands {
 namespace {
@@ -23,18 +21,6 @@ std::vector<std::string_view> split_dots(std::string_view text) {
       return parts;
     start = dot + 1;
   }
-}
-
-std::optional<std::uint64_t> parse_component(std::string_view piece) {
-  if (!piece.empty() && piece.front() == '+')
-    piece.remove_prefix(1);
-  if (piece.empty())
-    return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-  if (error != std::errc() || end != piece.data() + piece.size())
-    return std::nullopt;
-  return value;
 }
 
 } // namespace
@@ -101,7 +87,7 @@ std::optional<std::string> choose_version(std::optional<std::string> folder,
 std::vector<std::uint64_t> version_components(std::string_view version) {
   std::vector<std::uint64_t> out;
   for (const auto piece : split_dots(version))
-    if (const auto value = parse_component(piece))
+    if (const auto value = utils::houdini_version_component(piece))
       out.push_back(*value);
   return out;
 }

@@ -1,6 +1,5 @@
 #include "desktop/commands/zel/houdini_compat.hpp"
 
-#include <charconv>
 #include <optional>
 #include <vector>
 
@@ -8,28 +7,12 @@
 #include "desktop/utils/houdini_version_rules.hpp"
 
 namespace desktop::commands {
-namespace {
-
-// A decimal number with an optional leading "+".
-std::optional<std::uint64_t> version_number(std::string_view piece) {
-  if (piece.starts_with('+'))
-    piece.remove_prefix(1);
-  if (piece.empty())
-    return std::nullopt;
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-  if (error != std::errc() || end != piece.data() + piece.size())
-    return std::nullopt;
-  return value;
-}
-
-} // namespace
 
 bool houdini_version_satisfies(std::string_view houdini_version, std::string_view requirement) {
   std::vector<std::uint64_t> numbers;
   for (std::size_t start = 0;;) {
     const auto dot = houdini_version.find('.', start);
-    if (auto number = version_number(houdini_version.substr(start, dot - start)))
+    if (auto number = utils::houdini_version_component(houdini_version.substr(start, dot - start)))
       numbers.push_back(*number);
     if (dot == std::string_view::npos)
       break;
