@@ -52,6 +52,9 @@ std::string_view trim_blanks(std::string_view text) {
   return text;
 }
 
+// What libcurl fills from a streamed body before each send.
+constexpr long kUploadBufferBytes = 256L * 1024;
+
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto& exchange = *static_cast<Exchange*>(user);
   const std::size_t n = size * count;
@@ -316,6 +319,8 @@ std::expected<HopOutcome, HttpError> perform_hop(EasyHandle* handle, const Hop& 
   if (hop.stream != nullptr) {
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, &on_body_read);
     curl_easy_setopt(curl, CURLOPT_READDATA, &exchange);
+    // Larger sends than libcurl's 64 KiB: a big body goes out in fewer calls.
+    curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
   }
   std::vector<PartReader> part_readers;
   Mime form(nullptr, curl_mime_free);
