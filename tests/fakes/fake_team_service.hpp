@@ -92,6 +92,12 @@ public:
     project["version"] = project["version"].get<int>() + 1;
     project["updatedAt"] = stamp();
   }
+  // From now on the service refuses to store a team project that lists the package `slug`
+  // (any version), as it does for archived or unpublished packages.
+  void refuse_package(std::string slug, std::string reason) {
+    std::lock_guard lock(mutex_);
+    refused_[std::move(slug)] = std::move(reason);
+  }
   std::optional<Json> project(const std::string& id) {
     std::lock_guard lock(mutex_);
     for (auto& [slug, org] : orgs_)
@@ -134,6 +140,7 @@ private:
     std::vector<Json> projects;
     Json library = Json::array();
   };
+  std::map<std::string, std::string> refused_;
 
   static ScriptedAnswer ok(const Json& body, int status = 200) {
     return FakeCloud::json(status, body.dump());
@@ -344,6 +351,8 @@ private:
         org.projects.erase(project);
         return no_content();
       }
+      if (auto refused = refusal(body))
+        return *refused;
       for (const auto& [key, value] : body.items())
         (*project)[key] = value;
       (*project)["version"] = (*project)["version"].get<int>() + 1;
@@ -409,7 +418,28 @@ private:
                {"joinedAt", team.members.back().joined_at}},
               201);
   }
+  // The answer to a project whose packages include a refused one: 422 with every blocker.
+  std::optional<ScriptedAnswer> refusal(const Json& body) const {
+    Json blockers = Json::array();
+    if (body.contains("packageIds") && body["packageIds"].is_array())
+      for (const auto& id : body["packageIds"]) {
+        const std::string path = id.get<std::string>();
+        const auto found = refused_.find(path.substr(0, path.rfind('@')));
+        if (found != refused_.end())
+          blockers.push_back({{"slug", found->first}, {"path", path}, {"reason", found->second}});
+      }
+    if (blockers.empty())
+      return std::nullopt;
+    return FakeCloud::json(422, Json{{"error",
+                                      {{"code", "PACKAGE_NOT_PUBLISHABLE"},
+                                       {"message", ""},
+                                       {"details", {{"blockers", blockers}}}}}}
+                                    .dump());
+  }
+
   ScriptedAnswer create_project(Org& org, Team& team, const Json& body) {
+    if (auto refused = refusal(body))
+      return *refused;
     if (!body.is_object() || !body.contains("name"))
       return error(400, "VALIDATION_ERROR", "name is required");
     Json project = body;

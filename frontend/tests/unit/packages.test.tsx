@@ -171,6 +171,34 @@ test("an incompatible latest version says which Houdini it needs", async () => {
   });
 });
 
+test("a team project's package variables are marked where they differ from the published project", async () => {
+  new FakeBridge().answer("list_dev_packages", []).install();
+  const discovery: PackageDiscovery = {
+    envVars: ["SAME", "VALUE", "METHOD", "NEW", "REMOVED", "UNSET"].map((key) => variable(key, "acme/tool")),
+    hooks: {},
+  };
+  render(
+    <Harness
+      discovery={discovery}
+      overrides={{
+        SAME: { value: "1", method: "set" },
+        VALUE: { value: "2", method: "set" },
+        METHOD: { value: "1", method: "append" },
+        NEW: { value: "1", method: "set" },
+      }}
+      published={{
+        envVars: { SAME: "1", VALUE: "1", METHOD: "1", REMOVED: "1" },
+        envVarMethods: { METHOD: "set" },
+      }}
+    />,
+  );
+  await act(flush);
+  const marked = [...document.querySelectorAll("[data-variable][data-changed]")].map((e) =>
+    e.getAttribute("data-variable"),
+  );
+  expect(marked).toEqual(["VALUE", "METHOD", "NEW", "REMOVED"]);
+});
+
 beforeEach(() => useToastStore.setState({ current: null }));
 
 test("finish events become notifications: completed, cancelled, failed with its code", () => {

@@ -10,7 +10,7 @@ import {
   teamDeleteText,
 } from "../../src/features/teams/team-rules";
 import { draftChanges } from "../../src/features/team-projects/draft-changes";
-import { discardFromCard, publishFromCard } from "../../src/features/team-projects/draft-flows";
+import { discardFromCard, fixAndPublish, publishFromCard } from "../../src/features/team-projects/draft-flows";
 import { useToastStore } from "../../src/stores/toast";
 import type { Team, TeamMember, TeamProject } from "../../src/lib/bindings";
 import { useScopeStore } from "../../src/stores/scope";
@@ -164,7 +164,7 @@ describe("a card's draft", () => {
     bridge
       .reject("team_update_project", { code: "api_error", message: "Forbidden", status: 403, details: null })
       .answer("team_list_my_projects", []);
-    await publishFromCard("acme", project("p1", "fx"));
+    await publishFromCard("acme", project("p1", "fx"), true, () => undefined);
     expect(lastToast()).toBe("Publish failed");
     expect(useTeamsStore.getState().teamProjectDrafts.p1).toBeDefined();
     expect(bridge.called("team_list_my_projects")).toHaveLength(0);
@@ -172,10 +172,63 @@ describe("a card's draft", () => {
     bridge
       .answer("team_update_project", () => ({ ...project("p1", "fx"), name: "New" }))
       .answer("team_project_draft_delete", null);
-    await publishFromCard("acme", project("p1", "fx"));
+    await publishFromCard("acme", project("p1", "fx"), true, () => undefined);
     expect(lastToast()).toBe("Project published");
     expect(bridge.called("team_list_my_projects")).toHaveLength(1);
     expect(useTeamsStore.getState().teamProjectDrafts).toEqual({});
+  });
+
+  test("a refusal for packages opens the fix for a team editor and names the blockers otherwise", async () => {
+    useTeamsStore.setState({ teamProjectDrafts: { p1: draft } });
+    useToastStore.setState({ current: null });
+    const blockers = [
+      { slug: "studio/gone", path: "studio/gone@1.0", reason: "ARCHIVED" },
+      { slug: null, path: "studio/gone@1.0", reason: "ARCHIVED" },
+      { slug: null, path: "studio/draft@2.0", reason: "NOT_PUBLISHED" },
+    ];
+    const refusal = { code: "api_error", message: "", status: 422, details: { kind: "package_not_publishable", blockers } };
+    bridge.reject("team_update_project", refusal);
+    const blocked: unknown[] = [];
+    await publishFromCard("acme", project("p1", "fx"), true, (b) => blocked.push(b));
+    expect(blocked).toEqual([
+      {
+        orgSlug: "acme",
+        project: project("p1", "fx"),
+        issues: [
+          { source: "server", slug: "studio/gone", pinnedVersion: null, latestVersion: null, reason: "ARCHIVED" },
+          { source: "server", slug: "studio/draft", pinnedVersion: null, latestVersion: null, reason: "NOT_PUBLISHED" },
+        ],
+      },
+    ]);
+    expect(useToastStore.getState().current).toBeNull();
+
+    // Someone who may not edit the team only learns what blocks it.
+    await publishFromCard("acme", { ...project("p1", "fx"), name: "Hero" }, false, (b) => blocked.push(b));
+    expect(blocked).toHaveLength(1);
+    expect(lastToast()).toBe('Cannot publish "Hero"');
+    expect(useToastStore.getState().current?.description).toBe(
+      "studio/gone has been archived; studio/gone@1.0 has been archived; studio/draft@2.0 is not published (still draft).",
+    );
+  });
+
+  test("fixing the refused packages saves them into the draft and publishes it", async () => {
+    const published = { ...project("p1", "fx"), packageIds: ["a/gone@1", "b/ok@2", "c/old@1"], disabledPackageIds: ["b/ok"] };
+    useTeamsStore.setState({ teamProjects: [published], teamProjectDrafts: { p1: draft } });
+    bridge
+      .answer("team_project_draft_save", (args: Record<string, unknown>) => ({ ...draft, data: args.data }))
+      .answer("team_update_project", (args: Record<string, unknown>) => ({ ...published, ...(args.request as object) }))
+      .answer("team_project_draft_delete", null)
+      .answer("team_list_my_projects", []);
+    await fixAndPublish({ orgSlug: "acme", project: published, issues: [] }, {
+      "a/gone": { kind: "remove" },
+      "c/old": { kind: "upgrade", version: "3" },
+    });
+    const sent = bridge.called("team_update_project")[0]?.args.request;
+    expect(sent).toEqual({ name: "New", packageIds: ["b/ok@2", "c/old@3"], disabledPackageIds: ["b/ok"] });
+    expect(lastToast()).toBe("Project published");
+    expect(useToastStore.getState().current?.description).toBe("Removed 1 package, updated 1");
+    expect(useTeamsStore.getState().teamProjectDrafts).toEqual({});
+    expect(bridge.called("team_list_my_projects")).toHaveLength(1);
   });
 
   test("discarding names the project, and a failure is reported", async () => {

@@ -2,7 +2,8 @@
 // it: switch to an organization, open its Teams tab and a team's page, add one organization
 // member and remove another, and rename the team, which saves on its own; and a team project
 // edited into an unpublished draft that outlives a restart, published, edited again and
-// discarded, until another member's change to its packages reaches its card.
+// discarded, until another member's change to its packages reaches its card; a package the
+// service then refuses blocks the next publish until the user drops it.
 #include "fakes/fake_sidefx.hpp"
 #include "fakes/fake_team_service.hpp"
 #include "ui_steps.hpp"
@@ -240,4 +241,25 @@ TEST_F(ProgramUi, ATeamProjectDraftOutlivesARestartIsPublishedOrDiscardedAndShow
   EXPECT_EQ(session->run("done(document.querySelector('[data-package-sync]')"
                          ".getAttribute('aria-label'))"),
             "Packages changed on the server; prepare or launch to install them");
+
+  // The service stops taking that package: publishing the next edit offers to drop it from the
+  // project, and the fixed draft goes out.
+  service.refuse_package("studio/tool", "ARCHIVED");
+  append_to_name(*session, "tp-smoke", " final");
+  ASSERT_TRUE(click(*session, publish_button_of("tp-smoke")));
+  ASSERT_EQ(wait_until(*session, page_shows("Some packages are no longer available") + " && " +
+                                     page_shows("studio/tool has been archived.")),
+            "shown");
+  EXPECT_EQ(wait_until(*session, page_shows("This project can't be published as it is. Smoke Sim "
+                                            "v2 uses a package that is no longer installable as "
+                                            "configured.")),
+            "shown");
+  ASSERT_TRUE(click(*session, "//*[@role='dialog']//button[normalize-space()='Remove 1']"));
+  EXPECT_EQ(wait_until(*session, "!document.querySelector('[role=dialog]') && 'closed'"), "closed");
+  EXPECT_EQ(wait_until(*session, page_shows("Project published")), "shown");
+  EXPECT_TRUE(eventually([&] {
+    const auto stored = service.project("tp-smoke").value();
+    return stored["name"] == "Smoke Sim v2 final" && stored["packageIds"] == Json::array();
+  }));
+  EXPECT_EQ(wait_until(*session, card("Smoke Sim v2 final") + " && 'listed'"), "listed");
 }

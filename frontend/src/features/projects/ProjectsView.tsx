@@ -21,7 +21,8 @@ import { useSyncStore } from "../../stores/sync";
 import { useTeamsStore } from "../../stores/teams";
 import { showToast } from "../../stores/toast";
 import { draftChanges } from "../team-projects/draft-changes";
-import { discardFromCard, publishFromCard } from "../team-projects/draft-flows";
+import { discardFromCard, publishFromCard, type BlockedPublish } from "../team-projects/draft-flows";
+import { PublishBlockedDialog } from "../team-projects/PublishBlockedDialog";
 import { ProjectEditor } from "./editor/ProjectEditor";
 import type { EditorTarget } from "./editor/project-form";
 import { buildProjectList, canEditTeam, createRights, orgRoleOf, type ProjectItem } from "./project-list";
@@ -46,6 +47,7 @@ export function ProjectsView() {
   const [search, setSearch] = useState("");
   const [editor, setEditor] = useState<EditorTarget | null>(null);
   const [deleting, setDeleting] = useState<Deleting | null>(null);
+  const [blockedPublish, setBlockedPublish] = useState<BlockedPublish | null>(null);
   const orgRole = orgRoleOf(scope, organizations);
   const orgSlug = scope.kind === "organization" ? scope.slug : undefined;
 
@@ -206,7 +208,15 @@ export function ProjectsView() {
                   onMenuOpen={() => void useScriptsStore.getState().fetchScripts(id)}
                   onEdit={() => editTeam(item.project)}
                   onDelete={() => setDeleting({ kind: "team", project: item.project })}
-                  onPublish={orgSlug ? () => void publishFromCard(orgSlug, item.project) : undefined}
+                  onPublish={
+                    orgSlug
+                      ? () => {
+                          const owner = teams.find((t) => t.slug === item.project.teamSlug);
+                          const mayEdit = owner ? canEditTeam(owner, orgRole) : false;
+                          void publishFromCard(orgSlug, item.project, mayEdit, setBlockedPublish);
+                        }
+                      : undefined
+                  }
                   onDiscardDraft={() => void discardFromCard(item.project)}
                 />
               );
@@ -278,6 +288,7 @@ export function ProjectsView() {
         destructive
         onConfirm={() => void confirmDelete()}
       />
+      <PublishBlockedDialog blocked={blockedPublish} onClose={() => setBlockedPublish(null)} />
     </div>
   );
 }

@@ -6,7 +6,7 @@ import { useForm } from "react-hook-form";
 import { Button } from "../../../components/ui/button";
 import { Spinner } from "../../../components/ui/spinner";
 import type { CreateTeamProjectRequest, EnvVarMethod } from "../../../lib/bindings";
-import { appErrorDetails, errorMessage } from "../../../lib/errors";
+import { errorMessage } from "../../../lib/errors";
 import { reportUiError } from "../../../lib/report";
 import { useNavigationStore } from "../../../stores/navigation";
 import { useProjectsStore } from "../../../stores/projects";
@@ -31,6 +31,7 @@ import {
 } from "./project-form";
 import { usePackageChecks } from "./use-package-checks";
 import { PackageIssuesWarning } from "../packages/PackageIssuesWarning";
+import { reportNotPublishable } from "../packages/report-not-publishable";
 
 function anyDialogOpen(): boolean {
   return document.querySelector('[role="dialog"],[role="alertdialog"]') !== null;
@@ -46,14 +47,6 @@ function storedMethods(target: EditorTarget): Record<string, EnvVarMethod> {
 function publishedVariables(target: EditorTarget): PublishedVariables | undefined {
   if (target.mode !== "edit-team") return undefined;
   return { envVars: target.project.envVars ?? {}, envVarMethods: target.project.envVarMethods ?? {} };
-}
-
-function blockerText(error: unknown): string | null {
-  const details = appErrorDetails(error, "package_not_publishable") as
-    | { blockers?: Array<{ slug?: string | null; path: string; reason: string }> }
-    | undefined;
-  if (!details?.blockers) return null;
-  return details.blockers.map((b) => `${b.slug ?? b.path}: ${b.reason}`).join("\n");
 }
 
 export function ProjectEditor({ target, onClose }: { target: EditorTarget; onClose: () => void }) {
@@ -194,9 +187,7 @@ export function ProjectEditor({ target, onClose }: { target: EditorTarget; onClo
       }
       onClose();
     } catch (error) {
-      const blockers = blockerText(error);
-      if (blockers) reportUiError("Cannot create project", error, { description: blockers });
-      else reportUiError("Failed to create project", error);
+      if (!reportNotPublishable(error, "Cannot create project")) reportUiError("Failed to create project", error);
     } finally {
       setSubmitting(false);
     }
@@ -237,6 +228,7 @@ export function ProjectEditor({ target, onClose }: { target: EditorTarget; onClo
           onCustomRowsChange={(next) => form.setValue("envVars", next, { shouldDirty: true })}
           storedEnvVarMethods={stored}
           onScheduleSave={schedule}
+          published={published}
         />
         {target.mode === "edit" && owner === "personal" && <LocalPackagesSection projectId={target.project.id} />}
         <CustomVariablesSection

@@ -21,6 +21,20 @@ export function rowDiffersFromPublished(row: EnvRow, published: PublishedVariabl
   );
 }
 
+/**
+ * A package variable's override against the published project: an override whose value or
+ * method differs, or no override where the published project sets the key.
+ */
+export function overrideDiffersFromPublished(
+  key: string,
+  override: { value: string; method: EnvVarMethod } | undefined,
+  published: PublishedVariables | undefined,
+): boolean {
+  if (!published) return false;
+  if (!override) return Object.hasOwn(published.envVars, key);
+  return rowDiffersFromPublished({ key, value: override.value, method: override.method }, published);
+}
+
 export function CustomVariablesSection({
   rows,
   onRowsChange,

@@ -14,6 +14,7 @@ import { useAuthStore } from "../../../stores/auth";
 import { useCreatorStore, useDevPackagesFor } from "../../../stores/creator";
 import { useScopeStore } from "../../../stores/scope";
 import { AddPackagesDialog } from "./AddPackagesDialog";
+import { overrideDiffersFromPublished, type PublishedVariables } from "./CustomVariablesSection";
 import { ConflictBadge, EnvMethodSelect, RequiredBadge } from "./env-controls";
 import { CompatibilityNote, VersionSelect } from "./package-row-controls";
 import {
@@ -48,6 +49,8 @@ export type PackagesSectionProps = {
   /** The project's stored methods, which custom rows taken over as overrides keep. */
   storedEnvVarMethods: Record<string, EnvVarMethod>;
   onScheduleSave: () => void;
+  /** A team project's published variables: overrides that differ from them are marked. */
+  published?: PublishedVariables;
 };
 
 /** The scope's library as a set of package paths with their titles. */
@@ -239,6 +242,7 @@ export function PackagesSection(props: PackagesSectionProps) {
                       vars={vars}
                       overrides={overrides}
                       onChange={setOverride}
+                      changed={overrideDiffersFromPublished(variable.key, overrides[variable.key], props.published)}
                     />
                   ))}
                 </div>
@@ -274,11 +278,14 @@ function VariableLine({
   vars,
   overrides,
   onChange,
+  changed,
 }: {
   variable: PackageEnvVar;
   vars: PackageEnvVar[];
   overrides: Overrides;
   onChange: (key: string, override: Overrides[string]) => void;
+  /** Differs from the published team project. */
+  changed: boolean;
 }) {
   const value = effectiveValue(variable, overrides);
   const method = effectiveMethod(variable, overrides);
@@ -286,7 +293,11 @@ function VariableLine({
   const others = conflictingPackages(variable, vars, overrides);
   const current = overrides[variable.key];
   return (
-    <div className="flex items-center gap-2" data-variable={variable.key}>
+    <div
+      className={cn("flex items-center gap-2", changed && "border-l-2 border-yellow-500 pl-2")}
+      data-variable={variable.key}
+      data-changed={changed || undefined}
+    >
       <code className="w-48 shrink-0 truncate text-xs">{variable.key}</code>
       <EnvMethodSelect
         label={`Method of ${variable.key}`}
