@@ -19,6 +19,7 @@ import {
   updateRequest,
 } from "../../src/features/projects/editor/project-form";
 import { packageLine } from "../../src/features/projects/ProjectCard";
+import { routeDrop } from "../../src/features/projects/images/use-native-file-drop";
 
 function project(id: string, extra: Partial<Project> = {}): Project {
   return {
@@ -184,6 +185,31 @@ describe("editor form", () => {
 });
 
 describe("project images", () => {
+  test("a dropped file goes to the field whose drop zone is active, first image only", () => {
+    const field = (active: boolean) => ({
+      dropActiveRef: { current: active },
+      handleDrop: async () => undefined,
+      clearDragging: () => undefined,
+    });
+    const cases: Array<[string[], boolean, boolean, string | null, string | null]> = [
+      // paths, banner active, splash active, field, path
+      [["/a/anim.gif", "/a/shot.PNG", "/a/b.jpg"], true, false, "banner", "/a/shot.PNG"],
+      [["/a/anim.gif"], true, false, null, null],
+      [["/a/b.webp"], false, true, "splash", "/a/b.webp"],
+      [["/a/b.jpeg"], true, true, "banner", "/a/b.jpeg"],
+      [["/a/b.jpg"], false, false, null, null],
+      [[], true, false, null, null],
+    ];
+    for (const [paths, bannerActive, splashActive, which, path] of cases) {
+      const banner = field(bannerActive);
+      const splash = field(splashActive);
+      const routed = routeDrop(paths, banner, splash);
+      expect(routed && { field: routed.field === banner ? "banner" : "splash", path: routed.path }).toEqual(
+        which ? { field: which, path } : null,
+      );
+    }
+  });
+
   test("one request per stored URL, splash URLs through the splash command", async () => {
     const calls: string[] = [];
     vi.doMock("../../src/lib/bindings", () => ({

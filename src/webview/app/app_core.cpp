@@ -9,6 +9,7 @@
 #include "webview/app/core_commands.hpp"
 #include "webview/bridge/page_message.hpp"
 #include "webview/events/event_commands.hpp"
+#include "webview/events/window_drag_events.hpp"
 
 #include <utility>
 
@@ -179,6 +180,11 @@ void AppCore::on_window_event(std::string_view label, WindowEvent& event) {
   }
   if (event.kind() == WindowEvent::Kind::Destroyed)
     events_.listeners().clear(label);
+  if (const auto page_event = drag_page_event(event)) {
+    if (auto sent = events_.emit_json(std::string(label), page_event->name, page_event->payload);
+        !sent)
+      base::log::warn("webview", "file drag not sent to '{}': {}", label, sent.error().message());
+  }
 }
 
 void AppCore::on_first_page_shown() {

@@ -87,7 +87,20 @@ public:
 
 class WindowEvent {
 public:
-  enum class Kind { Moved, Resized, CloseRequested, Focused, Unfocused, Destroyed };
+  // The drag kinds are files dragged from the desktop over the window's page: entering (with
+  // the files' local paths), moving, dropped (with the paths) and leaving without a drop.
+  enum class Kind {
+    Moved,
+    Resized,
+    CloseRequested,
+    Focused,
+    Unfocused,
+    Destroyed,
+    DragEnter,
+    DragOver,
+    DragDrop,
+    DragLeave
+  };
 
   WindowEvent(Kind kind) : kind_(kind) {}
   static WindowEvent moved(PhysicalPosition p) {
@@ -101,9 +114,19 @@ public:
     return e;
   }
 
+  static WindowEvent drag(Kind kind, std::vector<std::string> paths, PhysicalPosition p) {
+    WindowEvent e(kind);
+    e.paths_ = std::move(paths);
+    e.position_ = p;
+    return e;
+  }
+
   Kind kind() const { return kind_; }
+  // Moved, and the drag kinds (the pointer inside the page).
   PhysicalPosition position() const { return position_; }
   PhysicalSize size() const { return size_; }
+  // DragEnter and DragDrop: the dragged files' local paths.
+  const std::vector<std::string>& paths() const { return paths_; }
 
   // Only meaningful for CloseRequested: the window stays open.
   void prevent_close() { close_prevented_ = true; }
@@ -113,6 +136,7 @@ private:
   Kind kind_;
   PhysicalPosition position_;
   PhysicalSize size_;
+  std::vector<std::string> paths_;
   bool close_prevented_ = false;
 };
 

@@ -1,7 +1,8 @@
 // A user's projects from start to finish in the real program, against the fake cloud service:
 // sign in, create projects, edit one (name, Houdini version, a package), reorder by dragging,
 // delete one, give one a banner through the system's file chooser and the cropper; reopen the
-// program and find the edits; then a second profile signed in as the same user pulls them.
+// program, find the edits and drop a splash picture from the desktop on the editor; then a
+// second profile signed in as the same user pulls them.
 #include "base/crypto/base64.hpp"
 #include "fakes/fake_cloud.hpp"
 #include "fakes/fake_project_service.hpp"
@@ -207,6 +208,9 @@ TEST_F(ProgramUi, PersonalProjectsFromCreationToASecondProfile) {
   ASSERT_TRUE(png.has_value());
   std::ofstream(picture, std::ios::binary)
       .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+  const fs::path splash = home_.path() / "splash.PNG";
+  fs::copy_file(picture, splash);
+  fakes::write_text(home_.path() / "anim.gif", "GIF89a");
 
   {
     auto session = open();
@@ -315,6 +319,39 @@ TEST_F(ProgramUi, PersonalProjectsFromCreationToASecondProfile) {
                                    "'[data-package=\"studio/tool\"]'); return p &&"
                                    " p.innerText.includes('1.2.0') && 'kept'; })()"),
               "kept");
+
+    // Files dragged from the desktop onto the splash field: the page's drag events mark the
+    // field, and the window's native drop brings the paths. A GIF is no image for it; the first
+    // image of the next drop, its extension in capitals, is uploaded.
+    const std::string enter_splash =
+        "(() => { const b = [...document.querySelectorAll('button')].find(b => b.textContent"
+        ".includes('Add custom splash (using banner image)')); if (!b) return; b.dispatchEvent("
+        "new DragEvent('dragenter', {bubbles: true, cancelable: true})); return 'entered'; })()";
+    const auto drop = [&](const Json& paths) {
+      return session->run("window.__BF_BRIDGE__.invoke('plugin:event|emit_to', {target: {kind:"
+                          " 'WebviewWindow', label: 'main'}, event: 'window://drag-drop',"
+                          " payload: {paths: " +
+                          paths.dump() +
+                          ", position: {x: 10, y: 10}}}).then(() => done('dropped'))");
+    };
+    ASSERT_EQ(wait_until(*session, enter_splash), "entered");
+    ASSERT_EQ(wait_until(*session, page_shows("Drop image here")), "shown");
+    ASSERT_EQ(drop(Json::array({(home_.path() / "anim.gif").string()})), "dropped");
+    ASSERT_EQ(wait_until(*session, page_lacks("Drop image here")), "gone");
+    ASSERT_EQ(wait_until(*session, enter_splash), "entered");
+    ASSERT_EQ(drop(Json::array({(home_.path() / "anim.gif").string(), splash.string()})),
+              "dropped");
+    ASSERT_EQ(wait_until(*session, "(() => { const i = document.querySelector("
+                                   "'img[alt=\"Splash Image preview\"]'); return i &&"
+                                   " i.src.startsWith('data:image/') && 'shown'; })()"),
+              "shown");
+    EXPECT_EQ(calls(cloud, "POST", "/v1/user/projects/splash-upload").size(), 1u);
+    ASSERT_EQ(click_button(*session, "Back to projects"), "clicked");
+    ASSERT_TRUE(eventually([&] {
+      const auto stored = service.stored();
+      return stored.size() == 1 &&
+             stored[0].value("splashUrl", "").find("splashes/") != std::string::npos;
+    })) << "the splash is pushed";
     // The user quits, as the tray's Quit does, before starting the program again.
     session->run_to_the_end("window.__BF_BRIDGE__.invoke('plugin:process|exit', {code: 0});");
   }

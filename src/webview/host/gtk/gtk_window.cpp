@@ -47,6 +47,53 @@ void on_destroy(GtkWidget*, gpointer self) {
   static_cast<GtkHostWindow*>(self)->widget_destroyed();
 }
 
+constexpr const char* kUriList = "text/uri-list";
+
+bool offers_files(GdkDragContext* context) {
+  for (GList* t = gdk_drag_context_list_targets(context); t != nullptr; t = t->next) {
+    gchar* name = gdk_atom_name(GDK_POINTER_TO_ATOM(t->data));
+    const bool files = g_strcmp0(name, kUriList) == 0;
+    g_free(name);
+    if (files)
+      return true;
+  }
+  return false;
+}
+
+// The drag handlers only watch: each returns FALSE, so the web view still runs its own drag
+// handling and the page sees its drag events.
+gboolean on_drag_motion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint, gpointer self) {
+  static_cast<GtkHostWindow*>(self)->drag_motion(offers_files(context), x, y);
+  return FALSE;
+}
+
+// The web view asks for the dragged data itself; the answer passes here on its way to it.
+void on_drag_data_received(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData* data,
+                           guint, guint, gpointer self) {
+  gchar* target = gdk_atom_name(gtk_selection_data_get_target(data));
+  const gint length = gtk_selection_data_get_length(data);
+  const auto* bytes = reinterpret_cast<const char*>(gtk_selection_data_get_data(data));
+  const std::string_view text = length > 0 && bytes != nullptr
+                                    ? std::string_view(bytes, static_cast<std::size_t>(length))
+                                    : std::string_view{};
+  static_cast<GtkHostWindow*>(self)->drag_data(target != nullptr ? target : "", text, x, y);
+  g_free(target);
+}
+
+gboolean on_drag_drop(GtkWidget*, GdkDragContext* context, gint x, gint y, guint, gpointer self) {
+  static_cast<GtkHostWindow*>(self)->drag_dropped(offers_files(context), x, y);
+  return FALSE;
+}
+
+void on_drag_leave(GtkWidget*, GdkDragContext*, guint, gpointer self) {
+  static_cast<GtkHostWindow*>(self)->drag_left();
+}
+
+gboolean on_drag_settle(gpointer self) {
+  static_cast<GtkHostWindow*>(self)->drag_settle();
+  return G_SOURCE_REMOVE;
+}
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
@@ -112,7 +159,8 @@ WindowError gone() {
 GtkHostWindow::GtkHostWindow(const WindowConfig& config, WebKitWebContext* context,
                              WebKitUserContentManager* content, HostDelegate& delegate,
                              bool automation)
-    : config_(config), label_(config.label), delegate_(delegate) {
+    : config_(config), label_(config.label), delegate_(delegate),
+      drops_([this](WindowEvent& event) { delegate_.on_window_event(label_, event); }) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = GTK_WINDOW(window_);
   gtk_window_set_title(w, config.title.c_str());
@@ -170,6 +218,12 @@ GtkHostWindow::GtkHostWindow(const WindowConfig& config, WebKitWebContext* conte
   g_signal_connect(content_, channel.c_str(), G_CALLBACK(on_script_message), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  if (config.drag_drop) {
+    g_signal_connect(view_, "drag-motion", G_CALLBACK(on_drag_motion), this);
+    g_signal_connect(view_, "drag-data-received", G_CALLBACK(on_drag_data_received), this);
+    g_signal_connect(view_, "drag-drop", G_CALLBACK(on_drag_drop), this);
+    g_signal_connect(view_, "drag-leave", G_CALLBACK(on_drag_leave), this);
+  }
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
@@ -185,6 +239,8 @@ void GtkHostWindow::show_at_start() {
 }
 
 GtkHostWindow::~GtkHostWindow() {
+  if (settle_source_ != 0)
+    g_source_remove(settle_source_);
   destroy_silently();
   g_signal_handlers_disconnect_by_data(content_, this);
   g_signal_handlers_disconnect_by_data(view_, this);
@@ -343,6 +399,38 @@ void GtkHostWindow::configured(int x, int y, int width, int height) {
 void GtkHostWindow::focus_changed(bool focused) {
   WindowEvent e(focused ? WindowEvent::Kind::Focused : WindowEvent::Kind::Unfocused);
   delegate_.on_window_event(label_, e);
+}
+
+void GtkHostWindow::drag_motion(bool files, int x, int y) {
+  if (!files)
+    return;
+  const int scale = gtk_widget_get_scale_factor(window_);
+  drops_.motion({x * scale, y * scale});
+}
+
+void GtkHostWindow::drag_data(std::string_view target, std::string_view bytes, int x, int y) {
+  if (target != kUriList)
+    return;
+  const int scale = gtk_widget_get_scale_factor(window_);
+  drops_.data(bytes, {x * scale, y * scale});
+}
+
+void GtkHostWindow::drag_dropped(bool files, int x, int y) {
+  if (!files)
+    return;
+  const int scale = gtk_widget_get_scale_factor(window_);
+  drops_.drop({x * scale, y * scale});
+}
+
+void GtkHostWindow::drag_left() {
+  drops_.leave();
+  if (settle_source_ == 0)
+    settle_source_ = g_idle_add(on_drag_settle, this);
+}
+
+void GtkHostWindow::drag_settle() {
+  settle_source_ = 0;
+  drops_.settle();
 }
 
 void GtkHostWindow::state_changed(unsigned state) {

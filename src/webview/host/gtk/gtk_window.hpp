@@ -2,6 +2,7 @@
 // the bridge channel inside that web view.
 #pragma once
 
+#include "webview/host/drop_tracker.hpp"
 #include "webview/host/host.hpp"
 
 #include <functional>
@@ -90,6 +91,12 @@ public:
   void focus_changed(bool focused);
   void state_changed(unsigned new_state);
   void widget_destroyed();
+  // A drag over the page, in the web view's logical pixels. Only drags that offer files count.
+  void drag_motion(bool offers_files, int x, int y);
+  void drag_data(std::string_view target, std::string_view bytes, int x, int y);
+  void drag_dropped(bool offers_files, int x, int y);
+  void drag_left();
+  void drag_settle();
   // Whether the web view may go to `url`; others are refused and reported.
   bool allow_navigation(std::string_view url, bool new_window);
 
@@ -111,6 +118,9 @@ private:
   bool fullscreen_ = false;
   PhysicalPosition last_position_{};
   PhysicalSize last_size_{};
+  DropTracker drops_;
+  // The idle turn after a drag's leave, which tells a real leave from the one before a drop.
+  unsigned settle_source_ = 0;
 };
 
 } // namespace webview

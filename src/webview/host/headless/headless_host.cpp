@@ -308,4 +308,11 @@ void HeadlessHost::request_close(std::string_view label) {
   });
 }
 
+void HeadlessHost::raise(std::string_view label, WindowEvent event) {
+  run_on_main([this, label = std::string(label), event]() mutable {
+    if (delegate_ != nullptr)
+      delegate_->on_window_event(label, event);
+  });
+}
+
 } // namespace webview

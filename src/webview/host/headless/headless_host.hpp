@@ -61,6 +61,8 @@ public:
   void reload(std::string_view label);
   // The user asks to close the window from its frame.
   void request_close(std::string_view label);
+  // The window raises a native event, as the toolkit reports a file dragged over it.
+  void raise(std::string_view label, WindowEvent event);
 
   struct WindowState;
 

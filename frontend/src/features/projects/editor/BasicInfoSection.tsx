@@ -7,6 +7,7 @@ import { commands } from "../../../lib/bindings";
 import { ImageField } from "../images/ImageField";
 import { useProjectImage } from "../images/project-image";
 import { useImageUpload } from "../images/use-image-upload";
+import { useNativeFileDrop } from "../images/use-native-file-drop";
 import { kRules, type ProjectFormValues } from "./project-form";
 
 function FieldError({ message }: { message?: string }) {
@@ -49,6 +50,7 @@ export function BasicInfoSection({
     aspect: 16 / 9,
     onUploaded: setImage("splashUrl"),
   });
+  useNativeFileDrop(banner, splash);
   const bannerPreview = useProjectImage(bannerUrl || null);
   const splashPreview = useProjectImage(splashUrl || null);
   const edge = (field: keyof ProjectFormValues) => (changed?.[field] ? "border-l-2 border-yellow-500 pl-2" : "");
