@@ -1,7 +1,8 @@
 // Houdini builds in the real program, through its own pages: the "Installed" tab lists the
 // builds that discovery finds (the host root moved to a folder of the test, and the app's own
-// install folder) and uninstalls one from its menu; the project editor's version menus offer
-// SideFX's builds and install a missing one through the "Install Houdini" dialog.
+// install folder) and uninstalls one from its menu; a project's card prepares its missing build
+// with the steps in view, the editor's version menus offer SideFX's builds and install another
+// through the "Install Houdini" dialog, and the clean-up removes the build left unused.
 #include "fakes/fake_cloud.hpp"
 #include "fakes/fake_project_service.hpp"
 #include "fakes/fake_sidefx.hpp"
@@ -60,12 +61,15 @@ TEST_F(ProgramUi, TheInstalledTabListsHoudiniBuildsAndUninstallsOne) {
   EXPECT_TRUE(fs::exists(opt / "hfs19.5.9"));
 }
 
-TEST_F(ProgramUi, TheEditorsVersionMenusInstallAMissingBuild) {
+TEST_F(ProgramUi, AProjectIsPreparedItsBuildChangedInTheEditorAndTheOldBuildCleanedUp) {
   fakes::FakeCloud cloud;
   fakes::FakeProjectService service(cloud);
   fakes::FakeSideFx sidefx(cloud);
   sidefx.list({{"20.5", {{"415", "daily"}, {"410", "gold"}}}, {"21.0", {{"440", "gold"}}}});
   sidefx.publish_installer("20.5", "410");
+  sidefx.publish_installer("21.0", "440");
+  // No team projects: every project's use of a build is known, so clean-up may be offered.
+  cloud.answer("/v1/user/team-projects", 200, R"({"projects":[]})");
   const std::string user = R"({"id":"u-7","email":"ada@example.com","username":"ada.l"})";
   cloud.answer("/v1/auth/refresh", 200, fakes::FakeCloud::token_body("acc-2", "ref-2", 3600, user));
   cloud.answer("/v1/user/profile", 200,
@@ -75,19 +79,52 @@ TEST_F(ProgramUi, TheEditorsVersionMenusInstallAMissingBuild) {
                {"houdiniVersion", "21.0.440"},
                {"includeDefaultPackage", false}});
   env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
-  env_.set("BF_HOUDINI_INSTALL_ROOT", (home_.path() / "opt").string());
+  const fs::path opt = home_.path() / "opt";
+  env_.set("BF_HOUDINI_INSTALL_ROOT", opt.string());
   env_.set("BF_SIDEFX_LAUNCHER_CLI", (home_.path() / "no-launcher").string());
   write_credentials(home_.path());
+  // A build the user installed by hand, which no project uses either.
+  make_tree(opt / "hfs19.5.9", "19.5.9");
+  const fs::path ours = home_.path() / ".brackenfold/houdini";
 
   auto session = open();
   ASSERT_TRUE(session);
+
+  // The card of a project whose build is missing offers to prepare it; the status bar and the
+  // card's second line follow the preparation's steps.
+  ASSERT_EQ(wait_until(*session, "document.querySelector('[data-project-card][aria-label=\"Shot\"]"
+                                 " button[aria-label=\"Download and prepare\"]') && 'offered'"),
+            "offered");
+  ASSERT_EQ(
+      session->run("window.__seen = new Set(); const note = () => {"
+                   " const s = document.querySelector('[data-testid=launch-progress]');"
+                   " if (s) window.__seen.add('status: ' + s.getAttribute('title'));"
+                   " const c = document.querySelector('[data-project-card][aria-label=\"Shot\"]');"
+                   " if (c) window.__seen.add('card: ' + c.innerText); };"
+                   " new MutationObserver(note).observe(document.body, {subtree: true,"
+                   " childList: true, characterData: true, attributes: true});"
+                   " done('watching')"),
+      "watching");
+  ASSERT_EQ(press(*session, "button[aria-label='Download and prepare']"), "pressed");
+  ASSERT_EQ(wait_until(*session, page_shows("Project prepared")), "shown");
+  const auto seen = session->run("done([...window.__seen])");
+  const auto saw = [&](const std::string& where, const std::string& text) {
+    return std::any_of(seen.begin(), seen.end(), [&](const Json& line) {
+      const auto seen_line = line.get<std::string>();
+      return seen_line.starts_with(where) && seen_line.find(text) != std::string::npos;
+    });
+  };
+  EXPECT_TRUE(saw("status: ", "Shot: Finding latest Houdini build... (2/6)")) << seen.dump();
+  EXPECT_TRUE(saw("card: ", "Finding latest Houdini build...")) << seen.dump();
+  EXPECT_TRUE(fs::exists(ours / "hfs21.0.440/bin/houdini"));
+  EXPECT_EQ(wait_until(*session, "!document.querySelector('button[aria-label=\"Download and"
+                                 " prepare\"]') && 'ready'"),
+            "ready");
+
   ASSERT_EQ(wait_until(*session, "(() => { const c = document.querySelector("
                                  "'[data-project-card][aria-label=\"Shot\"]'); if (!c) return;"
                                  " c.click(); return 'opened'; })()"),
             "opened");
-  ASSERT_EQ(wait_until(*session, page_shows("Houdini 21.0.440 isn't installed on this machine.")),
-            "shown");
-
   // Another version takes its production build; another build of it is a second pick.
   ASSERT_EQ(choose(*session, "Houdini version", "20.5"), "chosen");
   ASSERT_EQ(wait_until(*session, page_shows("Houdini 20.5.410 isn't installed on this machine.")),
@@ -112,7 +149,7 @@ TEST_F(ProgramUi, TheEditorsVersionMenusInstallAMissingBuild) {
   EXPECT_EQ(wait_until(*session, "!document.querySelector('[data-testid=houdini-not-installed]')"
                                  " && 'installed'"),
             "installed");
-  EXPECT_TRUE(fs::exists(home_.path() / ".brackenfold/houdini/hfs20.5.410/bin/houdini"));
+  EXPECT_TRUE(fs::exists(ours / "hfs20.5.410/bin/houdini"));
 
   // The project keeps the installed build.
   ASSERT_EQ(press_pointer(*session, "button[aria-label='Back to projects']"), "pressed");
@@ -127,4 +164,21 @@ TEST_F(ProgramUi, TheEditorsVersionMenusInstallAMissingBuild) {
                        "[...document.querySelectorAll('p')].some(p => p.innerText"
                        ".includes('Used by:') && p.innerText.includes('Shot')) && 'shown'"),
             "shown");
+
+  // The build the project left is unused; clean-up removes it, and never the one the user
+  // installed by hand.
+  ASSERT_EQ(press(*session, "button", "Clean up"), "pressed");
+  ASSERT_EQ(wait_until(*session, page_shows("Clean up unused resources?")), "shown");
+  const auto listed = session->run("done(document.querySelector('[role=dialog]').innerText)");
+  EXPECT_NE(listed.dump().find("Houdini Installations (1)"), std::string::npos) << listed;
+  EXPECT_NE(listed.dump().find("Houdini 21.0.440"), std::string::npos) << listed;
+  EXPECT_EQ(listed.dump().find("19.5.9"), std::string::npos) << listed;
+  ASSERT_EQ(press(*session, "[role=dialog] button", "Clean up"), "pressed");
+  EXPECT_EQ(wait_until(*session, page_shows("✓ Houdini 21.0.440")), "shown");
+  EXPECT_EQ(wait_until(*session, "!document.querySelector('[role=dialog]') && 'closed'"), "closed");
+  EXPECT_FALSE(fs::exists(ours / "hfs21.0.440"));
+  EXPECT_TRUE(fs::exists(ours / "hfs20.5.410/bin/houdini"));
+  EXPECT_TRUE(fs::exists(opt / "hfs19.5.9"));
+  EXPECT_EQ(wait_until(*session, "!document.body.innerText.includes('Houdini 21.0.440') && 'gone'"),
+            "gone");
 }
