@@ -31,9 +31,7 @@ struct DragWatch {
     change();
     changed.notify_all();
   }
-  bool dropped() const {
-    return !events.empty() && events.back().starts_with("drop");
-  }
+  bool dropped() const { return !events.empty() && events.back().starts_with("drop"); }
 };
 
 void offer_file(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer) {

@@ -1,6 +1,6 @@
 // The project's package section: its rules, the section over a fake bridge (required values,
 // dev badges, the automatic setup wizard, the picker) and the script finish notifications.
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, expect, test } from "vitest";
 import type { PackageDiscovery, PackageEnvVar } from "../../src/lib/bindings";
 import { applySelection } from "../../src/features/projects/packages/AddPackagesDialog";
@@ -192,11 +192,10 @@ test("a team project's package variables are marked where they differ from the p
       }}
     />,
   );
-  await act(flush);
-  const marked = [...document.querySelectorAll("[data-variable][data-changed]")].map((e) =>
-    e.getAttribute("data-variable"),
-  );
-  expect(marked).toEqual(["VALUE", "METHOD", "NEW", "REMOVED"]);
+  const marked = () =>
+    [...document.querySelectorAll("[data-variable][data-changed]")].map((e) => e.getAttribute("data-variable"));
+  await waitFor(() => expect(document.querySelectorAll("[data-variable]")).toHaveLength(6));
+  expect(marked()).toEqual(["VALUE", "METHOD", "NEW", "REMOVED"]);
 });
 
 beforeEach(() => useToastStore.setState({ current: null }));

@@ -114,8 +114,16 @@ TEST_F(ProgramUi, AProjectIsPreparedItsBuildChangedInTheEditorAndTheOldBuildClea
       return seen_line.starts_with(where) && seen_line.find(text) != std::string::npos;
     });
   };
-  EXPECT_TRUE(saw("status: ", "Shot: Finding latest Houdini build... (2/6)")) << seen.dump();
-  EXPECT_TRUE(saw("card: ", "Finding latest Houdini build...")) << seen.dump();
+  // Steps that follow each other quickly may share one paint; the installer's step lasts.
+  std::string install_step;
+  for (const auto& line : seen) {
+    const auto text = line.get<std::string>();
+    if (text.starts_with("status: Shot: ") && text.ends_with(" (3/6)"))
+      install_step = text.substr(14, text.size() - 14 - 6);
+  }
+  ASSERT_FALSE(install_step.empty()) << seen.dump();
+  EXPECT_TRUE(saw("card: ", "\n" + install_step + "\n")) << seen.dump();
+  EXPECT_TRUE(saw("status: ", "Shot: Checking... (1/6)")) << seen.dump();
   EXPECT_TRUE(fs::exists(ours / "hfs21.0.440/bin/houdini"));
   EXPECT_EQ(wait_until(*session, "!document.querySelector('button[aria-label=\"Download and"
                                  " prepare\"]') && 'ready'"),
