@@ -24,7 +24,6 @@ void make_tree(const fs::path& root, const std::string& version) {
       << "#define SYS_VERSION_FULL \"" << version << "\"\n";
 }
 
-// A stored sign-in, as a finished browser sign-in leaves it.
 } // namespace
 
 TEST_F(ProgramUi, TheInstalledTabListsHoudiniBuildsAndUninstallsOne) {
@@ -105,7 +104,7 @@ TEST_F(ProgramUi, AProjectIsPreparedItsBuildChangedInTheEditorAndTheOldBuildClea
                    " childList: true, characterData: true, attributes: true});"
                    " done('watching')"),
       "watching");
-  ASSERT_EQ(press(*session, "button[aria-label='Download and prepare']"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "button[aria-label='Download and prepare']"), "pressed");
   ASSERT_EQ(wait_until(*session, page_shows("Project prepared")), "shown");
   const auto seen = session->run("done([...window.__seen])");
   const auto saw = [&](const std::string& where, const std::string& text) {
@@ -175,13 +174,13 @@ TEST_F(ProgramUi, AProjectIsPreparedItsBuildChangedInTheEditorAndTheOldBuildClea
 
   // The build the project left is unused; clean-up removes it, and never the one the user
   // installed by hand.
-  ASSERT_EQ(press(*session, "button", "Clean up"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "button", "Clean up"), "pressed");
   ASSERT_EQ(wait_until(*session, page_shows("Clean up unused resources?")), "shown");
   const auto listed = session->run("done(document.querySelector('[role=dialog]').innerText)");
   EXPECT_NE(listed.dump().find("Houdini Installations (1)"), std::string::npos) << listed;
   EXPECT_NE(listed.dump().find("Houdini 21.0.440"), std::string::npos) << listed;
   EXPECT_EQ(listed.dump().find("19.5.9"), std::string::npos) << listed;
-  ASSERT_EQ(press(*session, "[role=dialog] button", "Clean up"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "[role=dialog] button", "Clean up"), "pressed");
   EXPECT_EQ(wait_until(*session, page_shows("✓ Houdini 21.0.440")), "shown");
   EXPECT_EQ(wait_until(*session, "!document.querySelector('[role=dialog]') && 'closed'"), "closed");
   EXPECT_FALSE(fs::exists(ours / "hfs21.0.440"));
