@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fmt/core.h>
 
+#include "base/text/trim.hpp"
 #include "desktop/db/dev_packages.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/db/project_target.hpp"
@@ -13,14 +14,6 @@ namespace {
 
 constexpr std::string_view kInUse = " is in use by another process";
 constexpr std::string_view kPackage = "Package ";
-
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view kBlank = " \t\r\n\v\f";
-  const auto first = text.find_first_not_of(kBlank);
-  if (first == std::string_view::npos)
-    return {};
-  return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
-}
 
 std::string session_label(db::Connection& db, const Session& session) {
   if (session.custom_name)
@@ -43,8 +36,8 @@ AppError explain_package_contention(const session::SessionRegistry& registry, Ap
   const auto package = message.substr(0, in_use).rfind(kPackage);
   if (package == std::string_view::npos)
     return error;
-  const std::string_view spec =
-      trim(message.substr(package + kPackage.size(), in_use - package - kPackage.size()));
+  const std::string_view spec = base::text::trim_whitespace(
+      message.substr(package + kPackage.size(), in_use - package - kPackage.size()));
   const auto at = spec.rfind('@');
   if (at == std::string_view::npos || at == 0 || at + 1 == spec.size())
     return error;

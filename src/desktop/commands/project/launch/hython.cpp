@@ -11,12 +11,14 @@
 #include "desktop/commands/hooks/prepare_hooks.hpp"
 #include "desktop/commands/houdini/discovery.hpp"
 #include "desktop/commands/houdini/executables.hpp"
+#include "desktop/commands/managed_state.hpp"
 #include "desktop/commands/project/launch/dev_build.hpp"
 #include "desktop/commands/project/launch/env.hpp"
 #include "desktop/commands/project/launch/launch_target.hpp"
 #include "desktop/commands/project/prepare/required_vars.hpp"
 #include "desktop/commands/project/setup/package_sync.hpp"
 #include "desktop/commands/project/setup/project_folder.hpp"
+#include "desktop/commands/sync/team_project_refresh.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/db/project_target.hpp"
 #include "platform/process/pipe_read.hpp"
@@ -77,17 +79,35 @@ std::string captured_text(const StreamCapture& capture) {
   return text;
 }
 
-std::expected<Project, AppError> resolve_project(const std::string& project_id) {
-  auto db = db::open_db();
-  if (!db)
-    return std::unexpected(std::move(db.error()));
-  auto target = db::project_target(*db, project_id);
-  if (!target)
-    return std::unexpected(std::move(target.error()));
+struct ResolvedProject {
+  Project project;
+  ProjectScope scope = ProjectScope::Personal;
+};
+
+// A personal project as stored; a team project refreshed from the service with the user's draft
+// over it.
+std::expected<ResolvedProject, AppError> resolve_project(const CommandContext& context,
+                                                         const std::string& project_id) {
+  std::optional<db::ProjectTarget> target;
+  {
+    auto db = db::open_db();
+    if (!db)
+      return std::unexpected(std::move(db.error()));
+    auto found = db::project_target(*db, project_id);
+    if (!found)
+      return std::unexpected(std::move(found.error()));
+    target = std::move(*found);
+  }
   if (const Project* personal = target->personal())
-    return *personal;
-  return std::unexpected(
-      error(ErrorCode::InternalError, "Team projects cannot be run headless by this build yet"));
+    return ResolvedProject{*personal, personal_project_scope(*personal)};
+  auto api = managed_state<api::ApiClient>(context);
+  if (!api)
+    return std::unexpected(std::move(api.error()));
+  auto team =
+      sync::refresh_team_project_for_action(**api, project_id, target->team()->organization_slug);
+  if (!team)
+    return std::unexpected(std::move(team.error()));
+  return ResolvedProject{std::move(*team), ProjectScope::Team};
 }
 
 std::expected<fs::path, AppError> write_temp_script(const std::string& code) {
@@ -147,9 +167,10 @@ run_hython(const CommandContext& context, std::string project_id, std::optional<
                                             platform::total_physical_memory_bytes().value_or(0));
   const bool dev = use_dev_overrides.value_or(false);
 
-  auto project = resolve_project(project_id);
-  if (!project)
-    return std::unexpected(std::move(project.error()));
+  auto resolved = resolve_project(context, project_id);
+  if (!resolved)
+    return std::unexpected(std::move(resolved.error()));
+  const Project* project = &resolved->project;
   const auto packages = enabled_package_ids(*project);
   base::log::info(kHythonTarget,
                   "run_hython: project '{}' (id={}, houdini={}, packages={}, dev_overrides={})",
@@ -190,7 +211,7 @@ run_hython(const CommandContext& context, std::string project_id, std::optional<
       packages_present ? std::optional<fs::path>(packages_dir) : std::nullopt, project->name,
       std::move(variables), project->env_var_methods);
   apply_remote_session_compat(env);
-  apply_project_identity_env(env, *project, *project_dir, personal_project_scope(*project), dev);
+  apply_project_identity_env(env, *project, *project_dir, resolved->scope, dev);
   set_if_absent(env, "BF_HYTHON", "1");
   run_bf_prepare_hooks(*project_dir, env);
 

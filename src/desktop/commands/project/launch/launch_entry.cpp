@@ -9,6 +9,7 @@
 #include "desktop/commands/project/launch/pipeline.hpp"
 #include "desktop/commands/project/launch/progress.hpp"
 #include "desktop/commands/sessions/session_commands.hpp"
+#include "desktop/commands/sync/team_project_refresh.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/db/project_target.hpp"
 #include "desktop/session/session_context.hpp"
@@ -84,11 +85,14 @@ std::expected<LaunchResult, AppError> launch_project_body(const webview::AppHand
   }
   if (const Project* personal = target->personal())
     return launch_resolved_project(app, *personal, personal_project_scope(*personal), request, api);
+  // A team project launches from the service's current copy with the user's draft over it, the
+  // same view that preparing it acts on.
   emit_launch_progress(&app, request.project_id, LaunchPhase::Syncing, "Checking for updates...");
-  // Team projects launch from the team's refreshed copy with the user's draft over it; that
-  // refresh belongs to the team sync, which this build does not have yet.
-  return std::unexpected(
-      AppError{ErrorCode::InternalError, "Team projects cannot be launched by this build yet"});
+  auto team = sync::refresh_team_project_for_action(api, request.project_id,
+                                                    target->team()->organization_slug);
+  if (!team)
+    return std::unexpected(std::move(team.error()));
+  return launch_resolved_project(app, *team, ProjectScope::Team, request, api);
 }
 
 std::expected<LaunchResult, AppError> launch_houdini_by_id(const webview::AppHandle& app,

@@ -5,6 +5,7 @@
 #include "base/codec/json.hpp"
 #include "base/http/url_encode.hpp"
 #include "base/log/log.hpp"
+#include "base/text/trim.hpp"
 #include "desktop/api/credentials_store.hpp"
 #include "desktop/api/types/presign.hpp"
 #include "desktop/commands/project/images/image_upload.hpp"
@@ -21,17 +22,9 @@ namespace fs = std::filesystem;
 constexpr std::string_view kKeyPrefix = "splashes/";
 constexpr std::string_view kDownloadPath = "/v1/user/projects/splash-download";
 
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view kBlank = " \t\r\n\v\f";
-  const auto first = text.find_first_not_of(kBlank);
-  if (first == std::string_view::npos)
-    return {};
-  return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
-}
-
 bool cached_for(const fs::path& url_file, std::string_view splash_url) {
   auto text = platform::fs::read_whole_file(url_file);
-  return text && trim(*text) == splash_url;
+  return text && base::text::trim_whitespace(*text) == splash_url;
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// Headless runs under the fake hython: the output returned, the time limit and the memory
-// watchdog, and the refusals that come before anything is prepared.
+// Headless runs under the fake hython: the output returned and its bound, the time limit and the
+// memory watchdog, and the refusals that come before anything is prepared.
 #include "launch_fixture.hpp"
 
 #include "desktop/commands/project/launch/hython.hpp"
@@ -70,6 +70,19 @@ TEST_F(Hython, LimitsEndTheRunWithoutAnExitCode) {
   EXPECT_NE(greedy->stderr_text.find(
                 "[brackenfold] run killed by memory watchdog: RSS exceeded 256 MB (peak sampled "),
             std::string::npos);
+}
+
+TEST_F(Hython, OutputPastItsBoundIsCutWithANoteWhileTheRunEnds) {
+  auto flood = run("import sys\nsys.stdout.write('x' * (17 * 1024 * 1024))\nsys.stdout.flush()\n"
+                   "sys.stderr.write('done')",
+                   std::nullopt, 0);
+  ASSERT_TRUE(flood.has_value()) << flood.error().message;
+  EXPECT_EQ(flood->exit_code, 0) << "the pipe is drained to its end";
+  const std::size_t bound = 16 * 1024 * 1024;
+  ASSERT_GT(flood->stdout_text.size(), bound);
+  EXPECT_EQ(flood->stdout_text.find_first_not_of('x'), bound);
+  EXPECT_EQ(flood->stdout_text.substr(bound), "\n[brackenfold] output cut at 16 MiB\n");
+  EXPECT_EQ(flood->stderr_text, "done");
 }
 
 TEST_F(Hython, RefusesBadArgumentsFirst) {

@@ -1,7 +1,9 @@
 // The pure rules of a launch: the profiler's command line, the launch log header, the limits of
-// a headless run, the Houdini majors a dev build is told, the splitting of build output, the
-// package verification's records, and the order in which dev launches take their turn.
+// a headless run, the Houdini majors a dev build is told, the splitting of build output and the
+// bound on the lines kept of it, the package verification's records, and the order in which dev
+// launches take their turn.
 #include "desktop/commands/project/launch/dev_build.hpp"
+#include "desktop/commands/project/launch/dev_build_state.hpp"
 #include "desktop/commands/project/launch/dev_launch_gate.hpp"
 #include "desktop/commands/project/launch/env.hpp"
 #include "desktop/commands/project/launch/hython.hpp"
@@ -149,6 +151,26 @@ TEST(PackageIssues, KindAndLatestFollowTheListedVersions) {
   EXPECT_EQ(new_package_issue("x@", "x@", "", PackageIssueKind::VersionYanked, std::nullopt)
                 .pinned_version,
             "");
+}
+
+TEST(DevBuildBuffer, KeepsTheNewestLinesAndCountsTheRest) {
+  DevBuildBuffer buffer;
+  buffer.begin(DevBuildStart{1, "release", buffer.next_seq()});
+  const std::size_t total = DevBuildBuffer::kMaxLines + 3;
+  for (std::size_t i = 1; i <= total; ++i)
+    buffer.append(DevBuildLine{"stdout", std::to_string(i), buffer.next_seq()});
+  auto snapshot = buffer.snapshot();
+  ASSERT_EQ(snapshot.lines.size(), DevBuildBuffer::kMaxLines);
+  EXPECT_EQ(snapshot.lines.front().text, "4");
+  EXPECT_EQ(snapshot.lines.back().text, std::to_string(total));
+  EXPECT_EQ(snapshot.dropped_lines, 3u);
+
+  // The next build starts with nothing kept or dropped, its numbers still going up.
+  buffer.begin(DevBuildStart{1, "debug", buffer.next_seq()});
+  snapshot = buffer.snapshot();
+  EXPECT_TRUE(snapshot.lines.empty());
+  EXPECT_EQ(snapshot.dropped_lines, 0u);
+  EXPECT_EQ(snapshot.start->seq, total + 2);
 }
 
 TEST(DevLaunchGate, WaitersTakeTheirTurnInOrder) {
