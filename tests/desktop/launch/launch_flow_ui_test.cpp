@@ -1,15 +1,22 @@
-// Launching from the Projects tab of the real program: a signed-in user creates a project on an
-// installed Houdini build, launches it from its card and follows the step counter, finds the
-// session in the Sessions tab, runs Python in it and stops it; then a package pinned to a
-// version its creator yanked is fixed through "Some packages are no longer available".
+// The whole journey of launching on the real program: a user signs in through the browser,
+// creates a project pinned to a Houdini build and adds a package from the registry; SideFX
+// retires the build, so preparing offers a replacement, after which the build is installed and
+// the package synced; the project is launched from its card with the step counter followed, its
+// session found in the Sessions tab, Python run in it and the session stopped; a package version
+// yanked upstream is fixed through "Some packages are no longer available" before the project
+// launches once more; and the card's menu puts the project's dev packages on the debug build.
 #include "fakes/fake_cloud.hpp"
 #include "fakes/fake_houdini.hpp"
 #include "fakes/fake_project_service.hpp"
+#include "fakes/fake_registry.hpp"
 #include "fakes/fake_sidefx.hpp"
+#include "fakes/files.hpp"
+#include "fakes/package_folders.hpp"
 #include "page_steps.hpp"
 #include "program_ui_fixture.hpp"
 
-#include <fstream>
+#include <algorithm>
+#include <csignal>
 
 using namespace program_ui;
 
@@ -27,10 +34,23 @@ std::string wait_for(webview_test::WebDriverSession& session, const std::string&
 }
 
 std::string click(webview_test::WebDriverSession& session, const std::string& label) {
-  return wait_for(session, "(() => { const b = [...document.querySelectorAll('button')]"
-                           ".find(b => b.textContent.trim() === " +
+  return wait_for(session, "(() => { const b = [...document.querySelectorAll("
+                           "'button,[role=menuitem],[role=menuitemcheckbox],input[type=checkbox]')"
+                           "].find(b => (b.textContent.trim() === " +
                                Json(label).dump() +
-                               " && !b.disabled); if (b) { b.click(); return 'clicked'; } })()");
+                               " || b.getAttribute('aria-label') === " + Json(label).dump() +
+                               ") && !b.disabled && !b.hasAttribute('data-disabled')); if (b) {"
+                               " b.click(); return 'clicked'; } })()");
+}
+
+std::string card(const std::string& name) {
+  return "document.querySelector('[data-project-card][aria-label=" + Json(name).dump() + "]')";
+}
+
+std::string open_menu_of(webview_test::WebDriverSession& session, const std::string& name) {
+  return wait_for(session, "(() => { const c = " + card(name) +
+                               "; if (!c) return; c.dispatchEvent(new MouseEvent('contextmenu',"
+                               " {bubbles: true, cancelable: true})); return 'opened'; })()");
 }
 
 std::string press(webview_test::WebDriverSession& session, const std::string& selector) {
@@ -49,6 +69,33 @@ std::string type_into(webview_test::WebDriverSession& session, const std::string
                    "HTMLInputElement.prototype, 'value').set; set.call(i, " +
                    Json(text).dump() +
                    "); i.dispatchEvent(new Event('input', {bubbles: true})); return 'typed'; })()");
+}
+
+// The registry's answer for acme/tool: 1.1.0, and 1.0.0 as listed or yanked.
+std::string tool_versions(bool yanked) {
+  return R"({"versions":[)" + fakes::FakeRegistry::entry("acme/tool", "1.1.0") + "," +
+         fakes::FakeRegistry::entry("acme/tool", "1.0.0", yanked ? R"("yanked":true)" : "") + "]}";
+}
+
+// The process ids of the fake Houdinis started so far (each writes a report named by it).
+std::vector<int> fake_houdini_pids(const fs::path& reports) {
+  std::vector<int> pids;
+  for (const auto& entry : fs::directory_iterator(reports)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("report-") && name.ends_with(".json"))
+      pids.push_back(std::stoi(name.substr(7)));
+  }
+  return pids;
+}
+
+// Ends the fake Houdinis of `install` a test left running.
+void end_fake_houdinis(const fs::path& reports, const fs::path& install) {
+  for (const int pid : fake_houdini_pids(reports)) {
+    std::error_code ec;
+    const auto exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+    if (!ec && exe.string().starts_with(install.string()))
+      ::kill(pid, SIGKILL);
+  }
 }
 
 std::string type_code(webview_test::WebDriverSession& session, const std::string& code) {
@@ -70,52 +117,92 @@ std::string open_tab(webview_test::WebDriverSession& session, const std::string&
 
 } // namespace
 
-TEST_F(ProgramUi, LaunchFromTheProjectCardToTheSessionAndAYankedPackageFixed) {
+TEST_F(ProgramUi, FromSignInThroughPreparingToLaunchingAndFixingAYankedPackage) {
   fakes::FakeCloud cloud;
   fakes::FakeProjectService service(cloud);
   const std::string user = R"({"id":"u-7","email":"ada@example.com","username":"ada.l"})";
+  cloud.answer("/v1/auth/login/initiate", 200,
+               R"({"authUrl":"https://sign.example/authorize?flow=1","state":"st-1"})");
+  cloud.answer("/v1/auth/token", 200, fakes::FakeCloud::token_body("acc-1", "ref-1", 3600, user));
   cloud.answer("/v1/auth/refresh", 200, fakes::FakeCloud::token_body("acc-1", "ref-1", 3600, user));
   cloud.guard("/v1/user/profile", "acc-1",
               R"({"id":"u-7","email":"ada@example.com","username":"ada.l","name":"Ada",)"
               R"("avatarUrl":null,"isCreator":false})");
-  // A package of the user's library, with two versions in the registry.
+  // The package: in the user's library, listed by the registry, and in the package store as an
+  // earlier download leaves it.
   cloud.answer("/v1/user/library", 200,
                R"({"licenses":[{"path":"acme/tool","packageTitle":"Tool","creatorName":"Acme",)"
                R"("licenseType":"FREE","purchasedAt":"2026-11-01T00:00:00Z",)"
                R"("isCreatorOwned":false,"thumbnailUrl":null}]})");
-  const auto registry_lists = [&](bool first_yanked) {
-    cloud.answer("/v1/registry/packages/acme/tool", 200,
-                 std::string(R"({"versions":[{"name":"acme/tool","vers":"1.1.0",)"
-                             R"("dl":"https://dl.example/t.zip"},{"name":"acme/tool",)"
-                             R"("vers":"1.0.0","dl":"https://dl.example/t0.zip","yanked":)") +
-                     (first_yanked ? "true" : "false") + "}]}");
-  };
-  registry_lists(false);
-  // The builds the editor's menus offer.
+  cloud.answer("/v1/registry/packages/acme/tool", 200, tool_versions(false));
+  for (const std::string version : {"1.0.0", "1.1.0"})
+    fakes::write_text(home_.path() / ".zel/packages" / ("tool@" + version) / "zel.toml",
+                      fakes::manifest_text("acme/tool", version));
+  // SideFX lists two production builds of 20.5 and serves the installer of the newer one, which
+  // installs a fake Houdini that a launch can follow.
   fakes::FakeSideFx sidefx(cloud);
-  sidefx.list({{"20.5", {{"123"}}}});
+  sidefx.list({{"20.5", {{"410"}, {"300"}}}});
+  sidefx.publish_installer("20.5", "410");
+  fakes::FakeHoudiniInstall programs(home_.path() / "installer-programs");
+  env_.set("BF_FAKE_INSTALLER_BIN", (programs.root() / "bin").string());
+  env_.set("BF_HOUDINI_INSTALL_ROOT", (home_.path() / "opt").string());
+  env_.set("BF_SIDEFX_LAUNCHER_CLI", (home_.path() / "no-launcher").string());
   env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
-  const fs::path opt = home_.path() / "opt";
-  fakes::FakeHoudiniInstall install(opt / "hfs20.5.123");
-  env_.set("BF_HOUDINI_INSTALL_ROOT", opt.string());
-  env_.set("FAKE_HOUDINI_DIR", home_.path().string());
-  const fs::path app_home = home_.path() / ".brackenfold";
-  fs::create_directories(app_home);
-  fs::permissions(app_home, fs::perms::owner_all);
-  std::ofstream(app_home / "credentials.json")
-      << R"({"accessToken":"acc-1","refreshToken":"ref-1","expiresAt":4102444800,)"
-      << R"("tokenType":"Bearer","user":)" << user << "}";
+  const fs::path reports = home_.path() / "reports";
+  fs::create_directories(reports);
+  env_.set("FAKE_HOUDINI_DIR", reports.string());
 
   auto session = open();
   ASSERT_TRUE(session);
+  ASSERT_EQ(click(*session, "Sign in with Brackenfold"), "clicked");
+  const std::vector<std::string> opened{"xdg-open", "https://sign.example/authorize?flow=1"};
+  ASSERT_TRUE(eventually([&] {
+    const auto calls = tools_->calls();
+    return std::find(calls.begin(), calls.end(), opened) != calls.end();
+  }));
+  ASSERT_EQ(run_program({"brackenfold://callback?code=c-1&state=st-1"}), 0);
   ASSERT_EQ(wait_for(*session, page_shows("No projects yet")), "shown");
+
+  // A project pinned to build 300, with the package from the registry.
   ASSERT_EQ(click(*session, "New"), "clicked");
   ASSERT_EQ(type_into(*session, "My Project", "Forest"), "typed");
   ASSERT_EQ(choose(*session, "Houdini version", "20.5"), "chosen");
-  ASSERT_EQ(choose(*session, "Houdini build", "123"), "chosen");
+  ASSERT_EQ(choose(*session, "Houdini build", "300"), "chosen");
   // Only the project's own packages: the default one is not in this registry.
   ASSERT_EQ(press(*session, "[aria-label='Include default package']"), "clicked");
+  ASSERT_EQ(click(*session, "Add Packages"), "clicked");
+  ASSERT_EQ(click(*session, "Tool"), "clicked");
+  ASSERT_EQ(click(*session, "Add Selected (1)"), "clicked");
+  ASSERT_EQ(press_pointer(*session, "button[aria-label='Version of acme/tool']"), "pressed");
+  ASSERT_EQ(click(*session, "1.0.0"), "clicked");
   ASSERT_EQ(click(*session, "Create"), "clicked");
+  ASSERT_EQ(wait_for(*session, page_shows("v20.5.300")), "shown");
+  const std::string id =
+      session->run("done(" + card("Forest") + ".getAttribute('data-project-card'))")
+          .get<std::string>();
+
+  // SideFX retires build 300 before the project is prepared: a replacement is offered.
+  sidefx.list({{"20.5", {{"415", "daily"}, {"410"}}}});
+  ASSERT_EQ(press(*session, "[data-project-card] button[aria-label='Download and prepare']"),
+            "clicked");
+  ASSERT_EQ(wait_for(*session, page_shows("Houdini build is no longer available")), "shown");
+  EXPECT_EQ(wait_for(*session, page_shows("Forest pins Houdini 20.5.300, which SideFX no longer "
+                                          "lists. Pick a replacement to update the project and "
+                                          "retry preparation.")),
+            "shown");
+  EXPECT_EQ(wait_for(*session, "document.querySelector('[role=radio][aria-checked=true]')"
+                               ".getAttribute('data-build')"),
+            "410");
+  ASSERT_EQ(click(*session, "Update and retry"), "clicked");
+  ASSERT_EQ(wait_for(*session, page_shows("Project prepared")), "shown");
+  EXPECT_EQ(wait_for(*session, page_shows("v20.5.410")), "shown");
+  ASSERT_TRUE(eventually([&] {
+    const auto stored = service.stored();
+    return stored.size() == 1 && stored[0].value("houdiniVersion", "") == "20.5.410";
+  })) << "the replacement build is saved and pushed";
+  EXPECT_TRUE(fs::exists(home_.path() / ".brackenfold/houdini/hfs20.5.410/bin/houdini"));
+  EXPECT_TRUE(fs::exists(home_.path() / ".brackenfold/projects" / id / ".zel/packages"))
+      << "the package is synced into the project";
 
   // Every text the status bar's step counter shows during the launch is kept.
   session->run("window.__steps = []; new MutationObserver(() => { const e = document.querySelector("
@@ -150,20 +237,9 @@ TEST_F(ProgramUi, LaunchFromTheProjectCardToTheSessionAndAYankedPackageFixed) {
   ASSERT_EQ(click(*session, "Stop"), "clicked");
   EXPECT_EQ(wait_for(*session, page_shows("No active Houdini sessions")), "shown");
 
-  // The user pins the package's older version; later its creator yanks it, and the editor
-  // offers the newer one.
+  // The registry now lists 1.0.0 as yanked: the editor offers the newer version.
+  cloud.answer("/v1/registry/packages/acme/tool", 200, tool_versions(true));
   ASSERT_EQ(open_tab(*session, "Projects"), "clicked");
-  ASSERT_EQ(press(*session, "[data-project-card][aria-label='Forest']"), "clicked");
-  ASSERT_EQ(wait_for(*session, page_shows("Edit Project")), "shown");
-  ASSERT_EQ(click_control(*session, "Add Packages"), "clicked");
-  ASSERT_EQ(click_control(*session, "Tool"), "clicked");
-  ASSERT_EQ(click_control(*session, "Add Selected (1)"), "clicked");
-  ASSERT_EQ(wait_for(*session, "!document.querySelector('[role=dialog]') && 'closed'"), "closed");
-  ASSERT_EQ(press_pointer(*session, "button[aria-label='Version of acme/tool']"), "pressed");
-  ASSERT_EQ(click_control(*session, "1.0.0"), "clicked");
-  ASSERT_EQ(click_control(*session, "Back to projects"), "clicked");
-  // Reopened at once, the project holds the pin the closed editor saved.
-  registry_lists(true);
   ASSERT_EQ(press(*session, "[data-project-card][aria-label='Forest']"), "clicked");
   ASSERT_EQ(wait_for(*session, page_shows("Edit Project")), "shown");
   ASSERT_EQ(click(*session, "Review and fix"), "clicked");
@@ -172,12 +248,36 @@ TEST_F(ProgramUi, LaunchFromTheProjectCardToTheSessionAndAYankedPackageFixed) {
             "shown");
   ASSERT_EQ(click(*session, "Update 1"), "clicked");
   EXPECT_EQ(wait_for(*session, page_shows("Package list updated")), "shown");
-  EXPECT_EQ(wait_for(*session, "(() => { const b = document.querySelector("
-                               "\"button[aria-label='Version of acme/tool']\"); return b &&"
-                               " b.textContent.trim() === '1.1.0' && 'updated'; })()"),
-            "updated");
-  EXPECT_TRUE(eventually([&] {
+  ASSERT_EQ(click(*session, "Back to projects"), "clicked");
+  ASSERT_TRUE(eventually([&] {
     const auto stored = service.stored();
     return stored.size() == 1 && stored[0]["packageIds"] == Json::array({"acme/tool@1.1.0"});
-  })) << "the fixed package list is pushed";
+  })) << "the fixed package list is saved and pushed";
+
+  // Launched once more, on the fixed list.
+  ASSERT_EQ(press(*session, "[data-project-card] button[aria-label='Launch Houdini']"), "clicked");
+  EXPECT_TRUE(eventually([&] { return fake_houdini_pids(reports).size() == 2; }));
+  EXPECT_EQ(wait_for(*session, page_shows("Houdini launched")), "shown");
+
+  // A working copy of the package linked to the project: its dev launches build in debug.
+  const fs::path working = home_.path() / "work/tool";
+  fakes::write_text(working / "zel.toml", fakes::manifest_text("acme/tool", "1.0.0"));
+  const Json linked = session->invoke(
+      "add_dev_package", {{"name", "acme/tool"}, {"path", working.string()}, {"targetId", id}});
+  ASSERT_EQ(linked.value("ok", false), true) << linked.dump();
+  ASSERT_EQ(open_tab(*session, "Sessions"), "clicked");
+  ASSERT_EQ(open_tab(*session, "Projects"), "clicked");
+  ASSERT_EQ(wait_for(*session, "document.querySelector(\"button[aria-label='Launch with dev "
+                               "packages']\") && 'shown'"),
+            "shown");
+  ASSERT_EQ(open_menu_of(*session, "Forest"), "opened");
+  ASSERT_EQ(click(*session, "Debug build (dev launches)"), "clicked");
+  EXPECT_TRUE(eventually(
+      [&] { return session->invoke("list_debug_build_projects") == ok(Json::array({id})); }));
+  ASSERT_EQ(open_menu_of(*session, "Forest"), "opened");
+  EXPECT_EQ(wait_for(*session, "[...document.querySelectorAll('[role=menuitemcheckbox]')].find("
+                               "i => i.textContent.includes('Debug build'))"
+                               "?.getAttribute('aria-checked')"),
+            "true");
+  end_fake_houdinis(reports, fs::canonical(home_.path() / ".brackenfold/houdini"));
 }

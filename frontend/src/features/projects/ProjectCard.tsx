@@ -1,7 +1,8 @@
 // One project of the list: its banner behind the text, name and version, package count and
-// last use, and a menu (right click) to edit or delete it. The launch controls sit in `actions`;
+// last use, and a menu (right click) to edit or delete it and, for a project with dev packages,
+// to build those in debug for dev launches. The launch controls sit in `actions`;
 // a team project adds its background sync's package state and its unpublished draft.
-import { GripVertical, Pencil, Trash2 } from "lucide-react";
+import { Check, GripVertical, Pencil, Trash2 } from "lucide-react";
 import { useState, type ReactNode } from "react";
 import { Badge } from "../../components/ui/badge";
 import { cn } from "../../components/ui/cn";
@@ -53,6 +54,7 @@ export function ProjectCard({
   dragHandle,
   actions,
   extraMenuItems,
+  debugBuild,
   onEdit,
   onDelete,
   onPublish,
@@ -72,6 +74,8 @@ export function ProjectCard({
   dragHandle?: ReactNode;
   actions?: ReactNode;
   extraMenuItems?: ReactNode;
+  /** The "Debug build (dev launches)" item; given only for a project with dev packages. */
+  debugBuild?: { checked: boolean; onToggle: () => void };
   onEdit: () => void;
   onDelete: () => void;
   onPublish?: () => void;
@@ -156,6 +160,19 @@ export function ProjectCard({
           </DropdownMenuItem>
         )}
         {draftShown && onDiscardDraft && <DiscardDraftItem onDiscard={onDiscardDraft} />}
+        {debugBuild && (
+          <>
+            {canEdit && <DropdownMenuSeparator />}
+            <DropdownMenuItem
+              role="menuitemcheckbox"
+              aria-checked={debugBuild.checked}
+              onSelect={debugBuild.onToggle}
+            >
+              <Check aria-hidden="true" className={debugBuild.checked ? undefined : "invisible"} />
+              Debug build (dev launches)
+            </DropdownMenuItem>
+          </>
+        )}
         {extraMenuItems && (
           <>
             {canEdit && <DropdownMenuSeparator />}

@@ -28,10 +28,17 @@ import type { EditorTarget } from "./editor/project-form";
 import { buildProjectList, canEditTeam, createRights, orgRoleOf, type ProjectItem } from "./project-list";
 import { ProjectCard } from "./ProjectCard";
 import { ProjectScriptsMenuItems } from "./scripts/ProjectScriptsMenu";
-import { ProjectLaunchControls, useLaunchProgressLine } from "./launch/ProjectLaunchControls";
+import {
+  devOverrideCount,
+  ProjectLaunchControls,
+  useDevPackageNames,
+  useLaunchProgressLine,
+} from "./launch/ProjectLaunchControls";
 import { commands } from "../../lib/bindings";
 import { useEditionsStore } from "../../stores/editions";
 import { SortableGroup } from "./SortableGroup";
+import { BuildUnavailableDialog } from "./launch/BuildUnavailableDialog";
+import { replaceBuild, useBuildUnavailableStore } from "./launch/build-unavailable";
 
 type Deleting = { kind: "local"; project: Project } | { kind: "team"; project: TeamProject };
 
@@ -63,6 +70,21 @@ export function ProjectsView() {
   // The first listing renders the cards of one screen; the rest follow once it is painted, so
   // a long list delays the first screen no more than a short one.
   const [listedInFull, setListedInFull] = useState(false);
+  // The debug profile flips at once and flips back when the change cannot be stored.
+  const toggleDebugBuild = (projectId: string) => {
+    const flip = (ids: Set<string>) => {
+      const next = new Set(ids);
+      if (next.has(projectId)) next.delete(projectId);
+      else next.add(projectId);
+      return next;
+    };
+    const debug = !debugBuilds.has(projectId);
+    setDebugBuilds(flip);
+    commands.setDevBuildProfile(projectId, debug ? "debug" : "release").catch((error) => {
+      setDebugBuilds(flip);
+      reportUiError("Failed to update dev build profile", error);
+    });
+  };
   useEffect(() => {
     let cancelPaint: (() => void) | undefined;
     void useProjectsStore
@@ -173,6 +195,7 @@ export function ProjectsView() {
                 project={project}
                 devPackageNames={devLinks[project.id]?.map((link) => link.name)}
                 debugBuild={debugBuilds.has(project.id)}
+                onToggleDebugBuild={() => toggleDebugBuild(project.id)}
                 dragHandle={handle}
                 extraMenuItems={<ProjectScriptsMenuItems projectId={project.id} />}
                 onMenuOpen={() => void useScriptsStore.getState().fetchScripts(project.id)}
@@ -289,6 +312,7 @@ export function ProjectsView() {
         onConfirm={() => void confirmDelete()}
       />
       <PublishBlockedDialog blocked={blockedPublish} onClose={() => setBlockedPublish(null)} />
+      <ReplacementBuildDialog />
     </div>
   );
 }
@@ -300,10 +324,29 @@ function cardsOnOneScreen(): number {
   return Math.max(1, Math.ceil(window.innerHeight / kLeastCardPitch));
 }
 
+function ReplacementBuildDialog() {
+  const request = useBuildUnavailableStore((s) => s.request);
+  return (
+    <BuildUnavailableDialog
+      open={request !== null}
+      onOpenChange={(open) => !open && useBuildUnavailableStore.getState().close()}
+      projectName={request?.projectName ?? ""}
+      requestedVersion={request?.details.requestedVersion ?? ""}
+      availableBuilds={request?.details.availableBuilds ?? kNoBuilds}
+      mode={request?.mode ?? "editable"}
+      ownerLabel={request?.ownerLabel}
+      onConfirm={(build) => (request ? replaceBuild(request, build) : Promise.resolve())}
+    />
+  );
+}
+
+const kNoBuilds: never[] = [];
+
 function LocalProjectCard({
   project,
   devPackageNames,
   debugBuild,
+  onToggleDebugBuild,
   dragHandle,
   extraMenuItems,
   onMenuOpen,
@@ -313,6 +356,7 @@ function LocalProjectCard({
   project: Project;
   devPackageNames?: string[];
   debugBuild: boolean;
+  onToggleDebugBuild: () => void;
   dragHandle: ReactNode;
   extraMenuItems?: ReactNode;
   onMenuOpen?: () => void;
@@ -320,11 +364,13 @@ function LocalProjectCard({
   onDelete: () => void;
 }) {
   const progress = useLaunchProgressLine(project.id);
+  const hasDevOverrides = devOverrideCount(project.packageIds, useDevPackageNames(project.id)) > 0;
   return (
     <ProjectCard
       project={project}
       canEdit
       devPackageNames={devPackageNames}
+      debugBuild={hasDevOverrides ? { checked: debugBuild, onToggle: onToggleDebugBuild } : undefined}
       dragHandle={dragHandle}
       extraMenuItems={extraMenuItems}
       onMenuOpen={onMenuOpen}

@@ -13,6 +13,14 @@ export function useDevPackageNames(projectId: string): string[] {
   return all.filter((d) => d.targetId === projectId).map((d) => d.name);
 }
 
+/** How many of the project's packages are linked to a local dev folder. */
+export function devOverrideCount(packageIds: string[], devNames: string[]): number {
+  return packageIds.filter((id) => {
+    const at = id.lastIndexOf("@");
+    return devNames.includes(at > 0 && at < id.length - 1 ? id.slice(0, at) : id);
+  }).length;
+}
+
 /** The card's second line while this project prepares or launches; none otherwise. */
 export function useLaunchProgressLine(projectId: string): string | undefined {
   const preparation = useProjectsStore((s) => s.activePreparation);
@@ -34,10 +42,7 @@ export function ProjectLaunchControls({ project, debugBuild }: { project: Projec
   const launch = useProjectsStore((s) => s.activeLaunch);
   const edition = useEditionsStore((s) => s.editions[project.id]);
   const devNames = useDevPackageNames(project.id);
-  const devCount = project.packageIds.filter((id) => {
-    const at = id.lastIndexOf("@");
-    return devNames.includes(at > 0 && at < id.length - 1 ? id.slice(0, at) : id);
-  }).length;
+  const devCount = devOverrideCount(project.packageIds, devNames);
   return (
     <LaunchButtons
       isReady={isProjectReady(project, installations)}

@@ -1,10 +1,12 @@
 // What the Projects view does with a card's launch buttons: the launch in each mode and the
-// preparation, with their notifications.
+// preparation, with their notifications, or the replacement-build dialog when the project's
+// pinned build is gone.
 import { commands, type ProfilerKind } from "../../../lib/bindings";
 import { reportUiError } from "../../../lib/report";
 import { useHoudiniStore } from "../../../stores/houdini";
 import { useProjectsStore } from "../../../stores/projects";
 import { showToast } from "../../../stores/toast";
+import { buildUnavailableDetails, useBuildUnavailableStore } from "./build-unavailable";
 
 function logAction(logPath: string | null) {
   if (!logPath) return undefined;
@@ -47,6 +49,15 @@ export async function prepareProject(projectId: string): Promise<void> {
     await useHoudiniStore.getState().discoverInstallations(0);
     showToast("success", "Project prepared");
   } catch (error) {
+    // A pinned build SideFX dropped is fixed by choosing another of its series.
+    const details = buildUnavailableDetails(error);
+    const project = useProjectsStore.getState().projects.find((p) => p.id === projectId);
+    if (details && project) {
+      useBuildUnavailableStore
+        .getState()
+        .show({ projectId, projectName: project.name, details, mode: "editable" });
+      return;
+    }
     reportUiError("Preparation failed", error);
   }
 }

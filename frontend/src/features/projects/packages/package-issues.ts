@@ -2,6 +2,8 @@
 // from the cloud service's publish blockers; their sentences, the default fix of each, and the
 // rows after the user's choices.
 import type { PackageIssue, PackageIssueKind, PublishBlocker } from "../../../lib/bindings";
+import { appErrorDetails, errorMessage } from "../../../lib/errors";
+import { reportUiError } from "../../../lib/report";
 import type { PackageRow } from "../editor/project-form";
 
 export type UnavailablePackage =
@@ -105,6 +107,18 @@ export function blockersSummary(blockers: PublishBlocker[]): string {
     .join("; ");
   const more = blockers.length > 3 ? ` (+${blockers.length - 3} more)` : "";
   return `${shown}${more}.`;
+}
+
+/**
+ * Reports a failure whose details list publish blockers under `title`, with the message (or,
+ * when it is empty, the blockers' summary) as description; false for any other failure.
+ */
+export function reportNotPublishable(error: unknown, title: string): boolean {
+  const details = appErrorDetails(error, "package_not_publishable");
+  if (!details) return false;
+  const message = errorMessage(error, "");
+  reportUiError(title, error, { description: message || blockersSummary(details.blockers) });
+  return true;
 }
 
 export function applyLabel(choices: Record<string, IssueChoice>): string {
