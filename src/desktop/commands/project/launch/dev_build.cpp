@@ -38,7 +38,9 @@ struct BuildablePackage {
   std::vector<std::string> prepack;
 };
 
-// The lines of both pipes of one step, in arrival order.
+// The lines of both pipes of one step, in arrival order. The reader takes all that arrived
+// at once, and a writer wakes it only when it finds nothing waiting, so a step that prints
+// fast costs one wake-up per batch rather than per line.
 class OutputChannel {
 public:
   struct Message {
@@ -48,11 +50,14 @@ public:
 
   explicit OutputChannel(int writers) : writers_(writers) {}
   void send(std::string_view stream, std::string text) {
+    bool was_empty = false;
     {
       std::lock_guard lock(mutex_);
+      was_empty = queue_.empty();
       queue_.push_back({stream, std::move(text)});
     }
-    ready_.notify_one();
+    if (was_empty)
+      ready_.notify_one();
   }
   void close_writer() {
     {
@@ -61,18 +66,17 @@ public:
     }
     ready_.notify_one();
   }
-  // The next message; none once every writer closed and all was taken, or at the deadline.
-  std::optional<Message> receive(std::chrono::steady_clock::time_point deadline, bool& timed_out) {
+  // Every message waiting, in order; none once every writer closed and all was taken, or at
+  // the deadline.
+  std::deque<Message> receive(std::chrono::steady_clock::time_point deadline, bool& timed_out) {
     std::unique_lock lock(mutex_);
     if (!ready_.wait_until(lock, deadline, [&] { return !queue_.empty() || writers_ == 0; })) {
       timed_out = true;
-      return std::nullopt;
+      return {};
     }
-    if (queue_.empty())
-      return std::nullopt;
-    Message message = std::move(queue_.front());
-    queue_.pop_front();
-    return message;
+    std::deque<Message> taken;
+    taken.swap(queue_);
+    return taken;
   }
 
 private:
@@ -121,6 +125,7 @@ std::expected<int, StepFailure> run_build_process(const DevBuildReporter& report
                                                   const zel::core::PreparedScript& prepared,
                                                   std::chrono::seconds limit) {
   reporter.line(log, "info", "$ " + prepared.command_line);
+  reporter.flush(log);
   utils::EnvMap variables(prepared.env.begin(), prepared.env.end());
   auto child = utils::spawn_command_line(prepared.command_line, prepared.working_dir, variables,
                                          label, "build", true);
@@ -131,13 +136,21 @@ std::expected<int, StepFailure> run_build_process(const DevBuildReporter& report
   std::thread err(relay_pipe_lines, child->take_stderr(), "stderr", std::ref(channel));
   const auto deadline = std::chrono::steady_clock::now() + limit;
   bool timed_out = false;
-  while (auto message = channel.receive(deadline, timed_out))
-    reporter.line(log, message->stream, std::move(message->text));
+  const auto relay = [&](std::chrono::steady_clock::time_point until) {
+    for (;;) {
+      auto batch = channel.receive(until, timed_out);
+      if (batch.empty())
+        return;
+      for (auto& message : batch)
+        reporter.line(log, message.stream, std::move(message.text));
+      reporter.flush(log);
+    }
+  };
+  relay(deadline);
   if (timed_out) {
     // The step and whatever it started end together, so their pipes close.
     (void)child->kill_group();
-    while (auto message = channel.receive(std::chrono::steady_clock::time_point::max(), timed_out))
-      reporter.line(log, message->stream, std::move(message->text));
+    relay(std::chrono::steady_clock::time_point::max());
   }
   out.join();
   err.join();

@@ -77,7 +77,7 @@ void DevBuildReporter::begin(std::uint64_t packages, const std::string& profile)
 void DevBuildReporter::line(BuildLog& log, std::string_view stream, std::string text) const {
   if (log.file != nullptr) {
     const bool written = std::fwrite(text.data(), 1, text.size(), log.file) == text.size() &&
-                         std::fputc('\n', log.file) != EOF && std::fflush(log.file) == 0;
+                         std::fputc('\n', log.file) != EOF;
     if (!written)
       base::log::warn(kDevBuildTarget, "dev-build: failed to write build log: {}",
                       std::error_code(errno, std::generic_category()).message());
@@ -87,6 +87,12 @@ void DevBuildReporter::line(BuildLog& log, std::string_view stream, std::string 
     buffer->append(line);
   if (app != nullptr)
     emit_event(*app, std::move(line));
+}
+
+void DevBuildReporter::flush(BuildLog& log) const {
+  if (log.file != nullptr && std::fflush(log.file) != 0)
+    base::log::warn(kDevBuildTarget, "dev-build: failed to write build log: {}",
+                    std::error_code(errno, std::generic_category()).message());
 }
 
 DevBuildOutcome DevBuildReporter::finish(BuildLog& log, std::uint64_t packages_built,

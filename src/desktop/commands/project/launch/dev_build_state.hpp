@@ -68,8 +68,10 @@ struct DevBuildReporter {
   std::uint32_t next_seq() const;
   // A fresh buffer generation and "dev-build-start".
   void begin(std::uint64_t packages, const std::string& profile) const;
-  // The line into the log, the buffer and "dev-build-line".
+  // The line into the log, the buffer and "dev-build-line". The log is written through its
+  // stream's buffer: `flush` hands it to the file, at the latest before a wait for more output.
   void line(BuildLog& log, std::string_view stream, std::string text) const;
+  void flush(BuildLog& log) const;
   // The trailer, the outcome into the buffer and "dev-build-outcome".
   DevBuildOutcome finish(BuildLog& log, std::uint64_t packages_built,
                          std::optional<std::string> failed_package, bool success) const;

@@ -1,0 +1,338 @@
+// The launch pipeline's own costs, against loopback stand-ins:
+//   1. `launch_project` to the fake Houdini's first line in the launch log, for a project with
+//      20 packages already in the package store (goal under 150 ms on a quiet machine), split by
+//      phase through the pipeline's own log lines: project folder, package sync, Houdini lookup
+//      and environment, launch log and start, and the new process up to its first line;
+//   2. a dev build whose step prints 100,000 lines, each relayed to the page's "dev-build-line"
+//      event, the build buffer and the build log (goal under 1 s), beside the same step run
+//      with its output thrown away;
+//   3. the environment assembly of a launch for those 20 packages (the package-declared
+//      variables left to the packages, the project variables, the identity, the hooks and the
+//      log header).
+// Medians of repeated runs.
+//   launch_bench [DATA_DIR]   (default /tmp/bf-launch-bench; removed afterwards unless
+//                              BF_BENCH_KEEP is set)
+#include "desktop/api/credentials_store.hpp"
+#include "desktop/bindings/builder.hpp"
+#include "desktop/commands/hooks/prepare_hooks.hpp"
+#include "desktop/commands/project/launch/dev_build.hpp"
+#include "desktop/commands/project/launch/dev_build_state.hpp"
+#include "desktop/commands/project/launch/dev_launch_gate.hpp"
+#include "desktop/commands/project/launch/env.hpp"
+#include "desktop/commands/project/launch/launch_entry.hpp"
+#include "desktop/commands/project/launch/log_file.hpp"
+#include "desktop/commands/project/prepare/required_vars.hpp"
+#include "desktop/commands/project/setup/package_sync.hpp"
+#include "desktop/commands/project/setup/project_folder.hpp"
+#include "desktop/db/dev_packages.hpp"
+#include "desktop/db/migration.hpp"
+#include "desktop/db/projects.hpp"
+#include "desktop/session/registry.hpp"
+#include "desktop/session/watcher_handles.hpp"
+#include "desktop/utils/typed_events.hpp"
+#include "fakes/fake_cloud.hpp"
+#include "fakes/fake_houdini.hpp"
+#include "fakes/fake_registry.hpp"
+#include "fakes/headless_app.hpp"
+#include "fakes/package_folders.hpp"
+
+#include "paired_runs.hpp"
+
+#include "base/log/backend.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace desktop;
+using namespace desktop::commands::launch;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kPackages = 20;
+constexpr int kLaunches = 15;
+constexpr int kBuilds = 5;
+constexpr int kAssemblies = 50;
+constexpr int kBuildLines = 100'000;
+
+// The moment each watched log line was first written since the last reset.
+class LandmarkLog : public base::log::Backend {
+public:
+  explicit LandmarkLog(std::vector<std::string> starts) : starts_(std::move(starts)) {}
+  bool enabled(std::string_view, base::log::Level level) const override {
+    return level <= base::log::Level::Info;
+  }
+  void write(std::string_view, base::log::Level, std::string_view message) override {
+    const auto now = Clock::now();
+    std::lock_guard lock(mutex_);
+    for (const auto& start : starts_)
+      if (message.starts_with(start) && !seen_.contains(start))
+        seen_[start] = now;
+  }
+  void flush() override {}
+  void reset() {
+    std::lock_guard lock(mutex_);
+    seen_.clear();
+  }
+  std::optional<Clock::time_point> at(const std::string& start) const {
+    std::lock_guard lock(mutex_);
+    const auto found = seen_.find(start);
+    return found == seen_.end() ? std::nullopt : std::optional(found->second);
+  }
+
+private:
+  std::vector<std::string> starts_;
+  mutable std::mutex mutex_;
+  std::map<std::string, Clock::time_point> seen_;
+};
+
+double ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void set_env(const char* name, const std::string& value) {
+  ::setenv(name, value.c_str(), 1);
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The project "forest" on 20 store packages, each declaring two variables and one of them
+// also set by the project (so the deferral has work to do).
+Project forest_project() {
+  Project project;
+  project.id = "forest";
+  project.name = "Forest";
+  project.houdini_version = "20.5";
+  project.include_default_package = false;
+  for (int i = 0; i < kPackages; ++i) {
+    project.package_ids.push_back(fmt::format("acme/p{}@1.0.0", i));
+    project.env_vars[fmt::format("P{}_HOME", i)] = fmt::format("/studio/p{}", i);
+  }
+  project.env_vars["SHOT"] = "fst_0010";
+  return project;
+}
+
+void write_store(const fs::path& home) {
+  for (int i = 0; i < kPackages; ++i)
+    fakes::write_package(home / ".zel/packages" / fmt::format("p{}@1.0.0", i),
+                         fmt::format("acme/p{}", i), "1.0.0",
+                         {{fmt::format("p{}.py", i), "x = 1\n"}},
+                         fmt::format("[runtime]\nP{0}_HOME = {{ method = 'set', value = '' }}\n"
+                                     "P{0}_PATH = {{ method = 'prepend', value = '$HOME' }}\n",
+                                     i));
+}
+
+struct Phases {
+  std::vector<double> folder, sync, lookup_env, log_and_start, process, total, returned;
+};
+
+void report(const char* name, const std::vector<double>& values) {
+  fmt::print("  {:<38} {:8.2f} ms\n", name, bench::median(values));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const fs::path data = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/bf-launch-bench");
+  fs::remove_all(data);
+  const fs::path home = data / "home";
+  fs::create_directories(home);
+  set_env("HOME", home.string());
+  set_env("BF_HOUDINI_INSTALL_ROOT", (data / "opt").string());
+  const fs::path reports = data / "reports";
+  fs::create_directories(reports);
+  set_env("FAKE_HOUDINI_DIR", reports.string());
+  set_env("FAKE_HOUDINI_SESSION", "none");
+  set_env("FAKE_HOUDINI_BRIDGE", "off");
+  set_env("FAKE_HOUDINI_EXIT", "code:0");
+  fakes::FakeHoudiniInstall install(data / "opt" / "hfs20.5.123");
+
+  fakes::FakeCloud cloud;
+  cloud.answer("/v1/activity/launch", 200, "{}");
+  for (int i = 0; i < kPackages; ++i)
+    cloud.answer(fmt::format("/v1/registry/packages/acme/p{}", i), 200,
+                 R"({"versions":[)" +
+                     fakes::FakeRegistry::entry(fmt::format("acme/p{}", i), "1.0.0") + "]}");
+  set_env("BF_CLOUD_API_ORIGIN", cloud.origin());
+
+  if (!db::init_db()) {
+    fmt::print(stderr, "database set-up failed\n");
+    return 1;
+  }
+  (void)api::save_credentials(Credentials{"a1", "r1", 4'102'444'800, "Bearer",
+                                          CredentialsUser{"u1", "ada@example.com", "ada", {}}});
+  write_store(home);
+  const Project project = forest_project();
+  {
+    auto db = db::open_db();
+    if (!db || !db::insert_project(*db, project, std::nullopt)) {
+      fmt::print(stderr, "project set-up failed\n");
+      return 1;
+    }
+  }
+
+  auto landmarks = std::make_shared<LandmarkLog>(std::vector<std::string>{
+      "Starting package sync for project", "Package sync completed successfully",
+      "Launching Houdini ", "Spawned Houdini with PID"});
+  base::log::set_backend(landmarks);
+
+  fakes::HeadlessApp app{[] {
+    webview::Builder builder;
+    builder.manage(session::SessionRegistry{});
+    builder.manage(session::WatcherHandles{});
+    builder.manage_shared(std::make_shared<api::ApiClient>());
+    builder.manage_shared(std::make_shared<DevLaunchGate>());
+    builder.manage_shared(std::make_shared<DevBuildBuffer>());
+    return builder;
+  }()};
+  app.on_main([&app] {
+    mount_event_registry(app.handle(), bindings::build_bindings().event_payloads());
+    return 0;
+  });
+  app.listen("main", "launch-progress-event");
+  webview::AppHandle handle = app.handle();
+  const CommandContext context{&handle};
+
+  // 1. Launch to the first line.
+  const fs::path log_path = home / ".brackenfold/logs/houdini/houdini-forest.log";
+  Phases phases;
+  for (int run = 0; run <= kLaunches; ++run) {
+    landmarks->reset();
+    const auto start = Clock::now();
+    auto result = launch_project_command(context, "forest", false, std::nullopt);
+    const auto returned = Clock::now();
+    if (!result) {
+      fmt::print(stderr, "launch failed: {}\n", result.error().message);
+      return 1;
+    }
+    while (read_file(log_path).find("fake houdini started") == std::string::npos)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const auto first_line = Clock::now();
+    const auto synced_from = landmarks->at("Starting package sync for project");
+    const auto synced = landmarks->at("Package sync completed successfully");
+    const auto env_done = landmarks->at("Launching Houdini ");
+    const auto spawned = landmarks->at("Spawned Houdini with PID");
+    if (!synced_from || !synced || !env_done || !spawned) {
+      fmt::print(stderr, "a landmark log line is missing\n");
+      return 1;
+    }
+    if (run == 0)
+      continue; // the first run warms the file-system caches
+    phases.folder.push_back(ms(*synced_from - start));
+    phases.sync.push_back(ms(*synced - *synced_from));
+    phases.lookup_env.push_back(ms(*env_done - *synced));
+    phases.log_and_start.push_back(ms(*spawned - *env_done));
+    phases.process.push_back(ms(first_line - *spawned));
+    phases.total.push_back(ms(first_line - start));
+    phases.returned.push_back(ms(returned - start));
+  }
+  fmt::print("launch_project to the fake Houdini's first line, {} packages, median of {}:\n",
+             kPackages, kLaunches);
+  report("project folder", phases.folder);
+  report("package sync", phases.sync);
+  report("Houdini lookup, environment, hooks", phases.lookup_env);
+  report("launch log, session, start", phases.log_and_start);
+  report("new process to its first line", phases.process);
+  report("total (goal < 150 ms)", phases.total);
+  report("(command returned, activity sent)", phases.returned);
+
+  // 2. 100,000 build lines relayed.
+  const fs::path workspace = data / "ws/tool";
+  fakes::write_package(workspace, "acme/tool", "1.0.0",
+                       {{"build.sh", fmt::format("seq 1 {}\n", kBuildLines)}},
+                       "[stage]\nprepack = ['build']\n[scripts]\nbuild = 'sh build.sh'\n");
+  {
+    Project linked;
+    linked.id = "tooling";
+    linked.name = "Tooling";
+    linked.houdini_version = "20.5";
+    linked.include_default_package = false;
+    linked.package_ids = {"acme/tool"};
+    auto db = db::open_db();
+    (void)db::insert_project(*db, linked, std::nullopt);
+    (void)db::insert_dev_package(*db, "acme/tool", "tooling", workspace.string());
+  }
+  const DevBuildReporter reporter = dev_build_reporter(&handle);
+  const auto build = [&reporter] {
+    const auto start = Clock::now();
+    auto outcome = build_dev_packages(reporter, "tooling", "release");
+    if (!outcome || !outcome->success) {
+      fmt::print(stderr, "dev build failed\n");
+      std::exit(1);
+    }
+    return ms(Clock::now() - start);
+  };
+  // First with no page listening (every line still serialised and offered to the windows),
+  // then with the main window's page listening, the headless host keeping each event.
+  std::vector<double> unseen, builds, bare;
+  for (int run = 0; run <= kBuilds; ++run) {
+    const double alone = build();
+    const double floor = bench::seconds([&] {
+      bench::run(fmt::format("cd {} && sh build.sh > /dev/null", bench::quoted(workspace)));
+    });
+    if (run == 0)
+      continue;
+    unseen.push_back(alone);
+    bare.push_back(floor * 1000);
+  }
+  app.listen("main", "dev-build-line");
+  for (int run = 0; run < kBuilds; ++run)
+    builds.push_back(build());
+  const auto kept = app.handle().state<DevBuildBuffer>().snapshot();
+  fmt::print("dev build relaying {} lines to the page, median of {}:\n", kBuildLines, kBuilds);
+  report("build, every line to the page (goal < 1 s)", builds);
+  report("the same build, no page listening", unseen);
+  report("the step alone, output discarded", bare);
+  fmt::print("  lines kept {} (dropped {})\n", kept.lines.size(), kept.dropped_lines);
+
+  // 3. The environment of a launch for the 20 packages.
+  auto project_dir = commands::project::setup_project_directory(project, false);
+  if (!project_dir) {
+    fmt::print(stderr, "project folder failed\n");
+    return 1;
+  }
+  const fs::path packages_dir = *project_dir / ".zel/packages";
+  std::vector<double> deferral, assembly;
+  std::size_t variables = 0;
+  for (int run = 0; run <= kAssemblies; ++run) {
+    const auto start = Clock::now();
+    auto kept_vars =
+        defer_package_declared_env_vars(commands::project_env_map(project), project, true);
+    const auto deferred = Clock::now();
+    utils::EnvMap env = utils::build_child_env(packages_dir, project.name, std::move(kept_vars),
+                                               project.env_var_methods);
+    set_if_absent(env, "HOUDINI_SPLASH_MESSAGE", project.name);
+    apply_remote_session_compat(env);
+    apply_project_identity_env(env, project, *project_dir, ProjectScope::Personal, false);
+    commands::run_bf_prepare_hooks(*project_dir, env);
+    const std::string header = format_launch_header(project.id, project.houdini_version,
+                                                    install.houdini(), *project_dir, env);
+    const auto done = Clock::now();
+    variables = env.size();
+    if (run == 0 || header.empty())
+      continue;
+    deferral.push_back(ms(deferred - start));
+    assembly.push_back(ms(done - start));
+  }
+  fmt::print("launch environment for {} packages ({} variables), median of {}:\n", kPackages,
+             variables, kAssemblies);
+  report("package-declared variables deferred", deferral);
+  report("whole assembly with hooks and header", assembly);
+
+  base::log::set_backend(nullptr);
+  if (std::getenv("BF_BENCH_KEEP") == nullptr)
+    fs::remove_all(data);
+  return 0;
+}
