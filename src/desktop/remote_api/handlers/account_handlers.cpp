@@ -1,5 +1,6 @@
 // get_credentials, clear_credentials, user_get_profile, user_get_library and org_list.
 #include "desktop/commands/auth/auth_commands.hpp"
+#include "desktop/commands/organizations/organizations.hpp"
 #include "desktop/remote_api/handlers/result.hpp"
 
 namespace desktop::remote_api {
@@ -40,8 +41,8 @@ HandlerResult handle_user_get_library(const webview::AppHandle& app, nlohmann::j
   return to_result(commands::auth::user_get_library_command(context_of(app)));
 }
 
-HandlerResult handle_org_list(const webview::AppHandle&, nlohmann::json) {
-  return std::unexpected(not_available("org_list"));
+HandlerResult handle_org_list(const webview::AppHandle& app, nlohmann::json) {
+  return to_result(commands::organizations::org_list_command(context_of(app)));
 }
 
 } // namespace desktop::remote_api

@@ -1,7 +1,10 @@
 // get_projects, create_project, update_project, delete_project, launch_project and run_hython.
 #include "desktop/api/types/project.hpp"
+#include "desktop/commands/project/launch/hython.hpp"
+#include "desktop/commands/project/launch/launch_entry.hpp"
 #include "desktop/commands/project/project_commands.hpp"
 #include "desktop/remote_api/args.hpp"
+#include "desktop/remote_api/handlers/resolve_profiler.hpp"
 #include "desktop/remote_api/handlers/result.hpp"
 
 namespace desktop::remote_api {
@@ -25,16 +28,20 @@ HandlerResult handle_delete_project(const webview::AppHandle& app, nlohmann::jso
   return to_result(commands::project::delete_project_command(context_of(app), std::move(id)));
 }
 
-HandlerResult handle_launch_project(const webview::AppHandle&, nlohmann::json args) {
+// The launch starts Houdini and answers; a remote launch never reopens a scene file.
+HandlerResult handle_launch_project(const webview::AppHandle& app, nlohmann::json args) {
   BF_TRY_ARG(project_id, required_string_arg(args, "project_id"));
   BF_TRY_ARG(use_dev_overrides, use_dev_overrides_arg(args));
   BF_TRY_ARG(profiler, optional_string_arg(args, "profiler"));
   BF_TRY_ARG(profiler_args, optional_string_list_arg(args, "profiler_args"));
-  (void)project_id, (void)use_dev_overrides, (void)profiler, (void)profiler_args;
-  return std::unexpected(not_available("launch_project"));
+  commands::launch::LaunchRequest request{std::move(project_id), use_dev_overrides.value_or(false),
+                                          resolve_profiler(profiler, std::move(profiler_args)),
+                                          std::nullopt};
+  return to_result(commands::launch::launch_houdini_by_id(app, request));
 }
 
-HandlerResult handle_run_hython(const webview::AppHandle&, nlohmann::json args) {
+// Answers when hython has ended or been killed, which may be half an hour later.
+HandlerResult handle_run_hython(const webview::AppHandle& app, nlohmann::json args) {
   BF_TRY_ARG(project_id, required_string_arg(args, "project_id"));
   BF_TRY_ARG(code, optional_string_arg(args, "code"));
   BF_TRY_ARG(script_path, optional_string_arg(args, "script_path"));
@@ -42,9 +49,9 @@ HandlerResult handle_run_hython(const webview::AppHandle&, nlohmann::json args) 
   BF_TRY_ARG(use_dev_overrides, use_dev_overrides_arg(args));
   BF_TRY_ARG(timeout_secs, optional_u64_arg(args, "timeout_secs"));
   BF_TRY_ARG(max_memory_mb, optional_u64_arg(args, "max_memory_mb"));
-  (void)project_id, (void)code, (void)script_path, (void)script_args, (void)use_dev_overrides,
-      (void)timeout_secs, (void)max_memory_mb;
-  return std::unexpected(not_available("run_hython"));
+  return to_result(commands::launch::run_hython(
+      context_of(app), std::move(project_id), std::move(code), std::move(script_path),
+      std::move(script_args), use_dev_overrides, timeout_secs, max_memory_mb));
 }
 
 } // namespace desktop::remote_api

@@ -1,8 +1,7 @@
-// What the remote handlers share: the command context of the application, the JSON form of a
-// body's result, and the answer of a command whose body this build does not serve yet.
+// What the remote handlers share: the command context of the application and the JSON form of a
+// body's result.
 #pragma once
 
-#include <string_view>
 #include <type_traits>
 
 #include "base/codec/value.hpp"
@@ -24,9 +23,6 @@ template <class T> HandlerResult to_result(std::expected<T, AppError> result) {
   else
     return base::codec::to_value(*result);
 }
-
-// internal_error: the command is in the remote table but its body is not served yet.
-AppError not_available(std::string_view command);
 
 } // namespace desktop::remote_api
 

@@ -1,0 +1,254 @@
+// Launches, headless runs, organizations and sessions driven over /v1/invoke against a fake
+// Houdini and the fake cloud service: the answers carry the data the front-end's commands give,
+// with byte-sorted keys, and the sessions a remote launch starts are followed and steered.
+#include "desktop/commands/project/launch/launch_fixture.hpp"
+
+#include "base/codec/value.hpp"
+#include "desktop/commands/sessions/session_commands.hpp"
+#include "desktop/commands/settings/settings.hpp"
+#include "desktop/remote_api/server.hpp"
+#include "fakes/free_port.hpp"
+#include "http_exchange.hpp"
+
+namespace remote_api_test {
+namespace {
+
+using launch_test::eventually;
+using Json = nlohmann::json;
+using namespace std::chrono_literals;
+
+// A command's answer: its status and its body, also read as JSON (discarded when it is not).
+struct Invoked {
+  int status = 0;
+  std::string body;
+  Json json;
+};
+
+class RemoteSessions : public launch_test::LaunchFixture {
+protected:
+  void SetUp() override {
+    auto started = desktop::remote_api::remote_api_server(app.handle(), *runtime, port);
+    ASSERT_TRUE(started.has_value()) << started.error();
+    server = *started;
+  }
+  void TearDown() override {
+    if (server)
+      server->signal_shutdown();
+  }
+
+  Invoked invoke(const std::string& command, const Json& args = Json::object()) {
+    const std::string body = Json{{"command", command}, {"args", args}}.dump();
+    const auto answer = remote_api_test::exchange(
+        port, format_request(Request{
+                  .method = "POST",
+                  .path = "/v1/invoke",
+                  .host = "127.0.0.1:" + std::to_string(port),
+                  .extra_headers = "Authorization: Bearer " +
+                                   *desktop::commands::get_or_create_remote_api_token() + "\r\n",
+                  .body = body}));
+    return {answer.status, answer.body, Json::parse(answer.body, nullptr, false)};
+  }
+  // The front-end's listing of the sessions, as a JSON value.
+  Json front_end_sessions() {
+    auto listed = desktop::commands::sessions_list(context());
+    EXPECT_TRUE(listed.has_value());
+    return listed ? base::codec::to_value(*listed) : Json();
+  }
+  Json session_of(const std::string& id) {
+    for (const auto& item : invoke("sessions_list").json)
+      if (item["sessionId"] == id)
+        return item;
+    return Json();
+  }
+
+  std::uint16_t port = fakes::free_loopback_port();
+  std::shared_ptr<desktop::commands::RemoteApiServerHandle> server;
+};
+
+// Every object of the answer leaves with its members in byte order.
+void expect_sorted(const Invoked& answer) {
+  EXPECT_EQ(answer.json.dump(), answer.body);
+}
+
+TEST_F(RemoteSessions, ARemoteLaunchIsFollowedAndSteeredThroughItsSession) {
+  add_project("p1");
+  EXPECT_EQ(invoke("sessions_list").body, "[]");
+
+  const auto launched = invoke("launch_project", {{"project_id", "p1"}, {"profiler", nullptr}});
+  ASSERT_EQ(launched.status, 200) << launched.body;
+  expect_sorted(launched);
+  EXPECT_EQ(launched.json["success"], true);
+  EXPECT_EQ(launched.json["reportPath"], nullptr);
+  EXPECT_EQ(launched.json["error"], nullptr);
+  ASSERT_TRUE(launched.json["processId"].is_number_unsigned());
+  const int pid = launched.json["processId"].get<int>();
+
+  std::string id;
+  ASSERT_TRUE(eventually([&] {
+    const auto listed = invoke("sessions_list").json;
+    if (listed.size() != 1 || listed[0]["state"] != "running")
+      return false;
+    id = listed[0]["sessionId"];
+    return true;
+  }));
+  const auto listed = invoke("sessions_list");
+  expect_sorted(listed);
+  EXPECT_EQ(listed.json, front_end_sessions());
+  EXPECT_EQ(listed.json[0]["pid"], pid);
+  EXPECT_EQ(listed.json[0]["projectName"], "Shot p1");
+  EXPECT_EQ(listed.json[0]["useDevOverrides"], false);
+  EXPECT_FALSE(listed.json[0].contains("customName"));
+  EXPECT_FALSE(listed.json[0].contains("token")) << "the capability token stays inside";
+
+  const auto printed =
+      invoke("sessions_exec_python", {{"session_id", id}, {"code", "print(1+1)\n1+2"}});
+  ASSERT_EQ(printed.status, 200) << printed.body;
+  EXPECT_EQ(printed.body, R"({"result":3,"stderr":"","stdout":"2\n"})");
+  const auto raised =
+      invoke("sessions_exec_python", {{"session_id", id}, {"code", "raise ValueError('no')"}});
+  ASSERT_EQ(raised.status, 200) << raised.body;
+  EXPECT_EQ(raised.json["error"], "ValueError: no");
+  EXPECT_FALSE(raised.json.contains("result"));
+  EXPECT_NE(raised.json["traceback"].get<std::string>().find("Traceback"), std::string::npos);
+
+  // Without params (or with null) the bridge is given an empty object.
+  const auto pinged = invoke("sessions_bridge_call",
+                             {{"session_id", id}, {"method", "admin.ping"}, {"params", nullptr}});
+  ASSERT_EQ(pinged.status, 200) << pinged.body;
+  EXPECT_EQ(pinged.json, (Json{{"ok", true}, {"pid", pid}}));
+  EXPECT_EQ(fakes::fake_houdini_rpc_log(reports, pid).back()["params"], Json::object());
+
+  ASSERT_EQ(invoke("sessions_set_name", {{"session_id", id}, {"name", "  Lighting  "}}).body,
+            "null");
+  EXPECT_EQ(session_of(id)["customName"], "Lighting");
+  ASSERT_EQ(invoke("sessions_set_name", {{"session_id", id}}).body, "null");
+  EXPECT_FALSE(session_of(id).contains("customName"));
+
+  // This process's Houdini shows no window (and the test may have no display at all).
+  const auto focus = invoke("sessions_focus", {{"session_id", id}});
+  EXPECT_EQ(focus.status, 400);
+  EXPECT_EQ(focus.json["error"]["message"], "No visible Houdini window found for this session yet");
+
+  const auto killed = invoke("sessions_kill", {{"session_id", id}});
+  ASSERT_EQ(killed.status, 200) << killed.body;
+  EXPECT_EQ(killed.body, "null");
+  ASSERT_TRUE(eventually([&] { return session_of(id)["exit"].is_object(); }));
+  const auto gone = invoke("sessions_exec_python", {{"session_id", id}, {"code", "1"}});
+  EXPECT_EQ(gone.json["error"]["message"],
+            "Session has exited; the in-Houdini bridge is no longer reachable");
+}
+
+TEST_F(RemoteSessions, ARestartRelaunchesTheProjectInTheSessionsMode) {
+  add_project("p1");
+  const auto first = invoke("launch_project", {{"project_id", "p1"}, {"use_dev_overrides", false}});
+  ASSERT_EQ(first.status, 200) << first.body;
+  std::string id;
+  ASSERT_TRUE(eventually([&] {
+    const auto listed = invoke("sessions_list").json;
+    if (listed.size() != 1)
+      return false;
+    id = listed[0]["sessionId"];
+    return true;
+  }));
+  const auto restarted = invoke("sessions_restart", {{"session_id", id}});
+  ASSERT_EQ(restarted.status, 200) << restarted.body;
+  expect_sorted(restarted);
+  EXPECT_EQ(restarted.json["success"], true);
+  EXPECT_NE(restarted.json["processId"], first.json["processId"]);
+  const int old_pid = first.json["processId"].get<int>();
+  EXPECT_TRUE(eventually([&] { return !platform::is_alive(old_pid); }))
+      << "the old process was ended";
+}
+
+TEST_F(RemoteSessions, SessionCommandsRefuseUnknownSessionsAndBadArguments) {
+  const std::pair<std::string, Json> unknown[] = {
+      {"sessions_kill", {{"session_id", "nope"}}},
+      {"sessions_focus", {{"session_id", "nope"}}},
+      {"sessions_restart", {{"session_id", "nope"}}},
+      {"sessions_set_name", {{"session_id", "nope"}, {"name", "x"}}},
+      {"sessions_bridge_call", {{"session_id", "nope"}, {"method", "admin.ping"}}},
+      {"sessions_exec_python", {{"session_id", "nope"}, {"code", "1"}}},
+  };
+  for (const auto& [command, args] : unknown) {
+    const auto answer = invoke(command, args);
+    EXPECT_EQ(answer.status, 400) << command;
+    EXPECT_EQ(answer.body, R"({"error":{"code":"validation_error","message":"Unknown session"}})")
+        << command;
+  }
+  // The arguments are read before the session is looked up.
+  const auto nameless = invoke("sessions_exec_python", {{"session_id", "nope"}});
+  EXPECT_EQ(nameless.json["error"]["message"],
+            "invalid argument 'code': invalid type: null, expected a string");
+
+  EXPECT_EQ(invoke("sessions_list_autosaves").body, "[]");
+  const auto recover = invoke("sessions_recover", {{"path", "/tmp/none.hip"}});
+  EXPECT_EQ(recover.status, 400);
+  EXPECT_EQ(recover.json["error"]["message"], "path is not a recognized recovery candidate");
+}
+
+TEST_F(RemoteSessions, LaunchRefusalsComeBackAsTheLaunchGivesThem) {
+  add_project("p1");
+  // " nSight " is Nsight Systems, which this machine does not have.
+  const auto profiled = invoke("launch_project", {{"project_id", "p1"}, {"profiler", " nSight "}});
+  EXPECT_EQ(profiled.status, 500);
+  EXPECT_EQ(profiled.json["error"]["message"],
+            "Failed to launch Houdini under profiler 'nsys': No such file or directory. Is 'nsys' "
+            "installed and on PATH?");
+  const auto blank = invoke("launch_project", {{"project_id", "p1"}, {"profiler", "  "}});
+  EXPECT_EQ(blank.status, 400);
+  EXPECT_EQ(blank.json["error"]["message"],
+            "profiler 'custom' requires a 'program' (the wrapper executable to run)");
+  // A malformed list fails even when no profiler is given.
+  const auto bad_list =
+      invoke("launch_project", {{"project_id", "p1"}, {"profiler_args", Json::array({"-x", 1})}});
+  EXPECT_EQ(bad_list.json["error"]["message"],
+            "invalid argument 'profiler_args': invalid type: integer `1`, expected a string");
+  EXPECT_NE(invoke("launch_project", {{"project_id", "nope"}}).status, 200);
+  EXPECT_TRUE(registry().snapshot_sessions().empty());
+}
+
+TEST_F(RemoteSessions, HythonRunsAnswerWithTheirOutputInSnakeCase) {
+  add_project("p1");
+  const auto run = invoke("run_hython", {{"project_id", "p1"},
+                                         {"code", "import sys\nprint(sys.argv[1:])"},
+                                         {"args", Json::array({"a", "b c"})},
+                                         {"max_memory_mb", 0}});
+  ASSERT_EQ(run.status, 200) << run.body;
+  expect_sorted(run);
+  EXPECT_EQ(run.json["exit_code"], 0);
+  EXPECT_EQ(run.json["stdout"], "['a', 'b c']\n");
+  EXPECT_EQ(run.json["stderr"], "");
+  EXPECT_EQ(run.json["timed_out"], false);
+  EXPECT_EQ(run.json["mem_killed"], false);
+  EXPECT_EQ(run.json["hython_path"], install.hython().string());
+  EXPECT_TRUE(run.json["duration_ms"].is_number_unsigned());
+  EXPECT_TRUE(run.json["peak_memory_mb"].is_number_unsigned());
+
+  const std::pair<Json, std::string> refusals[] = {
+      {{{"project_id", "p1"}}, "run_hython: one of `code` or `script_path` is required"},
+      {{{"project_id", "p1"}, {"code", "1"}, {"script_path", "/x.py"}},
+       "run_hython: provide either `code` or `script_path`, not both"},
+      {{{"project_id", "p1"}, {"script_path", "/no/such.py"}},
+       "run_hython: script not found: /no/such.py"},
+  };
+  for (const auto& [args, message] : refusals) {
+    const auto refused = invoke("run_hython", args);
+    EXPECT_EQ(refused.status, 400) << args.dump();
+    EXPECT_EQ(refused.json["error"]["message"], message) << args.dump();
+  }
+}
+
+TEST_F(RemoteSessions, OrganizationsComeFromTheCloudService) {
+  cloud.answer("/v1/organizations", 200,
+               R"({"organizations":[{"name":"Acme","slug":"acme","isPersonal":false}]})");
+  const auto listed = invoke("org_list");
+  ASSERT_EQ(listed.status, 200) << listed.body;
+  expect_sorted(listed);
+  EXPECT_EQ(listed.body,
+            R"({"organizations":[{"avatarUrl":null,"createdAt":null,"description":null,)"
+            R"("isPersonal":false,"memberCount":null,"name":"Acme","role":null,"slug":"acme",)"
+            R"("updatedAt":null}],"personalOrg":null})");
+}
+
+} // namespace
+} // namespace remote_api_test
