@@ -14,10 +14,10 @@
 
 #include "base/log/log.hpp"
 #include "base/runtime/runtime.hpp"
-#include "desktop/commands/settings/settings.hpp"
 #include "desktop/remote_api/invoke.hpp"
 #include "desktop/remote_api/remote_commands.hpp"
 #include "desktop/remote_api/responses.hpp"
+#include "desktop/remote_api/stored_token.hpp"
 #include "platform/ipc/no_inherit.hpp"
 #include "platform/unique_fd.hpp"
 #include "webview/app/app.hpp"
@@ -183,9 +183,7 @@ private:
         .path = path,
         .authorization = header(request, http::field::authorization),
     };
-    const TokenSource& tokens = server_->tokens();
-    auto rejection = remote_api_guard(
-        guard, tokens ? tokens : TokenSource(&commands::get_or_create_remote_api_token));
+    auto rejection = remote_api_guard(guard, server_->tokens());
     if (rejection)
       return respond(std::move(*rejection));
 
@@ -238,17 +236,21 @@ private:
       return close();
     if (ec)
       return respond(body_read_failed(ec.message()));
-    // The command runs where it may block; the answer comes back to this connection's strand.
+    // The command runs where it may block, and the answer is written from there at once: no
+    // other operation is pending on the socket while the command runs, and the client reads
+    // its answer without waiting for the strand. What follows the write is the strand's.
     server_->runtime().post_blocking([self = shared_from_this()] {
       Answer answer =
           handle_invoke(self->server_->app(), self->content_type_, self->parser_->get().body());
-      asio::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
-        self->respond(std::move(answer));
-      });
+      auto [response, keep] = self->make_response(std::move(answer));
+      beast::error_code ec;
+      http::write(self->stream_.socket(), *response, ec);
+      asio::post(self->stream_.get_executor(), [self, ec, keep] { self->after_write(ec, keep); });
     });
   }
 
-  void respond(Answer answer) {
+  // The answer as a response, and whether the connection stays open after it.
+  std::pair<std::shared_ptr<http::response<http::string_body>>, bool> make_response(Answer answer) {
     const auto& request = parser_->get();
     auto response = std::make_shared<http::response<http::string_body>>(
         static_cast<http::status>(answer.status), request.version());
@@ -259,15 +261,22 @@ private:
     const bool keep = request.keep_alive() && parser_->is_done() && !server_->stopping();
     response->keep_alive(keep);
     response->prepare_payload();
-    http::async_write(
-        stream_, *response,
-        [self = shared_from_this(), response, keep](beast::error_code ec, std::size_t) {
-          if (ec)
-            return self->close();
-          if (!keep)
-            return self->parser_->is_done() ? self->close() : self->drain_then_close();
-          self->read_header();
-        });
+    return {std::move(response), keep};
+  }
+
+  void respond(Answer answer) {
+    auto [response, keep] = make_response(std::move(answer));
+    http::async_write(stream_, *response,
+                      [self = shared_from_this(), response,
+                       keep](beast::error_code ec, std::size_t) { self->after_write(ec, keep); });
+  }
+
+  void after_write(beast::error_code ec, bool keep) {
+    if (ec)
+      return close();
+    if (!keep)
+      return parser_->is_done() ? close() : drain_then_close();
+    read_header();
   }
 
   // Closing with a request body still arriving would reset the connection and could lose the
@@ -377,7 +386,8 @@ void Server::finish_if_drained() {
 std::expected<std::shared_ptr<commands::RemoteApiServerHandle>, std::string>
 remote_api_server(const webview::AppHandle& app, base::runtime::Runtime& runtime,
                   std::uint16_t port, TokenSource tokens) {
-  auto server = std::make_shared<Server>(app, runtime, std::move(tokens));
+  auto server =
+      std::make_shared<Server>(app, runtime, tokens ? std::move(tokens) : stored_token_source());
   if (auto bound = server->bind(port); !bound)
     return std::unexpected(std::move(bound.error()));
   server->start();

@@ -1,0 +1,130 @@
+// The round trip of a no-op command over /v1/invoke on a kept-alive connection (guard, token
+// check, body read, dispatch on the blocking pool, answer) beside a bare Boost.Beast server on
+// one I/O thread that reads the same request bytes and answers the same response bytes.
+// Blocks of round trips alternate between the two sides; p50 and p99 of single round trips.
+//   remote_api_invoke_bench [ROUND_TRIPS]   (default 20,000 a side)
+#include "remote_api_host.hpp"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+// Reads a request and answers "true" as application/json, for as long as the client keeps the
+// connection.
+class BareSession : public std::enable_shared_from_this<BareSession> {
+public:
+  explicit BareSession(tcp::socket socket) : stream_(std::move(socket)) {}
+  void read() {
+    request_ = {};
+    http::async_read(stream_, buffer_, request_,
+                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                       if (ec)
+                         return;
+                       self->answer();
+                     });
+  }
+
+private:
+  void answer() {
+    auto response =
+        std::make_shared<http::response<http::string_body>>(http::status::ok, request_.version());
+    response->set(http::field::content_type, "application/json");
+    response->body() = "true";
+    response->keep_alive(request_.keep_alive());
+    response->prepare_payload();
+    http::async_write(stream_, *response,
+                      [self = shared_from_this(), response](beast::error_code ec, std::size_t) {
+                        if (!ec)
+                          self->read();
+                      });
+  }
+
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  http::request<http::string_body> request_;
+};
+
+class BareServer {
+public:
+  BareServer() : acceptor_(io_, {asio::ip::make_address_v4("127.0.0.1"), 0}) {
+    accept();
+    thread_ = std::thread([this] { io_.run(); });
+  }
+  ~BareServer() {
+    io_.stop();
+    thread_.join();
+  }
+  std::uint16_t port() const { return acceptor_.local_endpoint().port(); }
+
+private:
+  void accept() {
+    acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
+      if (ec)
+        return;
+      std::make_shared<BareSession>(std::move(socket))->read();
+      accept();
+    });
+  }
+
+  asio::io_context io_;
+  tcp::acceptor acceptor_;
+  std::thread thread_;
+};
+
+void time_block(bench::KeepAliveClient& client, const std::string& request, int trips,
+                std::vector<double>& out) {
+  for (int i = 0; i < trips; ++i) {
+    const auto start = bench::Clock::now();
+    const auto answer = client.exchange(request);
+    out.push_back(bench::micros_since(start));
+    if (answer.status != 200 || answer.body != "true")
+      bench::fail(fmt::format("unexpected answer {} {}", answer.status, answer.body));
+  }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const int trips = argc > 1 ? std::atoi(argv[1]) : 20'000;
+  constexpr int kBlocks = 20;
+  bench::RemoteApiHost host("bf-remote-api-invoke-bench");
+  BareServer bare;
+  const std::string body = R"({"command":"get_minimize_to_tray"})";
+  const std::string ours_request = host.request(body);
+  const std::string bare_request = bench::invoke_request(bare.port(), host.token(), body);
+
+  bench::KeepAliveClient ours(host.port());
+  bench::KeepAliveClient theirs(bare.port());
+  std::vector<double> ours_times, bare_times, warm;
+  time_block(ours, ours_request, 1000, warm);
+  time_block(theirs, bare_request, 1000, warm);
+  const int per_block = std::max(1, trips / kBlocks);
+  for (int block = 0; block < kBlocks; ++block) {
+    if (block % 2 == 0) {
+      time_block(ours, ours_request, per_block, ours_times);
+      time_block(theirs, bare_request, per_block, bare_times);
+    } else {
+      time_block(theirs, bare_request, per_block, bare_times);
+      time_block(ours, ours_request, per_block, ours_times);
+    }
+  }
+  const double p50 = bench::percentile(ours_times, 0.50);
+  const double p99 = bench::percentile(ours_times, 0.99);
+  const double bare_p50 = bench::percentile(bare_times, 0.50);
+  const double bare_p99 = bench::percentile(bare_times, 0.99);
+  fmt::print("no-op /v1/invoke round trip on a kept-alive connection, {} a side "
+             "(microseconds)\n",
+             ours_times.size());
+  fmt::print("remote API:        p50 {:8.1f}  p99 {:8.1f}\n", p50, p99);
+  fmt::print("bare Beast server: p50 {:8.1f}  p99 {:8.1f}\n", bare_p50, bare_p99);
+  fmt::print("ratio:             p50 {:8.2f}x p99 {:8.2f}x  (goal at most 1.3x)\n", p50 / bare_p50,
+             p99 / bare_p99);
+  return 0;
+}
