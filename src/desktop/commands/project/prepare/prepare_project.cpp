@@ -6,6 +6,7 @@
 #include "desktop/commands/project/prepare/prepare_packages.hpp"
 #include "desktop/commands/project/prepare/project_plugin_marketplace.hpp"
 #include "desktop/commands/project/prepare/required_vars.hpp"
+#include "desktop/commands/sync/team_project_refresh.hpp"
 #include "desktop/db/project_target.hpp"
 
 namespace desktop::commands {
@@ -53,11 +54,15 @@ std::expected<void, AppError> prepare_project(const api::ApiClient& api,
                                personal->id, events};
     return prepare_project_inner(context);
   }
+  // A team project is prepared as the service has it now, with the user's draft over it.
+  const std::string org_slug = target->team()->organization_slug;
   emit_preparation_progress(events, project_id, PreparationPhase::Checking,
                             "Checking for updates...");
-  return std::unexpected(AppError{ErrorCode::InternalError,
-                                  "Team projects cannot be prepared by this build yet",
-                                  std::nullopt});
+  auto team = sync::refresh_team_project_for_action(api, project_id, org_slug);
+  if (!team)
+    return std::unexpected(std::move(team.error()));
+  PreparationContext context{api, downloads, std::move(*team), org_slug, project_id, events};
+  return prepare_project_inner(context);
 }
 
 std::expected<Unit, AppError> prepare_project_command(const CommandContext& context,

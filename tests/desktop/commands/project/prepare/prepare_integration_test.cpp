@@ -8,6 +8,7 @@
 #include "desktop/db/meta.hpp"
 #include "desktop/db/migration.hpp"
 #include "desktop/db/projects.hpp"
+#include "desktop/db/sync_cache.hpp"
 #include "fakes/fake_sidefx.hpp"
 #include "fakes/files.hpp"
 #include "fakes/package_folders.hpp"
@@ -186,6 +187,42 @@ TEST_F(PrepareTest, UnavailableBuildsAndUnknownProjects) {
   EXPECT_EQ(prepare("nobody").error().message,
             "Shared project not found in cache: Query returned no rows");
   EXPECT_TRUE(events.empty());
+}
+
+TEST_F(PrepareTest, ATeamProjectIsPreparedAsTheServiceHasItWithTheDraftOver) {
+  TeamProject team;
+  team.id = "t1";
+  team.name = "Hero";
+  team.version = 3;
+  team.houdini_version = "20.0.625";
+  team.include_default_package = false;
+  {
+    auto db = db::open_db();
+    ASSERT_TRUE(db::upsert_cache(*db, {team}, "acme").has_value());
+    // The user's draft moves the project to another build; that build is the one prepared.
+    ASSERT_TRUE(db->execute("INSERT INTO team_project_drafts (project_id, org_slug, team_slug,"
+                            " data, updated_at) VALUES ('t1', 'acme', 'fx', ?1, 'now')",
+                            std::string(R"({"houdiniVersion":"20.5.410"})"))
+                    .has_value());
+  }
+  cloud.answer("/v1/organizations/acme/teams/my-projects/versions", 200,
+               R"({"versions":[{"id":"t1","version":3,"updatedAt":"x"}]})");
+  ASSERT_TRUE(prepare("t1").has_value()) << prepare("t1").error().message;
+  const auto seen = messages();
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[0], "Checking for updates...");
+  EXPECT_EQ(seen[1], "Checking Houdini installation...");
+  EXPECT_EQ(seen.back(), "Project is ready");
+  EXPECT_EQ(cloud.requests_to("/v1/houdini/builds").at(0).target,
+            "/v1/houdini/builds?platform=linux_x86_64_gcc11.2&version=20.5&only_production=false&"
+            "organization=acme");
+
+  // A refresh that fails ends the preparation after its first step.
+  events.clear();
+  cloud.answer("/v1/organizations/acme/teams/my-projects/versions", 500, "{}");
+  const auto failed = prepare("t1");
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(messages(), std::vector<std::string>{"Checking for updates..."});
 }
 
 TEST_F(PrepareTest, CancelAndOrganizations) {
