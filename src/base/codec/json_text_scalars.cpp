@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "base/codec/json_text_words.hpp"
+#include "base/text/hex_digit.hpp"
 #include "base/text/utf8.hpp"
 
 namespace base::codec {
@@ -15,16 +16,6 @@ using json_text::kEofString;
 using json_text::kEofValue;
 
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 bool valid_utf8(std::string_view s) {
   std::size_t i = 0;
@@ -268,7 +259,7 @@ bool JsonTextSource::hex4(std::uint16_t& out) {
   for (int i = 0; i < 4; ++i) {
     if (at_end())
       return error_here(std::string(kEofString));
-    int h = hex_value(text_[pos_++]);
+    int h = base::text::hex_digit_value(text_[pos_++]);
     if (h < 0)
       return error_here("invalid escape");
     v = static_cast<std::uint16_t>(v * 16 + h);

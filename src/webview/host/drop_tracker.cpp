@@ -1,20 +1,12 @@
 #include "webview/host/drop_tracker.hpp"
 
+#include "base/text/hex_digit.hpp"
+
 #include <cctype>
 #include <utility>
 
 namespace webview {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
 
 // The path of a "file:" URI on this machine, or "" for anything else. A "%00" or a broken
 // escape makes the URI unusable as a path.
@@ -43,8 +35,8 @@ std::string local_path(std::string_view uri) {
     }
     if (i + 2 >= rest.size())
       return {};
-    const int high = hex_value(rest[i + 1]);
-    const int low = hex_value(rest[i + 2]);
+    const int high = base::text::hex_digit_value(rest[i + 1]);
+    const int low = base::text::hex_digit_value(rest[i + 2]);
     if (high < 0 || low < 0 || (high == 0 && low == 0))
       return {};
     path += static_cast<char>(high * 16 + low);
