@@ -11,14 +11,23 @@ using namespace std::chrono_literals;
 const base::time::TimePoint kNow = base::time::parse_rfc3339("2030-01-01T00:10:00+00:00").value();
 
 Session record(SessionState state, std::optional<std::uint32_t> pid,
-               std::optional<std::string> heartbeat = std::nullopt,
-               std::string started = "2030-01-01T00:09:00+00:00") {
+               std::optional<std::string> heartbeat, std::string started) {
   Session session;
   session.state = state;
   session.pid = pid;
   session.last_heartbeat = std::move(heartbeat);
   session.started_at = std::move(started);
   return session;
+}
+
+// Records started a minute before now, with or without a heartbeat. (Defaulted arguments here
+// made GCC 12 misreport the table's temporaries as uninitialised.)
+Session record(SessionState state, std::optional<std::uint32_t> pid, std::string heartbeat) {
+  return record(state, pid, std::move(heartbeat), "2030-01-01T00:09:00+00:00");
+}
+
+Session record(SessionState state, std::optional<std::uint32_t> pid) {
+  return record(state, pid, std::nullopt, "2030-01-01T00:09:00+00:00");
 }
 
 TEST(ReaperDecision, FollowsTheTableOfStatesProcessesAndAges) {

@@ -49,7 +49,10 @@ struct Hooks : ::testing::Test {
     auto opened = create_package_manager(project);
     EXPECT_TRUE(opened);
     std::vector<std::string> slugs;
-    for (const auto& [path, installed] : *zel::core::list_project_packages(*opened))
+    // The listing is kept: a loop over a member of the temporary would outlive it.
+    const auto listed = zel::core::list_project_packages(*opened);
+    EXPECT_TRUE(listed);
+    for (const auto& [path, installed] : *listed)
       slugs.emplace_back(zel::package::package_path_slug(path));
     return slugs;
   }

@@ -121,8 +121,9 @@ TEST_F(StoreTest, RefusesUnsafeVersionsAndAnotherCreatorsFolder) {
   fakes::write_package(root_ / "theirs", "other/tools", "1");
   ASSERT_TRUE(install_package(store_, root_ / "mine", InstallMode::Registry));
   for (InstallMode mode : {InstallMode::Registry, InstallMode::DevLink}) {
-    if (mode == InstallMode::DevLink)
+    if (mode == InstallMode::DevLink) {
       ASSERT_TRUE(install_package(store_, root_ / "mine", InstallMode::DevLink));
+    }
     auto conflict = install_package(store_, root_ / "theirs", mode);
     ASSERT_FALSE(conflict);
     const fs::path folder =
