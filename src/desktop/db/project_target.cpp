@@ -14,4 +14,11 @@ std::expected<ProjectTarget, AppError> project_target(Connection& db, std::strin
   return ProjectTarget{std::move(*team)};
 }
 
+std::expected<ProjectTarget, AppError> load_project_target(std::string_view project_id) {
+  auto db = open_db();
+  if (!db)
+    return std::unexpected(std::move(db.error()));
+  return project_target(*db, project_id);
+}
+
 } // namespace desktop::db

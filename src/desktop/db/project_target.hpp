@@ -24,4 +24,7 @@ struct ProjectTarget {
 // returned.
 std::expected<ProjectTarget, AppError> project_target(Connection& db, std::string_view project_id);
 
+// The same lookup on a connection of its own, released before the caller's long work starts.
+std::expected<ProjectTarget, AppError> load_project_target(std::string_view project_id);
+
 } // namespace desktop::db

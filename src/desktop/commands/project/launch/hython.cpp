@@ -88,16 +88,9 @@ struct ResolvedProject {
 // over it.
 std::expected<ResolvedProject, AppError> resolve_project(const CommandContext& context,
                                                          const std::string& project_id) {
-  std::optional<db::ProjectTarget> target;
-  {
-    auto db = db::open_db();
-    if (!db)
-      return std::unexpected(std::move(db.error()));
-    auto found = db::project_target(*db, project_id);
-    if (!found)
-      return std::unexpected(std::move(found.error()));
-    target = std::move(*found);
-  }
+  auto target = db::load_project_target(project_id);
+  if (!target)
+    return std::unexpected(std::move(target.error()));
   if (const Project* personal = target->personal())
     return ResolvedProject{*personal, personal_project_scope(*personal)};
   auto api = managed_state<api::ApiClient>(context);

@@ -73,16 +73,9 @@ launch_resolved_project(const webview::AppHandle& app, const Project& project, P
 std::expected<LaunchResult, AppError> launch_project_body(const webview::AppHandle& app,
                                                           const api::ApiClient& api,
                                                           const LaunchRequest& request) {
-  std::optional<db::ProjectTarget> target;
-  {
-    auto db = db::open_db();
-    if (!db)
-      return std::unexpected(std::move(db.error()));
-    auto found = db::project_target(*db, request.project_id);
-    if (!found)
-      return std::unexpected(std::move(found.error()));
-    target = std::move(*found);
-  }
+  auto target = db::load_project_target(request.project_id);
+  if (!target)
+    return std::unexpected(std::move(target.error()));
   if (const Project* personal = target->personal())
     return launch_resolved_project(app, *personal, personal_project_scope(*personal), request, api);
   // A team project launches from the service's current copy with the user's draft over it, the

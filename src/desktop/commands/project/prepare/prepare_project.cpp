@@ -38,16 +38,9 @@ std::expected<void, AppError> prepare_project(const api::ApiClient& api,
                                               SideFxDownloadManager& downloads,
                                               const std::string& project_id,
                                               const PreparationEvents& events) {
-  std::optional<db::ProjectTarget> target;
-  {
-    auto db = db::open_db();
-    if (!db)
-      return std::unexpected(std::move(db.error()));
-    auto found = db::project_target(*db, project_id);
-    if (!found)
-      return std::unexpected(std::move(found.error()));
-    target = std::move(*found);
-  }
+  auto target = db::load_project_target(project_id);
+  if (!target)
+    return std::unexpected(std::move(target.error()));
   if (const Project* personal = target->personal()) {
     PreparationContext context{api,          downloads,
                                *personal,    personal->organization_slug.value_or("personal"),
