@@ -1,12 +1,21 @@
 // The dialog for a pinned Houdini build SideFX no longer lists: its groups and preselection, the
 // read-only form for a team the user may not edit, and a confirmed replacement written to the
-// project and prepared again.
+// project (a team project's to the service and to a draft that pins a build) and prepared again;
+// and a team card's readiness by the build it would launch.
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, expect, test, vi } from "vitest";
 import { BuildUnavailableDialog } from "../../src/features/projects/launch/BuildUnavailableDialog";
-import { replaceBuild, teamBuildDialog } from "../../src/features/projects/launch/build-unavailable";
-import type { Team, TeamProject } from "../../src/lib/bindings";
+import {
+  replaceBuild,
+  teamBuildDialog,
+  useBuildUnavailableStore,
+} from "../../src/features/projects/launch/build-unavailable";
+import { prepareTeamProject } from "../../src/features/projects/launch/use-launch-actions";
+import { isProjectReady } from "../../src/features/projects/project-list";
+import { teamLaunchTarget } from "../../src/features/team-projects/team-launch";
+import type { HoudiniInstallation, Team, TeamProject } from "../../src/lib/bindings";
 import { useProjectsStore } from "../../src/stores/projects";
+import { useTeamsStore } from "../../src/stores/teams";
 import { useToastStore } from "../../src/stores/toast";
 import { FakeBridge, uninstallBridge } from "./fake-bridge";
 
@@ -102,4 +111,113 @@ test("a replacement build is written to the project, which is prepared again", a
     message: "Project prepared",
     description: "Updated to Houdini 20.5.410",
   });
+});
+
+const retired = {
+  kind: "houdini_build_unavailable" as const,
+  requestedVersion: "20.5.300",
+  versionKey: "20.5",
+  availableBuilds: builds,
+};
+const teamProject = { id: "t1", name: "Smoke", teamName: "Lighting", teamSlug: "light" } as TeamProject;
+
+test("a team project on a retired build opens the dialog its team allows, editable with where to write", async () => {
+  new FakeBridge()
+    .reject("prepare_project", { code: "api_error", message: "gone", status: null, details: retired })
+    .install();
+  const editable = { mode: "editable", ownerLabel: undefined, team: { orgSlug: "acme", teamSlug: "light" } };
+  // Organization role, team role, and the dialog that opens.
+  const cases: Array<[string, string, object]> = [
+    ["MEMBER", "TEAM_ADMIN", editable],
+    ["ADMIN", "MEMBER", editable],
+    ["MEMBER", "MEMBER", { mode: "readOnly", ownerLabel: "Lighting", team: undefined }],
+  ];
+  for (const [orgRole, teamRole, expected] of cases) {
+    useBuildUnavailableStore.getState().close();
+    const teams = [{ slug: "light", name: "Lighting", role: teamRole }] as Team[];
+    await prepareTeamProject("acme", teamProject, teams, orgRole);
+    expect(useBuildUnavailableStore.getState().request).toEqual({
+      projectId: "t1",
+      projectName: "Smoke",
+      details: retired,
+      ...expected,
+    });
+  }
+  expect(useProjectsStore.getState().activePreparation).toBeNull();
+});
+
+test("a team project's replacement goes to the service and into a draft pinning a version, then it is prepared", async () => {
+  const bridge = new FakeBridge()
+    .answer("team_update_project", (args: { request: { houdiniVersion: string } }) => ({
+      ...teamProject,
+      houdiniVersion: args.request.houdiniVersion,
+    }))
+    .answer("team_project_draft_save", (args: Record<string, unknown>) => ({ ...args, updatedAt: "now" }))
+    .answer("prepare_project", null)
+    .answer("discover_houdini_installations", [])
+    .install();
+  useTeamsStore.setState({
+    teams: [{ slug: "light", name: "Lighting" } as Team],
+    teamProjects: [teamProject],
+    teamProjectDrafts: {
+      t1: {
+        projectId: "t1",
+        orgSlug: "acme",
+        teamSlug: "light",
+        data: { name: "Smoke 2", houdiniVersion: "20.5.300" },
+        updatedAt: "x",
+      },
+    },
+  });
+  const request = {
+    projectId: "t1",
+    projectName: "Smoke",
+    details: retired,
+    mode: "editable" as const,
+    team: { orgSlug: "acme", teamSlug: "light" },
+  };
+  await replaceBuild(request, builds[1]);
+  expect(bridge.called("team_update_project")[0].args).toMatchObject({
+    orgSlug: "acme",
+    teamSlug: "light",
+    projectId: "t1",
+    request: { houdiniVersion: "20.5.410" },
+  });
+  expect(bridge.called("team_project_draft_save")[0].args).toMatchObject({
+    projectId: "t1",
+    data: { name: "Smoke 2", houdiniVersion: "20.5.410" },
+  });
+  expect(bridge.calls.map((c) => c.cmd).filter((c) => c !== "plugin:event|listen")).toEqual([
+    "team_update_project",
+    "team_project_draft_save",
+    "prepare_project",
+    "discover_houdini_installations",
+  ]);
+  expect(useToastStore.getState().current).toMatchObject({
+    message: "Project prepared",
+    description: "Updated to Houdini 20.5.410",
+  });
+
+  // A draft that leaves the version alone is not touched; a read-only dialog writes nothing.
+  bridge.calls = [];
+  useTeamsStore.setState({
+    teamProjectDrafts: {
+      t1: { projectId: "t1", orgSlug: "acme", teamSlug: "light", data: { name: "Smoke 2" }, updatedAt: "x" },
+    },
+  });
+  await replaceBuild(request, builds[1]);
+  expect(bridge.called("team_project_draft_save")).toHaveLength(0);
+  bridge.calls = [];
+  await replaceBuild({ ...request, mode: "readOnly", team: undefined }, builds[1]);
+  expect(bridge.calls).toHaveLength(0);
+});
+
+test("a team project is ready by the build its draft pins, as it would be launched", () => {
+  const installed = [{ version: "20.5.410", isValid: true }] as HoudiniInstallation[];
+  const published = { ...teamProject, houdiniVersion: "20.5.410", houdiniPath: null, packageIds: ["a/b"] };
+  expect(isProjectReady(teamLaunchTarget(published, undefined), installed)).toBe(true);
+  const moved = teamLaunchTarget(published, { houdiniVersion: "21.0.440", packageIds: ["a/b", "c/d"] });
+  expect(isProjectReady(moved, installed)).toBe(false);
+  expect(moved.packageIds).toEqual(["a/b", "c/d"]);
+  expect(isProjectReady(teamLaunchTarget(published, { name: "Renamed" }), installed)).toBe(true);
 });

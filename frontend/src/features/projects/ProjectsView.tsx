@@ -23,6 +23,7 @@ import { showToast } from "../../stores/toast";
 import { draftChanges } from "../team-projects/draft-changes";
 import { discardFromCard, publishFromCard, type BlockedPublish } from "../team-projects/draft-flows";
 import { PublishBlockedDialog } from "../team-projects/PublishBlockedDialog";
+import { TeamProjectCard } from "../team-projects/TeamProjectCard";
 import { ProjectEditor } from "./editor/ProjectEditor";
 import type { EditorTarget } from "./editor/project-form";
 import { buildProjectList, canEditTeam, createRights, orgRoleOf, type ProjectItem } from "./project-list";
@@ -39,6 +40,7 @@ import { useEditionsStore } from "../../stores/editions";
 import { SortableGroup } from "./SortableGroup";
 import { BuildUnavailableDialog } from "./launch/BuildUnavailableDialog";
 import { replaceBuild, useBuildUnavailableStore } from "./launch/build-unavailable";
+import { prepareProject } from "./launch/use-launch-actions";
 
 type Deleting = { kind: "local"; project: Project } | { kind: "team"; project: TeamProject };
 
@@ -218,8 +220,14 @@ export function ProjectsView() {
               const changes = draft && item.canEdit ? draftChanges(draft, item.project) : [];
               const hasDraft = changes.length > 0;
               return (
-                <ProjectCard
+                <TeamProjectCard
                   project={item.project}
+                  orgSlug={orgSlug ?? ""}
+                  draft={draft}
+                  teams={teams}
+                  orgRole={orgRole}
+                  debugBuild={debugBuilds.has(id)}
+                  onToggleDebugBuild={() => toggleDebugBuild(id)}
                   canEdit={item.canEdit}
                   hasDraft={hasDraft}
                   pendingChanges={changes}
@@ -375,7 +383,13 @@ function LocalProjectCard({
       extraMenuItems={extraMenuItems}
       onMenuOpen={onMenuOpen}
       progress={progress}
-      actions={<ProjectLaunchControls project={project} debugBuild={debugBuild} />}
+      actions={
+        <ProjectLaunchControls
+          project={project}
+          debugBuild={debugBuild}
+          onPrepare={() => void prepareProject(project.id)}
+        />
+      }
       onEdit={onEdit}
       onDelete={onDelete}
     />

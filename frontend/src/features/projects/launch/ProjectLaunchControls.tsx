@@ -1,12 +1,21 @@
-// A personal project's launch buttons and the progress line of its card, from the stores.
-import type { Project } from "../../../lib/bindings";
+// A project card's launch buttons and its progress line, from the stores. Personal and team
+// projects share them; each brings its own preparation, since a team project's recovery from a
+// retired build goes through its team.
 import { useCreatorStore } from "../../../stores/creator";
 import { useEditionsStore } from "../../../stores/editions";
 import { useHoudiniStore } from "../../../stores/houdini";
 import { useProjectsStore } from "../../../stores/projects";
 import { isProjectReady } from "../project-list";
 import { LaunchButtons } from "./LaunchButtons";
-import { launchProject, prepareProject, profileProject } from "./use-launch-actions";
+import { launchProject, profileProject } from "./use-launch-actions";
+
+/** What the launch buttons need of a project, as the native side will launch it. */
+export type LaunchableProject = {
+  id: string;
+  houdiniPath?: string | null;
+  houdiniVersion?: string | null;
+  packageIds?: string[] | null;
+};
 
 export function useDevPackageNames(projectId: string): string[] {
   const all = useCreatorStore((s) => s.allDevPackages);
@@ -36,13 +45,21 @@ export function useLaunchProgressLine(projectId: string): string | undefined {
   return undefined;
 }
 
-export function ProjectLaunchControls({ project, debugBuild }: { project: Project; debugBuild: boolean }) {
+export function ProjectLaunchControls({
+  project,
+  debugBuild,
+  onPrepare,
+}: {
+  project: LaunchableProject;
+  debugBuild: boolean;
+  onPrepare: () => void;
+}) {
   const installations = useHoudiniStore((s) => s.installations);
   const preparation = useProjectsStore((s) => s.activePreparation);
   const launch = useProjectsStore((s) => s.activeLaunch);
   const edition = useEditionsStore((s) => s.editions[project.id]);
   const devNames = useDevPackageNames(project.id);
-  const devCount = devOverrideCount(project.packageIds, devNames);
+  const devCount = devOverrideCount(project.packageIds ?? [], devNames);
   return (
     <LaunchButtons
       isReady={isProjectReady(project, installations)}
@@ -52,13 +69,13 @@ export function ProjectLaunchControls({ project, debugBuild }: { project: Projec
       hasDevOverrides={devCount > 0}
       devCount={devCount}
       debugBuild={debugBuild}
-      version={project.houdiniVersion}
+      version={project.houdiniVersion ?? null}
       edition={edition ?? "auto"}
       onSetEdition={(value) => void useEditionsStore.getState().setEdition(project.id, value)}
       onLaunch={() => void launchProject(project.id, false)}
       onLaunchDev={() => void launchProject(project.id, true)}
       onLaunchProfile={(kind) => void profileProject(project.id, kind)}
-      onPrepare={() => void prepareProject(project.id)}
+      onPrepare={onPrepare}
     />
   );
 }

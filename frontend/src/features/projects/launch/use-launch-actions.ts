@@ -1,12 +1,18 @@
 // What the Projects view does with a card's launch buttons: the launch in each mode and the
 // preparation, with their notifications, or the replacement-build dialog when the project's
 // pinned build is gone.
-import { commands, type ProfilerKind } from "../../../lib/bindings";
+import { commands, type ProfilerKind, type Team, type TeamProject } from "../../../lib/bindings";
 import { reportUiError } from "../../../lib/report";
 import { useHoudiniStore } from "../../../stores/houdini";
 import { useProjectsStore } from "../../../stores/projects";
 import { showToast } from "../../../stores/toast";
-import { buildUnavailableDetails, useBuildUnavailableStore } from "./build-unavailable";
+import {
+  buildUnavailableDetails,
+  teamBuildDialog,
+  useBuildUnavailableStore,
+  type BuildUnavailableDetails,
+  type BuildUnavailableRequest,
+} from "./build-unavailable";
 
 function logAction(logPath: string | null) {
   if (!logPath) return undefined;
@@ -43,21 +49,53 @@ export async function profileProject(projectId: string, kind: Extract<ProfilerKi
   }
 }
 
-export async function prepareProject(projectId: string): Promise<void> {
+// Prepares the project, rescans the installations and says so; a pinned build SideFX dropped
+// opens the replacement dialog that `unavailable` describes, any other failure is reported.
+async function prepareWithRecovery(
+  projectId: string,
+  unavailable: (details: BuildUnavailableDetails) => BuildUnavailableRequest | undefined,
+): Promise<void> {
   try {
     await useProjectsStore.getState().prepareProject(projectId);
     await useHoudiniStore.getState().discoverInstallations(0);
     showToast("success", "Project prepared");
   } catch (error) {
-    // A pinned build SideFX dropped is fixed by choosing another of its series.
     const details = buildUnavailableDetails(error);
-    const project = useProjectsStore.getState().projects.find((p) => p.id === projectId);
-    if (details && project) {
-      useBuildUnavailableStore
-        .getState()
-        .show({ projectId, projectName: project.name, details, mode: "editable" });
+    const request = details ? unavailable(details) : undefined;
+    if (request) {
+      useBuildUnavailableStore.getState().show(request);
       return;
     }
     reportUiError("Preparation failed", error);
   }
+}
+
+export function prepareProject(projectId: string): Promise<void> {
+  return prepareWithRecovery(projectId, (details) => {
+    const project = useProjectsStore.getState().projects.find((p) => p.id === projectId);
+    return project ? { projectId, projectName: project.name, details, mode: "editable" } : undefined;
+  });
+}
+
+/**
+ * A team project of the organization `orgSlug`: its team's editors pick the replacement build,
+ * which is written to the team project; everyone else is told whom to ask.
+ */
+export function prepareTeamProject(
+  orgSlug: string,
+  project: TeamProject,
+  teams: Team[],
+  orgRole: string | null | undefined,
+): Promise<void> {
+  return prepareWithRecovery(project.id, (details) => {
+    const { mode, ownerLabel, teamSlug } = teamBuildDialog(project, teams, orgRole);
+    return {
+      projectId: project.id,
+      projectName: project.name,
+      details,
+      mode,
+      ownerLabel,
+      team: teamSlug ? { orgSlug, teamSlug } : undefined,
+    };
+  });
 }

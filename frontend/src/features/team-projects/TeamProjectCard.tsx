@@ -1,0 +1,54 @@
+// A team project's card: the project card with the launch buttons and progress line of a
+// personal one, prepared in its organization so that a retired build is replaced through its team.
+import type { ComponentProps } from "react";
+import type { Team, TeamProject, UpdateTeamProjectRequest } from "../../lib/bindings";
+import { ProjectCard } from "../projects/ProjectCard";
+import {
+  devOverrideCount,
+  ProjectLaunchControls,
+  useDevPackageNames,
+  useLaunchProgressLine,
+} from "../projects/launch/ProjectLaunchControls";
+import { prepareTeamProject } from "../projects/launch/use-launch-actions";
+import { teamLaunchTarget } from "./team-launch";
+
+type CardProps = Omit<ComponentProps<typeof ProjectCard>, "project" | "progress" | "actions" | "debugBuild">;
+
+export function TeamProjectCard({
+  project,
+  orgSlug,
+  draft,
+  teams,
+  orgRole,
+  debugBuild,
+  onToggleDebugBuild,
+  ...card
+}: CardProps & {
+  project: TeamProject;
+  orgSlug: string;
+  /** The user's unpublished draft, whether or not the card shows it. */
+  draft: UpdateTeamProjectRequest | undefined;
+  teams: Team[];
+  orgRole: string | null | undefined;
+  debugBuild: boolean;
+  onToggleDebugBuild: () => void;
+}) {
+  const target = teamLaunchTarget(project, draft);
+  const progress = useLaunchProgressLine(project.id);
+  const hasDevOverrides = devOverrideCount(target.packageIds ?? [], useDevPackageNames(project.id)) > 0;
+  return (
+    <ProjectCard
+      {...card}
+      project={project}
+      progress={progress}
+      debugBuild={hasDevOverrides ? { checked: debugBuild, onToggle: onToggleDebugBuild } : undefined}
+      actions={
+        <ProjectLaunchControls
+          project={target}
+          debugBuild={debugBuild}
+          onPrepare={() => void prepareTeamProject(orgSlug, project, teams, orgRole)}
+        />
+      }
+    />
+  );
+}
