@@ -5,6 +5,7 @@
 // session found in the Sessions tab, Python run in it and the session stopped; a package version
 // yanked upstream is fixed through "Some packages are no longer available" before the project
 // launches once more; and the card's menu puts the project's dev packages on the debug build.
+#include "fake_houdini_runs.hpp"
 #include "fakes/fake_cloud.hpp"
 #include "fakes/fake_houdini.hpp"
 #include "fakes/fake_project_service.hpp"
@@ -16,7 +17,6 @@
 #include "program_ui_fixture.hpp"
 
 #include <algorithm>
-#include <csignal>
 
 using namespace program_ui;
 
@@ -75,27 +75,6 @@ std::string type_into(webview_test::WebDriverSession& session, const std::string
 std::string tool_versions(bool yanked) {
   return R"({"versions":[)" + fakes::FakeRegistry::entry("acme/tool", "1.1.0") + "," +
          fakes::FakeRegistry::entry("acme/tool", "1.0.0", yanked ? R"("yanked":true)" : "") + "]}";
-}
-
-// The process ids of the fake Houdinis started so far (each writes a report named by it).
-std::vector<int> fake_houdini_pids(const fs::path& reports) {
-  std::vector<int> pids;
-  for (const auto& entry : fs::directory_iterator(reports)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with("report-") && name.ends_with(".json"))
-      pids.push_back(std::stoi(name.substr(7)));
-  }
-  return pids;
-}
-
-// Ends the fake Houdinis of `install` a test left running.
-void end_fake_houdinis(const fs::path& reports, const fs::path& install) {
-  for (const int pid : fake_houdini_pids(reports)) {
-    std::error_code ec;
-    const auto exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-    if (!ec && exe.string().starts_with(install.string()))
-      ::kill(pid, SIGKILL);
-  }
 }
 
 std::string type_code(webview_test::WebDriverSession& session, const std::string& code) {

@@ -1,9 +1,13 @@
 // The team side in the real program against the fake cloud service, as a signed-in user walks
-// it: switch to an organization, open its Teams tab and a team's page, add one organization
-// member and remove another, and rename the team, which saves on its own; and a team project
-// edited into an unpublished draft that outlives a restart, published, edited again and
-// discarded, until another member's change to its packages reaches its card; a package the
-// service then refuses blocks the next publish until the user drops it.
+// it: a team project on a Houdini build SideFX retired, shown read-only where the user may not
+// edit the team and given a replacement build where they may, then prepared and launched from
+// its card and followed to the Sessions tab; in an organization's Teams tab, a team's page where
+// one organization member is added and another removed and the team renamed, which saves on its
+// own; and a team project edited into an unpublished draft that outlives a restart, published,
+// edited again and discarded, until another member's change to its packages reaches its card; a
+// package the service then refuses blocks the next publish until the user drops it.
+#include "fake_houdini_runs.hpp"
+#include "fakes/fake_houdini.hpp"
 #include "fakes/fake_sidefx.hpp"
 #include "fakes/fake_team_service.hpp"
 #include "ui_steps.hpp"
@@ -70,6 +74,15 @@ std::string publish_button_of(const std::string& id) {
   return "//*[@data-project-card=" + xpath_literal(id) + "]//button[@aria-label='Publish changes']";
 }
 
+// Clicks the enabled button labelled `label` on the card of project `id`.
+std::string press_on_card(webview_test::WebDriverSession& session, const std::string& id,
+                          const std::string& label) {
+  return wait_until(session, "(() => { const b = document.querySelector('[data-project-card=" +
+                                 Json(id).dump() + "] button[aria-label=" + Json(label).dump() +
+                                 "]'); if (!b || b.disabled) return; b.click();"
+                                 " return 'clicked'; })()");
+}
+
 bool has_publish_button(webview_test::WebDriverSession& session, const std::string& id) {
   return session.run("done(!!document.querySelector('[data-project-card=" + Json(id).dump() +
                      "] button[aria-label=\"Publish changes\"]'))") == true;
@@ -86,11 +99,40 @@ void append_to_name(webview_test::WebDriverSession& session, const std::string& 
 
 } // namespace
 
-TEST_F(ProgramUi, TeamMembersAreAddedAndRemovedAndTheTeamRenamedFromItsPage) {
+TEST_F(ProgramUi, TeamProjectsArePreparedAndLaunchedFromTheirCardsAndTheTeamStaffedAndRenamed) {
   fakes::FakeCloud cloud;
   fakes::FakeTeamService service(cloud, std::string(kToken));
   seed_acme(service);
+  const Json on_retired_build{{"houdiniVersion", "20.5.300"},
+                              {"packageIds", Json::array()},
+                              {"includeDefaultPackage", false}};
+  Json crowd = on_retired_build;
+  crowd["id"] = "tp-crowd";
+  crowd["name"] = "Crowd";
+  service.add_project("acme", "fx", crowd);
+  // In a second organization the user is only a member of the team that owns the project.
+  service.add_organization(
+      {{"name", "Beta Labs"}, {"slug", "beta"}, {"isPersonal", false}, {"role", "MEMBER"}});
+  service.add_org_member("beta", {{"id", "u-me"}, {"name", "Ada"}, {"email", "ada@example.com"}},
+                         "MEMBER");
+  service.add_team("beta", "look", "Look Dev", {{"u-me", "TEAM_MEMBER"}});
+  Json shading = on_retired_build;
+  shading["id"] = "tp-shading";
+  shading["name"] = "Shading";
+  service.add_project("beta", "look", shading);
   serve_profile(cloud);
+  // SideFX no longer lists build 300; it serves the installer of 410, which installs a fake
+  // Houdini that a launch can follow.
+  fakes::FakeSideFx sidefx(cloud);
+  sidefx.list({{"20.5", {{"415", "daily"}, {"410"}}}});
+  sidefx.publish_installer("20.5", "410");
+  fakes::FakeHoudiniInstall programs(home_.path() / "installer-programs");
+  env_.set("BF_FAKE_INSTALLER_BIN", (programs.root() / "bin").string());
+  env_.set("BF_HOUDINI_INSTALL_ROOT", (home_.path() / "opt").string());
+  env_.set("BF_SIDEFX_LAUNCHER_CLI", (home_.path() / "no-launcher").string());
+  const fs::path reports = home_.path() / "reports";
+  fs::create_directories(reports);
+  env_.set("FAKE_HOUDINI_DIR", reports.string());
   env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
   sign_in(home_.path());
 
@@ -98,7 +140,65 @@ TEST_F(ProgramUi, TeamMembersAreAddedAndRemovedAndTheTeamRenamedFromItsPage) {
   ASSERT_TRUE(session);
   ASSERT_EQ(wait_until(*session, page_shows("Projects")), "shown")
       << session->run("done(document.body.innerText)").dump();
+
+  // Someone who may not edit the team is told whom to ask.
+  ASSERT_TRUE(switch_scope(*session, "Beta Labs"));
+  ASSERT_EQ(press_on_card(*session, "tp-shading", "Download and prepare"), "clicked");
+  ASSERT_EQ(wait_until(*session, page_shows("Houdini build is no longer available")), "shown");
+  EXPECT_EQ(wait_until(*session, page_shows("Shading pins Houdini 20.5.300, which SideFX no longer "
+                                            "lists. Ask Look Dev to update the project to one of "
+                                            "the builds below.")),
+            "shown");
+  // Builds to read, none to pick, and nothing to confirm.
+  EXPECT_EQ(session->run("const d = document.querySelector('[role=dialog]');"
+                         " const texts = [...d.querySelectorAll('button')].map(b =>"
+                         " b.textContent.trim()); const rows = [...d.querySelectorAll("
+                         "'[role=radio]')]; done(rows.length === 2 && rows.every(r => r.disabled)"
+                         " && texts.includes('Close') && !texts.includes('Cancel') &&"
+                         " !texts.includes('Update and retry'))"),
+            true);
+  ASSERT_TRUE(click(*session, "//*[@role='dialog']//button[normalize-space()='Close']"));
+  EXPECT_EQ(service.project("tp-shading").value()["houdiniVersion"], "20.5.300");
+
+  // The team's editor picks the replacement: written to the service, then installed.
   ASSERT_TRUE(switch_scope(*session, "Acme Studio"));
+  ASSERT_EQ(press_on_card(*session, "tp-crowd", "Download and prepare"), "clicked");
+  ASSERT_EQ(wait_until(*session, page_shows("Crowd pins Houdini 20.5.300, which SideFX no longer "
+                                            "lists. Pick a replacement to update the project and "
+                                            "retry preparation.")),
+            "shown");
+  ASSERT_TRUE(click(*session, "//*[@role='dialog']//button[normalize-space()='Update and retry']"));
+  ASSERT_EQ(wait_until(*session, page_shows("Project prepared")), "shown");
+  EXPECT_EQ(wait_until(*session, page_shows("v20.5.410")), "shown");
+  EXPECT_EQ(service.project("tp-crowd").value()["houdiniVersion"], "20.5.410");
+  EXPECT_TRUE(fs::exists(home_.path() / ".brackenfold/houdini/hfs20.5.410/bin/houdini"));
+
+  // Launched from its card, with every painted step of the counter kept.
+  session->run("window.__steps = []; new MutationObserver(() => { const e = document.querySelector("
+               "'[data-testid=launch-progress]'); if (e && !window.__steps.includes(e.title))"
+               " window.__steps.push(e.title); }).observe(document.body, {subtree: true,"
+               " childList: true, characterData: true, attributes: true}); done(true);");
+  ASSERT_EQ(press_on_card(*session, "tp-crowd", "Launch Houdini"), "clicked");
+  EXPECT_EQ(wait_until(*session, page_shows("Houdini launched")), "shown");
+  const Json steps = session->run("done(window.__steps)");
+  ASSERT_TRUE(steps.is_array() && !steps.empty()) << steps.dump();
+  for (const auto& step : steps) {
+    const std::string text = step.get<std::string>();
+    EXPECT_TRUE(text.starts_with("Crowd: ") && text.size() > 13 &&
+                text.substr(text.size() - 6, 2) == " (" && text.substr(text.size() - 3) == "/5)")
+        << text;
+  }
+  EXPECT_TRUE(eventually([&] { return fake_houdini_pids(reports).size() == 1; }));
+
+  // Its session is in the Sessions tab until the user stops it.
+  ASSERT_TRUE(click(*session, "//button[@role='tab'][normalize-space()='Sessions']"));
+  EXPECT_EQ(wait_until(*session, page_shows("Crowd") + " && " + page_shows("Running")), "shown");
+  ASSERT_TRUE(click(*session, button_named("Stop Houdini")));
+  ASSERT_TRUE(click(*session, button_named("Stop")));
+  EXPECT_EQ(wait_until(*session, page_shows("No active Houdini sessions")), "shown");
+  end_fake_houdinis(reports, fs::canonical(home_.path() / ".brackenfold/houdini"));
+
+  // The organization's team: one member in, one out, and a new name.
   ASSERT_TRUE(click(*session, "//button[@role='tab'][normalize-space()='Teams']"));
   ASSERT_TRUE(click(*session, "//*[@data-team='fx']"));
   ASSERT_EQ(
