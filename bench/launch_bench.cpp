@@ -5,7 +5,10 @@
 //      and environment, launch log and start, and the new process up to its first line;
 //   2. a dev build whose step prints 100,000 lines, each relayed to the page's "dev-build-line"
 //      event, the build buffer and the build log (goal under 1 s), beside the same step run
-//      with its output thrown away;
+//      with its output thrown away: first through the headless test host, then to a real
+//      WebKitGTK page (under xvfb-run when there is no display), timed until the page has
+//      received the build's outcome after every line, once with a listener that only counts
+//      the lines and once with an xterm terminal writing each line as the build console does;
 //   3. the environment assembly of a launch for those 20 packages (the package-declared
 //      variables left to the packages, the project variables, the identity, the hooks and the
 //      log header).
@@ -36,12 +39,20 @@
 #include "fakes/headless_app.hpp"
 #include "fakes/package_folders.hpp"
 
+#include "brotli_text.hpp"
+#include "build_relay_page.hpp"
 #include "paired_runs.hpp"
+#include "xvfb_reexec.hpp"
 
 #include "base/log/backend.hpp"
+#include "webview/acl/manifest_builder.hpp"
+#include "webview/host/gtk/gtk_host.hpp"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
+#include <array>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -142,9 +153,162 @@ void report(const char* name, const std::vector<double>& values) {
   fmt::print("  {:<38} {:8.2f} ms\n", name, bench::median(values));
 }
 
+// A dev build's lines relayed to a real web view's page, build start to the page's report.
+struct PageRelay {
+  std::vector<double> listener, console;
+  // The build itself, start to return, in the same runs.
+  std::vector<double> listener_build, console_build;
+  std::uint64_t lines_seen = 0;
+  std::uint64_t lines_sent = 0;
+};
+
+// A page's files, compressed as the asset tool stores them; they live as long as the table.
+class PageAssets {
+public:
+  void add(std::string key, std::string plain) {
+    compressed_.push_back(std::make_unique<std::string>(bench::brotli_compress(plain)));
+    keys_.push_back(std::make_unique<std::string>(std::move(key)));
+    const std::string& data = *compressed_.back();
+    files_.push_back({*keys_.back(),
+                      {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()},
+                      plain.size()});
+  }
+  webview::EmbeddedAssetTable table() const { return {files_, {}, {}}; }
+
+private:
+  std::vector<std::unique_ptr<std::string>> compressed_;
+  std::vector<std::unique_ptr<std::string>> keys_;
+  std::vector<webview::EmbeddedFile> files_;
+};
+
+std::shared_ptr<const webview::acl::CommandAuthority> page_listen_authority() {
+  using namespace webview::acl;
+  ManifestMap manifests;
+  constexpr std::array<std::string_view, 2> commands{"listen", "unlisten"};
+  constexpr std::array<std::string_view, 2> defaults{"allow-listen", "allow-unlisten"};
+  manifests["core:event"] = standard_module(commands, defaults);
+  GrantRule rule;
+  rule.granted_modules = {"core:event"};
+  rule.windows = {"main"};
+  return std::make_shared<CommandAuthority>(std::move(manifests), *resolve_grants(manifests, rule));
+}
+
+// Runs the page of build_relay_page.hpp in a GTK window: it asks for `builds` builds per way
+// of listening. Fails when GTK cannot start or a build fails.
+std::expected<PageRelay, std::string> relay_to_page(const std::string& project_id, int builds) {
+  PageAssets assets;
+  assets.add("/index.html", std::string(bench::kRelayPage));
+  assets.add("/relay.js", std::string(bench::kRelayScript));
+  // The build console's terminal, from the front-end's packages; without them the page only
+  // counts.
+  const fs::path xterm = fs::path(BF_BENCH_SOURCE_DIR) / "../frontend/node_modules/@xterm/xterm";
+  assets.add("/xterm.js", read_file(xterm / "lib/xterm.js"));
+  assets.add("/xterm.css", read_file(xterm / "css/xterm.css"));
+  const webview::EmbeddedAssetTable table = assets.table();
+
+  auto host = webview::make_gtk_host();
+  if (!host)
+    return std::unexpected("cannot start the GTK host: " + host.error().message());
+
+  PageRelay relay;
+  std::mutex mutex;
+  std::condition_variable reported;
+  std::optional<std::uint64_t> page_lines;
+  std::string failure;
+  std::thread measuring;
+  std::optional<webview::AppHandle> handle;
+
+  webview::Builder builder;
+  builder.manage_shared(std::make_shared<DevBuildBuffer>());
+  builder.invoke_handler([&](const webview::AppHandle& app, webview::Invocation inv) {
+    if (inv.command == "relayed") {
+      const auto args = nlohmann::json::parse(inv.args_json);
+      {
+        std::lock_guard lock(mutex);
+        page_lines = args.at("lines").get<std::uint64_t>();
+      }
+      reported.notify_one();
+      inv.reply.resolve("null");
+    } else if (inv.command == "measure") {
+      const bool console = nlohmann::json::parse(inv.args_json).at("mode") == "console";
+      // The builds run beside the loop, as a command's do, and wait for the page's reports.
+      // The page asks again only once the last measure has answered.
+      if (measuring.joinable())
+        measuring.join();
+      measuring = std::thread([&, console, reply = inv.reply] {
+        const DevBuildReporter reporter = dev_build_reporter(&*handle);
+        for (int run = 0; run <= builds && failure.empty(); ++run) {
+          {
+            std::lock_guard lock(mutex);
+            page_lines.reset();
+          }
+          const auto start = Clock::now();
+          auto outcome = build_dev_packages(reporter, project_id, "release");
+          const auto returned = Clock::now();
+          if (!outcome || !outcome->success) {
+            failure = "dev build failed";
+            break;
+          }
+          std::unique_lock lock(mutex);
+          if (!reported.wait_for(lock, std::chrono::seconds(60),
+                                 [&] { return page_lines.has_value(); })) {
+            failure = "the page never reported the build's outcome";
+            break;
+          }
+          const auto seen = Clock::now();
+          const auto kept = handle->state<DevBuildBuffer>().snapshot();
+          relay.lines_sent = kept.lines.size() + kept.dropped_lines;
+          relay.lines_seen = *page_lines;
+          if (run == 0)
+            continue; // the first build warms the page's code paths
+          (console ? relay.console : relay.listener).push_back(ms(seen - start));
+          (console ? relay.console_build : relay.listener_build).push_back(ms(returned - start));
+        }
+        reply.resolve("null");
+      });
+    } else if (inv.command == "finished") {
+      inv.reply.resolve("null");
+      app.exit(0);
+    } else {
+      inv.reply.reject_text("unknown command");
+    }
+  });
+
+  webview::Context context;
+  webview::WindowConfig main;
+  main.label = "main";
+  main.title = "build relay";
+  main.width = 820;
+  main.height = 520;
+  context.config.windows.push_back(main);
+  context.config.security.csp = "default-src 'self'; style-src 'self' 'unsafe-inline'";
+  context.assets = std::make_shared<webview::EmbeddedAssets>(table);
+  context.authority = page_listen_authority();
+  auto app = builder.build(std::move(context), std::move(*host));
+  if (!app)
+    return std::unexpected(std::string("cannot build the application"));
+  handle = app->handle();
+  handle->run_on_main_thread(
+      [&] { mount_event_registry(*handle, bindings::build_bindings().event_payloads()); });
+  std::thread watchdog([] {
+    std::this_thread::sleep_for(std::chrono::minutes(10));
+    fmt::print(stderr, "the page relay did not finish in 10 minutes\n");
+    std::_Exit(2);
+  });
+  watchdog.detach();
+  app->run();
+  if (measuring.joinable())
+    measuring.join();
+  if (!failure.empty())
+    return std::unexpected(failure);
+  return relay;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+  // The page figures need a display; without xvfb-run the headless ones still follow.
+  (void)bench::ensure_display(argc, argv);
   const fs::path data = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/bf-launch-bench");
   fs::remove_all(data);
   const fs::path home = data / "home";
@@ -296,6 +460,22 @@ int main(int argc, char** argv) {
   report("the same build, no page listening", unseen);
   report("the step alone, output discarded", bare);
   fmt::print("  lines kept {} (dropped {})\n", kept.lines.size(), kept.dropped_lines);
+  if (bench::has_display()) {
+    auto page = relay_to_page("tooling", kBuilds);
+    if (!page) {
+      fmt::print(stderr, "relay to a real page: {}\n", page.error());
+      return 1;
+    }
+    fmt::print("the same build relayed to a WebKitGTK page, to the page's report, median of {}:\n",
+               kBuilds);
+    report("page listening, counting lines (goal < 1 s)", page->listener);
+    report("(the build itself returned)", page->listener_build);
+    if (!page->console.empty()) {
+      report("page writing each line to a terminal", page->console);
+      report("(the build itself returned)", page->console_build);
+    }
+    fmt::print("  lines the page received {} of {}\n", page->lines_seen, page->lines_sent);
+  }
 
   // 3. The environment of a launch for the 20 packages.
   auto project_dir = commands::project::setup_project_directory(project, false);

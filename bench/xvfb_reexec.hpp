@@ -7,10 +7,15 @@
 
 namespace bench {
 
+inline bool has_display() {
+  const char* display = std::getenv("DISPLAY");
+  return display != nullptr && *display != '\0';
+}
+
 // Returns when a display is there; otherwise replaces the process with xvfb-run running the same
 // command line, and returns false only when that cannot start.
 inline bool ensure_display(int argc, char** argv) {
-  if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display != '\0')
+  if (has_display())
     return true;
   std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a")};
   for (int i = 0; i < argc; ++i)
