@@ -44,7 +44,7 @@ TEST(EmbeddedAssets, GetGivesPlainBytesOnlyForExactKeys) {
 TEST(EmbeddedAssets, ListGivesCompressedBytesOnePerFile) {
   const EmbeddedAssets assets(webview_test::kTestAssets);
   const auto files = assets.list();
-  ASSERT_EQ(files.size(), 8u);
+  ASSERT_EQ(files.size(), 10u);
   for (const auto& [key, compressed] : files) {
     const auto plain = read_source(std::string(key));
     EXPECT_NE(std::string(compressed.begin(), compressed.end()), plain) << key;
@@ -58,6 +58,7 @@ TEST(EmbeddedAssets, ListGivesCompressedBytesOnePerFile) {
 TEST(EmbeddedAssets, ScriptHashesFollowTheJavaScriptFilesByKey) {
   const EmbeddedAssets assets(webview_test::kTestAssets);
   const std::vector<std::string> global{sha256_source(read_source("/assets/app.js")),
+                                        sha256_source(read_source("/assets/burst.js")),
                                         sha256_source(read_source("/assets/shown.js")),
                                         sha256_source(read_source("/assets/util.js"))};
   auto as_strings = [](const std::vector<std::string_view>& v) {

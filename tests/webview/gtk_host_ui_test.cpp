@@ -279,6 +279,89 @@ TEST_F(GtkHostUi, HiddenWindowsStillLoadWhenTheVisiblePageNeverReports) {
   EXPECT_TRUE(loaded) << "the hidden page never loaded";
 }
 
+// Events emitted faster than the page takes them travel in batches: each still reaches the
+// page's listener once, whole and in order, with texts that look like the batch's own framing,
+// characters outside the Basic Multilingual Plane and one long line; a listener that ended its
+// subscription gets none.
+TEST_F(GtkHostUi, ABurstOfEventsReachesThePageWholeAndInOrder) {
+  auto host = webview::make_gtk_host({});
+  ASSERT_TRUE(host.has_value()) << host.error().message();
+  auto context = webview_test::test_context();
+  context.config.windows.resize(1);
+  context.config.windows[0].url = "burst.html";
+
+  const std::vector<std::string> samples{"",
+                                         "12:34",
+                                         ":",
+                                         "7:abcdefg",
+                                         "caf\u00e9 \u65e5\u672c",
+                                         "\U0001D11E clef \U0001F600",
+                                         "quote \" and \\ backslash",
+                                         std::string("nul \0 inside", 12)};
+  constexpr int kEvents = 3000;
+  nlohmann::json expected = nlohmann::json::array();
+  for (int i = 0; i < kEvents; ++i) {
+    const std::string text =
+        i == kEvents / 2 ? std::string(70'000, 'x') : samples[i % samples.size()];
+    expected.push_back({{"i", i}, {"text", text}});
+  }
+
+  std::optional<webview::AppHandle> handle;
+  std::mutex mutex;
+  std::optional<nlohmann::json> burst;
+  std::thread emitter;
+  webview::Builder builder;
+  builder.invoke_handler([&](const webview::AppHandle&, webview::Invocation inv) {
+    if (inv.command == "echo") {
+      inv.reply.resolve(inv.args_json);
+    } else if (inv.command == "listening") {
+      inv.reply.resolve("null");
+      emitter = std::thread([&] {
+        for (int i = 0; i < kEvents; ++i) {
+          EXPECT_TRUE(handle->emit("line", expected[i].dump()));
+          if (i % 500 == 0)
+            EXPECT_TRUE(handle->emit("gone", "null"));
+        }
+        EXPECT_TRUE(handle->emit("end", "null"));
+      });
+    } else if (inv.command == "burst") {
+      inv.reply.resolve("null");
+      std::lock_guard lock(mutex);
+      burst = nlohmann::json::parse(inv.args_json);
+      handle->exit(0);
+    } else {
+      inv.reply.reject_text(webview::unknown_command_message(inv.command));
+    }
+  });
+  auto app = builder.build(std::move(context), std::move(*host));
+  ASSERT_TRUE(app.has_value());
+  handle = app->handle();
+  std::thread watchdog([&] {
+    for (int waited = 0; waited < 600; ++waited) {
+      {
+        std::lock_guard lock(mutex);
+        if (burst)
+          return;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    handle->exit(1);
+  });
+  const int code = app->run();
+  watchdog.join();
+  if (emitter.joinable())
+    emitter.join();
+
+  ASSERT_EQ(code, 0) << "the page did not report the burst in time";
+  ASSERT_TRUE(burst.has_value());
+  EXPECT_EQ(burst->at("gone"), 0);
+  EXPECT_EQ(burst->at("echoed"), nlohmann::json({{"after", kEvents}}));
+  const auto& lines = burst->at("lines");
+  ASSERT_EQ(lines.size(), expected.size());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    ASSERT_EQ(lines[i], expected[i]) << "event " << i;
+}
+
 namespace {
 
 std::vector<GtkWidget*> children_of(GtkWidget* container) {

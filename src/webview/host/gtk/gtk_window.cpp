@@ -2,6 +2,7 @@
 
 #include "base/log/log.hpp"
 #include "webview/bridge/bridge_script.hpp"
+#include "webview/bridge/page_batch.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -10,14 +11,6 @@
 
 namespace webview {
 namespace {
-
-constexpr const char* kDeliverBody = R"JS(
-const bridge = window.__BF_BRIDGE__;
-if (bridge) {
-  for (let i = 0; i < n; i++) {
-    try { bridge.receive(m[i]); } catch (e) { console.error(e); }
-  }
-})JS";
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self) {
   return static_cast<GtkHostWindow*>(self)->close_requested() ? TRUE : FALSE;
@@ -297,22 +290,12 @@ void GtkHostWindow::load_pending() {
 void GtkHostWindow::deliver(const std::vector<std::string>& messages) {
   if (!alive_)
     return;
-  // Arguments may only be numbers, strings and dictionaries: the batch travels as a dictionary
-  // keyed by position.
-  GVariantBuilder batch;
-  g_variant_builder_init(&batch, G_VARIANT_TYPE("a{sv}"));
-  for (std::size_t i = 0; i < messages.size(); ++i) {
-    // GVariant strings must be UTF-8; a page never receives anything else.
-    gchar* text = g_utf8_make_valid(messages[i].c_str(), static_cast<gssize>(messages[i].size()));
-    const std::string key = std::to_string(i);
-    g_variant_builder_add(&batch, "{sv}", key.c_str(), g_variant_new_take_string(text));
-  }
+  // Arguments may only be numbers, strings and dictionaries: the batch goes as one string.
+  const std::string batch = frame_page_batch(messages);
   GVariantBuilder args;
   g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&args, "{sv}", "m", g_variant_builder_end(&batch));
-  g_variant_builder_add(&args, "{sv}", "n",
-                        g_variant_new_double(static_cast<double>(messages.size())));
-  webkit_web_view_call_async_javascript_function(view_, kDeliverBody, -1,
+  g_variant_builder_add(&args, "{sv}", "m", g_variant_new_string(batch.c_str()));
+  webkit_web_view_call_async_javascript_function(view_, kPageBatchReceiver, -1,
                                                  g_variant_builder_end(&args), nullptr, nullptr,
                                                  nullptr, nullptr, nullptr);
 }
