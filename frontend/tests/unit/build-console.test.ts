@@ -1,6 +1,14 @@
 // The logs window's dev-build console: the sequence gate, replay and the lines it writes.
 import { describe, expect, test } from "vitest";
-import { BuildConsole, SeqGate, errorLine, infoLine, snapshotShowsRunningBuild, type BuildStatus } from "../../src/features/logs/build-console";
+import {
+  BuildConsole,
+  FrameBatchedSink,
+  SeqGate,
+  errorLine,
+  infoLine,
+  snapshotShowsRunningBuild,
+  type BuildStatus,
+} from "../../src/features/logs/build-console";
 import { isNearBottom, parentFolder } from "../../src/features/logs/report-folder";
 
 function makeConsole() {
@@ -91,6 +99,78 @@ describe("console", () => {
     expect(snapshotShowsRunningBuild({ start, lines: [], outcome: null, launchError: null, droppedLines: 0 })).toBe(true);
     expect(snapshotShowsRunningBuild({ start, lines: [], outcome: outcome(3, true), launchError: null, droppedLines: 0 })).toBe(false);
     expect(snapshotShowsRunningBuild({ start: null, lines: [], outcome: null, launchError: null, droppedLines: 0 })).toBe(false);
+  });
+});
+
+describe("lines batched per frame", () => {
+  function makeSink(keep = 100) {
+    const calls: string[] = [];
+    const frames: (() => void)[] = [];
+    const sink = new FrameBatchedSink(
+      { clear: () => void calls.push("clear"), write: (data) => void calls.push(data) },
+      () => keep,
+      (run) => void frames.push(run),
+    );
+    const nextFrame = () => frames.splice(0).forEach((run) => run());
+    return { sink, calls, frames, nextFrame };
+  }
+
+  test("the lines of one frame go out in one write, in order, each ended by CR LF", () => {
+    const { sink, calls, frames, nextFrame } = makeSink();
+    sink.writeln("one");
+    sink.writeln("");
+    sink.writeln(errorLine("three"));
+    expect(calls).toEqual([]);
+    expect(frames).toHaveLength(1);
+    nextFrame();
+    sink.writeln("four");
+    nextFrame();
+    nextFrame();
+    expect(calls).toEqual([`one\r\n\r\n${errorLine("three")}\r\n`, "four\r\n"]);
+  });
+
+  test("a clear comes after the lines written before it", () => {
+    const { sink, calls, nextFrame } = makeSink();
+    sink.writeln("old build");
+    sink.clear();
+    sink.writeln("new build");
+    nextFrame();
+    expect(calls).toEqual(["old build\r\n", "clear", "new build\r\n"]);
+  });
+
+  test("a frame that never comes keeps only the newest lines the terminal could show", () => {
+    const { sink, calls, nextFrame } = makeSink(3);
+    for (let i = 1; i <= 20; i++) sink.writeln(String(i));
+    nextFrame();
+    expect(calls).toEqual(["18\r\n19\r\n20\r\n"]);
+  });
+
+  test("nothing is written once the terminal is gone", () => {
+    const { sink, calls, nextFrame } = makeSink();
+    sink.writeln("late");
+    sink.dispose();
+    nextFrame();
+    sink.writeln("later");
+    sink.clear();
+    expect(calls).toEqual([]);
+  });
+
+  test("a whole build through the console reaches the terminal once per frame", () => {
+    const { sink, calls, nextFrame } = makeSink();
+    const buildConsole = new BuildConsole(sink);
+    buildConsole.deliver({ kind: "start", payload: start });
+    for (let seq = 2; seq < 52; seq++) buildConsole.deliver({ kind: "line", payload: line(seq, `l${seq}`) });
+    buildConsole.deliver({ kind: "outcome", payload: outcome(52, true) });
+    nextFrame();
+    expect(calls).toHaveLength(2);
+    expect(calls[0]).toBe("clear");
+    expect(calls[1].split("\r\n")).toEqual([
+      infoLine("Building 2 dev package(s) — profile: debug"),
+      ...Array.from({ length: 50 }, (_, i) => `l${i + 2}`),
+      "",
+      infoLine("Build succeeded (2 package(s))."),
+      "",
+    ]);
   });
 });
 

@@ -4,10 +4,18 @@ import { FitAddon } from "@xterm/addon-fit";
 import { Terminal } from "@xterm/xterm";
 import "@xterm/xterm/css/xterm.css";
 import { useEffect, useRef, useState } from "react";
-import { BuildConsole, snapshotShowsRunningBuild, type BuildDelivery, type BuildStatus } from "./build-console";
+import {
+  BuildConsole,
+  FrameBatchedSink,
+  snapshotShowsRunningBuild,
+  type BuildDelivery,
+  type BuildStatus,
+} from "./build-console";
 import { commands, events, type UnlistenFn } from "../../lib/bindings";
 import { isNativeHost } from "../../lib/native/host";
 import { cn } from "../../components/ui/cn";
+
+const SCROLLBACK = 10000;
 
 export function BuildStatusBadge({ status }: { status: BuildStatus }) {
   const pill = "inline-flex items-center gap-1.5 rounded-full px-2 py-0.5 text-[11px] font-medium";
@@ -45,7 +53,7 @@ export function DevBuildConsole({ onBuildRunning }: { onBuildRunning: () => void
       convertEol: true,
       fontSize: 12,
       fontFamily: 'ui-monospace, SFMono-Regular, Menlo, Consolas, "Liberation Mono", monospace',
-      scrollback: 10000,
+      scrollback: SCROLLBACK,
       theme: { background: "#0b0f0d", foreground: "#d6e2dc" },
     });
     const fit = new FitAddon();
@@ -60,10 +68,8 @@ export function DevBuildConsole({ onBuildRunning }: { onBuildRunning: () => void
     const observer = new ResizeObserver(refit);
     observer.observe(container);
 
-    const buildConsole = new BuildConsole(
-      { clear: () => terminal.clear(), writeln: (text) => terminal.writeln(text) },
-      setStatus,
-    );
+    const sink = new FrameBatchedSink(terminal, () => SCROLLBACK + terminal.rows);
+    const buildConsole = new BuildConsole(sink, setStatus);
     let alive = true;
     const unlisteners: UnlistenFn[] = [];
 
@@ -79,6 +85,7 @@ export function DevBuildConsole({ onBuildRunning }: { onBuildRunning: () => void
       } finally {
         if (alive) {
           buildConsole.endReplay();
+          sink.flush();
           terminal.refresh(0, terminal.rows - 1);
         }
       }
@@ -115,6 +122,7 @@ export function DevBuildConsole({ onBuildRunning }: { onBuildRunning: () => void
       document.removeEventListener("visibilitychange", onAttention);
       unlisteners.forEach((u) => u().catch(() => undefined));
       observer.disconnect();
+      sink.dispose();
       terminal.dispose();
     };
   }, []);

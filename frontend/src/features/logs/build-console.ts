@@ -32,6 +32,62 @@ export type BuildStatus =
 /** What the console writes to: the terminal, with line feeds as CR LF. */
 export type ConsoleSink = { clear(): void; writeln(text: string): void };
 
+/** The part of the terminal the batched sink writes to. */
+export type TerminalWriter = { clear(): void; write(data: string): void };
+
+/**
+ * A sink that gathers lines until the next frame and writes them to the terminal in one call:
+ * a build can print far more lines a second than one write each lets the terminal take in.
+ * Of the lines waiting, only the newest `keep()` are written; the older ones would have
+ * scrolled out of the terminal by then anyway, so it ends up showing the same.
+ */
+export class FrameBatchedSink implements ConsoleSink {
+  private pending: string[] = [];
+  private scheduled = false;
+  private disposed = false;
+
+  constructor(
+    private readonly terminal: TerminalWriter,
+    private readonly keep: () => number,
+    private readonly nextFrame: (run: () => void) => void = (run) => void requestAnimationFrame(run),
+  ) {}
+
+  writeln(text: string) {
+    if (this.disposed) return;
+    this.pending.push(text);
+    const keep = Math.max(1, this.keep());
+    // Trimmed now and then rather than on every line, so a long build stays linear.
+    if (this.pending.length > 2 * keep) this.pending = this.pending.slice(-keep);
+    if (this.scheduled) return;
+    this.scheduled = true;
+    this.nextFrame(() => {
+      this.scheduled = false;
+      this.flush();
+    });
+  }
+
+  /** Clears after the lines written before it, as the terminal would have shown them. */
+  clear() {
+    if (this.disposed) return;
+    this.flush();
+    this.terminal.clear();
+  }
+
+  /** Writes the waiting lines now. */
+  flush() {
+    if (this.disposed || this.pending.length === 0) return;
+    const lines = this.pending.slice(-Math.max(1, this.keep()));
+    this.pending = [];
+    this.terminal.write(lines.join("\r\n") + "\r\n");
+  }
+
+  /** The terminal is gone: nothing more is written. */
+  dispose() {
+    this.disposed = true;
+    this.pending = [];
+  }
+}
+
 export type BuildDelivery =
   | { kind: "start"; payload: DevBuildStart }
   | { kind: "line"; payload: DevBuildLine }
