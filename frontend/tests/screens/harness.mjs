@@ -42,9 +42,10 @@ export function launchBrowser() {
 
 const bridgeScript = join(here, "fake-bridge.js");
 
-/** Opens the page as a window with the given label and scripted command answers. */
-export async function openPage(browser, origin, config) {
-  const context = await browser.newContext({ viewport: { width: 1100, height: 720 } });
+/** Opens the page as a window with the given label and scripted command answers; `viewport`
+ * (default 1100×720) sizes the window. */
+export async function openPage(browser, origin, config, viewport = { width: 1100, height: 720 }) {
+  const context = await browser.newContext({ viewport });
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (error) => errors.push(error));

@@ -140,3 +140,33 @@ test("the Installed tab shows usage and cleans up only what nothing uses", async
   assert.deepEqual(errors, []);
   await close();
 });
+
+test("the Installed tab scrolls to its end and fits the main window's smallest size", async () => {
+  const many = Array.from({ length: 14 }, (_, i) =>
+    install(`20.0.${100 + i}`, `/home/ada/.brackenfold/houdini/a-rather-long-folder-name/hfs20.0.${100 + i}`, true),
+  );
+  const { page, errors, close } = await openPage(
+    browser,
+    origin,
+    { responses: { ...responses, discover_houdini_installations: { ok: many } } },
+    { width: 500, height: 550 },
+  );
+  await page.getByRole("tab", { name: "Installed" }).click();
+  await page.getByTestId("installation-20.0.113").waitFor();
+  // As a user scrolls: the wheel over the list reaches the packages section below the rows.
+  const end = page.getByTestId("package-acme/old");
+  assert.ok((await end.boundingBox()).y > 550);
+  await page.mouse.move(250, 300);
+  await page.mouse.wheel(0, 5000);
+  await page.waitForFunction(() => {
+    const row = document.querySelector('[data-testid="package-acme/old"]');
+    return row && row.getBoundingClientRect().bottom <= window.innerHeight;
+  });
+  // Nothing is wider than the panel: long paths are cut, not pushed past the window's edge.
+  const panel = page.getByRole("tabpanel");
+  const widths = await panel.evaluate((p) => [p.scrollWidth, p.clientWidth, p.querySelector("[data-testid]").getBoundingClientRect().right]);
+  assert.ok(widths[0] <= widths[1] && widths[2] <= 500, `panel widths ${widths}`);
+  await screenshot(page, "installed-narrow");
+  assert.deepEqual(errors, []);
+  await close();
+});

@@ -278,6 +278,29 @@ describe("sessions tab", () => {
     await close();
   });
 
+  test("a long list scrolls to its last session in the smallest main window", async () => {
+    const one = sessionsNow()[0];
+    const many = Array.from({ length: 12 }, (_, i) => ({ ...one, sessionId: `s${i}`, pid: 100 + i, projectName: `Shot ${i}` }));
+    const { page, errors, close } = await openPage(
+      browser,
+      origin,
+      { responses: { ...signedIn, sessions_list: { ok: many } } },
+      { width: 500, height: 550 },
+    );
+    await page.getByRole("tab", { name: "Sessions" }).click();
+    await page.getByText("12 sessions").waitFor();
+    const last = page.locator('li[data-session-id="s11"]');
+    assert.ok((await last.boundingBox()).y > 550);
+    await page.mouse.move(250, 300);
+    await page.mouse.wheel(0, 5000);
+    await page.waitForFunction(() => {
+      const row = document.querySelector('li[data-session-id="s11"]');
+      return row && row.getBoundingClientRect().bottom <= window.innerHeight;
+    });
+    assert.deepEqual(errors, []);
+    await close();
+  });
+
   test("with no session it says how to start one", async () => {
     const { page, errors, close } = await openPage(browser, origin, {
       responses: { ...signedIn, sessions_list: { ok: [] } },

@@ -9,6 +9,7 @@ import { Button } from "../../components/ui/button";
 import { cn } from "../../components/ui/cn";
 import { EmptyState } from "../../components/ui/empty-state";
 import { Input } from "../../components/ui/input";
+import { ScrollBody } from "../../components/ui/scroll-page";
 import { Skeleton } from "../../components/ui/skeleton";
 import type { HoudiniInstallation, ZelPackage } from "../../lib/bindings";
 import { useHoudiniStore } from "../../stores/houdini";
@@ -336,116 +337,118 @@ export function InstalledView() {
   const toggleSection = (s: Section) => setCollapsed((c) => toggle(c as Set<string>, s) as Set<Section>);
 
   return (
-    <div className="mx-auto max-w-5xl space-y-6 p-6">
-      <div className="flex items-center gap-2">
-        <Input
-          placeholder="Filter installations and packages..."
-          value={filter}
-          onChange={(e) => setFilter(e.target.value)}
-          className="max-w-md"
-        />
-        {hasCandidates && (
-          <Button variant="outline" className="border-destructive text-destructive" onClick={() => setCleanupOpen(true)}>
-            Clean up
-          </Button>
-        )}
+    <ScrollBody>
+      <div className="mx-auto w-full max-w-5xl space-y-6 p-6">
+        <div className="flex items-center gap-2">
+          <Input
+            placeholder="Filter installations and packages..."
+            value={filter}
+            onChange={(e) => setFilter(e.target.value)}
+            className="max-w-md"
+          />
+          {hasCandidates && (
+            <Button variant="outline" className="border-destructive text-destructive" onClick={() => setCleanupOpen(true)}>
+              Clean up
+            </Button>
+          )}
+        </div>
+
+        <section className="space-y-3">
+          <SectionHeader
+            title="Houdini Installations"
+            count={installations.length}
+            open={sectionOpen("houdini")}
+            onToggle={() => toggleSection("houdini")}
+          >
+            <SortSelect
+              label="Sort installations"
+              value={installSort}
+              options={[
+                ["version", "Sort by version"],
+                ["usage", "Sort by usage"],
+              ]}
+              onChange={setInstallSort}
+            />
+          </SectionHeader>
+          {sectionOpen("houdini") &&
+            (isLoading && installations.length === 0 ? (
+              <div className="space-y-2">
+                <Skeleton className="h-14" />
+                <Skeleton className="h-14" />
+                <Skeleton className="h-14" />
+              </div>
+            ) : installGroups.length > 0 ? (
+              <div className="space-y-2">
+                {installGroups.map((g) => (
+                  <InstallationGroupRow
+                    key={g.version}
+                    {...g}
+                    expanded={expanded.has(`install-${g.version}`)}
+                    onToggle={() => setExpanded((e) => toggle(e, `install-${g.version}`))}
+                  />
+                ))}
+              </div>
+            ) : installations.length > 0 ? (
+              <p className="text-sm text-muted-foreground">No matching installations</p>
+            ) : (
+              <EmptyState
+                icon={<HardDrive className="size-7 text-muted-foreground" aria-hidden="true" />}
+                title="No Houdini installations found"
+                description="Install a Houdini version from Settings, or launch a project to auto-install."
+              />
+            ))}
+        </section>
+
+        <section className="space-y-3">
+          <SectionHeader
+            title="ZEL Packages"
+            count={packages.length}
+            open={sectionOpen("packages")}
+            onToggle={() => toggleSection("packages")}
+          >
+            <SortSelect
+              label="Sort packages"
+              value={packageSort}
+              options={[
+                ["name", "Sort by name"],
+                ["version", "Sort by version"],
+                ["usage", "Sort by usage"],
+              ]}
+              onChange={setPackageSort}
+            />
+          </SectionHeader>
+          {sectionOpen("packages") &&
+            (packagesLoading && packages.length === 0 ? (
+              <div className="space-y-2">
+                <Skeleton className="h-14" />
+                <Skeleton className="h-14" />
+                <Skeleton className="h-14" />
+              </div>
+            ) : pkgGroups.length > 0 ? (
+              <div className="space-y-2">
+                {pkgGroups.map((g) => (
+                  <PackageGroupRow
+                    key={g.name}
+                    {...g}
+                    referencing={referencing}
+                    expanded={expanded.has(`pkg-${g.name}`)}
+                    onToggle={() => setExpanded((e) => toggle(e, `pkg-${g.name}`))}
+                  />
+                ))}
+              </div>
+            ) : packages.length > 0 ? (
+              <p className="text-sm text-muted-foreground">No matching packages</p>
+            ) : (
+              <EmptyState
+                icon={<Package className="size-7 text-muted-foreground" aria-hidden="true" />}
+                title="No ZEL packages installed"
+                description="Packages are installed when you launch a project with package dependencies."
+              />
+            ))}
+        </section>
+
+        <CleanupDialog open={cleanupOpen} onOpenChange={setCleanupOpen} candidates={candidates} />
       </div>
-
-      <section className="space-y-3">
-        <SectionHeader
-          title="Houdini Installations"
-          count={installations.length}
-          open={sectionOpen("houdini")}
-          onToggle={() => toggleSection("houdini")}
-        >
-          <SortSelect
-            label="Sort installations"
-            value={installSort}
-            options={[
-              ["version", "Sort by version"],
-              ["usage", "Sort by usage"],
-            ]}
-            onChange={setInstallSort}
-          />
-        </SectionHeader>
-        {sectionOpen("houdini") &&
-          (isLoading && installations.length === 0 ? (
-            <div className="space-y-2">
-              <Skeleton className="h-14" />
-              <Skeleton className="h-14" />
-              <Skeleton className="h-14" />
-            </div>
-          ) : installGroups.length > 0 ? (
-            <div className="space-y-2">
-              {installGroups.map((g) => (
-                <InstallationGroupRow
-                  key={g.version}
-                  {...g}
-                  expanded={expanded.has(`install-${g.version}`)}
-                  onToggle={() => setExpanded((e) => toggle(e, `install-${g.version}`))}
-                />
-              ))}
-            </div>
-          ) : installations.length > 0 ? (
-            <p className="text-sm text-muted-foreground">No matching installations</p>
-          ) : (
-            <EmptyState
-              icon={<HardDrive className="size-7 text-muted-foreground" aria-hidden="true" />}
-              title="No Houdini installations found"
-              description="Install a Houdini version from Settings, or launch a project to auto-install."
-            />
-          ))}
-      </section>
-
-      <section className="space-y-3">
-        <SectionHeader
-          title="ZEL Packages"
-          count={packages.length}
-          open={sectionOpen("packages")}
-          onToggle={() => toggleSection("packages")}
-        >
-          <SortSelect
-            label="Sort packages"
-            value={packageSort}
-            options={[
-              ["name", "Sort by name"],
-              ["version", "Sort by version"],
-              ["usage", "Sort by usage"],
-            ]}
-            onChange={setPackageSort}
-          />
-        </SectionHeader>
-        {sectionOpen("packages") &&
-          (packagesLoading && packages.length === 0 ? (
-            <div className="space-y-2">
-              <Skeleton className="h-14" />
-              <Skeleton className="h-14" />
-              <Skeleton className="h-14" />
-            </div>
-          ) : pkgGroups.length > 0 ? (
-            <div className="space-y-2">
-              {pkgGroups.map((g) => (
-                <PackageGroupRow
-                  key={g.name}
-                  {...g}
-                  referencing={referencing}
-                  expanded={expanded.has(`pkg-${g.name}`)}
-                  onToggle={() => setExpanded((e) => toggle(e, `pkg-${g.name}`))}
-                />
-              ))}
-            </div>
-          ) : packages.length > 0 ? (
-            <p className="text-sm text-muted-foreground">No matching packages</p>
-          ) : (
-            <EmptyState
-              icon={<Package className="size-7 text-muted-foreground" aria-hidden="true" />}
-              title="No ZEL packages installed"
-              description="Packages are installed when you launch a project with package dependencies."
-            />
-          ))}
-      </section>
-
-      <CleanupDialog open={cleanupOpen} onOpenChange={setCleanupOpen} candidates={candidates} />
-    </div>
+    </ScrollBody>
   );
 }

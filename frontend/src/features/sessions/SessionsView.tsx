@@ -4,6 +4,7 @@ import { useEffect } from "react";
 import { Button } from "../../components/ui/button";
 import { cn } from "../../components/ui/cn";
 import { EmptyState } from "../../components/ui/empty-state";
+import { ScrollBody } from "../../components/ui/scroll-page";
 import { useSessionsStore } from "../../stores/sessions";
 import { SessionRow } from "./SessionRow";
 
@@ -30,34 +31,36 @@ export function SessionsView() {
   }, []);
 
   return (
-    <div className="mx-auto flex max-w-4xl flex-col gap-4 p-6">
-      <div className="flex items-center justify-between">
-        <p className="text-sm text-muted-foreground">
-          {sessions.length} {sessions.length === 1 ? "session" : "sessions"}
-        </p>
-        <Button
-          variant="outline"
-          size="sm"
-          disabled={isLoading}
-          onClick={() => void useSessionsStore.getState().refresh()}
-        >
-          <RefreshCw className={cn(isLoading && "animate-spin")} />
-          Refresh
-        </Button>
+    <ScrollBody>
+      <div className="mx-auto flex w-full max-w-4xl flex-col gap-4 p-6">
+        <div className="flex items-center justify-between">
+          <p className="text-sm text-muted-foreground">
+            {sessions.length} {sessions.length === 1 ? "session" : "sessions"}
+          </p>
+          <Button
+            variant="outline"
+            size="sm"
+            disabled={isLoading}
+            onClick={() => void useSessionsStore.getState().refresh()}
+          >
+            <RefreshCw className={cn(isLoading && "animate-spin")} />
+            Refresh
+          </Button>
+        </div>
+        {sessions.length === 0 ? (
+          <EmptyState
+            icon={<MonitorPlay className="size-7 text-muted-foreground" aria-hidden="true" />}
+            title="No active Houdini sessions"
+            description="Launch a project to start a tracked session. Externally-launched Houdini can be connected from the Houdini shelf."
+          />
+        ) : (
+          <ul className="flex flex-col gap-3">
+            {sessions.map((session) => (
+              <SessionRow key={session.sessionId} session={session} />
+            ))}
+          </ul>
+        )}
       </div>
-      {sessions.length === 0 ? (
-        <EmptyState
-          icon={<MonitorPlay className="size-7 text-muted-foreground" aria-hidden="true" />}
-          title="No active Houdini sessions"
-          description="Launch a project to start a tracked session. Externally-launched Houdini can be connected from the Houdini shelf."
-        />
-      ) : (
-        <ul className="flex flex-col gap-3">
-          {sessions.map((session) => (
-            <SessionRow key={session.sessionId} session={session} />
-          ))}
-        </ul>
-      )}
-    </div>
+    </ScrollBody>
   );
 }
