@@ -156,7 +156,7 @@ describe("main window", () => {
     await close();
   });
 
-  test("settings dialog: the tab list beside the content, at its width or the window's", async () => {
+  test("settings dialog: the tab list beside the content, at its width or the window's, nothing wider than it", async () => {
     const { page, errors, close } = await openPage(browser, origin, {
       responses: {
         ...signedIn,
@@ -171,6 +171,7 @@ describe("main window", () => {
     for (const [width, expected] of [
       [1100, 768],
       [640, 640 - 32],
+      [500, 500 - 32],
     ]) {
       await page.setViewportSize({ width, height: 720 });
       await page.getByRole("button", { name: "User menu" }).click();
@@ -187,6 +188,17 @@ describe("main window", () => {
       assert.ok(tabs.x + tabs.width <= panel.x, "the tab list sits left of the content");
       assert.ok(panel.y < tabs.y + tabs.height, "side by side, not stacked");
       await screenshot(page, `settings-dialog-${width}`);
+      // No tab's content is wider than its pane: long paths and button rows wrap.
+      for (const tab of await dialog.getByRole("tab").all()) {
+        await tab.click();
+        const [scrolled, shown] = await dialog
+          .getByRole("tabpanel")
+          .evaluate((p) => {
+            const pane = p.closest(".overflow-y-auto") ?? p;
+            return [pane.scrollWidth, pane.clientWidth];
+          });
+        assert.ok(scrolled <= shown, `"${await tab.textContent()}" at ${width}: ${scrolled} > ${shown}`);
+      }
       await dialog.getByRole("button", { name: "Close" }).click();
       await dialog.waitFor({ state: "detached" });
     }

@@ -163,7 +163,7 @@ export function HoudiniTab() {
             actions like installing debug symbols or uninstalling — are listed under the Installed tab.
           </CardDescription>
         </CardHeader>
-        <CardContent className="flex gap-2">
+        <CardContent className="flex flex-wrap gap-2">
           <Button onClick={() => setInstallOpen(true)}>Install New Version</Button>
           <Button variant="outline" disabled={loading} onClick={() => void discover()}>
             {loading && <Loader2 className="size-4 animate-spin" />}

@@ -136,7 +136,7 @@ export function RemoteApiCard() {
             </Tooltip>
           </div>
         </div>
-        <div className="flex gap-2">
+        <div className="flex flex-wrap gap-2">
           <Button size="sm" variant="outline" disabled={!ready} onClick={() => void regenerate()}>
             Regenerate token
           </Button>

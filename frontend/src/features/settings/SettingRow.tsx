@@ -14,5 +14,6 @@ export function SettingRow({ title, description, control }: { title: string; des
 }
 
 export function Code({ children }: { children: ReactNode }) {
-  return <code className="rounded bg-muted px-1 font-mono text-[11px]">{children}</code>;
+  // Long paths break where they must rather than widen the card.
+  return <code className="rounded bg-muted px-1 font-mono text-[11px] wrap-anywhere">{children}</code>;
 }
