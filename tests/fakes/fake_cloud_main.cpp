@@ -48,6 +48,8 @@ int main() {
   cloud.answer("/v1/user/library", 200, R"({"licenses":[]})");
   cloud.answer("/v1/desktop/update/linux/x86_64/0.49.3", fakes::ScriptedAnswer{204, ""});
   cloud.answer("/v1/activity/launch", 200, "{}");
+  // No packages of the user's own or of the organization's.
+  cloud.answer("/v1/creator/packages", 200, R"({"packages":[],"totalPages":1})");
   // Projects pushed from the program are kept for as long as the service runs.
   fakes::FakeProjectService projects(cloud);
   // The user's personal organization, and one studio they own with a team of two.
