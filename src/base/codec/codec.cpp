@@ -113,6 +113,12 @@ struct Slot {
 
 void* member_of(const Field& f, void* object);
 
+// Whether a field's name is the key: most names already differ in length or first letter, so
+// few of them need a whole comparison.
+bool names(std::string_view name, std::string_view key) {
+  return name.size() == key.size() && (key.empty() || name[0] == key[0]) && name == key;
+}
+
 // Finds the key among the record's fields, descending into flattened ones.
 bool find_slot(const RecordDesc& desc, std::string_view key, void* object, std::size_t& index,
                Slot& slot) {
@@ -124,9 +130,9 @@ bool find_slot(const RecordDesc& desc, std::string_view key, void* object, std::
         return true;
       continue;
     }
-    bool match = f.key == key;
+    bool match = names(f.key, key);
     for (std::size_t a = 0; !match && a < f.aliases.size(); ++a)
-      match = f.aliases[a] == key;
+      match = names(f.aliases[a], key);
     if (match) {
       slot = {&f, object, index};
       return true;

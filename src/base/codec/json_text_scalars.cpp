@@ -57,14 +57,6 @@ bool valid_utf8(std::string_view s) {
   return true;
 }
 
-bool all_ascii(std::string_view s) {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80)
-      return false;
-  }
-  return true;
-}
-
 // Whether a number text that does not fit a double is too large (true) or too small (false).
 bool overflows(std::string_view text) {
   std::size_t i = 0;
@@ -158,9 +150,9 @@ bool JsonTextSource::parse_number(Number& out, bool check_range) {
     ++pos_;
   }
   // A skipped number ending early is an invalid number rather than an early end.
-  const std::string eof = check_range ? std::string(kEofValue) : std::string("invalid number");
+  const std::string_view eof = check_range ? kEofValue : std::string_view("invalid number");
   if (at_end())
-    return error_here(eof);
+    return error_here(std::string(eof));
   std::uint64_t magnitude = 0;
   bool overflow = false;
   if (cur() == '0') {
@@ -182,7 +174,7 @@ bool JsonTextSource::parse_number(Number& out, bool check_range) {
   if (!at_end() && cur() == '.') {
     ++pos_;
     if (at_end())
-      return error_here(eof);
+      return error_here(std::string(eof));
     if (!is_digit(cur()))
       return error_peek("invalid number");
     while (!at_end() && is_digit(cur()))
@@ -195,7 +187,7 @@ bool JsonTextSource::parse_number(Number& out, bool check_range) {
     if (!at_end() && (cur() == '+' || cur() == '-'))
       positive_exponent = text_[pos_++] == '+';
     if (at_end())
-      return error_here(eof);
+      return error_here(std::string(eof));
     if (!is_digit(cur()))
       return error_peek("invalid number");
     // An exponent past the 32-bit range is out of range where it overflows (a value that is
@@ -319,19 +311,22 @@ bool JsonTextSource::parse_string(std::string& scratch, std::string_view& out, b
   const std::size_t start = pos_;
   const char* data = text_.data();
   const std::size_t n = text_.size();
-  // Fast path: no escapes, the text is a view of the input.
+  // Fast path: no escapes, the text is a view of the input. Bytes past ASCII are noted on the
+  // way, so only a string that has some is checked for UTF-8.
+  unsigned char high = 0;
   while (pos_ < n) {
     char c = data[pos_];
     if (c == '"') {
       out = text_.substr(start, pos_ - start);
       ++pos_;
       // Skipped strings are checked for syntax only.
-      if (!skipping && !all_ascii(out) && !valid_utf8(out))
+      if (!skipping && (high & 0x80) != 0 && !valid_utf8(out))
         return error_here("invalid unicode code point");
       return true;
     }
     if (c == '\\')
       break;
+    high |= static_cast<unsigned char>(c);
     if (static_cast<unsigned char>(c) < 0x20) {
       // A skipped string reports the place before the character, a read one after it.
       if (!skipping)

@@ -97,25 +97,33 @@ public:
   // a failure leaves the rows before it as they were written.
   sqlite::Result<void> write(const TeamProject& project, std::string_view organization_slug,
                              const std::string& cached_at) {
+    static const EnvVars kNoEnvVars;
+    static const EnvVarMethods kNoMethods;
+    static const std::vector<std::string> kNoPackages;
     std::optional<OldRow> old = old_row(project.id);
     std::int64_t packages_synced = 0;
     std::optional<std::string> packages_sync_error;
-    if (old && old->version == project.version) {
-      packages_synced = old->packages_synced;
-      packages_sync_error = old->packages_sync_error;
+    std::optional<std::string> last_used;
+    if (old) {
+      if (old->version == project.version) {
+        packages_synced = old->packages_synced;
+        packages_sync_error = std::move(old->packages_sync_error);
+      }
+      last_used = std::move(old->last_used);
     }
     (void)write_.reset();
+    // The absent collections are written as empty ones, without copying the present ones.
     auto done = write_.bind_all(
         project.id, organization_slug, project.team_name, project.team_slug, project.name,
         project.description, project.houdini_version, platform_column(project.platform),
         project.houdini_path, project.scene_path, project.hip_path,
-        to_json_column(project.env_vars.value_or(EnvVars{})),
-        to_json_column(project.package_ids.value_or(std::vector<std::string>{})),
+        to_json_column(project.env_vars ? *project.env_vars : kNoEnvVars),
+        to_json_column(project.package_ids ? *project.package_ids : kNoPackages),
         project.banner_url, static_cast<std::int64_t>(project.version), packages_synced,
-        packages_sync_error, project.updated_at.value_or(cached_at), cached_at,
+        packages_sync_error, project.updated_at ? *project.updated_at : cached_at, cached_at,
         project.include_default_package.value_or(true),
-        to_json_column(project.env_var_methods.value_or(EnvVarMethods{})), project.splash_url,
-        old ? old->last_used : std::nullopt,
+        to_json_column(project.env_var_methods ? *project.env_var_methods : kNoMethods),
+        project.splash_url, last_used,
         project.sort_order.transform([](auto v) { return std::int64_t{v}; }),
         to_json_column(project.disabled_package_ids), to_json_column(project.disabled_env_vars));
     if (done)

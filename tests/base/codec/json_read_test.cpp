@@ -288,6 +288,53 @@ TEST(JsonRead, PresenceRules) {
             "invalid type: integer `5`, expected a string at line 1 column 9");
 }
 
+// Keys in any order find their fields; a key named by two fields goes to the one declared
+// first; an alias and its field's key are one key. Results are shown as the compact writer
+// gives them back.
+TEST(JsonTextRead, KeysFindTheirFields) {
+  const Case cases[] = {
+      {R"({"reason":"r","slug":"s","path":"p"})", R"({"path":"p","slug":"s","reason":"r"})"},
+      {R"({"reason":"r","x":[1],"path":"p","slug":null})",
+       R"({"path":"p","slug":null,"reason":"r"})"},
+      {R"({"reason":"r","path":"p","reason":"x"})", "duplicate field `reason` at line 1 column 33"},
+  };
+  for (const Case& c : cases) {
+    auto r = read_json<Blocker>(c.input);
+    EXPECT_EQ(r ? base::codec::write_compact(*r) : r.error().message(), c.expected) << c.input;
+  }
+  const Case renamed[] = {
+      {R"({"label":"l"})", R"({"name":"l","title":null,"label":null})"},
+      {R"({"title":"t","name":"n"})", R"({"name":"n","title":"t","label":null})"},
+      {R"({"hidden":"h","name":"n"})", R"({"name":"n","title":null,"label":null})"},
+      {R"({"name":"a","label":"b"})", "duplicate field `name` at line 1 column 19"},
+  };
+  for (const Case& c : renamed) {
+    auto r = read_json<Renamed>(c.input);
+    EXPECT_EQ(r ? base::codec::write_compact(*r) : r.error().message(), c.expected) << c.input;
+  }
+  auto reversed = read_json<Nums>(
+      R"({"v":[0],"s":"x","i":-1,"h":2,"g":{"A":"set"},"f":["q"],"e":true,"d":1.5,"c":-3,"b":4,"a":5})");
+  ASSERT_TRUE(reversed) << reversed.error().message();
+  EXPECT_EQ(
+      base::codec::write_compact(*reversed),
+      R"({"a":5,"b":4,"c":-3,"d":1.5,"e":true,"f":["q"],"g":{"A":"set"},"h":2,"i":-1,"s":"x","v":[0]})");
+}
+
+// Strings are checked for UTF-8 when read, with or without escapes; skipped ones are not.
+TEST(JsonTextRead, Utf8InStrings) {
+  const Case cases[] = {
+      {"{\"path\":\"a\xff\",\"reason\":\"r\"}", "invalid unicode code point at line 1 column 12"},
+      {"{\"path\":\"\\n\xc3\",\"reason\":\"r\"}", "invalid unicode code point at line 1 column 13"},
+      {"{\"path\":\"\xc0\xaf\",\"reason\":\"r\"}",
+       "invalid unicode code point at line 1 column 12"},
+      {"{\"x\":\"\xff\",\"path\":\"p\",\"reason\":\"r\"}", "ok"},
+      {"{\"path\":\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\",\"reason\":\"r\"}", "ok"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(text_result<Blocker>(c.input), c.expected) << c.input;
+  }
+}
+
 TEST(JsonRead, ValueSeesLastOfRepeatedKeys) {
   auto v = nlohmann::json::parse(R"({"path":"a","path":"b","reason":"r"})");
   auto r = read_value<Blocker>(v);

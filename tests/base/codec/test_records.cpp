@@ -62,6 +62,17 @@ const RecordDesc& describe(Tag<WithDefaults>) {
   return d;
 }
 
+const RecordDesc& describe(Tag<Renamed>) {
+  static const RecordDesc d =
+      record<Renamed>("Renamed", {
+                                     field<&Renamed::name>("name").alias("label"),
+                                     field<&Renamed::hidden>("hidden").skipped(),
+                                     field<&Renamed::title>("title").alias("name"),
+                                     field<&Renamed::label>("label"),
+                                 });
+  return d;
+}
+
 const RecordDesc& describe(Tag<PathSource>) {
   static const RecordDesc d = base::codec::variant_record<PathSource>(
       "Src", "Path", "Path", {field<&PathSource::path>("path")});

@@ -47,6 +47,16 @@ struct WithDefaults {
   std::optional<std::optional<std::string>> note;
 };
 
+// Keys out of the ordinary: an alias, a member never read, and texts that name two fields
+// ("name" is `title`'s alias, "label" is `name`'s alias and `label`'s key): the field declared
+// first takes such a key.
+struct Renamed {
+  std::string name;
+  std::optional<std::string> hidden;
+  std::optional<std::string> title;
+  std::optional<std::string> label;
+};
+
 // An internally tagged union ("type") and an untagged one, as the package files use them.
 struct PathSource {
   std::string path;
@@ -79,5 +89,6 @@ const base::codec::EnumDesc& describe(base::codec::Tag<Method>);
 const base::codec::RecordDesc& describe(base::codec::Tag<Nums>);
 const base::codec::RecordDesc& describe(base::codec::Tag<SignIn>);
 const base::codec::RecordDesc& describe(base::codec::Tag<WithDefaults>);
+const base::codec::RecordDesc& describe(base::codec::Tag<Renamed>);
 
 } // namespace codec_test
