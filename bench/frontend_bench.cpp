@@ -87,8 +87,11 @@ std::string answer(const std::string& command) {
   if (command == "take_recovery_notice")
     return "false";
   if (command == "discover_houdini_installations" || command == "user_get_library" ||
-      command == "team_project_draft_list")
+      command == "team_project_draft_list" || command == "list_all_dev_packages" ||
+      command == "list_debug_build_projects")
     return "[]";
+  if (command == "list_project_houdini_editions")
+    return "{}";
   return "null";
 }
 

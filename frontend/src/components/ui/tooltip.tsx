@@ -1,6 +1,7 @@
 import * as TooltipPrimitive from "@radix-ui/react-tooltip";
-import type { ReactNode } from "react";
+import type { ReactElement, ReactNode } from "react";
 import { cn } from "./cn";
+import { bareUntilUsed, useFirstUse, withFullRef } from "./first-use";
 
 const kBorders = {
   primary: "border-primary/60",
@@ -14,18 +15,15 @@ export const TooltipProvider = ({ children }: { children: ReactNode }) => (
   <TooltipPrimitive.Provider delayDuration={250}>{children}</TooltipPrimitive.Provider>
 );
 
-export function Tooltip({
-  content,
-  children,
-  side = "top",
-  bordered,
-}: {
+type TooltipProps = {
   content: ReactNode;
   children: ReactNode;
   side?: "top" | "bottom" | "left" | "right";
   /** The bordered form in popover colours, with the border in this colour. */
   bordered?: keyof typeof kBorders;
-}) {
+};
+
+export function Tooltip({ content, children, side = "top", bordered }: TooltipProps) {
   return (
     <TooltipPrimitive.Root delayDuration={250}>
       <TooltipPrimitive.Trigger asChild>{children}</TooltipPrimitive.Trigger>
@@ -45,4 +43,15 @@ export function Tooltip({
       </TooltipPrimitive.Portal>
     </TooltipPrimitive.Root>
   );
+}
+
+/**
+ * The same tooltip for a control repeated on every row of a list: it mounts on the control's
+ * first hover or focus. The control is rendered anew at that moment, so it must keep no state of
+ * its own.
+ */
+export function DeferredTooltip({ children, ...props }: TooltipProps & { children: ReactElement }) {
+  const use = useFirstUse();
+  if (!use.used) return bareUntilUsed(children, use);
+  return <Tooltip {...props}>{withFullRef(children, use)}</Tooltip>;
 }

@@ -13,6 +13,7 @@ import {
   DropdownMenuSeparator,
   DropdownMenuTrigger,
 } from "../../components/ui/dropdown-menu";
+import { bareUntilUsed, useFirstUse, withFullRef } from "../../components/ui/first-use";
 import { formatRelativeTime } from "../../lib/relative-time";
 import type { PackageSyncStatus } from "../../stores/sync";
 import { DiscardDraftItem, PackageSyncIndicator, PublishChangesButton } from "../team-projects/TeamCardParts";
@@ -84,7 +85,76 @@ export function ProjectCard({
 }) {
   const banner = useProjectImage(project.bannerUrl);
   const [menuOpen, setMenuOpen] = useState(false);
+  // The menu mounts at the first right click or focus of the card, not with every card of a list.
+  const menu = useFirstUse();
   const draftShown = canEdit && !!hasDraft;
+  const openMenu = () => {
+    menu.markUsed(false);
+    setMenuOpen(true);
+    onMenuOpen?.();
+  };
+  const card = (
+    <div
+      data-project-card={project.id}
+      role={canEdit ? "button" : undefined}
+      tabIndex={canEdit ? 0 : undefined}
+      aria-label={project.name}
+      onClick={(event) => {
+        event.preventDefault();
+        if (canEdit) onEdit();
+      }}
+      onPointerDown={(event) => {
+        // The menu opens on a right click only.
+        if (event.button === 0) event.preventDefault();
+      }}
+      onKeyDown={(event) => {
+        if (canEdit && (event.key === "Enter" || event.key === " ")) {
+          event.preventDefault();
+          onEdit();
+        }
+      }}
+      onContextMenu={(event) => {
+        event.preventDefault();
+        openMenu();
+      }}
+      className={cn(
+        "relative flex items-center gap-3 overflow-hidden rounded-lg border bg-card px-3 py-3 text-left",
+        canEdit && "cursor-pointer hover:bg-accent/40",
+        banner && "min-h-16",
+        draftShown && "border-yellow-500",
+      )}
+    >
+      {banner && (
+        <>
+          <img src={banner} alt="" aria-hidden="true" className="absolute inset-0 size-full object-cover" />
+          <div aria-hidden="true" className="absolute inset-0 bg-gradient-to-r from-card via-card/85 to-card/20" />
+        </>
+      )}
+      {dragHandle}
+      <div className="relative min-w-0 flex-1" title={canEdit ? "Edit project" : undefined}>
+        <div className="flex items-center gap-2">
+          <span className="truncate font-medium">{project.name}</span>
+          {project.houdiniVersion && <Badge variant="secondary">v{project.houdiniVersion}</Badge>}
+        </div>
+        <div className="truncate text-xs text-muted-foreground">
+          {progress ?? packageLine(project, draftPackageIds, devPackageNames)}
+        </div>
+      </div>
+      <div className="relative flex items-center gap-1">
+        <PackageSyncIndicator status={packageSyncStatus} />
+        {draftShown && onPublish && <PublishChangesButton changes={pendingChanges ?? []} onPublish={onPublish} />}
+        {actions}
+      </div>
+    </div>
+  );
+  if (!menu.used) {
+    // Until then the card carries what the menu's trigger gives it, and focus on the card itself
+    // mounts the menu so that the keyboard finds it ready.
+    return bareUntilUsed(card, menu, {
+      hover: false,
+      props: { type: "button", "aria-haspopup": "menu", "aria-expanded": false, "data-state": "closed" },
+    });
+  }
   return (
     <DropdownMenu
       open={menuOpen}
@@ -93,66 +163,7 @@ export function ProjectCard({
         if (open) onMenuOpen?.();
       }}
     >
-      <DropdownMenuTrigger asChild>
-        <div
-          data-project-card={project.id}
-          role={canEdit ? "button" : undefined}
-          tabIndex={canEdit ? 0 : undefined}
-          aria-label={project.name}
-          onClick={(event) => {
-            event.preventDefault();
-            if (canEdit) onEdit();
-          }}
-          onPointerDown={(event) => {
-            // The menu opens on a right click only.
-            if (event.button === 0) event.preventDefault();
-          }}
-          onKeyDown={(event) => {
-            if (canEdit && (event.key === "Enter" || event.key === " ")) {
-              event.preventDefault();
-              onEdit();
-            }
-          }}
-          onContextMenu={(event) => {
-            event.preventDefault();
-            setMenuOpen(true);
-            onMenuOpen?.();
-          }}
-          className={cn(
-            "relative flex items-center gap-3 overflow-hidden rounded-lg border bg-card px-3 py-3 text-left",
-            canEdit && "cursor-pointer hover:bg-accent/40",
-            banner && "min-h-16",
-            draftShown && "border-yellow-500",
-          )}
-        >
-          {banner && (
-            <>
-              <img src={banner} alt="" aria-hidden="true" className="absolute inset-0 size-full object-cover" />
-              <div
-                aria-hidden="true"
-                className="absolute inset-0 bg-gradient-to-r from-card via-card/85 to-card/20"
-              />
-            </>
-          )}
-          {dragHandle}
-          <div className="relative min-w-0 flex-1" title={canEdit ? "Edit project" : undefined}>
-            <div className="flex items-center gap-2">
-              <span className="truncate font-medium">{project.name}</span>
-              {project.houdiniVersion && <Badge variant="secondary">v{project.houdiniVersion}</Badge>}
-            </div>
-            <div className="truncate text-xs text-muted-foreground">
-              {progress ?? packageLine(project, draftPackageIds, devPackageNames)}
-            </div>
-          </div>
-          <div className="relative flex items-center gap-1">
-            <PackageSyncIndicator status={packageSyncStatus} />
-            {draftShown && onPublish && (
-              <PublishChangesButton changes={pendingChanges ?? []} onPublish={onPublish} />
-            )}
-            {actions}
-          </div>
-        </div>
-      </DropdownMenuTrigger>
+      <DropdownMenuTrigger asChild>{withFullRef(card, menu)}</DropdownMenuTrigger>
       <DropdownMenuContent align="start">
         {canEdit && (
           <DropdownMenuItem onSelect={onEdit}>

@@ -3,7 +3,7 @@
 import { CircleAlert, LoaderCircle, Upload, Undo2 } from "lucide-react";
 import { Button } from "../../components/ui/button";
 import { DropdownMenuItem } from "../../components/ui/dropdown-menu";
-import { Tooltip } from "../../components/ui/tooltip";
+import { DeferredTooltip } from "../../components/ui/tooltip";
 import type { PackageSyncStatus } from "../../stores/sync";
 
 /** Nothing once the packages are ready; a spinner while syncing, an alert icon otherwise. */
@@ -11,7 +11,7 @@ export function PackageSyncIndicator({ status }: { status: PackageSyncStatus | u
   if (!status || status.status === "ready") return null;
   const text = status.message || status.status;
   return (
-    <Tooltip content={text}>
+    <DeferredTooltip content={text}>
       <span role="status" aria-label={text} data-package-sync={status.status} className="text-muted-foreground">
         {status.status === "syncing" ? (
           <LoaderCircle className="size-4 animate-spin" aria-hidden="true" />
@@ -22,13 +22,13 @@ export function PackageSyncIndicator({ status }: { status: PackageSyncStatus | u
           />
         )}
       </span>
-    </Tooltip>
+    </DeferredTooltip>
   );
 }
 
 export function PublishChangesButton({ changes, onPublish }: { changes: string[]; onPublish: () => void }) {
   return (
-    <Tooltip
+    <DeferredTooltip
       bordered="yellow"
       content={
         <div>
@@ -50,7 +50,7 @@ export function PublishChangesButton({ changes, onPublish }: { changes: string[]
       >
         <Upload aria-hidden="true" />
       </Button>
-    </Tooltip>
+    </DeferredTooltip>
   );
 }
 

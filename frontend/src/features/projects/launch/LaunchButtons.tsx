@@ -2,7 +2,7 @@
 // the project has dev packages, and "Launch Houdini"; or the one button that prepares a project
 // that is not ready yet.
 import { Activity, ChevronDown, Code2, Download, Play } from "lucide-react";
-import type { MouseEvent, ReactNode } from "react";
+import type { MouseEvent, ReactElement, ReactNode } from "react";
 import { Button } from "../../../components/ui/button";
 import { cn } from "../../../components/ui/cn";
 import {
@@ -13,7 +13,8 @@ import {
   DropdownMenuTrigger,
 } from "../../../components/ui/dropdown-menu";
 import { Spinner } from "../../../components/ui/spinner";
-import { Tooltip } from "../../../components/ui/tooltip";
+import { bareUntilUsed, useFirstUse, withFullRef } from "../../../components/ui/first-use";
+import { DeferredTooltip, Tooltip } from "../../../components/ui/tooltip";
 import type { HoudiniEdition } from "../../../lib/bindings";
 
 export const HOUDINI_EDITIONS: Array<{ value: HoudiniEdition; label: string; short: string }> = [
@@ -35,6 +36,23 @@ const stop = (handler: () => void) => (event: MouseEvent) => {
   event.stopPropagation();
   handler();
 };
+
+// What a menu's trigger adds to its button while the menu is closed.
+const kClosedMenuTrigger = { "aria-haspopup": "menu", "aria-expanded": false, "data-state": "closed" };
+
+/** A button with a menu and a tooltip, both mounted on the button's first hover or focus. */
+function MenuButton({ tooltip, button, menu }: { tooltip: ReactNode; button: ReactElement; menu: ReactNode }) {
+  const use = useFirstUse();
+  if (!use.used) return bareUntilUsed(button, use, { props: kClosedMenuTrigger });
+  return (
+    <DropdownMenu>
+      <Tooltip content={tooltip}>
+        <DropdownMenuTrigger asChild>{withFullRef(button, use)}</DropdownMenuTrigger>
+      </Tooltip>
+      {menu}
+    </DropdownMenu>
+  );
+}
 
 function ModeIcon({ spinning, children }: { spinning: boolean; children: ReactNode }) {
   return spinning ? <Spinner /> : <>{children}</>;
@@ -80,11 +98,11 @@ export function LaunchButtons({
   }
   if (!isReady) {
     return (
-      <Tooltip content={`Install Houdini ${version ?? ""} and prepare packages`}>
+      <DeferredTooltip content={`Install Houdini ${version ?? ""} and prepare packages`}>
         <Button size="icon" variant="outline" aria-label="Download and prepare" onClick={stop(onPrepare)}>
           <Download />
         </Button>
-      </Tooltip>
+      </DeferredTooltip>
     );
   }
   const labels = editionLabels(edition);
@@ -92,39 +110,38 @@ export function LaunchButtons({
   const spinning = (mode: LaunchMode) => isLaunching && launchMode === mode;
   return (
     <div className="flex items-center gap-1" onClick={(e) => e.stopPropagation()}>
-      <DropdownMenu>
-        <Tooltip
-          content={
-            <span>
-              Houdini edition: {labels.label}
-              <br />
-              Which license this project launches with (this machine only)
-            </span>
-          }
-        >
-          <DropdownMenuTrigger asChild>
-            <Button size="sm" variant="outline" disabled={isLaunching} aria-label={`Houdini edition: ${labels.label}`}>
-              {labels.short}
-              <ChevronDown aria-hidden="true" />
-            </Button>
-          </DropdownMenuTrigger>
-        </Tooltip>
-        <DropdownMenuContent align="end">
-          <DropdownMenuLabel>Houdini edition</DropdownMenuLabel>
-          {HOUDINI_EDITIONS.map((row) => (
-            <DropdownMenuItem
-              key={row.value}
-              role="menuitemcheckbox"
-              aria-checked={row.value === edition}
-              onSelect={() => onSetEdition(row.value)}
-            >
-              {row.label}
-            </DropdownMenuItem>
-          ))}
-        </DropdownMenuContent>
-      </DropdownMenu>
+      <MenuButton
+        tooltip={
+          <span>
+            Houdini edition: {labels.label}
+            <br />
+            Which license this project launches with (this machine only)
+          </span>
+        }
+        button={
+          <Button size="sm" variant="outline" disabled={isLaunching} aria-label={`Houdini edition: ${labels.label}`}>
+            {labels.short}
+            <ChevronDown aria-hidden="true" />
+          </Button>
+        }
+        menu={
+          <DropdownMenuContent align="end">
+            <DropdownMenuLabel>Houdini edition</DropdownMenuLabel>
+            {HOUDINI_EDITIONS.map((row) => (
+              <DropdownMenuItem
+                key={row.value}
+                role="menuitemcheckbox"
+                aria-checked={row.value === edition}
+                onSelect={() => onSetEdition(row.value)}
+              >
+                {row.label}
+              </DropdownMenuItem>
+            ))}
+          </DropdownMenuContent>
+        }
+      />
       {dev && (
-        <Tooltip content={`Launch with dev packages (${devCount} linked)${debugBuild ? " — debug build" : ""}`}>
+        <DeferredTooltip content={`Launch with dev packages (${devCount} linked)${debugBuild ? " — debug build" : ""}`}>
           <Button
             size="icon"
             className="bg-amber-500 text-white hover:bg-amber-600"
@@ -136,32 +153,33 @@ export function LaunchButtons({
               <Code2 />
             </ModeIcon>
           </Button>
-        </Tooltip>
+        </DeferredTooltip>
       )}
       {dev && onLaunchProfile && (
-        <DropdownMenu>
-          <Tooltip content="Profile launch — run Houdini under a profiler (dev packages)">
-            <DropdownMenuTrigger asChild>
-              <Button
-                size="icon"
-                className="bg-sky-500 text-white hover:bg-sky-600"
-                aria-label="Profile launch (under a profiler)"
-                disabled={isLaunching}
-              >
-                <ModeIcon spinning={spinning("profile")}>
-                  <Activity />
-                </ModeIcon>
-              </Button>
-            </DropdownMenuTrigger>
-          </Tooltip>
-          <DropdownMenuContent align="end">
-            <DropdownMenuLabel>Profile launch</DropdownMenuLabel>
-            <DropdownMenuItem onSelect={() => onLaunchProfile("nsys")}>Nsight Systems (nsys) — GPU/CUDA</DropdownMenuItem>
-            <DropdownMenuItem onSelect={() => onLaunchProfile("vtune")}>Intel VTune — GPU offload</DropdownMenuItem>
-          </DropdownMenuContent>
-        </DropdownMenu>
+        <MenuButton
+          tooltip="Profile launch — run Houdini under a profiler (dev packages)"
+          button={
+            <Button
+              size="icon"
+              className="bg-sky-500 text-white hover:bg-sky-600"
+              aria-label="Profile launch (under a profiler)"
+              disabled={isLaunching}
+            >
+              <ModeIcon spinning={spinning("profile")}>
+                <Activity />
+              </ModeIcon>
+            </Button>
+          }
+          menu={
+            <DropdownMenuContent align="end">
+              <DropdownMenuLabel>Profile launch</DropdownMenuLabel>
+              <DropdownMenuItem onSelect={() => onLaunchProfile("nsys")}>Nsight Systems (nsys) — GPU/CUDA</DropdownMenuItem>
+              <DropdownMenuItem onSelect={() => onLaunchProfile("vtune")}>Intel VTune — GPU offload</DropdownMenuItem>
+            </DropdownMenuContent>
+          }
+        />
       )}
-      <Tooltip
+      <DeferredTooltip
         content={`Launch Houdini${version ? ` ${version}` : ""}${hasDevOverrides ? " (published packages)" : ""}`}
       >
         <Button
@@ -175,7 +193,7 @@ export function LaunchButtons({
             <Play />
           </ModeIcon>
         </Button>
-      </Tooltip>
+      </DeferredTooltip>
     </div>
   );
 }

@@ -1,0 +1,85 @@
+// A project card's menu and its launch buttons' tooltips and menus mount on first use: the
+// right click, the keyboard and the pointer each find them working the first time.
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, expect, test, vi } from "vitest";
+import { TooltipProvider } from "../../src/components/ui/tooltip";
+import { ProjectCard } from "../../src/features/projects/ProjectCard";
+import { LaunchButtons } from "../../src/features/projects/launch/LaunchButtons";
+
+afterEach(cleanup);
+
+function renderCard(readyToLaunch: boolean) {
+  const calls = { edit: vi.fn(), remove: vi.fn(), launch: vi.fn(), prepare: vi.fn(), edition: vi.fn() };
+  render(
+    <TooltipProvider>
+      <ProjectCard
+        project={{ id: "p1", name: "Forest", houdiniVersion: "20.5.410", packageIds: [] }}
+        canEdit
+        onEdit={calls.edit}
+        onDelete={calls.remove}
+        actions={
+          <LaunchButtons
+            isReady={readyToLaunch}
+            isPreparing={false}
+            isLaunching={false}
+            launchMode={null}
+            hasDevOverrides={false}
+            devCount={0}
+            debugBuild={false}
+            version="20.5.410"
+            onSetEdition={calls.edition}
+            onLaunch={calls.launch}
+            onPrepare={calls.prepare}
+          />
+        }
+      />
+    </TooltipProvider>,
+  );
+  return calls;
+}
+
+const card = () => document.querySelector<HTMLElement>("[data-project-card='p1']")!;
+
+test("a right click opens the card's menu the first time, and its items act", () => {
+  const calls = renderCard(true);
+  expect(card().getAttribute("aria-haspopup")).toBe("menu");
+  expect(screen.queryByRole("menu")).toBeNull();
+  fireEvent.contextMenu(card());
+  expect(screen.getByRole("menu")).toBeTruthy();
+  expect(card().getAttribute("aria-expanded")).toBe("true");
+  fireEvent.click(screen.getByRole("menuitem", { name: "Delete" }));
+  expect(calls.remove).toHaveBeenCalledTimes(1);
+  expect(screen.queryByRole("menu")).toBeNull();
+});
+
+test("a card focused from the keyboard keeps the focus, opens its menu with the arrow key and edits with Enter", () => {
+  const calls = renderCard(true);
+  act(() => card().focus());
+  expect(document.activeElement).toBe(card());
+  fireEvent.keyDown(card(), { key: "Enter" });
+  expect(calls.edit).toHaveBeenCalledTimes(1);
+  expect(screen.queryByRole("menu")).toBeNull();
+  fireEvent.keyDown(card(), { key: "ArrowDown" });
+  expect(screen.getByRole("menuitem", { name: "Edit" })).toBeTruthy();
+});
+
+test.each([
+  ["Launch Houdini", true, "Launch Houdini 20.5.410"],
+  ["Download and prepare", false, "Install Houdini 20.5.410 and prepare packages"],
+])("the %s button shows its tooltip on its first focus and keeps the focus", (label, ready, tip) => {
+  renderCard(ready);
+  const button = () => screen.getByRole("button", { name: label });
+  act(() => button().focus());
+  expect(document.activeElement).toBe(button());
+  expect(screen.getByRole("tooltip").textContent).toContain(tip);
+});
+
+test("the edition picker opens on its first press once the pointer is over it", () => {
+  const calls = renderCard(true);
+  const picker = () => screen.getByRole("button", { name: "Houdini edition: Automatic (first match)" });
+  expect(picker().getAttribute("aria-expanded")).toBe("false");
+  fireEvent.pointerEnter(picker());
+  fireEvent.pointerDown(picker(), { button: 0, ctrlKey: false });
+  fireEvent.click(screen.getByRole("menuitemcheckbox", { name: "Houdini FX" }));
+  expect(calls.edition).toHaveBeenCalledWith("fx");
+});
