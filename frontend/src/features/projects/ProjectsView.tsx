@@ -1,7 +1,7 @@
 // The Projects tab: the current scope's projects (and, in an organization, its team projects)
 // as cards with search, reordering and deletion; the editor takes the list's place while open.
 import { FolderPlus, Search, Users } from "lucide-react";
-import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { lazy, Suspense, useEffect, useMemo, useState, type ReactNode } from "react";
 import { Button } from "../../components/ui/button";
 import { ConfirmDialog } from "../../components/ui/confirm-dialog";
 import { EmptyState } from "../../components/ui/empty-state";
@@ -24,7 +24,6 @@ import { draftChanges } from "../team-projects/draft-changes";
 import { discardFromCard, publishFromCard, type BlockedPublish } from "../team-projects/draft-flows";
 import { PublishBlockedDialog } from "../team-projects/PublishBlockedDialog";
 import { TeamProjectCard } from "../team-projects/TeamProjectCard";
-import { ProjectEditor } from "./editor/ProjectEditor";
 import type { EditorTarget } from "./editor/project-form";
 import { buildProjectList, canEditTeam, createRights, orgRoleOf, type ProjectItem } from "./project-list";
 import { ProjectCard } from "./ProjectCard";
@@ -41,6 +40,9 @@ import { SortableGroup } from "./SortableGroup";
 import { BuildUnavailableDialog } from "./launch/BuildUnavailableDialog";
 import { replaceBuild, useBuildUnavailableStore } from "./launch/build-unavailable";
 import { prepareProject } from "./launch/use-launch-actions";
+
+// The editor loads its code when first opened.
+const ProjectEditor = lazy(() => import("./editor/ProjectEditor").then((m) => ({ default: m.ProjectEditor })));
 
 type Deleting = { kind: "local"; project: Project } | { kind: "team"; project: TeamProject };
 
@@ -130,11 +132,13 @@ export function ProjectsView() {
 
   if (editor) {
     return (
-      <ProjectEditor
-        key={editor.mode === "create" ? "create" : editor.project.id}
-        target={editor}
-        onClose={() => setEditor(null)}
-      />
+      <Suspense fallback={null}>
+        <ProjectEditor
+          key={editor.mode === "create" ? "create" : editor.project.id}
+          target={editor}
+          onClose={() => setEditor(null)}
+        />
+      </Suspense>
     );
   }
 

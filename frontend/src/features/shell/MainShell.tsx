@@ -1,5 +1,5 @@
 // The signed-in main window: header, tabs, the active tab's view, status bar and dialogs.
-import { useEffect, useState } from "react";
+import { lazy, Suspense, useEffect, useState } from "react";
 import { AppHeader } from "./AppHeader";
 import { MainTabs } from "./MainTabs";
 import { StatusBar } from "./StatusBar";
@@ -7,10 +7,12 @@ import { TabPanelView } from "./TabPanelView";
 import { tabsForScope } from "./tabs";
 import { useGlobalRefresh } from "./use-global-refresh";
 import { useTeamSync } from "./use-team-sync";
-import { SettingsDialog } from "../settings/SettingsDialog";
 import { UpdatePromptDialog } from "../update/UpdatePromptDialog";
 import { useNavigationStore } from "../../stores/navigation";
 import { useScopeStore } from "../../stores/scope";
+
+// The settings load their code when first opened, and stay mounted from then on.
+const SettingsDialog = lazy(() => import("../settings/SettingsDialog").then((m) => ({ default: m.SettingsDialog })));
 
 export function MainShell() {
   const scope = useScopeStore((s) => s.scope);
@@ -19,6 +21,7 @@ export function MainShell() {
   const requestedTab = useNavigationStore((s) => s.requestedTab);
   const setActiveTab = useNavigationStore((s) => s.setActiveTab);
   const [settingsOpen, setSettingsOpen] = useState(false);
+  const [settingsShown, setSettingsShown] = useState(false);
   const tabs = tabsForScope(scope);
   const { isSyncing, lastSyncAt } = useTeamSync(scope);
   const refresh = useGlobalRefresh();
@@ -42,7 +45,12 @@ export function MainShell() {
   const shown = tabs.some((t) => t.id === activeTab) ? activeTab : "projects";
   return (
     <div className="flex h-full flex-col">
-      <AppHeader onOpenSettings={() => setSettingsOpen(true)} />
+      <AppHeader
+        onOpenSettings={() => {
+          setSettingsShown(true);
+          setSettingsOpen(true);
+        }}
+      />
       <MainTabs tabs={tabs} active={shown} onSelect={setActiveTab} />
       <div
         role="tabpanel"
@@ -58,7 +66,11 @@ export function MainShell() {
         lastSyncAt={lastSyncAt}
         onRefresh={() => void refresh()}
       />
-      <SettingsDialog open={settingsOpen} onOpenChange={setSettingsOpen} />
+      {settingsShown && (
+        <Suspense fallback={null}>
+          <SettingsDialog open={settingsOpen} onOpenChange={setSettingsOpen} />
+        </Suspense>
+      )}
       <UpdatePromptDialog />
     </div>
   );

@@ -1,12 +1,15 @@
-// The view of the active main tab.
+// The view of the active main tab. The Projects tab is the one a start shows; the others load
+// their code when first opened.
+import { lazy, Suspense } from "react";
 import type { MainTab } from "../../stores/navigation";
-import { InstalledView } from "../installed/InstalledView";
-import { PackagesView } from "../packages/PackagesView";
 import { ProjectsView } from "../projects/ProjectsView";
-import { SessionsView } from "../sessions/SessionsView";
-import { TeamsView } from "../teams/TeamsView";
 
-export function TabPanelView({ tab }: { tab: MainTab }) {
+const InstalledView = lazy(() => import("../installed/InstalledView").then((m) => ({ default: m.InstalledView })));
+const PackagesView = lazy(() => import("../packages/PackagesView").then((m) => ({ default: m.PackagesView })));
+const SessionsView = lazy(() => import("../sessions/SessionsView").then((m) => ({ default: m.SessionsView })));
+const TeamsView = lazy(() => import("../teams/TeamsView").then((m) => ({ default: m.TeamsView })));
+
+function ActiveView({ tab }: { tab: MainTab }) {
   switch (tab) {
     case "installed":
       return <InstalledView />;
@@ -19,4 +22,12 @@ export function TabPanelView({ tab }: { tab: MainTab }) {
     case "packages":
       return <PackagesView />;
   }
+}
+
+export function TabPanelView({ tab }: { tab: MainTab }) {
+  return (
+    <Suspense fallback={null}>
+      <ActiveView tab={tab} />
+    </Suspense>
+  );
 }
