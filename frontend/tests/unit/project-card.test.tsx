@@ -63,6 +63,15 @@ test("a card focused from the keyboard keeps the focus, opens its menu with the 
   expect(screen.getByRole("menuitem", { name: "Edit" })).toBeTruthy();
 });
 
+test("a card a click left focused but bare opens its menu with the arrow key", () => {
+  renderCard(true);
+  fireEvent.pointerDown(card(), { button: 0 });
+  act(() => card().focus());
+  fireEvent.pointerUp(card(), { button: 0 });
+  fireEvent.keyDown(card(), { key: "ArrowDown" });
+  expect(screen.getByRole("menuitem", { name: "Delete" })).toBeTruthy();
+});
+
 test.each([
   ["Launch Houdini", true, "Launch Houdini 20.5.410"],
   ["Download and prepare", false, "Install Houdini 20.5.410 and prepare packages"],
@@ -74,11 +83,31 @@ test.each([
   expect(screen.getByRole("tooltip").textContent).toContain(tip);
 });
 
-test("the edition picker opens on its first press once the pointer is over it", () => {
+// Handlers queued from the events just sent run.
+const settle = () => act(() => new Promise((done) => setTimeout(done, 0)));
+
+test("a press that focuses the bare button on its way is one click on it, then the tooltip is there", async () => {
+  const calls = renderCard(true);
+  const launch = () => screen.getByRole("button", { name: "Launch Houdini" });
+  fireEvent.pointerEnter(launch());
+  fireEvent.pointerDown(launch(), { button: 0 });
+  act(() => launch().focus());
+  fireEvent.pointerUp(launch(), { button: 0 });
+  fireEvent.click(launch());
+  await settle();
+  expect(calls.launch).toHaveBeenCalledTimes(1);
+  expect(calls.edit).not.toHaveBeenCalled();
+  expect(launch().getAttribute("data-state")).toBe("closed");
+  act(() => launch().focus());
+  expect(screen.getByRole("tooltip").textContent).toContain("Launch Houdini 20.5.410");
+});
+
+test("the edition picker opens on its first press once the pointer is over it", async () => {
   const calls = renderCard(true);
   const picker = () => screen.getByRole("button", { name: "Houdini edition: Automatic (first match)" });
   expect(picker().getAttribute("aria-expanded")).toBe("false");
   fireEvent.pointerEnter(picker());
+  await settle();
   fireEvent.pointerDown(picker(), { button: 0, ctrlKey: false });
   fireEvent.click(screen.getByRole("menuitemcheckbox", { name: "Houdini FX" }));
   expect(calls.edition).toHaveBeenCalledWith("fx");

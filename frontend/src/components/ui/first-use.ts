@@ -2,8 +2,12 @@
 // machinery only when first used: until the pointer enters the control or it takes the
 // keyboard's focus, the bare element stands in for it. The control is then rendered in its full
 // form, which replaces the bare element; focus the bare element held moves to the new one.
+// Never while a button is held on it: a press and a release on two different elements make no
+// click, so a press on the bare element finishes there and the full form follows it (without the
+// focus, which would open a tooltip the click had closed).
 import {
   cloneElement,
+  useEffect,
   useLayoutEffect,
   useRef,
   useState,
@@ -12,7 +16,6 @@ import {
   type ReactElement,
   type Ref,
 } from "react";
-import { flushSync } from "react-dom";
 
 type Handler<E> = ((event: E) => void) | undefined;
 
@@ -35,6 +38,8 @@ export type FirstUse = {
   markUsed: (keepFocus: boolean) => void;
   /** The full form's element, which takes the focus over. */
   fullRef: (element: HTMLElement | null) => void;
+  /** The bare element's press state and the pending switch to the full form. */
+  press: { held: boolean; timer: ReturnType<typeof setTimeout> | undefined };
 };
 
 export function useFirstUse(): FirstUse {
@@ -53,14 +58,27 @@ export function useFirstUse(): FirstUse {
   const fullRef = useRef((element: HTMLElement | null) => {
     full.current = element;
   }).current;
-  return { used, markUsed, fullRef };
+  const press = useRef<FirstUse["press"]>({ held: false, timer: undefined }).current;
+  useEffect(() => () => clearTimeout(press.timer), [press]);
+  return { used, markUsed, fullRef, press };
 }
 
 type Handlers = {
   onPointerEnter?: Handler<PointerEvent<HTMLElement>>;
+  onPointerDown?: Handler<PointerEvent<HTMLElement>>;
+  onPointerUp?: Handler<PointerEvent<HTMLElement>>;
+  onPointerLeave?: Handler<PointerEvent<HTMLElement>>;
   onFocus?: Handler<FocusEvent<HTMLElement>>;
   ref?: Ref<HTMLElement>;
 };
+
+/** Switches to the full form once the events under way are handled, unless a press holds it. */
+function switchSoon(use: FirstUse) {
+  clearTimeout(use.press.timer);
+  use.press.timer = setTimeout(() => {
+    if (!use.press.held) use.markUsed(false);
+  }, 0);
+}
 
 /**
  * The bare element, marking the control used when it takes focus itself and, unless `hover` is
@@ -72,14 +90,22 @@ export function bareUntilUsed(
   { hover = true, props }: { hover?: boolean; props?: Record<string, unknown> } = {},
 ) {
   const own = element.props as Handlers;
+  const released = () => {
+    if (!use.press.held) return;
+    use.press.held = false;
+    if (hover) switchSoon(use);
+  };
   const handlers: Handlers = {
+    onPointerDown: chain(own.onPointerDown, () => {
+      use.press.held = true;
+    }),
+    onPointerUp: chain(own.onPointerUp, released),
+    onPointerLeave: chain(own.onPointerLeave, released),
     onFocus: chain(own.onFocus, (event) => {
-      if (event.target === event.currentTarget) use.markUsed(true);
+      if (event.target === event.currentTarget && !use.press.held) use.markUsed(true);
     }),
   };
-  // At once, so that a press right after the pointer came in lands on the full form: a press
-  // and a release on two different elements would make no click.
-  if (hover) handlers.onPointerEnter = chain(own.onPointerEnter, () => flushSync(() => use.markUsed(false)));
+  if (hover) handlers.onPointerEnter = chain(own.onPointerEnter, () => switchSoon(use));
   return cloneElement(element, { ...props, ...handlers });
 }
 

@@ -111,6 +111,10 @@ export function ProjectCard({
         if (canEdit && (event.key === "Enter" || event.key === " ")) {
           event.preventDefault();
           onEdit();
+        } else if (!menu.used && event.key === "ArrowDown" && event.target === event.currentTarget) {
+          // A card that took the focus from a click is still bare: the arrow opens its menu.
+          event.preventDefault();
+          openMenu();
         }
       }}
       onContextMenu={(event) => {
