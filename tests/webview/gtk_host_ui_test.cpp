@@ -319,8 +319,9 @@ TEST_F(GtkHostUi, ABurstOfEventsReachesThePageWholeAndInOrder) {
       emitter = std::thread([&] {
         for (int i = 0; i < kEvents; ++i) {
           EXPECT_TRUE(handle->emit("line", expected[i].dump()));
-          if (i % 500 == 0)
+          if (i % 500 == 0) {
             EXPECT_TRUE(handle->emit("gone", "null"));
+          }
         }
         EXPECT_TRUE(handle->emit("end", "null"));
       });
