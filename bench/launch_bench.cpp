@@ -181,18 +181,6 @@ private:
   std::vector<webview::EmbeddedFile> files_;
 };
 
-std::shared_ptr<const webview::acl::CommandAuthority> page_listen_authority() {
-  using namespace webview::acl;
-  ManifestMap manifests;
-  constexpr std::array<std::string_view, 2> commands{"listen", "unlisten"};
-  constexpr std::array<std::string_view, 2> defaults{"allow-listen", "allow-unlisten"};
-  manifests["core:event"] = standard_module(commands, defaults);
-  GrantRule rule;
-  rule.granted_modules = {"core:event"};
-  rule.windows = {"main"};
-  return std::make_shared<CommandAuthority>(std::move(manifests), *resolve_grants(manifests, rule));
-}
-
 // Runs the page of build_relay_page.hpp in a GTK window: it asks for `builds` builds per way
 // of listening. Fails when GTK cannot start or a build fails.
 std::expected<PageRelay, std::string> relay_to_page(const std::string& project_id, int builds) {
@@ -283,7 +271,7 @@ std::expected<PageRelay, std::string> relay_to_page(const std::string& project_i
   context.config.windows.push_back(main);
   context.config.security.csp = "default-src 'self'; style-src 'self' 'unsafe-inline'";
   context.assets = std::make_shared<webview::EmbeddedAssets>(table);
-  context.authority = page_listen_authority();
+  context.authority = fakes::listening_authority();
   auto app = builder.build(std::move(context), std::move(*host));
   if (!app)
     return std::unexpected(std::string("cannot build the application"));
