@@ -15,6 +15,7 @@ import {
 } from "../lib/bindings";
 import { errorMessage } from "../lib/errors";
 import { runAction } from "./actions";
+import { rememberLaunchLog } from "./launch-logs";
 
 export type LaunchMode = "launch" | "dev" | "profile";
 export type ActiveLaunch = { projectId: string; mode: LaunchMode; phase: LaunchPhase; message: string };
@@ -46,6 +47,8 @@ type ProjectsState = {
   activePreparation: ActivePreparation | null;
   loading: Record<string, boolean>;
   error: string | null;
+  /** Why the last push of local changes failed; null once one succeeds. */
+  pushError: string | null;
   fetchProjects: () => Promise<void>;
   createProject: (request: CreateProjectRequest) => Promise<Project>;
   updateProject: (request: UpdateProjectRequest) => Promise<Project>;
@@ -64,6 +67,7 @@ export const useProjectsStore = create<ProjectsState>((set, get) => ({
   activePreparation: null,
   loading: {},
   error: null,
+  pushError: null,
   fetchProjects: async () => {
     await runAction(set, async () => set({ projects: await commands.getProjects() }), {
       loading: { key: "fetchProjects" },
@@ -134,6 +138,7 @@ export const useProjectsStore = create<ProjectsState>((set, get) => ({
   syncPush: async () => {
     await runAction(set, async () => set({ projects: await commands.syncPushProjects() }), {
       loading: { key: "syncPush" },
+      errorKey: "pushError",
       errorLabel: "Failed to push project changes to your account",
     });
   },
@@ -159,6 +164,7 @@ export const useProjectsStore = create<ProjectsState>((set, get) => ({
           ),
         () => commands.launchProject(projectId, useDevOverrides, profiler),
       );
+      rememberLaunchLog(projectId, result.logPath);
       const now = new Date().toISOString();
       set((state) => ({ projects: state.projects.map((p) => (p.id === projectId ? { ...p, lastUsed: now } : p)) }));
       return result;
@@ -197,5 +203,5 @@ export const useProjectsStore = create<ProjectsState>((set, get) => ({
       set({ activePreparation: null });
     }
   },
-  reset: () => set({ projects: [], activeLaunch: null, activePreparation: null, error: null }),
+  reset: () => set({ projects: [], activeLaunch: null, activePreparation: null, error: null, pushError: null }),
 }));

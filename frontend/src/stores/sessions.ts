@@ -2,14 +2,20 @@
 // on every "session-changed-event", never polled.
 import { create } from "zustand";
 import { commands, events, type BridgeExec, type SessionView, type UnlistenFn } from "../lib/bindings";
-import { reportUiError } from "../lib/report";
-import { showToast } from "./toast";
+import { reportUiError, openLogsAction } from "../lib/report";
+import { abnormalEnd, endDescription, endHeadline, type SessionEndKind } from "../features/sessions/session-ends";
+import { showToast, type ToastAction } from "./toast";
 import { runAction } from "./actions";
+import { launchLogFor, rememberLaunchLog } from "./launch-logs";
+
+/** A session that ended badly, kept after the registry drops it until the user dismisses it. */
+export type EndedSession = { session: SessionView; kind: SessionEndKind };
 
 type SessionsState = {
   sessions: SessionView[];
   isLoading: boolean;
   error: string | null;
+  ended: EndedSession[];
   refresh: (options?: { background?: boolean }) => Promise<void>;
   kill: (sessionId: string) => Promise<void>;
   restart: (sessionId: string) => Promise<void>;
@@ -18,7 +24,26 @@ type SessionsState = {
   recover: () => Promise<void>;
   bridgeExec: (sessionId: string, code: string) => Promise<BridgeExec | undefined>;
   subscribe: () => Promise<UnlistenFn>;
+  dismissEnded: (sessionId: string) => void;
 };
+
+/**
+ * "View launch log" for a session this run launched: its project's launch log, looked up when
+ * pressed since a Houdini that dies at once may end before its launch has answered. Anything
+ * else offers the application log.
+ */
+export function launchLogAction(session: SessionView): ToastAction {
+  const projectId = session.projectId;
+  if (session.source !== "spawned" || !projectId) return openLogsAction;
+  return {
+    label: "View launch log",
+    onClick: () => {
+      const logPath = launchLogFor(projectId);
+      if (!logPath) return openLogsAction.onClick();
+      commands.openPath(logPath).catch((error) => reportUiError("Failed to open log", error));
+    },
+  };
+}
 
 /** The candidate `recover` takes: the first autosave or backup, else the first of any kind. */
 export function pickRecoveryCandidate<T extends { kind: string }>(entries: T[]): T | undefined {
@@ -26,10 +51,35 @@ export function pickRecoveryCandidate<T extends { kind: string }>(entries: T[]):
 }
 
 export const useSessionsStore = create<SessionsState>((set, get) => {
+  // Ends already told about, so that a re-list does not tell them again.
+  const noticed = new Set<string>();
+  const takeList = (sessions: SessionView[]) => {
+    const fresh: EndedSession[] = [];
+    for (const session of sessions) {
+      const kind = abnormalEnd(session);
+      if (!kind || noticed.has(session.sessionId)) continue;
+      noticed.add(session.sessionId);
+      fresh.push({ session, kind });
+    }
+    set((state) => ({
+      sessions,
+      // The kept copy follows the record while the registry still lists it.
+      ended: [
+        ...state.ended.map((e) => ({ ...e, session: sessions.find((s) => s.sessionId === e.session.sessionId) ?? e.session })),
+        ...fresh,
+      ],
+    }));
+    const last = fresh.at(-1);
+    if (last) {
+      showToast("error", endHeadline(last.kind), {
+        description: endDescription(last.session),
+        action: launchLogAction(last.session),
+      });
+    }
+  };
   const backgroundRefresh = async (label: string) => {
     try {
-      const sessions = await commands.sessionsList();
-      set({ sessions });
+      takeList(await commands.sessionsList());
     } catch (error) {
       reportUiError(label, error, { toast: false });
     }
@@ -38,6 +88,7 @@ export const useSessionsStore = create<SessionsState>((set, get) => {
     sessions: [],
     isLoading: false,
     error: null,
+    ended: [],
     refresh: async (options = {}) => {
       if (options.background) {
         await backgroundRefresh("Session list refresh failed");
@@ -45,10 +96,7 @@ export const useSessionsStore = create<SessionsState>((set, get) => {
       }
       await runAction(
         set,
-        async () => {
-          const sessions = await commands.sessionsList();
-          set({ sessions });
-        },
+        async () => takeList(await commands.sessionsList()),
         { loading: "isLoading" },
       );
     },
@@ -62,7 +110,9 @@ export const useSessionsStore = create<SessionsState>((set, get) => {
     },
     restart: async (sessionId) => {
       try {
-        await commands.sessionsRestart(sessionId, null);
+        const projectId = get().sessions.find((s) => s.sessionId === sessionId)?.projectId;
+        const result = await commands.sessionsRestart(sessionId, null);
+        if (projectId) rememberLaunchLog(projectId, result.logPath);
         await get().refresh({ background: true });
       } catch (error) {
         reportUiError("Could not restart the Houdini session", error);
@@ -111,5 +161,6 @@ export const useSessionsStore = create<SessionsState>((set, get) => {
       events.sessionChangedEvent.listen(() => {
         void backgroundRefresh("Session refresh on event failed");
       }),
+    dismissEnded: (sessionId) => set((state) => ({ ended: state.ended.filter((e) => e.session.sessionId !== sessionId) })),
   };
 });

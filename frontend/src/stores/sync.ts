@@ -14,6 +14,8 @@ type SyncState = {
   packageSyncStatus: Record<string, PackageSyncStatus>;
   isSyncRunning: boolean;
   lastSyncAt: string | null;
+  /** Why the last foreground sync failed; null once one succeeds. */
+  syncError: string | null;
   loading: Record<string, boolean>;
   error: string | null;
   /** Resolves to the ids the sync found new or changed. */
@@ -30,6 +32,7 @@ export const useSyncStore = create<SyncState>((set) => ({
   packageSyncStatus: {},
   isSyncRunning: false,
   lastSyncAt: null,
+  syncError: null,
   loading: {},
   error: null,
   syncSharedProjects: async (orgSlug) => {
@@ -40,7 +43,7 @@ export const useSyncStore = create<SyncState>((set) => ({
         set({ cachedProjects: synced.projects, lastSyncAt: new Date().toISOString() });
         return synced.updatedIds;
       },
-      { loading: { key: "syncShared" }, rethrow: true },
+      { loading: { key: "syncShared" }, errorKey: "syncError", rethrow: true },
     );
     return result ?? [];
   },
@@ -97,6 +100,7 @@ export const useSyncStore = create<SyncState>((set) => ({
       packageSyncStatus: {},
       isSyncRunning: false,
       lastSyncAt: null,
+      syncError: null,
       loading: {},
       error: null,
     }),

@@ -11,6 +11,8 @@ import {
   sessionTitles,
 } from "../../src/features/sessions/session-format";
 import { pickRecoveryCandidate, useSessionsStore } from "../../src/stores/sessions";
+import { useProjectsStore } from "../../src/stores/projects";
+import { abnormalEnd } from "../../src/features/sessions/session-ends";
 import { useToastStore } from "../../src/stores/toast";
 import type { SessionView } from "../../src/lib/bindings";
 
@@ -88,7 +90,7 @@ describe("useSessionsStore", () => {
   beforeEach(() => {
     vi.spyOn(console, "error").mockImplementation(() => undefined);
     bridge = new FakeBridge().answer("report_frontend_error", null).install();
-    useSessionsStore.setState({ sessions: [], isLoading: false, error: null });
+    useSessionsStore.setState({ sessions: [], isLoading: false, error: null, ended: [] });
     useToastStore.setState({ current: null });
   });
   afterEach(() => uninstallBridge());
@@ -138,5 +140,47 @@ describe("useSessionsStore", () => {
     bridge.answer("sessions_restart", { success: true, processId: 1, error: null, logPath: null, reportPath: null });
     await useSessionsStore.getState().restart("s1");
     expect(bridge.called("sessions_restart")[0].args).toEqual({ sessionId: "s1", useDevOverrides: null });
+  });
+
+  test("an abnormal end is told once and kept until dismissed, with the launch log one press away", async () => {
+    bridge.answer("launch_project", { success: true, processId: 10, error: null, logPath: "/logs/houdini-p.log", reportPath: null });
+    bridge.answer("open_path", null);
+    await useProjectsStore.getState().launchProject("p");
+    const crashed = session({ state: "crashed", exit: { code: 139, kind: "crash", at: "2025-01-01T00:01:00+00:00" } });
+    let listed = [crashed];
+    bridge.answer("sessions_list", () => listed);
+    const stop = await useSessionsStore.getState().subscribe();
+    bridge.emit("session-changed-event", null);
+    await vi.waitFor(() => expect(useSessionsStore.getState().ended).toHaveLength(1));
+    const toast = useToastStore.getState().current;
+    expect(toast?.type).toBe("error");
+    expect(toast?.message).toBe("Houdini crashed");
+    expect(toast?.description).toBe("Houdini for Forest ended with exit code 139.");
+    expect(toast?.action?.label).toBe("View launch log");
+    toast?.action?.onClick();
+    expect(bridge.called("open_path")[0].args).toEqual({ path: "/logs/houdini-p.log" });
+
+    // The reaper drops the record; the notice stays, and a second listing tells nothing new.
+    useToastStore.setState({ current: null });
+    listed = [];
+    bridge.emit("session-changed-event", null);
+    await vi.waitFor(() => expect(useSessionsStore.getState().sessions).toHaveLength(0));
+    expect(useSessionsStore.getState().ended[0].session.sessionId).toBe("s1");
+    expect(useToastStore.getState().current).toBeNull();
+    useSessionsStore.getState().dismissEnded("s1");
+    expect(useSessionsStore.getState().ended).toHaveLength(0);
+    await stop();
+  });
+
+  test("which ends count as abnormal", () => {
+    const at = (seconds: number) => new Date(Date.parse("2025-01-01T00:00:00Z") + seconds * 1000).toISOString();
+    const cases: Array<[Partial<SessionView>, string | null]> = [
+      [{ state: "crashed", exit: { code: null, kind: "unknown", at: at(600) } }, "crashed"],
+      [{ state: "exited", exit: { code: 0, kind: "clean", at: at(2) } }, "quick_exit"],
+      [{ state: "exited", exit: { code: 0, kind: "clean", at: at(600) } }, null],
+      [{ state: "exited", source: "adopted", exit: { code: null, kind: "unknown", at: at(2) } }, null],
+      [{ state: "running" }, null],
+    ];
+    for (const [over, expected] of cases) expect(abnormalEnd(session(over))).toBe(expected);
   });
 });

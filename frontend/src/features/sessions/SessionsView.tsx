@@ -6,11 +6,13 @@ import { cn } from "../../components/ui/cn";
 import { EmptyState } from "../../components/ui/empty-state";
 import { ScrollBody } from "../../components/ui/scroll-page";
 import { useSessionsStore } from "../../stores/sessions";
+import { EndedSessionNotice } from "./EndedSessionNotice";
 import { SessionRow } from "./SessionRow";
 
 export function SessionsView() {
   const sessions = useSessionsStore((s) => s.sessions);
   const isLoading = useSessionsStore((s) => s.isLoading);
+  const ended = useSessionsStore((s) => s.ended);
 
   useEffect(() => {
     const store = useSessionsStore.getState();
@@ -47,12 +49,21 @@ export function SessionsView() {
             Refresh
           </Button>
         </div>
+        {ended.length > 0 && (
+          <ul className="flex flex-col gap-3" aria-label="Ended sessions">
+            {ended.map((e) => (
+              <EndedSessionNotice key={e.session.sessionId} ended={e} />
+            ))}
+          </ul>
+        )}
         {sessions.length === 0 ? (
-          <EmptyState
-            icon={<MonitorPlay className="size-7 text-muted-foreground" aria-hidden="true" />}
-            title="No active Houdini sessions"
-            description="Launch a project to start a tracked session. Externally-launched Houdini can be connected from the Houdini shelf."
-          />
+          ended.length === 0 && (
+            <EmptyState
+              icon={<MonitorPlay className="size-7 text-muted-foreground" aria-hidden="true" />}
+              title="No active Houdini sessions"
+              description="Launch a project to start a tracked session. Externally-launched Houdini can be connected from the Houdini shelf."
+            />
+          )
         ) : (
           <ul className="flex flex-col gap-3">
             {sessions.map((session) => (

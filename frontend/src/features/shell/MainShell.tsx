@@ -8,8 +8,10 @@ import { tabsForScope } from "./tabs";
 import { useGlobalRefresh } from "./use-global-refresh";
 import { useTeamSync } from "./use-team-sync";
 import { UpdatePromptDialog } from "../update/UpdatePromptDialog";
+import { useSessionWatch } from "../sessions/use-session-watch";
 import { useNavigationStore } from "../../stores/navigation";
 import { useScopeStore } from "../../stores/scope";
+import { useSessionsStore } from "../../stores/sessions";
 
 // The settings load their code when first opened, and stay mounted from then on.
 const SettingsDialog = lazy(() => import("../settings/SettingsDialog").then((m) => ({ default: m.SettingsDialog })));
@@ -25,6 +27,8 @@ export function MainShell() {
   const tabs = tabsForScope(scope);
   const { isSyncing, lastSyncAt } = useTeamSync(scope);
   const refresh = useGlobalRefresh();
+  useSessionWatch();
+  const sessionsNeedAttention = useSessionsStore((s) => s.ended.length > 0);
 
   useEffect(() => {
     if (!tabs.some((t) => t.id === activeTab)) setActiveTab("projects");
@@ -51,7 +55,12 @@ export function MainShell() {
           setSettingsOpen(true);
         }}
       />
-      <MainTabs tabs={tabs} active={shown} onSelect={setActiveTab} />
+      <MainTabs
+        tabs={tabs}
+        active={shown}
+        onSelect={setActiveTab}
+        attention={sessionsNeedAttention ? ["sessions"] : []}
+      />
       <div
         role="tabpanel"
         id={`${shown}-panel`}

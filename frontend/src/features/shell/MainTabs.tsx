@@ -9,10 +9,13 @@ export function MainTabs({
   tabs,
   active,
   onSelect,
+  attention = [],
 }: {
   tabs: TabDef[];
   active: MainTab;
   onSelect: (tab: MainTab) => void;
+  /** Tabs holding something the user has not seen yet, marked with a dot. */
+  attention?: MainTab[];
 }) {
   const refs = useRef(new Map<MainTab, HTMLButtonElement>());
   // Until the strip has been painted once, the indicator sits inside the active tab: measuring
@@ -59,6 +62,14 @@ export function MainTabs({
           )}
         >
           {tab.label}
+          {attention.includes(tab.id) && (
+            // Kept out of the tab's name, which flows and screen readers find it by.
+            <span
+              aria-hidden="true"
+              className="ml-1.5 inline-block size-1.5 rounded-full bg-destructive align-middle"
+              data-testid="tab-attention"
+            />
+          )}
           {!indicator && tab.id === active && (
             <span aria-hidden="true" className="absolute inset-x-0 bottom-0 h-0.5 bg-primary" />
           )}

@@ -3,10 +3,10 @@ import { RefreshCw } from "lucide-react";
 import { useEffect, useState } from "react";
 import { StatusToast } from "../notifications/StatusToast";
 import { UpdateIndicator } from "../update/UpdateIndicator";
+import { SyncMark } from "./SyncMark";
 import { Spinner } from "../../components/ui/spinner";
 import { Tooltip } from "../../components/ui/tooltip";
 import { isNativeHost } from "../../lib/native/host";
-import { formatRelativeTime } from "../../lib/relative-time";
 import { useProjectsStore } from "../../stores/projects";
 import { useTeamsStore } from "../../stores/teams";
 import { progressText } from "../projects/launch/launch-progress";
@@ -86,7 +86,7 @@ export function StatusBar({
           <Spinner size="sm" label="Syncing..." />
         ) : (
           <>
-            {scope.kind === "organization" && lastSyncAt && <span>Synced {formatRelativeTime(lastSyncAt)}</span>}
+            <SyncMark scope={scope} lastSyncAt={lastSyncAt} />
             <Tooltip content="Refresh all data & check for updates">
               <button
                 type="button"

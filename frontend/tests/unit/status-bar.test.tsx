@@ -1,0 +1,60 @@
+// The status bar's sync mark: local changes that could not reach the cloud, and a team sync
+// that failed, stay on screen with their reason instead of vanishing.
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { FakeBridge, uninstallBridge } from "./fake-bridge";
+import { SyncMark } from "../../src/features/shell/SyncMark";
+import { TooltipProvider } from "../../src/components/ui/tooltip";
+import type { Project } from "../../src/lib/bindings";
+import { useProjectsStore } from "../../src/stores/projects";
+import { useSyncStore } from "../../src/stores/sync";
+
+const project = (id: string, syncStatus: Project["syncStatus"]) => ({ id, name: id, syncStatus }) as Project;
+const offline = { code: "network_error", message: "Couldn't connect to server" };
+
+let bridge: FakeBridge;
+beforeEach(() => {
+  vi.spyOn(console, "error").mockImplementation(() => undefined);
+  bridge = new FakeBridge().answer("report_frontend_error", null).install();
+  useProjectsStore.setState({ projects: [], pushError: null, loading: {} });
+  useSyncStore.getState().reset();
+});
+afterEach(() => {
+  cleanup();
+  uninstallBridge();
+});
+
+const mark = (scope: Parameters<typeof SyncMark>[0]["scope"], lastSyncAt: string | null = null) =>
+  render(
+    <TooltipProvider>
+      <SyncMark scope={scope} lastSyncAt={lastSyncAt} />
+    </TooltipProvider>,
+  );
+
+describe("sync mark", () => {
+  test("a failed push leaves the waiting projects on screen, and a press pushes again", async () => {
+    useProjectsStore.setState({ projects: [project("a", "local"), project("b", "synced")] });
+    bridge.reject("sync_push_projects", offline);
+    await act(() => useProjectsStore.getState().syncPush());
+    expect(useProjectsStore.getState().pushError).toBe("Couldn't connect to server");
+    mark({ kind: "personal" });
+    expect(screen.getByTestId("sync-pending").textContent).toBe("1 project waiting to sync");
+
+    bridge.answer("sync_push_projects", [project("a", "synced"), project("b", "synced")]);
+    await act(async () => fireEvent.click(screen.getByTestId("sync-pending")));
+    await vi.waitFor(() => expect(screen.queryByTestId("sync-pending")).toBeNull());
+    expect(useProjectsStore.getState().pushError).toBeNull();
+  });
+
+  test("a failed team sync reads as not synced, even after the background loop started", async () => {
+    const scope = { kind: "organization", slug: "acme" } as const;
+    bridge.reject("sync_shared_projects", offline).answer("start_background_sync", null);
+    await act(async () => {
+      await useSyncStore.getState().syncSharedProjects("acme").catch(() => undefined);
+      await useSyncStore.getState().startBackgroundSync("acme");
+    });
+    mark(scope, "2025-01-01T00:00:00Z");
+    expect(screen.getByTestId("sync-pending").textContent).toBe("Not synced");
+    expect(screen.queryByText(/^Synced/)).toBeNull();
+  });
+});
