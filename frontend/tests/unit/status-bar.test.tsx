@@ -1,4 +1,4 @@
-// The status bar's sync mark: local changes that could not reach the cloud, and a team sync
+// The status bar: a failure notification shows its reason, and the sync mark: local changes that could not reach the cloud, and a team sync
 // that failed, stay on screen with their reason instead of vanishing.
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
@@ -8,6 +8,10 @@ import { TooltipProvider } from "../../src/components/ui/tooltip";
 import type { Project } from "../../src/lib/bindings";
 import { useProjectsStore } from "../../src/stores/projects";
 import { useSyncStore } from "../../src/stores/sync";
+import { StatusToast } from "../../src/features/notifications/StatusToast";
+import { launchProject, prepareProject } from "../../src/features/projects/launch/use-launch-actions";
+import { useSessionsStore } from "../../src/stores/sessions";
+import { useToastStore } from "../../src/stores/toast";
 
 const project = (id: string, syncStatus: Project["syncStatus"]) => ({ id, name: id, syncStatus }) as Project;
 const offline = { code: "network_error", message: "Couldn't connect to server" };
@@ -56,5 +60,25 @@ describe("sync mark", () => {
     mark(scope, "2025-01-01T00:00:00Z");
     expect(screen.getByTestId("sync-pending").textContent).toBe("Not synced");
     expect(screen.queryByText(/^Synced/)).toBeNull();
+  });
+});
+
+describe("failure notifications", () => {
+  const reason = { code: "api_error", message: "No download for Houdini 20.5.300" };
+  const cases: Array<[string, string, () => Promise<unknown>]> = [
+    ["prepare_project", "Preparation failed", () => prepareProject("p")],
+    ["launch_project", "Launch failed", () => launchProject("p", false)],
+    ["sessions_exec_python", "Houdini bridge call failed", () => useSessionsStore.getState().bridgeExec("s", "1")],
+  ];
+  test.each(cases)("a failing %s shows its own reason beside the title", async (command, title, run) => {
+    useToastStore.getState().dismiss();
+    bridge.reject(command, reason);
+    render(
+      <TooltipProvider>
+        <StatusToast />
+      </TooltipProvider>,
+    );
+    await act(async () => void (await run()));
+    expect(screen.getByTestId("status-toast").textContent).toBe(`${title} — ${reason.message}Open logs`);
   });
 });

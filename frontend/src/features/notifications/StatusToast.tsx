@@ -37,7 +37,11 @@ export function StatusToast() {
     >
       <Icon className={cn("size-3 shrink-0", look.icon_class)} aria-hidden="true" />
       <Tooltip content={toastTooltip(toast.message, toast.description)}>
-        <span className="truncate">{toast.message}</span>
+        {/* The reason stays in sight, not only in the tooltip: a bare "... failed" tells nothing. */}
+        <span className="truncate">
+          <span>{toast.message}</span>
+          {toast.description && <span className="opacity-75" data-testid="status-toast-description"> — {toast.description}</span>}
+        </span>
       </Tooltip>
       {toast.action && (
         <button type="button" className="shrink-0 underline" onClick={toast.action.onClick}>
