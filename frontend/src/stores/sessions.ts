@@ -101,6 +101,8 @@ export const useSessionsStore = create<SessionsState>((set, get) => {
       );
     },
     kill: async (sessionId) => {
+      // A forced stop ends the process as a crash would: the user asked for it, so it is no news.
+      noticed.add(sessionId);
       try {
         await commands.sessionsKill(sessionId);
         await get().refresh({ background: true });
@@ -109,6 +111,7 @@ export const useSessionsStore = create<SessionsState>((set, get) => {
       }
     },
     restart: async (sessionId) => {
+      noticed.add(sessionId);
       try {
         const projectId = get().sessions.find((s) => s.sessionId === sessionId)?.projectId;
         const result = await commands.sessionsRestart(sessionId, null);

@@ -146,7 +146,7 @@ describe("useSessionsStore", () => {
     bridge.answer("launch_project", { success: true, processId: 10, error: null, logPath: "/logs/houdini-p.log", reportPath: null });
     bridge.answer("open_path", null);
     await useProjectsStore.getState().launchProject("p");
-    const crashed = session({ state: "crashed", exit: { code: 139, kind: "crash", at: "2025-01-01T00:01:00+00:00" } });
+    const crashed = session({ sessionId: "c1", state: "crashed", exit: { code: 139, kind: "crash", at: "2025-01-01T00:01:00+00:00" } });
     let listed = [crashed];
     bridge.answer("sessions_list", () => listed);
     const stop = await useSessionsStore.getState().subscribe();
@@ -165,11 +165,23 @@ describe("useSessionsStore", () => {
     listed = [];
     bridge.emit("session-changed-event", null);
     await vi.waitFor(() => expect(useSessionsStore.getState().sessions).toHaveLength(0));
-    expect(useSessionsStore.getState().ended[0].session.sessionId).toBe("s1");
+    expect(useSessionsStore.getState().ended[0].session.sessionId).toBe("c1");
     expect(useToastStore.getState().current).toBeNull();
-    useSessionsStore.getState().dismissEnded("s1");
+    useSessionsStore.getState().dismissEnded("c1");
     expect(useSessionsStore.getState().ended).toHaveLength(0);
     await stop();
+  });
+
+  test("a session the user stopped or restarted is not told as a crash", async () => {
+    bridge.answer("sessions_kill", null).answer("sessions_restart", { success: true, processId: 2, error: null, logPath: null, reportPath: null });
+    bridge.answer("sessions_list", [session({ sessionId: "a" }), session({ sessionId: "b" })]);
+    await useSessionsStore.getState().kill("a");
+    await useSessionsStore.getState().restart("b");
+    const killed = { state: "crashed" as const, exit: { code: 9, kind: "crash", at: "2025-01-01T00:01:00+00:00" } };
+    bridge.answer("sessions_list", [session({ sessionId: "a", ...killed }), session({ sessionId: "b", ...killed })]);
+    await useSessionsStore.getState().refresh({ background: true });
+    expect(useSessionsStore.getState().ended).toHaveLength(0);
+    expect(useToastStore.getState().current).toBeNull();
   });
 
   test("which ends count as abnormal", () => {
