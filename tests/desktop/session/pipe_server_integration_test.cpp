@@ -77,20 +77,45 @@ TEST_F(SessionPipe, AdoptionIsSavedAnnouncedAndLimitedAndNeverDisplacesASpawnedS
   EXPECT_EQ(announced_->load(), 64);
 }
 
+bool snapshot_has_heartbeat() {
+  const auto saved = desktop::session::load_sessions_snapshot();
+  return saved.size() == 1 && saved[0].last_heartbeat.has_value();
+}
+
 TEST_F(SessionPipe, AHeartbeatIsSavedButNotAnnounced) {
-  serve();
+  serve({.snapshot_delay = 50ms});
   const auto ids = registry().register_new_session(std::nullopt, SessionSource::Spawned);
   const Json auth{{"sessionId", ids.session_id}, {"token", ids.token}};
   ASSERT_EQ(call(endpoint_, "sessions.heartbeat", auth)["result"], (Json{{"ok", true}}));
   EXPECT_EQ(announced_->load(), 0);
-  auto saved = desktop::session::load_sessions_snapshot();
-  ASSERT_EQ(saved.size(), 1u);
-  EXPECT_TRUE(saved[0].last_heartbeat.has_value());
+  EXPECT_TRUE(eventually(snapshot_has_heartbeat)) << "written shortly after";
   Json ready = auth;
   ready["port"] = 9100;
   ASSERT_EQ(call(endpoint_, "sessions.notify_rpc_ready", ready)["result"], (Json{{"ok", true}}));
   EXPECT_EQ(announced_->load(), 1);
   EXPECT_EQ(registry().get_session(ids.session_id)->state, SessionState::Running);
+}
+
+TEST_F(SessionPipe, AHeartbeatStillWaitingToBeSavedIsSavedWhenTheServerStops) {
+  serve({.snapshot_delay = 1h});
+  const auto ids = registry().register_new_session(std::nullopt, SessionSource::Spawned);
+  const Json auth{{"sessionId", ids.session_id}, {"token", ids.token}};
+  ASSERT_EQ(call(endpoint_, "sessions.heartbeat", auth)["result"], (Json{{"ok", true}}));
+  ASSERT_FALSE(snapshot_has_heartbeat());
+  server_->stop();
+  EXPECT_TRUE(snapshot_has_heartbeat());
+  server_.reset();
+
+  // A change the front-end shows is on disk before its answer, a pending heartbeat with it.
+  serve({.snapshot_delay = 1h});
+  ASSERT_EQ(call(endpoint_, "sessions.heartbeat", auth)["result"], (Json{{"ok", true}}));
+  Json activity = auth;
+  activity["activity"] = "cooking";
+  ASSERT_EQ(call(endpoint_, "sessions.set_activity", activity)["result"], (Json{{"ok", true}}));
+  const auto saved = desktop::session::load_sessions_snapshot();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].activity, "cooking");
+  EXPECT_EQ(saved[0].last_heartbeat, registry().get_session(ids.session_id)->last_heartbeat);
 }
 
 TEST_F(SessionPipe, OversizedSilentAndBrokenRequestsAreEndedWithoutHarm) {

@@ -15,7 +15,7 @@
 #include "base/text/utf8.hpp"
 #include "desktop/session/ipc/endpoint.hpp"
 #include "desktop/session/ipc/pipe_protocol.hpp"
-#include "desktop/session/persist.hpp"
+#include "desktop/session/snapshot_coalescer.hpp"
 #include "desktop/utils/env.hpp"
 #include "platform/ipc/local_socket.hpp"
 #include "platform/os_error.hpp"
@@ -33,16 +33,23 @@ void log_unavailable(const std::string& endpoint, const std::error_code& error) 
                   platform::os_error_text(error));
 }
 
-// One exchange: a request line read within the time limit, the answer worked out on the task
-// pool (it may write the snapshot), then written back; the connection closes after it.
+// Lines longer than this are parsed on the task pool, so that no request holds the I/O thread
+// for long; the bridge's own lines are far shorter.
+constexpr std::size_t kInlineLineBytes = 64 * 1024;
+
+// One exchange: a request line read within the time limit, the answer worked out, then written
+// back; the connection closes after it. Answers that only read or touch the records (a
+// heartbeat, a ping, a refusal) are worked out on the I/O thread; a change the front-end shows
+// is saved and announced on the task pool before its answer goes out.
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
   Connection(Local::socket socket, base::runtime::Runtime& runtime,
              std::shared_ptr<const SessionContext> context,
+             std::shared_ptr<SnapshotCoalescer> snapshot,
              std::shared_ptr<const std::string> start_time, std::chrono::milliseconds read_timeout)
       : socket_(std::move(socket)), timer_(socket_.get_executor()), buffer_(kMaxRequestBytes),
-        runtime_(runtime), context_(std::move(context)), start_time_(std::move(start_time)),
-        read_timeout_(read_timeout) {}
+        runtime_(runtime), context_(std::move(context)), snapshot_(std::move(snapshot)),
+        start_time_(std::move(start_time)), read_timeout_(read_timeout) {}
 
   void start() {
     timer_.expires_after(read_timeout_);
@@ -77,8 +84,11 @@ private:
                        "stream did not contain valid UTF-8");
       return;
     }
-    runtime_.post(
-        [self = shared_from_this(), line = std::move(line)]() mutable { self->answer(line); });
+    if (line.size() > kInlineLineBytes) {
+      return runtime_.post(
+          [self = shared_from_this(), line = std::move(line)] { self->answer(line); });
+    }
+    answer(line);
   }
 
   void answer(const std::string& line) {
@@ -86,11 +96,21 @@ private:
       return;
     SessionRegistry registry = *context_->registry;
     PipeAnswer answer = answer_pipe_line(registry, *start_time_, line);
-    if (answer.save)
-      persist_sessions_snapshot(registry);
-    if (answer.announce)
-      context_->announce();
     reply_ = std::move(answer.line);
+    if (answer.announce) {
+      return runtime_.post([self = shared_from_this()] {
+        self->snapshot_->write_now();
+        self->context_->announce();
+        self->send_reply();
+      });
+    }
+    // Saved but not announced: a heartbeat, whose timestamp may reach the file a moment later.
+    if (answer.save)
+      snapshot_->write_soon();
+    send_reply();
+  }
+
+  void send_reply() {
     asio::async_write(
         socket_, asio::buffer(reply_),
         [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
@@ -107,6 +127,7 @@ private:
   std::string reply_;
   base::runtime::Runtime& runtime_;
   std::shared_ptr<const SessionContext> context_;
+  std::shared_ptr<SnapshotCoalescer> snapshot_;
   std::shared_ptr<const std::string> start_time_;
   std::chrono::milliseconds read_timeout_;
 };
@@ -118,35 +139,38 @@ struct SessionPipeServer::Impl : std::enable_shared_from_this<SessionPipeServer:
        std::string endpoint, std::string start_time, Options options)
       : runtime(runtime), acceptor(std::move(acceptor)),
         context(std::make_shared<const SessionContext>(std::move(context))),
+        snapshot(std::make_shared<SnapshotCoalescer>(
+            runtime, this->context->registry.value_or(SessionRegistry{}), options.snapshot_delay)),
         endpoint(std::move(endpoint)),
         start_time(std::make_shared<const std::string>(std::move(start_time))), options(options) {}
 
   void accept_next() {
-    acceptor.async_accept(
-        [self = shared_from_this()](const boost::system::error_code& error, Local::socket socket) {
-          if (error == asio::error::operation_aborted || self->stopped)
-            return;
-          if (error) {
-            if (error == asio::error::connection_aborted || error == asio::error::interrupted) {
-              self->accept_next();
-              return;
-            }
-            log_unavailable(self->endpoint, error);
-            return;
-          }
-          // Another user's process is refused before a byte is read.
-          if (platform::ipc::peer_is_current_user(socket.native_handle())) {
-            std::make_shared<Connection>(std::move(socket), self->runtime, self->context,
-                                         self->start_time, self->options.read_timeout)
-                ->start();
-          }
+    acceptor.async_accept([self = shared_from_this()](const boost::system::error_code& error,
+                                                      Local::socket socket) {
+      if (error == asio::error::operation_aborted || self->stopped)
+        return;
+      if (error) {
+        if (error == asio::error::connection_aborted || error == asio::error::interrupted) {
           self->accept_next();
-        });
+          return;
+        }
+        log_unavailable(self->endpoint, error);
+        return;
+      }
+      // Another user's process is refused before a byte is read.
+      if (platform::ipc::peer_is_current_user(socket.native_handle())) {
+        std::make_shared<Connection>(std::move(socket), self->runtime, self->context,
+                                     self->snapshot, self->start_time, self->options.read_timeout)
+            ->start();
+      }
+      self->accept_next();
+    });
   }
 
   base::runtime::Runtime& runtime;
   Local::acceptor acceptor;
   std::shared_ptr<const SessionContext> context;
+  std::shared_ptr<SnapshotCoalescer> snapshot;
   std::string endpoint;
   std::shared_ptr<const std::string> start_time;
   Options options;
@@ -199,6 +223,7 @@ void SessionPipeServer::stop() {
     done.set_value();
   });
   finished.wait();
+  impl->snapshot->close();
 }
 
 std::shared_ptr<SessionPipeServer> serve_session_pipe(base::runtime::Runtime& runtime,

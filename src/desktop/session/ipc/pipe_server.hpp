@@ -2,7 +2,8 @@
 // reports and sends heartbeats. Here a Unix socket served on the runtime's I/O context: one
 // request line and one response line per connection, at most 1 MiB, read within 5 s; only
 // connections of this user are served. Every successful session method is followed by a
-// snapshot write and, heartbeats excepted, by "session-changed-event".
+// snapshot write and, heartbeats excepted, by "session-changed-event"; a heartbeat's write
+// comes shortly after, shared with the heartbeats that follow, and stopping writes it at once.
 #pragma once
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <system_error>
 
 #include "desktop/session/session_context.hpp"
+#include "desktop/session/snapshot_coalescer.hpp"
 
 namespace base::runtime {
 class Runtime;
@@ -25,6 +27,8 @@ inline constexpr std::chrono::seconds kRequestReadTimeout{5};
 struct SessionPipeOptions {
   // A connection that has not sent its request line by then is closed unanswered.
   std::chrono::milliseconds read_timeout = kRequestReadTimeout;
+  // How long a heartbeat's change may wait before the snapshot is rewritten.
+  std::chrono::milliseconds snapshot_delay = kSnapshotDelay;
 };
 
 class SessionPipeServer {
@@ -42,8 +46,8 @@ public:
   SessionPipeServer(const SessionPipeServer&) = delete;
   SessionPipeServer& operator=(const SessionPipeServer&) = delete;
 
-  // Stops accepting and removes the socket file; connections in hand finish. Any thread but
-  // the runtime's I/O thread.
+  // Stops accepting, removes the socket file and writes a snapshot still pending; connections
+  // in hand finish. Any thread but the runtime's I/O thread.
   void stop();
 
   struct Impl;
