@@ -117,19 +117,28 @@ dispatch_command(const webview::AppHandle& app, std::string_view name, nlohmann:
   return command->handler(app, std::move(args));
 }
 
-Answer handle_invoke(const webview::AppHandle& app, std::optional<std::string_view> content_type,
-                     std::string_view body) {
+std::expected<InvokeBody, Answer> read_invoke(std::optional<std::string_view> content_type,
+                                              std::string_view body) {
   if (!is_json_content_type(content_type))
-    return unsupported_media_type();
+    return std::unexpected(unsupported_media_type());
   if (body.size() > kBodyLimit)
-    return body_too_large();
-  auto invoke = parse_invoke_body(body);
-  if (!invoke)
-    return std::move(invoke.error());
-  auto result = dispatch_command(app, invoke->command, std::move(invoke->args));
+    return std::unexpected(body_too_large());
+  return parse_invoke_body(body);
+}
+
+Answer answer_invoke(const webview::AppHandle& app, InvokeBody invoke) {
+  auto result = dispatch_command(app, invoke.command, std::move(invoke.args));
   if (!result)
     return app_error_into_response(result.error());
   return json_answer(*result);
+}
+
+Answer handle_invoke(const webview::AppHandle& app, std::optional<std::string_view> content_type,
+                     std::string_view body) {
+  auto invoke = read_invoke(content_type, body);
+  if (!invoke)
+    return std::move(invoke.error());
+  return answer_invoke(app, std::move(*invoke));
 }
 
 } // namespace desktop::remote_api

@@ -42,6 +42,14 @@ std::expected<InvokeBody, Answer> parse_invoke_body(std::string_view body);
 std::expected<nlohmann::json, AppError>
 dispatch_command(const webview::AppHandle& app, std::string_view name, nlohmann::json args);
 
+// The checks before any command is looked up: the content type, the body's size and its
+// shape; the invoke body, or the plain-text answer that refuses it.
+std::expected<InvokeBody, Answer> read_invoke(std::optional<std::string_view> content_type,
+                                              std::string_view body);
+
+// Runs the command the body names on this thread: its result or its error as the answer.
+Answer answer_invoke(const webview::AppHandle& app, InvokeBody invoke);
+
 // The whole endpoint once the guard passed and the body is read: the answer to send.
 Answer handle_invoke(const webview::AppHandle& app, std::optional<std::string_view> content_type,
                      std::string_view body);

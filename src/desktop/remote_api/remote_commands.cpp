@@ -198,7 +198,7 @@ const std::array<RemoteCommand, 46> kRemoteCommands = {{
     {"sidefx_install_symbols_status",
      "Poll a debug-symbols install started by sidefx_install_symbols: returns { job_id, status: "
      "'running'|'complete'|'failed', error? }.",
-     kSidefxInstallSymbolsStatusParams, &handle_sidefx_install_symbols_status},
+     kSidefxInstallSymbolsStatusParams, &handle_sidefx_install_symbols_status, Runs::AtOnce},
     {"zel_list_packages", "List installed ZEL packages.", {}, &handle_zel_list_packages},
     {"zel_search_packages", "Search the package registry.", kZelSearchPackagesParams,
      &handle_zel_search_packages},
@@ -268,9 +268,13 @@ const std::array<RemoteCommand, 46> kRemoteCommands = {{
      kSessionsExecPythonParams, &handle_sessions_exec_python},
     {"get_autostart", "Get launch-on-login state.", {}, &handle_get_autostart},
     {"set_autostart", "Set launch-on-login state.", kSetAutostartParams, &handle_set_autostart},
-    {"get_minimize_to_tray", "Get minimize-to-tray state.", {}, &handle_get_minimize_to_tray},
+    {"get_minimize_to_tray",
+     "Get minimize-to-tray state.",
+     {},
+     &handle_get_minimize_to_tray,
+     Runs::AtOnce},
     {"set_minimize_to_tray", "Set minimize-to-tray state.", kSetMinimizeToTrayParams,
-     &handle_set_minimize_to_tray},
+     &handle_set_minimize_to_tray, Runs::AtOnce},
     {"get_claude_plugins_discovery",
      "Get Claude-plugins discovery state.",
      {},
@@ -312,6 +316,11 @@ const RemoteCommand* find_remote_command(std::string_view name) {
       return &command;
   }
   return nullptr;
+}
+
+bool invoke_runs_at_once(std::string_view name) {
+  const RemoteCommand* command = find_remote_command(name);
+  return command == nullptr || command->runs == Runs::AtOnce;
 }
 
 nlohmann::json list_commands_document() {

@@ -35,6 +35,9 @@ constexpr int kBacklog = 128;
 constexpr auto kDrainTime = std::chrono::seconds(5);
 constexpr std::size_t kDrainChunk = 64 * 1024;
 constexpr std::size_t kDrainLimit = 2 * kBodyLimit;
+// Bodies up to this size are read on the connection's thread; a larger one is read where the
+// command runs, so that no request holds the I/O thread for long.
+constexpr std::size_t kInlineBodyBytes = 64 * 1024;
 
 std::optional<std::string_view> header(const http::request_header<>& request, http::field name) {
   const auto it = request.find(name);
@@ -236,12 +239,28 @@ private:
       return close();
     if (ec)
       return respond(body_read_failed(ec.message()));
-    // The command runs where it may block, and the answer is written from there at once: no
-    // other operation is pending on the socket while the command runs, and the client reads
-    // its answer without waiting for the strand. What follows the write is the strand's.
-    server_->runtime().post_blocking([self = shared_from_this()] {
-      Answer answer =
-          handle_invoke(self->server_->app(), self->content_type_, self->parser_->get().body());
+    const std::string& body = parser_->get().body();
+    if (body.size() > kInlineBodyBytes)
+      return run_on_pool([self = shared_from_this()] {
+        return handle_invoke(self->server_->app(), self->content_type_,
+                             self->parser_->get().body());
+      });
+    auto invoke = read_invoke(content_type_, body);
+    if (!invoke)
+      return respond(std::move(invoke.error()));
+    if (invoke_runs_at_once(invoke->command))
+      return respond(answer_invoke(server_->app(), std::move(*invoke)));
+    run_on_pool([self = shared_from_this(), invoke = std::move(*invoke)]() mutable {
+      return answer_invoke(self->server_->app(), std::move(invoke));
+    });
+  }
+
+  // The command runs where it may block, and the answer is written from there at once: no
+  // other operation is pending on the socket while the command runs, and the client reads its
+  // answer without waiting for the strand. What follows the write is the strand's.
+  template <class Work> void run_on_pool(Work work) {
+    server_->runtime().post_blocking([self = shared_from_this(), work = std::move(work)]() mutable {
+      Answer answer = work();
       auto [response, keep] = self->make_response(std::move(answer));
       beast::error_code ec;
       http::write(self->stream_.socket(), *response, ec);

@@ -1,7 +1,8 @@
 // The loopback HTTP server of the remote-control API: binds 127.0.0.1 on the caller's thread,
 // then serves on the runtime's I/O context. Each request passes the guard, then the body limit,
-// then its route; a command runs on the blocking pool, so a long one (a headless Houdini run
-// may take half an hour) holds no thread that other requests need.
+// then its route. A command that may take long runs on the blocking pool, so that it holds no
+// thread other requests need (a headless Houdini run may take half an hour); one that only
+// touches state in memory is answered on the connection's own thread.
 #pragma once
 
 #include <cstdint>

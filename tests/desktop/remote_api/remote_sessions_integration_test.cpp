@@ -10,6 +10,13 @@
 #include "fakes/free_port.hpp"
 #include "http_exchange.hpp"
 
+#include <fmt/format.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
 namespace remote_api_test {
 namespace {
 
@@ -236,6 +243,30 @@ TEST_F(RemoteSessions, HythonRunsAnswerWithTheirOutputInSnakeCase) {
     EXPECT_EQ(refused.status, 400) << args.dump();
     EXPECT_EQ(refused.json["error"]["message"], message) << args.dump();
   }
+}
+
+TEST_F(RemoteSessions, AHeadlessRunInFlightHoldsUpNoOtherRequest) {
+  add_project("p1");
+  const auto started = home.path() / "started";
+  const auto gate = home.path() / "gate";
+  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+  Invoked ran;
+  std::atomic<bool> finished{false};
+  std::thread run([&] {
+    ran = invoke("run_hython", {{"project_id", "p1"},
+                                {"code", fmt::format("open('{}', 'w').close()\nopen('{}').read()",
+                                                     started.string(), gate.string())}});
+    finished = true;
+  });
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(started); }));
+  // One command answered on the connection's thread, one on the pool, while the run waits.
+  EXPECT_EQ(invoke("sidefx_install_symbols_status", {{"job_id", "none"}}).status, 400);
+  EXPECT_EQ(invoke("sessions_list").body, "[]");
+  EXPECT_FALSE(finished.load()) << "the run is still waiting";
+  std::ofstream(gate).close();
+  run.join();
+  EXPECT_EQ(ran.status, 200) << ran.body;
+  EXPECT_EQ(ran.json["exit_code"], 0);
 }
 
 TEST_F(RemoteSessions, OrganizationsComeFromTheCloudService) {
