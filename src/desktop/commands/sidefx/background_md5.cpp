@@ -4,41 +4,47 @@
 
 namespace desktop::commands {
 
-BackgroundMd5::BackgroundMd5() : hasher_([this] { hash_loop(); }) {
-  filling_.reserve(kBlock);
-}
+BackgroundMd5::BackgroundMd5() : hasher_([this] { hash_loop(); }) {}
 
 BackgroundMd5::~BackgroundMd5() {
   if (hasher_.joinable())
     (void)finish();
 }
 
-void BackgroundMd5::update(std::span<const char> piece) {
-  while (!piece.empty()) {
-    const std::size_t take = std::min(piece.size(), kBlock - filling_.size());
-    filling_.insert(filling_.end(), piece.begin(),
-                    piece.begin() + static_cast<std::ptrdiff_t>(take));
-    piece = piece.subspan(take);
-    if (filling_.size() == kBlock)
-      hand_over();
-  }
-}
-
-void BackgroundMd5::hand_over() {
+void BackgroundMd5::add(Block block) {
+  if (block.empty())
+    return;
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return waiting_.size() < kMaxWaiting; });
-  waiting_.push_back(std::move(filling_));
-  filling_ = {};
-  filling_.reserve(kBlock);
+  waiting_.push_back(std::move(block));
   changed_.notify_all();
+}
+
+BackgroundMd5::Block BackgroundMd5::spare(std::size_t capacity) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!spares_.empty()) {
+      Block block = std::move(spares_.back());
+      spares_.pop_back();
+      if (block.capacity() >= capacity)
+        return block;
+    }
+  }
+  Block block;
+  block.reserve(capacity);
+  return block;
 }
 
 void BackgroundMd5::hash_loop() {
   platform::set_current_thread_name("bf-md5");
+  Block block;
   while (true) {
-    std::vector<char> block;
     {
       std::unique_lock lock(mutex_);
+      if (!block.empty()) {
+        block.clear();
+        spares_.push_back(std::move(block));
+      }
       changed_.wait(lock, [this] { return closing_ || !waiting_.empty(); });
       if (waiting_.empty())
         return;
@@ -51,8 +57,6 @@ void BackgroundMd5::hash_loop() {
 }
 
 std::string BackgroundMd5::finish() {
-  if (!filling_.empty())
-    hand_over();
   {
     std::lock_guard lock(mutex_);
     closing_ = true;

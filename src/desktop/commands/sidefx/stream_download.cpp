@@ -3,12 +3,10 @@
 #include <charconv>
 #include <chrono>
 #include <system_error>
-#include <vector>
 
 #include "base/http/client.hpp"
-#include "desktop/commands/sidefx/background_md5.hpp"
+#include "desktop/commands/sidefx/download_file.hpp"
 #include "desktop/utils/http.hpp"
-#include "platform/fs/file.hpp"
 #include "platform/os_error.hpp"
 
 namespace desktop::commands {
@@ -18,52 +16,10 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds kProgressInterval{100};
-constexpr std::size_t kWriteBuffer = 8192;
 
 AppError error(ErrorCode code, std::string_view text, std::string_view detail = {}) {
   return AppError{code, std::string(text) + std::string(detail), std::nullopt};
 }
-
-// Writes through an 8 KiB buffer; pieces as large as the buffer go straight to the file.
-class BufferedFile {
-public:
-  std::expected<void, std::error_code> open(const fs::path& path) {
-    auto fd = platform::fs::open_write(path);
-    if (!fd)
-      return std::unexpected(fd.error());
-    fd_ = std::move(*fd);
-    return {};
-  }
-  bool is_open() const { return fd_.valid(); }
-
-  std::expected<void, std::error_code> write(std::span<const char> piece) {
-    if (buffer_.size() + piece.size() > kWriteBuffer)
-      if (auto flushed = flush(); !flushed)
-        return flushed;
-    if (piece.size() >= kWriteBuffer)
-      return platform::fs::write_all(fd_.get(), piece.data(), piece.size());
-    buffer_.insert(buffer_.end(), piece.begin(), piece.end());
-    return {};
-  }
-
-  std::expected<void, std::error_code> flush() {
-    if (buffer_.empty())
-      return {};
-    auto written = platform::fs::write_all(fd_.get(), buffer_.data(), buffer_.size());
-    buffer_.clear();
-    return written;
-  }
-
-  std::expected<void, std::error_code> close() {
-    if (!fd_.valid())
-      return {};
-    return platform::fs::close(std::move(fd_));
-  }
-
-private:
-  platform::UniqueFd fd_;
-  std::vector<char> buffer_;
-};
 
 std::uint64_t content_length(const base::http::Headers& headers) {
   const auto value = base::http::find_header(headers, "content-length");
@@ -85,10 +41,7 @@ std::expected<Streamed, AppError> stream_to_file(const std::string& url, const f
   client_options.accept_compressed = false;
   const base::http::Client client(client_options);
 
-  BufferedFile file;
-  std::optional<BackgroundMd5> md5;
-  if (options.md5)
-    md5.emplace();
+  DownloadFile file(options.md5);
   Streamed streamed;
   int status = 0;
   bool cancelled = false;
@@ -115,8 +68,6 @@ std::expected<Streamed, AppError> stream_to_file(const std::string& url, const f
       write_failure = written.error();
       return false;
     }
-    if (md5)
-      md5->update(piece);
     streamed.bytes += piece.size();
     const auto now = Clock::now();
     if (now - last_emit >= kProgressInterval) {
@@ -163,14 +114,11 @@ std::expected<Streamed, AppError> stream_to_file(const std::string& url, const f
       return std::unexpected(error(ErrorCode::FilesystemError, texts.create_failed,
                                    platform::os_error_text(opened.error())));
   }
-  if (auto flushed = file.flush(); !flushed)
-    return std::unexpected(error(ErrorCode::FilesystemError, texts.flush_failed,
-                                 platform::os_error_text(flushed.error())));
   if (auto closed = file.close(); !closed)
     return std::unexpected(error(ErrorCode::FilesystemError, texts.flush_failed,
                                  platform::os_error_text(closed.error())));
-  if (md5)
-    streamed.md5 = md5->finish();
+  if (options.md5)
+    streamed.md5 = file.md5();
   return streamed;
 }
 

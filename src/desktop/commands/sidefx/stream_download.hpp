@@ -1,7 +1,8 @@
 // Streaming one SideFX download (an installer or a debug-symbol archive) to a file: a plain GET
-// without credentials and without a time limit on the whole transfer, the file written through
-// an 8 KiB buffer as pieces arrive, a cancel flag read once per piece (a cancelled download's
-// file is deleted), and a progress callback at most once per 100 ms.
+// without credentials and without a time limit on the whole transfer, the file written in
+// blocks as pieces arrive (and digested on a thread of its own when asked), a cancel flag read
+// once per piece (a cancelled download's file is deleted), and a progress callback at most once
+// per 100 ms.
 #pragma once
 
 #include <atomic>
