@@ -23,6 +23,21 @@ std::string to_json_column(const std::vector<std::string>& value) {
   return base::codec::write_compact(value);
 }
 
+void write_json_column(std::string& out, const EnvVars& value) {
+  out.clear();
+  base::codec::append_compact(out, value);
+}
+
+void write_json_column(std::string& out, const EnvVarMethods& value) {
+  out.clear();
+  base::codec::append_compact(out, value);
+}
+
+void write_json_column(std::string& out, const std::vector<std::string>& value) {
+  out.clear();
+  base::codec::append_compact(out, value);
+}
+
 std::optional<std::string> platform_column(const std::optional<Platform>& platform) {
   if (!platform)
     return std::nullopt;

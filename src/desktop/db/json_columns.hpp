@@ -16,6 +16,10 @@ namespace desktop::db {
 std::string to_json_column(const EnvVars& value);
 std::string to_json_column(const EnvVarMethods& value);
 std::string to_json_column(const std::vector<std::string>& value);
+// The same texts written over `out`, so that a writer of many rows reuses its buffers.
+void write_json_column(std::string& out, const EnvVars& value);
+void write_json_column(std::string& out, const EnvVarMethods& value);
+void write_json_column(std::string& out, const std::vector<std::string>& value);
 // The `platform` column: the lower-case name, NULL when there is none.
 std::optional<std::string> platform_column(const std::optional<Platform>& platform);
 

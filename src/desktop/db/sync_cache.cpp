@@ -6,8 +6,10 @@
 
 #include "base/log/log.hpp"
 #include "base/time/rfc3339.hpp"
+#include "desktop/api/types/project_fields.hpp"
 #include "desktop/db/error.hpp"
 #include "desktop/db/json_columns.hpp"
+#include "desktop/db/sqlite/unowned_text.hpp"
 
 namespace desktop::db {
 namespace {
@@ -47,7 +49,7 @@ constexpr std::string_view kWriteRowSql =
 sqlite::Result<std::optional<OldRow>> read_old_row(sqlite::Statement& lookup, std::string_view id) {
   // A reset repeats the error of the statement's last run, which is not this row's.
   (void)lookup.reset();
-  if (auto bound = lookup.bind(1, id); !bound)
+  if (auto bound = sqlite::bind_unowned(lookup, 1, id); !bound)
     return std::unexpected(bound.error());
   auto row = lookup.step();
   if (!row)
@@ -112,20 +114,25 @@ public:
       last_used = std::move(old->last_used);
     }
     (void)write_.reset();
-    // The absent collections are written as empty ones, without copying the present ones.
-    auto done = write_.bind_all(
-        project.id, organization_slug, project.team_name, project.team_slug, project.name,
-        project.description, project.houdini_version, platform_column(project.platform),
-        project.houdini_path, project.scene_path, project.hip_path,
-        to_json_column(project.env_vars ? *project.env_vars : kNoEnvVars),
-        to_json_column(project.package_ids ? *project.package_ids : kNoPackages),
-        project.banner_url, static_cast<std::int64_t>(project.version), packages_synced,
-        packages_sync_error, project.updated_at ? *project.updated_at : cached_at, cached_at,
-        project.include_default_package.value_or(true),
-        to_json_column(project.env_var_methods ? *project.env_var_methods : kNoMethods),
-        project.splash_url, last_used,
-        project.sort_order.transform([](auto v) { return std::int64_t{v}; }),
-        to_json_column(project.disabled_package_ids), to_json_column(project.disabled_env_vars));
+    // The absent collections are written as empty ones, without copying the present ones; the
+    // texts are bound without copies, as they all outlive the run.
+    write_json_column(env_vars_, project.env_vars ? *project.env_vars : kNoEnvVars);
+    write_json_column(package_ids_, project.package_ids ? *project.package_ids : kNoPackages);
+    write_json_column(env_var_methods_,
+                      project.env_var_methods ? *project.env_var_methods : kNoMethods);
+    write_json_column(disabled_package_ids_, project.disabled_package_ids);
+    write_json_column(disabled_env_vars_, project.disabled_env_vars);
+    const std::optional<std::string_view> platform =
+        project.platform.transform([](Platform p) { return platform_name(p); });
+    auto done = sqlite::bind_all_unowned(
+        write_, project.id, organization_slug, project.team_name, project.team_slug, project.name,
+        project.description, project.houdini_version, platform, project.houdini_path,
+        project.scene_path, project.hip_path, env_vars_, package_ids_, project.banner_url,
+        static_cast<std::int64_t>(project.version), packages_synced, packages_sync_error,
+        project.updated_at ? *project.updated_at : cached_at, cached_at,
+        project.include_default_package.value_or(true), env_var_methods_, project.splash_url,
+        last_used, project.sort_order.transform([](auto v) { return std::int64_t{v}; }),
+        disabled_package_ids_, disabled_env_vars_);
     if (done)
       done = write_.run();
     return done;
@@ -144,6 +151,12 @@ private:
 
   sqlite::Statement write_;
   sqlite::Result<sqlite::Statement> lookup_ = sqlite::Statement();
+  // The JSON columns of the row being written.
+  std::string env_vars_;
+  std::string package_ids_;
+  std::string env_var_methods_;
+  std::string disabled_package_ids_;
+  std::string disabled_env_vars_;
 };
 
 // How far a batch got: the rows before `failed_at` are committed; the error is that row's.

@@ -106,6 +106,10 @@ TEST_F(SyncCacheTest, WriteAndReadBack) {
   EXPECT_EQ(*cached, expected);
   auto beta = get_cached_shared_project(db_, "t2");
   EXPECT_EQ(beta->updated_at, "2025-05-05T05:05:05+00:00");
+  // The second row's absent collections are empty, not the first row's.
+  EXPECT_TRUE(beta->env_vars.empty());
+  EXPECT_TRUE(beta->env_var_methods.empty());
+  EXPECT_TRUE(beta->package_ids.empty());
   EXPECT_EQ(local("t2").cached_at, local("t1").cached_at);
   EXPECT_TRUE(upsert_cache(db_, {}, "studio"));
 }

@@ -1,4 +1,5 @@
 #include "desktop/db/sqlite/sqlite.hpp"
+#include "desktop/db/sqlite/unowned_text.hpp"
 
 #include <fmt/core.h>
 #include <sqlite3.h>
@@ -110,6 +111,14 @@ Result<void> Statement::bind(int index, std::string_view value) {
       sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   if (rc != SQLITE_OK)
     return std::unexpected(last_error(rc));
+  return {};
+}
+
+Result<void> bind_unowned_text(Statement& stmt, int index, std::string_view text) {
+  sqlite3_stmt* raw = stmt.raw();
+  int rc = sqlite3_bind_text64(raw, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+  if (rc != SQLITE_OK)
+    return std::unexpected(error_from(sqlite3_db_handle(raw), rc));
   return {};
 }
 
