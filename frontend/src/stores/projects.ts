@@ -150,13 +150,14 @@ export const useProjectsStore = create<ProjectsState>((set, get) => ({
         ? { projectId, mode, phase: "building", message: "Building packages..." }
         : { projectId, mode, phase: "preparing", message: "Preparing..." },
     });
-    // A dev launch shows its build in the logs window as soon as one starts.
-    const buildWatch = useDevOverrides
-      ? await events.devBuildStart.listen(() => {
-          commands.logsOpen().catch(() => undefined);
-        })
-      : null;
+    let buildWatch: UnlistenFn | null = null;
     try {
+      // A dev launch shows its build in the logs window as soon as one starts. Inside the try,
+      // so that a subscription that fails still ends the launch and clears its progress.
+      if (useDevOverrides)
+        buildWatch = await events.devBuildStart.listen(() => {
+          commands.logsOpen().catch(() => undefined);
+        });
       const result = await withEventListener(
         () =>
           events.launchProgressEvent.listen((event) =>

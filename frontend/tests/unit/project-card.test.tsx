@@ -5,6 +5,9 @@ import { afterEach, expect, test, vi } from "vitest";
 import { TooltipProvider } from "../../src/components/ui/tooltip";
 import { ProjectCard } from "../../src/features/projects/ProjectCard";
 import { LaunchButtons } from "../../src/features/projects/launch/LaunchButtons";
+import { ProjectScriptsMenuItems } from "../../src/features/projects/scripts/ProjectScriptsMenu";
+import { DropdownMenu, DropdownMenuContent, DropdownMenuTrigger } from "../../src/components/ui/dropdown-menu";
+import { useScriptsStore } from "../../src/stores/scripts";
 
 afterEach(cleanup);
 
@@ -111,4 +114,32 @@ test("the edition picker opens on its first press once the pointer is over it", 
   fireEvent.pointerDown(picker(), { button: 0, ctrlKey: false });
   fireEvent.click(screen.getByRole("menuitemcheckbox", { name: "Houdini FX" }));
   expect(calls.edition).toHaveBeenCalledWith("fx");
+});
+
+test("the card's script items read each script's label, or its name when it has none", () => {
+  useScriptsStore.setState({
+    scriptsByProject: {
+      p1: [
+        {
+          packageName: "acme/tools",
+          packageVersion: "1.0.0",
+          scripts: [
+            { name: "hello", command: "echo hi", label: "Say hello", description: null },
+            { name: "bake", command: "bake", label: "", description: "Bakes the caches" },
+          ],
+        },
+      ],
+    },
+    loadingProjects: [],
+  } as never);
+  render(
+    <DropdownMenu open>
+      <DropdownMenuTrigger>menu</DropdownMenuTrigger>
+      <DropdownMenuContent>
+        <ProjectScriptsMenuItems projectId="p1" />
+      </DropdownMenuContent>
+    </DropdownMenu>,
+  );
+  expect(screen.getAllByRole("menuitem").map((item) => item.textContent)).toEqual(["Say hello", "bake"]);
+  expect(screen.getByRole("menuitem", { name: "bake" }).getAttribute("title")).toBe("Bakes the caches");
 });

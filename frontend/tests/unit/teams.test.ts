@@ -11,6 +11,7 @@ import {
 } from "../../src/features/teams/team-rules";
 import { draftChanges } from "../../src/features/team-projects/draft-changes";
 import { discardFromCard, fixAndPublish, publishFromCard } from "../../src/features/team-projects/draft-flows";
+import { deleteListedProject } from "../../src/features/projects/delete-project";
 import { useToastStore } from "../../src/stores/toast";
 import type { Team, TeamMember, TeamProject } from "../../src/lib/bindings";
 import { useScopeStore } from "../../src/stores/scope";
@@ -240,6 +241,41 @@ describe("a card's draft", () => {
     await discardFromCard({ ...project("p1", "fx"), name: "Hero" });
     expect(lastToast()).toBe('Discarded unpublished changes to "Hero"');
     expect(useTeamsStore.getState().teamProjectDrafts).toEqual({});
+  });
+});
+
+describe("a team project whose record lacks its team's slug", () => {
+  const draft = { projectId: "p1", orgSlug: "acme", teamSlug: "fx", data: { name: "New" }, updatedAt: "now" };
+  const orphan = { ...project("p1", "fx"), teamSlug: null, teamName: "FX", name: "Hero" } as TeamProject;
+  const lastToast = () => useToastStore.getState().current;
+
+  test("is deleted through the team of its name, and never as a personal project", async () => {
+    bridge.answer("team_delete_project", null).answer("delete_project", null);
+    useTeamsStore.setState({ teamProjects: [orphan] });
+    await deleteListedProject({ kind: "team", project: orphan }, "acme", [team("fx")]);
+    expect(bridge.called("team_delete_project")[0]?.args).toEqual({ orgSlug: "acme", teamSlug: "fx", projectId: "p1" });
+    expect(lastToast()?.message).toBe("Team project deleted");
+
+    // No loaded team of that name: refused, with nothing deleted anywhere.
+    await deleteListedProject({ kind: "team", project: orphan }, "acme", []);
+    expect(lastToast()?.message).toBe("Failed to delete team project");
+    expect(lastToast()?.description).toContain("missing teamSlug");
+    expect(bridge.called("team_delete_project")).toHaveLength(1);
+    expect(bridge.called("delete_project")).toHaveLength(0);
+  });
+
+  test("is never reported published when nothing was", async () => {
+    useTeamsStore.setState({ teamProjects: [orphan], teamProjectDrafts: { p1: draft } });
+    await publishFromCard("acme", orphan, true, () => undefined);
+    expect(lastToast()?.message).toBe("Publish failed");
+    expect(lastToast()?.description).toContain("missing teamSlug");
+    expect(useTeamsStore.getState().teamProjectDrafts.p1).toBeDefined();
+
+    // With its team but no draft left to publish.
+    useTeamsStore.setState({ teamProjectDrafts: {} });
+    await publishFromCard("acme", project("p1", "fx"), true, () => undefined);
+    expect(lastToast()?.message).toBe("Publish failed");
+    expect(bridge.called("team_update_project")).toHaveLength(0);
   });
 });
 

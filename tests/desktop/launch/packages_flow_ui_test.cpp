@@ -1,7 +1,8 @@
 // A project's packages in the real program, against the fake cloud and its package registry:
 // add packages from the picker, read the compatibility note of one that does not suit the
-// project's Houdini, set a package variable, see a developer link's badge, then run a package's
-// scripts from the project card, one to its end and one cancelled.
+// project's Houdini, set a package variable, see a developer link's badge, then, once the
+// project's Houdini is installed, run a package's scripts from the project card, one to its end
+// and one cancelled.
 #include "fakes/fake_cloud.hpp"
 #include "fakes/fake_project_service.hpp"
 #include "fakes/fake_registry.hpp"
@@ -45,6 +46,13 @@ std::string open_menu_of(webview_test::WebDriverSession& session, const std::str
 // The block of one package in the editor.
 std::string package_block(const std::string& path) {
   return "document.querySelector('[data-package=" + Json(path).dump() + "]')";
+}
+
+// A Houdini build as its installer leaves it: the program and the version header.
+void install_houdini(const fs::path& root, const std::string& version) {
+  fakes::write_text(root / "bin/houdini", "#!/bin/sh\n");
+  fakes::write_text(root / "toolkit/include/SYS/SYS_Version.h",
+                    "#define SYS_VERSION_FULL \"" + version + "\"\n");
 }
 
 std::string library_item(const std::string& path, const std::string& title) {
@@ -92,6 +100,8 @@ TEST_F(ProgramUi, ProjectPackagesFromThePickerToTheirScripts) {
                {"houdiniVersion", "21.0.440"},
                {"includeDefaultPackage", false}});
   env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+  const fs::path opt = home_.path() / "opt";
+  env_.set("BF_HOUDINI_INSTALL_ROOT", opt.string());
   write_credentials(home_.path());
   // Both packages are in the store already, as an earlier sync leaves them.
   fakes::write_text(home_.path() / ".zel/packages/tools@1.0.0/zel.toml", kToolsManifest);
@@ -153,9 +163,27 @@ TEST_F(ProgramUi, ProjectPackagesFromThePickerToTheirScripts) {
             "none");
   ASSERT_EQ(click_control(*session, "Back to projects"), "clicked");
 
-  // The project's installed tools package offers its scripts in the card's menu.
+  // The project's installed tools package offers its scripts in the card's menu, once the
+  // project's Houdini is there to run them in.
   fakes::write_text(home_.path() / ".brackenfold/projects" / id / ".zel/packages/acme.tools.json",
                     "{}");
+  ASSERT_EQ(open_menu_of(*session, "Shot"), "opened");
+  const std::string menu = "document.querySelector('[role=menu]')";
+  ASSERT_EQ(wait_until(*session, menu + " && " + menu + ".innerText.includes('Delete') && 'menu'"),
+            "menu");
+  EXPECT_EQ(session->run("const t = " + menu +
+                         ".innerText; done(['Scripts', 'Loading...', 'No scripts defined',"
+                         " 'Say hello'].every(s => !t.includes(s)))"),
+            true)
+      << "no scripts before the project's Houdini is installed";
+  session->run("document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape',"
+               " bubbles: true})); done(true)");
+  ASSERT_EQ(wait_until(*session, "!" + menu + " && 'closed'"), "closed");
+  install_houdini(opt / "hfs21.0.440", "21.0.440");
+  // The Installed tab scans for builds when it is shown.
+  ASSERT_EQ(press_pointer(*session, "[role=tab]", "Installed"), "pressed");
+  ASSERT_EQ(wait_until(*session, page_shows("Houdini 21.0.440")), "shown");
+  ASSERT_EQ(press_pointer(*session, "[role=tab]", "Projects"), "pressed");
   ASSERT_EQ(open_menu_of(*session, "Shot"), "opened");
   ASSERT_EQ(click_control(*session, "Say hello"), "clicked");
   EXPECT_EQ(wait_until(*session, page_shows("Script 'hello' completed")), "shown");

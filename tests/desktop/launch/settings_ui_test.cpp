@@ -1,7 +1,7 @@
 // The settings dialog in the real program, through its own pages: opened from the header's user
 // menu, its tabs show what the native side holds; the remote-control API's switch stops and
-// starts the loopback server, and a regenerated token replaces the token file and turns the old
-// token away at once.
+// starts the loopback server, a regenerated token replaces the token file and turns the old
+// token away at once, and the Updates tab names the running version.
 #include "desktop/remote_api/http_exchange.hpp"
 #include "fakes/fake_cloud.hpp"
 #include "fakes/files.hpp"
@@ -112,4 +112,12 @@ TEST_F(ProgramUi, TheSettingsDialogShowsStoredValuesAndSwitchesTheRemoteApi) {
   ASSERT_EQ(press_pointer(*session, "[role=tab]", "Account"), "pressed");
   EXPECT_EQ(wait_until(*session, page_shows("ada@example.com")), "shown");
   EXPECT_EQ(wait_until(*session, page_shows("Lighting TD")), "shown");
+  // The Updates tab names the version the program reports.
+  const Json version = session->run(
+      "window.__BF_BRIDGE__.invoke('plugin:app|version').then(done, e => done(String(e)))");
+  ASSERT_TRUE(version.is_string() && !version.get<std::string>().empty()) << version.dump();
+  ASSERT_EQ(press_pointer(*session, "[role=tab]", "Updates"), "pressed");
+  EXPECT_EQ(wait_until(*session, page_shows("App Updates") + " && " +
+                                     page_shows("Current version: " + version.get<std::string>())),
+            "shown");
 }

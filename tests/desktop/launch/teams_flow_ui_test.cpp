@@ -245,6 +245,8 @@ TEST_F(ProgramUi, ATeamProjectDraftOutlivesARestartIsPublishedOrDiscardedAndShow
                        {"name", "Smoke Sim"},
                        {"houdiniVersion", "20.5.410"},
                        {"packageIds", Json::array()}});
+  // A second team the user runs, which the editor's "Team" field offers for a new project.
+  service.add_team("acme", "light", "Lighting", {{"u-me", "TEAM_ADMIN"}});
   serve_profile(cloud);
   // The versions the editor's menus offer.
   fakes::FakeSideFx sidefx(cloud);
@@ -266,10 +268,15 @@ TEST_F(ProgramUi, ATeamProjectDraftOutlivesARestartIsPublishedOrDiscardedAndShow
     ASSERT_TRUE(switch_scope(*session, "Acme Studio"));
     ASSERT_EQ(wait_until(*session, card("Smoke Sim") + " && 'listed'"), "listed");
 
-    // A new project in an organization belongs to a team and lives on the service.
+    // A new project in an organization belongs to the team chosen for it and lives on the
+    // service.
     ASSERT_TRUE(click(*session, button_named("New")));
     ASSERT_EQ(wait_until(*session, page_shows("New Project")), "shown");
     ASSERT_TRUE(type_into(*session, "//input[@placeholder='My Project']", "Crowd"));
+    EXPECT_EQ(session->run("done([...document.querySelector('select[aria-label=\"Team\"]')"
+                           ".options].map(o => o.text))"),
+              Json::array({"Select team", "Effects", "Lighting"}));
+    ASSERT_EQ(choose(*session, "Team", "light"), "chosen");
     ASSERT_EQ(wait_until(*session, "(() => { const s = document.querySelector("
                                    "'select[aria-label=\"Houdini version\"]'); if (!s || ![..."
                                    "s.options].some(o => o.value === '21.0')) return; Object."
@@ -279,7 +286,9 @@ TEST_F(ProgramUi, ATeamProjectDraftOutlivesARestartIsPublishedOrDiscardedAndShow
               "chosen");
     ASSERT_TRUE(click(*session, button_named("Create")));
     ASSERT_EQ(wait_until(*session, card("Crowd") + " && 'listed'"), "listed");
-    const auto created = cloud.requests_to("/v1/organizations/acme/teams/fx/projects");
+    for (const auto& request : cloud.requests_to("/v1/organizations/acme/teams/fx/projects"))
+      EXPECT_NE(request.method, "POST") << "the project went to the first team";
+    const auto created = cloud.requests_to("/v1/organizations/acme/teams/light/projects");
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(created[0].method, "POST");
     EXPECT_EQ(Json::parse(created[0].body).value("name", ""), "Crowd");

@@ -1,7 +1,8 @@
 // The release run of the "Release Package" dialog: create (in "new package" mode), pack, the
 // size gate, upload and register, each step's result kept so that a retry resumes at the step
 // that failed. Everything is dropped with the dialog; a native call still under way then
-// completes and its result is ignored.
+// completes, its result is ignored, and the run goes no further: nothing is uploaded or
+// registered out of sight.
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { PackResult, PackageManifestInfo, Storage } from "../../lib/bindings";
 import { appErrorDetails, errorMessage, isAppError } from "../../lib/errors";
@@ -93,8 +94,9 @@ export function useReleasePipeline(getInputs: () => ReleaseInputs) {
             organization: inputs.organization,
           });
           if (!created) throw new Error("Create returned no result");
+          if (!alive.current) return;
           keep({ createdPath: created.path });
-          if (alive.current) inputs.onCreated(created.path);
+          inputs.onCreated(created.path);
         } catch (error) {
           reportUiError("Package creation failed", error, { toast: false });
           throw new StepFailure("create", error);
@@ -104,6 +106,7 @@ export function useReleasePipeline(getInputs: () => ReleaseInputs) {
         show({ kind: "running", step: "pack" });
         try {
           const packed = await creator.packPackage(inputs.folder);
+          if (!alive.current) return;
           if (!packed) throw new Error("Pack returned no result");
           keep({ pack: packed });
         } catch (error) {
@@ -124,6 +127,7 @@ export function useReleasePipeline(getInputs: () => ReleaseInputs) {
           const uploaded = await useStorageStore
             .getState()
             .uploadToStorage(destination, pack.archivePath, uploadFileName(pack.name, pack.version), pack.name);
+          if (!alive.current) return;
           if (!uploaded?.url) throw new Error("Upload returned no URL");
           keep({
             archiveUrl: uploaded.url,

@@ -19,19 +19,27 @@ import { useScriptsStore } from "../../stores/scripts";
 import { useScopeStore } from "../../stores/scope";
 import { useSyncStore } from "../../stores/sync";
 import { useTeamsStore } from "../../stores/teams";
-import { showToast } from "../../stores/toast";
 import { draftChanges } from "../team-projects/draft-changes";
 import { discardFromCard, publishFromCard, type BlockedPublish } from "../team-projects/draft-flows";
 import { PublishBlockedDialog } from "../team-projects/PublishBlockedDialog";
 import { TeamProjectCard } from "../team-projects/TeamProjectCard";
 import type { EditorTarget } from "./editor/project-form";
-import { buildProjectList, canEditTeam, createRights, orgRoleOf, type ProjectItem } from "./project-list";
+import { deleteListedProject, type Deleting } from "./delete-project";
+import {
+  buildProjectList,
+  canEditTeam,
+  createRights,
+  orgRoleOf,
+  owningTeamSlug,
+  type ProjectItem,
+} from "./project-list";
 import { ProjectCard } from "./ProjectCard";
 import { ProjectScriptsMenuItems } from "./scripts/ProjectScriptsMenu";
 import {
   devOverrideCount,
   ProjectLaunchControls,
   useDevPackageNames,
+  useIsProjectReady,
   useLaunchProgressLine,
 } from "./launch/ProjectLaunchControls";
 import { commands } from "../../lib/bindings";
@@ -43,8 +51,6 @@ import { prepareProject } from "./launch/use-launch-actions";
 
 // The editor loads its code when first opened.
 const ProjectEditor = lazy(() => import("./editor/ProjectEditor").then((m) => ({ default: m.ProjectEditor })));
-
-type Deleting = { kind: "local"; project: Project } | { kind: "team"; project: TeamProject };
 
 export function ProjectsView() {
   const projects = useProjectsStore((s) => s.projects);
@@ -156,19 +162,8 @@ export function ProjectsView() {
 
   const confirmDelete = async () => {
     if (!deleting) return;
-    const label = deleting.kind === "team" ? "Team project" : "Project";
-    try {
-      if (deleting.kind === "team" && orgSlug && deleting.project.teamSlug) {
-        await useTeamsStore.getState().deleteTeamProject(orgSlug, deleting.project.teamSlug, deleting.project.id);
-      } else {
-        await useProjectsStore.getState().deleteProject(deleting.project.id);
-      }
-      showToast("success", `${label} deleted`);
-    } catch (error) {
-      reportUiError(`Failed to delete ${label.toLowerCase()}`, error);
-    } finally {
-      setDeleting(null);
-    }
+    await deleteListedProject(deleting, orgSlug, teams);
+    setDeleting(null);
   };
 
   const newButton = (
@@ -246,9 +241,12 @@ export function ProjectsView() {
                   onPublish={
                     orgSlug
                       ? () => {
-                          const owner = teams.find((t) => t.slug === item.project.teamSlug);
+                          // A record without its team's slug is published through the team
+                          // its edit right comes from.
+                          const teamSlug = owningTeamSlug(item.project, teams);
+                          const owner = teams.find((t) => t.slug === teamSlug);
                           const mayEdit = owner ? canEditTeam(owner, orgRole) : false;
-                          void publishFromCard(orgSlug, item.project, mayEdit, setBlockedPublish);
+                          void publishFromCard(orgSlug, { ...item.project, teamSlug }, mayEdit, setBlockedPublish);
                         }
                       : undefined
                   }
@@ -377,6 +375,8 @@ function LocalProjectCard({
 }) {
   const progress = useLaunchProgressLine(project.id);
   const hasDevOverrides = devOverrideCount(project.packageIds, useDevPackageNames(project.id)) > 0;
+  // Scripts run in the project's Houdini environment, so they are offered once it is ready.
+  const ready = useIsProjectReady(project);
   return (
     <ProjectCard
       project={project}
@@ -384,7 +384,7 @@ function LocalProjectCard({
       devPackageNames={devPackageNames}
       debugBuild={hasDevOverrides ? { checked: debugBuild, onToggle: onToggleDebugBuild } : undefined}
       dragHandle={dragHandle}
-      extraMenuItems={extraMenuItems}
+      extraMenuItems={ready ? extraMenuItems : undefined}
       onMenuOpen={onMenuOpen}
       progress={progress}
       actions={

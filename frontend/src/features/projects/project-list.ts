@@ -61,6 +61,18 @@ export function buildProjectList(input: {
   return [...local, ...team];
 }
 
+/** Said when a team project's team cannot be told, instead of acting on the wrong project. */
+export const kMissingTeamSlug = "Team project is missing teamSlug — refresh the project list and try again";
+
+/**
+ * The slug of the team that owns a team project: the project's own, else that of the loaded team
+ * named by its `teamName` (the team its edit right comes from); null when neither is known.
+ */
+export function owningTeamSlug(project: TeamProject, teams: Team[]): string | null {
+  if (project.teamSlug) return project.teamSlug;
+  return teams.find((t) => t.name === project.teamName)?.slug ?? null;
+}
+
 export type CreateRights = { allowed: true } | { allowed: false; reason: string; admin: boolean; noTeam: boolean };
 
 export function createRights(scope: Scope, teams: Team[], orgRole: string | null | undefined): CreateRights {

@@ -113,8 +113,8 @@ export function UpdatesTab() {
   return (
     <Card>
       <CardHeader>
-        <CardTitle>Updates</CardTitle>
-        <CardDescription>Current version {version}</CardDescription>
+        <CardTitle>App Updates</CardTitle>
+        <CardDescription>Current version: {version}</CardDescription>
       </CardHeader>
       <CardContent className="flex flex-col gap-3">
         <SettingRow

@@ -7,6 +7,7 @@ import {
   devOverrideCount,
   ProjectLaunchControls,
   useDevPackageNames,
+  useIsProjectReady,
   useLaunchProgressLine,
 } from "../projects/launch/ProjectLaunchControls";
 import { prepareTeamProject } from "../projects/launch/use-launch-actions";
@@ -36,9 +37,12 @@ export function TeamProjectCard({
   const target = teamLaunchTarget(project, draft);
   const progress = useLaunchProgressLine(project.id);
   const hasDevOverrides = devOverrideCount(target.packageIds ?? [], useDevPackageNames(project.id)) > 0;
+  // Scripts run in the project's Houdini environment, so they are offered once it is ready.
+  const ready = useIsProjectReady(target);
   return (
     <ProjectCard
       {...card}
+      extraMenuItems={ready ? card.extraMenuItems : undefined}
       project={project}
       progress={progress}
       debugBuild={hasDevOverrides ? { checked: debugBuild, onToggle: onToggleDebugBuild } : undefined}

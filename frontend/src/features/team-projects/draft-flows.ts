@@ -5,11 +5,14 @@ import { reportUiError } from "../../lib/report";
 import { useTeamsStore } from "../../stores/teams";
 import { showToast } from "../../stores/toast";
 import { specToRow, rowToSpec, type PackageRow } from "../projects/editor/project-form";
+import { kMissingTeamSlug } from "../projects/project-list";
 import { applyIssueChoices, choiceCounts, fromBlockers, type IssueChoice, type UnavailablePackage } from "../projects/packages/package-issues";
 import { publishBlockers, reportNotPublishable } from "../projects/packages/report-not-publishable";
 
 /** A publish the service refused for packages, ready for the user to fix. */
 export type BlockedPublish = { orgSlug: string; project: TeamProject; issues: UnavailablePackage[] };
+
+const kNothingToPublish = "There are no unpublished changes to publish";
 
 export const PUBLISH_BLOCKED_REASON = "This project can't be published as it is.";
 
@@ -29,7 +32,10 @@ export async function publishFromCard(
 ): Promise<void> {
   const teams = useTeamsStore.getState();
   try {
-    await teams.publishProject(orgSlug, project.id, project.teamSlug);
+    // Without its team, or without a draft, nothing would be published: say so, not "published".
+    if (!project.teamSlug) throw new Error(kMissingTeamSlug);
+    const published = await teams.publishProject(orgSlug, project.id, project.teamSlug);
+    if (!published) throw new Error(kNothingToPublish);
   } catch (error) {
     const blockers = publishBlockers(error);
     if (blockers && project.teamSlug && mayEditTeam) {

@@ -1,14 +1,18 @@
-// "Basic Information": name, description, the Houdini version, and the banner and splash.
+// "Basic Information": name, description, the Houdini version, the team (in an organization),
+// and the banner and splash.
 import { useCallback } from "react";
 import type { UseFormReturn } from "react-hook-form";
 import { Input } from "../../../components/ui/input";
 import { HoudiniVersionField, type VersionChange } from "../../houdini/HoudiniVersionField";
-import { commands } from "../../../lib/bindings";
+import { commands, type Team } from "../../../lib/bindings";
 import { ImageField } from "../images/ImageField";
 import { useProjectImage } from "../images/project-image";
 import { useImageUpload } from "../images/use-image-upload";
 import { useNativeFileDrop } from "../images/use-native-file-drop";
 import { kRules, type ProjectFormValues } from "./project-form";
+
+/** The teams a project may go to; `locked` when the project keeps the team it has. */
+export type TeamChoice = { teams: Team[]; locked: boolean };
 
 function FieldError({ message }: { message?: string }) {
   return message ? <p className="text-xs text-destructive">{message}</p> : null;
@@ -18,11 +22,17 @@ export function BasicInfoSection({
   form,
   changed,
   onTextInput,
+  onFill,
+  teamChoice,
 }: {
   form: UseFormReturn<ProjectFormValues>;
   /** Fields that differ from a published team project (yellow edge); none elsewhere. */
   changed?: Partial<Record<keyof ProjectFormValues, boolean>>;
   onTextInput: () => void;
+  /** Runs a change that the editor makes by itself, so that it schedules no save. */
+  onFill: (apply: () => void) => void;
+  /** Given in an organization scope only. */
+  teamChoice?: TeamChoice;
 }) {
   const { register, formState, watch, setValue } = form;
   const bannerUrl = watch("bannerUrl");
@@ -30,9 +40,14 @@ export function BasicInfoSection({
   const owner = watch("owner");
   // The menus set the value themselves; registering keeps the field's rules in the form.
   register("houdiniVersion", kRules.houdiniVersion);
+  // A chosen version validates; a default build filled in by the field does not, and is no edit.
   const setHoudiniVersion = useCallback<VersionChange>(
-    (value, { validate }) => setValue("houdiniVersion", value, { shouldDirty: true, shouldValidate: validate }),
-    [setValue],
+    (value, { validate }) => {
+      const apply = () => setValue("houdiniVersion", value, { shouldDirty: true, shouldValidate: validate });
+      if (validate) apply();
+      else onFill(apply);
+    },
+    [setValue, onFill],
   );
   const splashUrl = watch("splashUrl");
   const setImage = (field: "bannerUrl" | "splashUrl") => (url: string) =>
@@ -84,6 +99,26 @@ export function BasicInfoSection({
           error={formState.errors.houdiniVersion?.message}
         />
       </div>
+      {teamChoice && (
+        <label className="block space-y-1.5">
+          <span className="text-sm font-medium">Team</span>
+          <select
+            aria-label="Team"
+            className="h-9 w-full rounded-md border bg-background px-2 text-sm"
+            disabled={teamChoice.locked}
+            {...register("teamSlug")}
+          >
+            <option value="" disabled>
+              Select team
+            </option>
+            {teamChoice.teams.map((team) => (
+              <option key={team.slug} value={team.slug}>
+                {team.name}
+              </option>
+            ))}
+          </select>
+        </label>
+      )}
       <ImageField
         label="Banner Image"
         description="Wide image (5:1) shown behind the project title in the projects list."

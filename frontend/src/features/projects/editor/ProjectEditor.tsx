@@ -12,10 +12,12 @@ import { useNavigationStore } from "../../../stores/navigation";
 import { useProjectsStore } from "../../../stores/projects";
 import { useTeamsStore } from "../../../stores/teams";
 import { showToast } from "../../../stores/toast";
-import { BasicInfoSection } from "./BasicInfoSection";
+import { BasicInfoSection, type TeamChoice } from "./BasicInfoSection";
 import { CustomVariablesSection, type PublishedVariables } from "../packages/CustomVariablesSection";
 import { LocalPackagesSection } from "../packages/LocalPackagesSection";
-import type { Overrides } from "../packages/package-rules";
+import { overridesForRows, type Overrides } from "../packages/package-rules";
+import { canEditTeam, kMissingTeamSlug, orgRoleOf } from "../project-list";
+import { useScopeStore } from "../../../stores/scope";
 import { PackagesSection } from "../packages/PackagesSection";
 import {
   buildFormDefaults,
@@ -49,6 +51,19 @@ function publishedVariables(target: EditorTarget): PublishedVariables | undefine
   return { envVars: target.project.envVars ?? {}, envVarMethods: target.project.envVarMethods ?? {} };
 }
 
+/**
+ * The "Team" field's choices, in an organization scope only: the teams the user may edit. A new
+ * project picks one; an existing team project keeps its own.
+ */
+function useTeamChoice(target: EditorTarget): TeamChoice | undefined {
+  const scope = useScopeStore((s) => s.scope);
+  const organizations = useScopeStore((s) => s.organizations);
+  const teams = useTeamsStore((s) => s.teams);
+  if (scope.kind !== "organization" || target.mode === "edit") return undefined;
+  const role = orgRoleOf(scope, organizations);
+  return { teams: teams.filter((t) => canEditTeam(t, role)), locked: target.mode === "edit-team" };
+}
+
 export function ProjectEditor({ target, onClose }: { target: EditorTarget; onClose: () => void }) {
   const defaults = useMemo(() => buildFormDefaults(target), []); // eslint-disable-line react-hooks/exhaustive-deps
   const form = useForm<ProjectFormValues>({ defaultValues: defaults, mode: "onChange" });
@@ -79,6 +94,7 @@ export function ProjectEditor({ target, onClose }: { target: EditorTarget; onClo
   const includeDefaultPackage = form.watch("includeDefaultPackage");
   const customRows = form.watch("envVars");
   const owner = form.watch("owner");
+  const teamChoice = useTeamChoice(target);
   const stored = useMemo(() => storedMethods(target), []); // eslint-disable-line react-hooks/exhaustive-deps
   const published = useMemo(() => publishedVariables(target), []); // eslint-disable-line react-hooks/exhaustive-deps
 
@@ -101,7 +117,7 @@ export function ProjectEditor({ target, onClose }: { target: EditorTarget; onClo
         const request = teamRequest(values, payload);
         const teamSlug = target.project.teamSlug;
         if (!teamSlug) {
-          reportUiError("Cannot save draft", "Team project is missing teamSlug — refresh the project list and try again");
+          reportUiError("Cannot save draft", kMissingTeamSlug);
           return;
         }
         if (teams.isUnchangedTeamProject(target.project, request)) {
@@ -143,11 +159,24 @@ export function ProjectEditor({ target, onClose }: { target: EditorTarget; onClo
   }, [checks.discoveredOnce, checks.isDiscovering]);
 
   // Every value change schedules the save, typed or not: a menu, switch or image change is
-  // otherwise lost when the editor closes before something else triggers a save.
+  // otherwise lost when the editor closes before something else triggers a save. What the editor
+  // fills in by itself (the default build of a version) is no change of the user's: opening a
+  // project must not re-pin and save it.
+  const filling = useRef(false);
   useEffect(() => {
-    const subscription = form.watch(() => schedule());
+    const subscription = form.watch(() => {
+      if (!filling.current) schedule();
+    });
     return () => subscription.unsubscribe();
   }, [form, schedule]);
+  const fillQuietly = useCallback((apply: () => void) => {
+    filling.current = true;
+    try {
+      apply();
+    } finally {
+      filling.current = false;
+    }
+  }, []);
 
   // The list shows the store's copy of the project: closing waits for the last save, so a
   // project reopened at once holds the edits instead of the copy from before them.
@@ -202,13 +231,17 @@ export function ProjectEditor({ target, onClose }: { target: EditorTarget; onClo
         <h1 className="text-base font-semibold">{target.mode === "create" ? "New Project" : "Edit Project"}</h1>
       </header>
       <div className="min-h-0 flex-1 space-y-8 overflow-y-auto p-6">
-        <BasicInfoSection form={form} onTextInput={schedule} />
+        <BasicInfoSection form={form} onTextInput={schedule} onFill={fillQuietly} teamChoice={teamChoice} />
         <PackageIssuesWarning
           issues={checks.issues}
           projectName={form.watch("name")}
           isTeam={target.mode === "edit-team"}
           rows={rows}
           onApply={(next) => {
+            // The removed packages' overrides leave with them now: the save below, or one when
+            // the editor closes, must not wait for the next discovery to drop them.
+            const kept = overridesForRows(overridesRef.current, checks.discovery?.envVars ?? [], next);
+            if (kept !== overridesRef.current) setOverrides(kept);
             form.setValue("packageIds", next, { shouldDirty: true });
             if (target.mode !== "create") void save();
           }}

@@ -45,6 +45,12 @@ export function useLaunchProgressLine(projectId: string): string | undefined {
   return undefined;
 }
 
+/** Whether the project's Houdini is on this machine (or given by path), by the installations found. */
+export function useIsProjectReady(project: LaunchableProject): boolean {
+  const installations = useHoudiniStore((s) => s.installations);
+  return isProjectReady(project, installations);
+}
+
 export function ProjectLaunchControls({
   project,
   debugBuild,
@@ -54,7 +60,7 @@ export function ProjectLaunchControls({
   debugBuild: boolean;
   onPrepare: () => void;
 }) {
-  const installations = useHoudiniStore((s) => s.installations);
+  const isReady = useIsProjectReady(project);
   const preparation = useProjectsStore((s) => s.activePreparation);
   const launch = useProjectsStore((s) => s.activeLaunch);
   const edition = useEditionsStore((s) => s.editions[project.id]);
@@ -62,7 +68,7 @@ export function ProjectLaunchControls({
   const devCount = devOverrideCount(project.packageIds ?? [], devNames);
   return (
     <LaunchButtons
-      isReady={isProjectReady(project, installations)}
+      isReady={isReady}
       isPreparing={preparation?.projectId === project.id}
       isLaunching={launch !== null}
       launchMode={launch?.projectId === project.id ? launch.mode : null}

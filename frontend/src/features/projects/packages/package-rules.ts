@@ -106,6 +106,18 @@ export function pruneOverrides(overrides: Overrides, vars: PackageEnvVar[]): Ove
   return next;
 }
 
+/**
+ * The overrides that the package rows `rows` still declare, by what discovery found of the
+ * packages: removing a package drops its variables' overrides. The same map when none goes, or
+ * when discovery found nothing to tell by.
+ */
+export function overridesForRows(overrides: Overrides, vars: PackageEnvVar[], rows: PackageRow[]): Overrides {
+  if (vars.length === 0) return overrides;
+  const listed = vars.filter((v) => rows.some((row) => packageSpecMatches(row.value, v.packageName)));
+  const next = pruneOverrides(overrides, listed);
+  return Object.keys(next).length === Object.keys(overrides).length ? overrides : next;
+}
+
 /** Numeric parts compared as numbers, the rest as text: newest first. */
 export function compareVersionsDescending(a: string, b: string): number {
   const pa = a.split(/[.+-]/);

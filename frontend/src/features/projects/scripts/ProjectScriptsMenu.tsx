@@ -12,14 +12,39 @@ import {
 } from "../../../components/ui/dropdown-menu";
 import { projectRunKey, useScriptsStore } from "../../../stores/scripts";
 
+/** What a script's menu item reads: its label, or its name when it has none. */
+export function scriptTitle(script: { name: string; label?: string | null }): string {
+  return script.label || script.name;
+}
+
+function ScriptsLabel() {
+  return (
+    <DropdownMenuLabel>
+      <Terminal aria-hidden="true" className="inline size-3.5" /> Scripts
+    </DropdownMenuLabel>
+  );
+}
+
 /** The menu's entries for one project; the caller loads them when its menu opens. */
 export function ProjectScriptsMenuItems({ projectId }: { projectId: string }) {
   const lists = useScriptsStore((s) => s.scriptsByProject[projectId]);
   const loading = useScriptsStore((s) => s.loadingProjects.includes(projectId));
   const running = useScriptsStore((s) => s.runningProjectScripts);
   const { runScript, cancelScript } = useScriptsStore.getState();
-  if (loading) return <DropdownMenuItem disabled>Loading...</DropdownMenuItem>;
-  if (!lists || lists.length === 0) return <DropdownMenuItem disabled>No scripts defined</DropdownMenuItem>;
+  if (loading)
+    return (
+      <>
+        <ScriptsLabel />
+        <DropdownMenuItem disabled>Loading...</DropdownMenuItem>
+      </>
+    );
+  if (!lists || lists.length === 0)
+    return (
+      <>
+        <ScriptsLabel />
+        <DropdownMenuItem disabled>No scripts defined</DropdownMenuItem>
+      </>
+    );
   return (
     <>
       {lists.map((pkg, index) => (
@@ -35,12 +60,12 @@ export function ProjectScriptsMenuItems({ projectId }: { projectId: string }) {
                   onSelect={() => void runScript(projectId, pkg.packageName, script.name)}
                 >
                   <Terminal aria-hidden="true" />
-                  {script.label}
+                  {scriptTitle(script)}
                 </DropdownMenuItem>
                 {isRunning && (
                   <DropdownMenuItem onSelect={() => void cancelScript(projectId, pkg.packageName, script.name)}>
                     <Square aria-hidden="true" />
-                    Cancel {script.label}
+                    Cancel {scriptTitle(script)}
                   </DropdownMenuItem>
                 )}
               </div>

@@ -1,0 +1,65 @@
+// The "Release Package" dialog closed while its run is under way: the run stops at the step it
+// is in, so nothing is uploaded or registered out of the user's sight.
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, expect, test, vi } from "vitest";
+import { TooltipProvider } from "../../src/components/ui/tooltip";
+import { ReleaseDialog } from "../../src/features/creator/ReleaseDialog";
+import { useCreatorStore } from "../../src/stores/creator";
+import { useStorageStore } from "../../src/stores/storage";
+import { FakeBridge, flush, uninstallBridge } from "./fake-bridge";
+
+const kPack = {
+  archivePath: "/archives/tool.zip",
+  sha256: "ab",
+  signature: "sig",
+  keyId: "k1",
+  name: "acme/tool",
+  version: "1.2.0",
+  sizeBytes: 2048,
+};
+
+let bridge: FakeBridge;
+beforeEach(() => {
+  vi.spyOn(console, "error").mockImplementation(() => undefined);
+  bridge = new FakeBridge()
+    .answer("report_frontend_error", null)
+    .answer("zel_read_package_manifest", { path: "acme/tool", name: "acme/tool", version: "1.2.0", description: null, houdiniMin: null, houdiniMax: null })
+    .answer("creator_list_packages", [{ path: "acme/tool", title: "Tool", status: "PUBLISHED" }])
+    .answer("creator_list_package_versions", [])
+    .answer("list_storage", [{ id: "st-1", type: "S3", name: "Release bucket" }])
+    .answer("upload_to_storage", { url: "https://bucket/acme-tool-1.2.0.zip", sha256: null, signature: null, keyId: null })
+    .answer("creator_register_version", null)
+    .install();
+});
+afterEach(() => {
+  cleanup();
+  uninstallBridge();
+  useCreatorStore.getState().reset();
+  useStorageStore.getState().reset();
+});
+
+test.each([
+  ["packs", "zel_pack_package", ["upload_to_storage", "creator_register_version"]],
+  ["uploads", "upload_to_storage", ["creator_register_version"]],
+])("closed while it %s, the release goes no further", async (_, pending, never) => {
+  const answers: Record<string, unknown> = { zel_pack_package: kPack, upload_to_storage: { url: "https://bucket/x.zip" } };
+  let finish = () => undefined as void;
+  bridge
+    .answer("zel_pack_package", kPack)
+    .answer(pending, () => new Promise((resolve) => (finish = () => resolve(answers[pending]))));
+  const view = (open: boolean) => (
+    <TooltipProvider>
+      <ReleaseDialog open={open} onClose={() => undefined} packagePath="/work/tool" defaultCreatorPackagePath="acme/tool" />
+    </TooltipProvider>
+  );
+  const { rerender } = render(view(true));
+  const release = await screen.findByRole("button", { name: "Release" });
+  await waitFor(() => expect((release as HTMLButtonElement).disabled).toBe(false));
+  fireEvent.click(release);
+  await waitFor(() => expect(bridge.called(pending)).toHaveLength(1));
+
+  rerender(view(false));
+  finish();
+  await flush();
+  for (const command of never) expect(bridge.called(command)).toHaveLength(0);
+});
