@@ -2,7 +2,7 @@
 // sign in, create projects, edit one (name, Houdini version, a package), reorder by dragging,
 // delete one, give one a banner through the system's file chooser and the cropper; reopen the
 // program, find the edits and drop a splash picture from the desktop on the editor; then a
-// second profile signed in as the same user pulls them.
+// second profile signed in as the same user pulls them. Opening a project by itself saves nothing.
 #include "base/crypto/base64.hpp"
 #include "fakes/fake_cloud.hpp"
 #include "fakes/fake_project_service.hpp"
@@ -381,4 +381,47 @@ TEST_F(ProgramUi, PersonalProjectsFromCreationToASecondProfile) {
               "shown");
   }
   EXPECT_FALSE(calls(cloud, "GET", "/v1/user/projects/banner-download").empty());
+}
+
+// A project pinned to a version without its build is ready on any installed build of that
+// version; the editor shows it with a build filled in, but opening and closing it changes
+// nothing: the project keeps its version and stays ready.
+TEST_F(ProgramUi, OpeningAProjectInTheEditorSavesNothing) {
+  fakes::FakeCloud cloud;
+  fakes::FakeProjectService service(cloud);
+  fakes::FakeSideFx sidefx(cloud);
+  sidefx.list({{"20.5", {{"410"}}}});
+  cloud.answer("/v1/auth/refresh", 200,
+               fakes::FakeCloud::token_body("acc-1", "ref-1", 3600, kUser));
+  cloud.guard("/v1/user/profile", "acc-1",
+              R"({"id":"u-7","email":"ada@example.com","username":"ada.l","name":"Ada"})");
+  service.add({{"id", "shot-1"},
+               {"name", "Shot"},
+               {"houdiniVersion", "20.5"},
+               {"includeDefaultPackage", false}});
+  const fs::path opt = home_.path() / "opt";
+  fakes::write_text(opt / "hfs20.5.300/bin/houdini", "#!/bin/sh\n");
+  fakes::write_text(opt / "hfs20.5.300/toolkit/include/SYS/SYS_Version.h",
+                    "#define SYS_VERSION_FULL \"20.5.300\"\n");
+  env_.set("BF_HOUDINI_INSTALL_ROOT", opt.string());
+  env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+  write_credentials(home_.path());
+
+  auto session = open();
+  ASSERT_TRUE(session);
+  const std::string launch_button =
+      card("Shot") + "?.querySelector('button[aria-label=\"Launch Houdini\"]')";
+  ASSERT_EQ(wait_until(*session, launch_button + " && 'ready'"), "ready");
+  ASSERT_EQ(wait_until(*session, "(() => { const c = " + card("Shot") +
+                                     "; if (!c) return; c.click(); return 'opened'; })()"),
+            "opened");
+  ASSERT_EQ(wait_until(*session, "document.querySelector('select[aria-label=\"Houdini build\"]')"
+                                 "?.value && 'filled'"),
+            "filled");
+  ASSERT_EQ(click_button(*session, "Back to projects"), "clicked");
+  ASSERT_EQ(wait_until(*session, launch_button + " && 'ready'"), "ready");
+  EXPECT_EQ(session->run("const t = " + card("Shot") +
+                         ".innerText; done(t.includes('v20.5') && !t.includes('v20.5.'))"),
+            true);
+  EXPECT_EQ(service.stored().at(0)["houdiniVersion"], "20.5");
 }
