@@ -145,10 +145,8 @@ TEST_F(ProgramUi, ProjectPackagesFromThePickerToTheirScripts) {
   })) << "the edit is saved and pushed";
   EXPECT_EQ(service.stored()[0]["packageIds"], Json::array({"acme/tools", "acme/legacy"}));
 
-  // A working copy linked in place of the published tools package.
-  const std::string id =
-      session->run("done(" + card("Shot") + ".getAttribute('data-project-card'))")
-          .get<std::string>();
+  // A working copy linked in place of the published tools package, once the list is back.
+  const std::string id = wait_until(*session, card("Shot") + "?.getAttribute('data-project-card')");
   const fs::path working = home_.path() / "work/tools";
   fakes::write_text(working / "zel.toml", kToolsManifest);
   const Json linked = session->invoke(
