@@ -1,11 +1,12 @@
 // The heartbeat round trip of the session socket: connect, one "sessions.heartbeat" line,
-// the registry updated and sessions.json written, the answer read, with 1, 64 and 500 sessions
-// registered; beside a bare Unix-socket echo of the same line (connect, write, read). p50 and
-// p99 of single round trips.
+// the registry updated and sessions.json due to be written, the answer read, with 1, 64 and 500
+// sessions registered; beside a bare Unix-socket echo of the same line (connect, write, read). p50
+// and p99 of single round trips.
 //   session_socket_bench [ROUND_TRIPS]   (default 2,000 per case)
 #include "base/runtime/runtime.hpp"
 #include "desktop/session/ipc/endpoint.hpp"
 #include "desktop/session/ipc/pipe_server.hpp"
+#include "desktop/session/persist.hpp"
 #include "desktop/session/session_context.hpp"
 #include "platform/ipc/local_socket.hpp"
 
@@ -121,7 +122,9 @@ int main(int argc, char** argv) {
       times.push_back(round_trip(endpoint, line));
     const auto p = percentiles(times);
     fmt::print("heartbeat, {:>3} sessions (snapshot {:>6} bytes): p50 {:8.1f}  p99 {:8.1f}\n",
-               sessions, fs::file_size(home / ".brackenfold/sessions.json"), p.p50_us, p.p99_us);
+               sessions,
+               desktop::session::serialize_sessions(context.registry->snapshot_sessions()).size(),
+               p.p50_us, p.p99_us);
   }
   (*server)->stop();
 

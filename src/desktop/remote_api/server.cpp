@@ -226,6 +226,21 @@ private:
   }
 
   void read_body() {
+    // The body mostly arrives with the header: what is buffered already is parsed here, and a
+    // body that is complete then needs no further read.
+    while (!parser_->is_done() && buffer_.size() != 0) {
+      beast::error_code ec;
+      const std::size_t used = parser_->put(buffer_.data(), ec);
+      buffer_.consume(used);
+      if (ec == http::error::need_more)
+        break;
+      if (ec)
+        return on_body(ec);
+      if (used == 0)
+        break;
+    }
+    if (parser_->is_done())
+      return on_body({});
     http::async_read(
         stream_, buffer_, *parser_,
         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_body(ec); });
