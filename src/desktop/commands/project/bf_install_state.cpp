@@ -6,6 +6,7 @@
 
 #include "base/codec/codec.hpp"
 #include "base/codec/json.hpp"
+#include "base/fs/atomic_write.hpp"
 #include "base/fs/read_text_file.hpp"
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
@@ -44,6 +45,18 @@ bool contains(const std::set<std::string, std::less<>>& set, std::string_view na
   return set.find(name) != set.end();
 }
 
+// The file holds one object. A record may also be read from its positional array form, but
+// nothing writes this file that way, so an array here is corrupt like any other shape.
+std::expected<BfInstallState, base::codec::ReadError> parse_state(std::string_view text) {
+  base::codec::JsonTextSource source(text);
+  base::codec::Kind kind{};
+  if (source.peek(kind) && kind == base::codec::Kind::Array) {
+    source.fail_type(describe(base::codec::Tag<BfInstallState>{}).expecting);
+    return std::unexpected(source.take_error());
+  }
+  return base::codec::read_json<BfInstallState>(text);
+}
+
 } // namespace
 
 const base::codec::RecordDesc& describe(base::codec::Tag<BfInstallState>) {
@@ -64,7 +77,7 @@ BfInstallState load_bf_install_state(const std::filesystem::path& project_folder
   auto text = base::fs::read_text_file(file);
   if (!text)
     return {};
-  auto state = base::codec::read_json<BfInstallState>(*text);
+  auto state = parse_state(*text);
   if (!state) {
     base::log::warn(kTarget, "Corrupt bf_install state at {} ({}); treating as empty",
                     base::text::path_to_utf8_lossy(file), state.error().message());
@@ -80,7 +93,10 @@ std::string bf_install_state_text(const BfInstallState& state) {
 void save_bf_install_state(const std::filesystem::path& project_folder,
                            const BfInstallState& state) {
   const auto file = project_folder / kBfInstallStateFile;
-  if (auto written = utils::atomic_write(file, bf_install_state_text(state)); !written)
+  // A project folder that has gone stays gone: the state belongs inside it, not in a new one.
+  if (auto written =
+          base::fs::atomic_write(file, bf_install_state_text(state), {.create_parents = false});
+      !written)
     base::log::warn(kTarget, "Failed to persist bf_install state to {}: {}",
                     base::text::path_to_utf8_lossy(file), platform::os_error_text(written.error()));
 }

@@ -41,8 +41,9 @@ TEST(BfInstallState, LoadsWhatItCanAndWarnsOfCorruptFiles) {
   EXPECT_EQ(load_text(R"({"installed":["a"],"enabled":["a"],"extra":3})"),
             (BfInstallState{{"a"}, {"a"}}));
   std::size_t expected_warnings = 0;
+  // The file is an object; the positional array form of a record is no state here.
   for (const std::string corrupt : {R"({"installed":[],"installed":[]})", R"({"installed":[]} 1)",
-                                    "", R"({"installed":"a"})", "null"}) {
+                                    "", R"({"installed":"a"})", "null", R"([["a"],["a"]])", "[]"}) {
     EXPECT_EQ(load_text(corrupt), BfInstallState{}) << corrupt;
     EXPECT_EQ(log.messages(base::log::Level::Warn, kTarget).size(), ++expected_warnings) << corrupt;
   }
@@ -51,6 +52,10 @@ TEST(BfInstallState, LoadsWhatItCanAndWarnsOfCorruptFiles) {
                                       (dir / ".bf_install_state.json").string() + " ("))
       << warnings[0];
   EXPECT_TRUE(warnings[0].ends_with("); treating as empty"));
+  EXPECT_EQ(warnings[5], "Corrupt bf_install state at " +
+                             (dir / ".bf_install_state.json").string() +
+                             " (invalid type: sequence, expected struct BfInstallState at line 1 "
+                             "column 0); treating as empty");
 }
 
 TEST(BfInstallState, SavesPrettyWithoutATrailingLineEnd) {
@@ -59,6 +64,19 @@ TEST(BfInstallState, SavesPrettyWithoutATrailingLineEnd) {
   EXPECT_EQ(fakes::read_file(home.path() / ".bf_install_state.json"),
             "{\n  \"installed\": [\n    \"a/b\"\n  ],\n  \"enabled\": []\n}");
   EXPECT_EQ(load_bf_install_state(home.path()), (BfInstallState{{"a/b"}, {}}));
+}
+
+TEST(BfInstallState, SavingIntoAMissingFolderFailsWithAWarning) {
+  fakes::TempHome home;
+  fakes::CapturingLog log;
+  const fs::path gone = home.path() / "gone";
+  save_bf_install_state(gone, {{"a/b"}, {}});
+  EXPECT_FALSE(fs::exists(gone));
+  const auto warnings = log.messages(base::log::Level::Warn, kTarget);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].starts_with("Failed to persist bf_install state to " +
+                                      (gone / ".bf_install_state.json").string() + ": "))
+      << warnings[0];
 }
 
 TEST(BfInstallState, EnabledSpecsAndTheDefaultPackage) {
