@@ -106,6 +106,30 @@ TEST_F(DownloadTest, FailuresLeaveNothingBehind) {
   EXPECT_EQ(download(request("999"), no_cancel).error().code, ErrorCode::ApiError);
 }
 
+TEST_F(DownloadTest, ATransferCutShortKeepsWhatArrivedAndIsFetchedAgain) {
+  // Smaller than the write buffer, so nothing reaches the file unless the buffer is written out.
+  const std::string body(3000, 'h');
+  cloud.answer("/files/cut.bin", fakes::ScriptedAnswer{.status = 200,
+                                                       .body = body,
+                                                       .content_type = "application/x",
+                                                       .cut_after = 1000});
+  sidefx.link("20.5", "410",
+              {{"filename", "cut.bin"},
+               {"download_url", cloud.origin() + "/files/cut.bin"},
+               {"hash", fakes::FakeSideFx::md5_hex(body)},
+               {"size", body.size()}});
+  auto cut = download(request(), no_cancel);
+  ASSERT_FALSE(cut.has_value());
+  EXPECT_EQ(cut.error().code, ErrorCode::NetworkError);
+  EXPECT_TRUE(cut.error().message.starts_with("Download stream error: ")) << cut.error().message;
+  EXPECT_EQ(fakes::read_file(downloads() / "cut.bin"), body.substr(0, 1000));
+
+  cloud.answer("/files/cut.bin",
+               fakes::ScriptedAnswer{.status = 200, .body = body, .content_type = "application/x"});
+  ASSERT_TRUE(download(request(), no_cancel).has_value());
+  EXPECT_EQ(fakes::read_file(downloads() / "cut.bin"), body);
+}
+
 TEST_F(DownloadTest, CancelStopsBetweenChunksAndDeletesThePart) {
   std::string big(8 * 1024 * 1024, 'x');
   cloud.answer("/files/big.bin",
