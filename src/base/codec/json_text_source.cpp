@@ -237,7 +237,7 @@ bool JsonTextSource::end_enum_unit() {
   if (!peek(kind))
     return false;
   if (kind != Kind::Null)
-    return fail_type("unit");
+    return fail_type("unit variant");
   if (!take_null())
     return false;
   skip_ws();

@@ -164,7 +164,7 @@ bool JsonValueSource::end_enum_unit() {
   if (failed_)
     return false;
   if (!current_->is_null())
-    return fail_type("unit");
+    return fail_type("unit variant");
   current_ = frames_.back().node;
   frames_.pop_back();
   return true;

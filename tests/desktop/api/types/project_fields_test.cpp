@@ -71,7 +71,7 @@ TEST(EnvVarMethodJson, BothShapesAndStrictNames) {
   EXPECT_EQ(value_result<Methods>(R"({"A":3})"),
             "invalid type: integer `3`, expected string or map");
   EXPECT_EQ(value_result<Methods>(R"({"A":{"set":1}})"),
-            "invalid type: integer `1`, expected unit");
+            "invalid type: integer `1`, expected unit variant");
   EXPECT_EQ(text_result<Methods>(R"({"A":3})"), "expected value at line 1 column 6");
   EXPECT_EQ(text_result<Methods>(R"({"A":{"set":null,"x":null}})"),
             "expected value at line 1 column 16");

@@ -69,7 +69,7 @@ TEST(ProfilerKindJson, ANameOrAMapWithOneNullMember) {
       {R"({"Nsys":null})", "unknown variant `Nsys`, expected one of `nsys`, `vtune`, `custom`"},
       {R"({})", "invalid value: map, expected map with a single key"},
       {R"({"nsys":null,"vtune":null})", "invalid value: map, expected map with a single key"},
-      {R"({"nsys":1})", "invalid type: integer `1`, expected unit"},
+      {R"({"nsys":1})", "invalid type: integer `1`, expected unit variant"},
       {R"(5)", "invalid type: integer `5`, expected string or map"},
       {R"(["nsys"])", "invalid type: sequence, expected string or map"},
       {R"(null)", "invalid type: null, expected string or map"},
