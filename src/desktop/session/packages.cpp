@@ -330,12 +330,10 @@ void clear_stale_session_staging(const SessionRegistry& registry) {
     stale.push_back(it->path());
   }
   for (const auto& path : stale) {
+    // Whatever stands there goes, a stray file too: left in place it would warn on every
+    // start. A link is removed itself, never what it points at.
     std::error_code removed;
-    // Only folders are staging; anything else is left where it is, with the warning.
-    if (!fs::is_directory(fs::symlink_status(path, removed)))
-      removed = std::make_error_code(std::errc::not_a_directory);
-    else
-      fs::remove_all(path, removed);
+    fs::remove_all(path, removed);
     if (removed)
       base::log::warn(kTarget, "Failed to remove stale session staging dir {}: {}", text_of(path),
                       error_text(removed));

@@ -42,9 +42,9 @@ std::expected<std::optional<SessionStaging>, AppError> stage_session_packages(
     std::string_view session_id, const std::filesystem::path& project_packages_dir,
     const std::filesystem::path& staging_root, const DevWorkspaceMap& dev_workspaces);
 
-// Removes every folder of the staging root that no session of `registry` owns. Run at start
-// once the sessions that outlived the last run have been re-adopted. Never fails: a removal
-// that fails is a warning, and the sweep goes on.
+// Removes every entry of the staging root, folder or stray file, that no session of `registry`
+// owns. Run at start once the sessions that outlived the last run have been re-adopted. Never
+// fails: a removal that fails is a warning, and the sweep goes on.
 void clear_stale_session_staging(const SessionRegistry& registry);
 
 // Copies a package's tree, leaving out links, version-control, build and dependency folders

@@ -41,6 +41,10 @@ TEST_F(Restart, ReAdoptsTheLiveFakeKeepsItsStagingAndGivesItNoToken) {
   fs::create_directories(staging / "dead-session");
   fs::create_directories(staging / "never-a-session");
   std::ofstream(staging / "stray.txt") << "x";
+  const fs::path outside = home_.path() / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "kept") << "x";
+  fs::create_directory_symlink(outside, staging / "outside");
 
   // The new run: a registry of its own, reconciled before the sweep.
   desktop::session::SessionContext next;
@@ -63,14 +67,11 @@ TEST_F(Restart, ReAdoptsTheLiveFakeKeepsItsStagingAndGivesItNoToken) {
   EXPECT_TRUE(fs::exists(staging / fake.ids.session_id)) << "a live session's staging stays";
   EXPECT_FALSE(fs::exists(staging / "dead-session"));
   EXPECT_FALSE(fs::exists(staging / "never-a-session"));
-  EXPECT_TRUE(fs::exists(staging / "stray.txt")) << "only folders are staging";
-  const auto warnings =
-      log.messages(base::log::Level::Warn, "brackenfold_desktop_lib::session::packages");
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0].rfind("Failed to remove stale session staging dir " +
-                                  (staging / "stray.txt").string() + ": ",
-                              0),
-            0u);
+  EXPECT_FALSE(fs::exists(staging / "stray.txt")) << "a stray file goes too";
+  EXPECT_FALSE(fs::exists(fs::symlink_status(staging / "outside"))) << "the link itself goes";
+  EXPECT_TRUE(fs::exists(outside / "kept")) << "what a link points at stays";
+  EXPECT_TRUE(
+      log.messages(base::log::Level::Warn, "brackenfold_desktop_lib::session::packages").empty());
 
   auto call = desktop::session::bridge_exec_python(*next.registry, fake.ids.session_id, "1");
   ASSERT_FALSE(call.has_value());
