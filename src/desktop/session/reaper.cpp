@@ -72,13 +72,13 @@ std::size_t reconcile_sessions_at_start(const SessionContext& context) {
 
 ReaperAction reaper_decision(const Session& session, bool owned, ProcessMatch process,
                              base::time::TimePoint now) {
+  // A session whose wait thread still runs is that thread's alone: a change made here from an
+  // older copy could overwrite the exit it records meanwhile.
+  if (owned)
+    return ReaperAction::None;
   const auto heartbeat_age = age_of(session.last_heartbeat, now);
   const bool silent =
       session.state == SessionState::Running && heartbeat_age && *heartbeat_age > kHeartbeatWindow;
-  // A wait thread owns the end of its session, not the freshness of its bridge: a spawned
-  // Houdini whose bridge stopped answering is unresponsive like any other.
-  if (owned)
-    return silent ? ReaperAction::MarkUnresponsive : ReaperAction::None;
   if (is_terminal(session.state))
     return ReaperAction::Remove;
   if (session.pid) {

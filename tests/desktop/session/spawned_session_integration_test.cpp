@@ -157,7 +157,7 @@ TEST_F(SpawnedSession, BridgeFailuresComeBackWithTheirTexts) {
             "The in-Houdini bridge has not reported its RPC port yet for this session");
 }
 
-TEST_F(SpawnedSession, ASilentBridgeBecomesUnresponsiveOnlyPastTheHeartbeatWindow) {
+TEST_F(SpawnedSession, ASilentSessionIsLeftToItsWaitThread) {
   const auto start = base::time::parse_rfc3339("2030-01-01T00:00:00+00:00").value();
   HandClock clock(start);
   base::time::set_clock_for_testing(&clock);
@@ -165,11 +165,11 @@ TEST_F(SpawnedSession, ASilentBridgeBecomesUnresponsiveOnlyPastTheHeartbeatWindo
   ASSERT_TRUE(running(fake.ids.session_id));
   EXPECT_EQ(session(fake.ids.session_id)->last_heartbeat, "2030-01-01T00:00:00+00:00");
 
+  // Owned sessions are the wait thread's until it records the exit, however long the bridge
+  // stays silent; only sessions no thread owns are judged by their heartbeats.
   EXPECT_TRUE(registry().is_session_owned(fake.ids.session_id));
-  EXPECT_FALSE(desktop::session::run_reaper_pass(context_, start + 30'900ms));
+  EXPECT_FALSE(desktop::session::run_reaper_pass(context_, start + 100s));
   EXPECT_EQ(session(fake.ids.session_id)->state, SessionState::Running);
-  EXPECT_TRUE(desktop::session::run_reaper_pass(context_, start + 31s));
-  EXPECT_EQ(session(fake.ids.session_id)->state, SessionState::Unresponsive);
   base::time::set_clock_for_testing(nullptr);
 }
 
