@@ -9,6 +9,8 @@ PackageSpecParts split_package_spec(std::string_view spec) {
   const auto at = spec.rfind('@');
   if (at == std::string_view::npos || at == 0)
     return {spec, std::nullopt};
+  if (at + 1 == spec.size())
+    return {spec.substr(0, at), std::nullopt};
   return {spec.substr(0, at), spec.substr(at + 1)};
 }
 

@@ -3,7 +3,7 @@
 // and each caller keeps its own:
 //   text        split_package_spec      package_spec_name   package_filter_name
 //   "@x"        "@x", no version        ""                  "@x"
-//   "a/b@"      "a/b", version ""       "a/b"               "a/b@"
+//   "a/b@"      "a/b", no version       "a/b"               "a/b@"
 //   "a@b@c"     "a@b", version "c"      "a@b"               "a@b"
 //   "x"         "x", no version         "x"                 "x"
 // Also the default package every project gets unless it opts out.
@@ -20,11 +20,12 @@ inline constexpr std::string_view kDefaultProjectPackageSlug = "brackenfold/brac
 
 struct PackageSpecParts {
   std::string_view name;
-  // Absent when the text has no separating "@"; empty for a text that ends with "@".
+  // Absent when the text has no separating "@" or ends with it; never empty.
   std::optional<std::string_view> version;
 };
 
-// Resolution and discovery: split at the last "@" unless that "@" is the first character.
+// Resolution and discovery: split at the last "@" unless that "@" is the first character; a
+// trailing "@" only ends the name.
 PackageSpecParts split_package_spec(std::string_view spec);
 
 // The name of a package request for the Claude Code plugin lists: the text before the last "@", the

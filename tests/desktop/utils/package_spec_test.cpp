@@ -17,7 +17,7 @@ TEST(PackageSpec, TheThreeSplittersDifferWhereAnAtStandsFirstOrLast) {
   };
   const Case cases[] = {
       {"@x", "@x", std::nullopt, "", "@x"},
-      {"a/b@", "a/b", "", "a/b", "a/b@"},
+      {"a/b@", "a/b", std::nullopt, "a/b", "a/b@"},
       {"a@b@c", "a@b", "c", "a@b", "a@b"},
       {"x", "x", std::nullopt, "x", "x"},
       {"acme/tool@1.2.0", "acme/tool", "1.2.0", "acme/tool", "acme/tool"},

@@ -72,7 +72,7 @@ std::optional<ResolvedPackage> resolve_package_spec(PackageResolver& resolver,
                                                     std::string_view spec) {
   const auto parts = utils::split_package_spec(spec);
   const std::string name(parts.name);
-  const bool versioned = parts.version && !parts.version->empty();
+  const bool versioned = parts.version.has_value();
 
   if (auto link = resolver.dev_links.find(name); link != resolver.dev_links.end()) {
     const fs::path manifest_path = fs::path(link->second) / "zel.toml";
@@ -124,9 +124,8 @@ resolve_source(const PackageScriptsSource& source) {
     return std::pair{std::move(found->root), std::move(found->manifest)};
   const auto parts = utils::split_package_spec(spec);
   const std::string message =
-      parts.version && !parts.version->empty()
-          ? fmt::format("Package {}@{} is not installed", parts.name, *parts.version)
-          : fmt::format("Package {} is not installed", utils::package_spec_name(spec));
+      parts.version ? fmt::format("Package {}@{} is not installed", parts.name, *parts.version)
+                    : fmt::format("Package {} is not installed", utils::package_spec_name(spec));
   return std::unexpected(AppError{ErrorCode::PackageError, message, std::nullopt});
 }
 
