@@ -98,6 +98,12 @@ public:
     std::lock_guard lock(mutex_);
     refused_[std::move(slug)] = std::move(reason);
   }
+  // From now on the lists show the project `id` without its team's slug (its team's name
+  // stays), as records written before the slug was listed come.
+  void list_without_team_slug(std::string id) {
+    std::lock_guard lock(mutex_);
+    without_team_slug_.push_back(std::move(id));
+  }
   std::optional<Json> project(const std::string& id) {
     std::lock_guard lock(mutex_);
     for (auto& [slug, org] : orgs_)
@@ -249,6 +255,9 @@ private:
       out["teamSlug"] = team->slug;
       out["teamName"] = team->name;
     }
+    if (std::ranges::find(without_team_slug_, project["id"].get<std::string>()) !=
+        without_team_slug_.end())
+      out.erase("teamSlug");
     return out;
   }
   Team* team_or_null_by_id(Org& org, const std::string& id) {
@@ -454,6 +463,7 @@ private:
   std::mutex mutex_;
   std::string token_;
   std::string me_;
+  std::vector<std::string> without_team_slug_;
   std::map<std::string, Org> orgs_;
   std::vector<std::string> order_;
   int serial_ = 0;

@@ -372,3 +372,34 @@ TEST_F(ProgramUi, ATeamProjectDraftOutlivesARestartIsPublishedOrDiscardedAndShow
   }));
   EXPECT_EQ(wait_until(*session, card("Smoke Sim v2 final") + " && 'listed'"), "listed");
 }
+
+// A team project listed without its team's slug is deleted on the service through the team of
+// its name, never as a personal project of this machine.
+TEST_F(ProgramUi, ATeamProjectListedWithoutItsTeamSlugIsDeletedThroughItsTeam) {
+  fakes::FakeCloud cloud;
+  fakes::FakeTeamService service(cloud, std::string(kToken));
+  seed_acme(service);
+  service.add_project("acme", "fx",
+                      {{"id", "tp-old"},
+                       {"name", "Old Shot"},
+                       {"houdiniVersion", "20.5.410"},
+                       {"packageIds", Json::array()}});
+  service.list_without_team_slug("tp-old");
+  serve_profile(cloud);
+  env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+  sign_in(home_.path());
+
+  auto session = open();
+  ASSERT_TRUE(session);
+  ASSERT_EQ(wait_until(*session, page_shows("Projects")), "shown");
+  ASSERT_TRUE(switch_scope(*session, "Acme Studio"));
+  ASSERT_EQ(wait_until(*session, "(() => { const c = " + card("Old Shot") +
+                                     "; if (!c) return; c.dispatchEvent(new MouseEvent("
+                                     "'contextmenu', {bubbles: true, cancelable: true}));"
+                                     " return 'opened'; })()"),
+            "opened");
+  ASSERT_TRUE(click(*session, "//*[@role='menuitem'][normalize-space()='Delete']"));
+  ASSERT_TRUE(click(*session, "//*[@role='alertdialog']//button[normalize-space()='Delete']"));
+  EXPECT_EQ(wait_until(*session, page_shows("Team project deleted")), "shown");
+  EXPECT_TRUE(eventually([&] { return !service.project("tp-old").has_value(); }));
+}
