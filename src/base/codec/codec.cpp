@@ -146,6 +146,39 @@ void* member_of(const Field& f, void* object) {
   return f.ops.member(object);
 }
 
+// Whether the record's keys are its fields' own, with no field flattened, skipped or aliased.
+// Descriptors give their fields distinct keys, so the search for such a key may start
+// anywhere: at the field after the last one read, as keys mostly come in declaration order. A
+// record whose key list was edited after it was built searches from its first field as ever.
+bool plain_keys(const RecordDesc& desc) {
+  if (desc.keys.size() != desc.fields.size())
+    return false;
+  for (const Field& f : desc.fields) {
+    if (f.skip || f.flatten || !f.aliases.empty())
+      return false;
+  }
+  return true;
+}
+
+// A plain record's field for the key, looked for from `next` round to the field before it;
+// `next` then stands after the field found.
+bool find_plain_slot(const RecordDesc& desc, std::string_view key, void* object, std::size_t& next,
+                     Slot& slot) {
+  const std::size_t n = desc.fields.size();
+  std::size_t i = next < n ? next : 0;
+  for (std::size_t tried = 0; tried < n; ++tried) {
+    const Field& f = desc.fields[i];
+    if (names(f.key, key)) {
+      slot = {&f, object, i};
+      next = i + 1;
+      return true;
+    }
+    if (++i == n)
+      i = 0;
+  }
+  return false;
+}
+
 class SeenSet {
 public:
   bool test(std::size_t i) const { return i < kInline ? (bits_[i / 64] >> (i % 64)) & 1 : false; }
@@ -200,6 +233,14 @@ bool read_object_form(Source& source, const RecordDesc& desc, void* object,
   if (!source.begin_object())
     return false;
   SeenSet seen;
+  const bool plain = plain_keys(desc);
+  std::size_t next = 0; // where a plain record's search starts
+  const auto find = [&](std::string_view key, Slot& slot) {
+    if (plain)
+      return find_plain_slot(desc, key, object, next, slot);
+    std::size_t index = 0;
+    return find_slot(desc, key, object, index, slot);
+  };
   for (;;) {
     bool more = false;
     std::string_view key;
@@ -208,8 +249,7 @@ bool read_object_form(Source& source, const RecordDesc& desc, void* object,
     if (!more)
       break;
     Slot slot;
-    std::size_t index = 0;
-    if ((!ignored.empty() && key == ignored) || !find_slot(desc, key, object, index, slot)) {
+    if ((!ignored.empty() && key == ignored) || !find(key, slot)) {
       if (!ignored.empty() && key == ignored) {
         if (!source.skip())
           return false;

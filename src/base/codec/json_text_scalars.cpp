@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "base/codec/json_text_words.hpp"
@@ -55,6 +56,20 @@ bool valid_utf8(std::string_view s) {
     i += len;
   }
   return true;
+}
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Whether some byte of the word is a quote, a backslash or a control character. A set flag may
+// also mark bytes after the first true one, which is all the caller needs to know.
+bool ends_plain_run(std::uint64_t word) {
+  const std::uint64_t quotes = word ^ (kOnes * '"');
+  const std::uint64_t backslashes = word ^ (kOnes * '\\');
+  const std::uint64_t flags = ((quotes - kOnes) & ~quotes) |
+                              ((backslashes - kOnes) & ~backslashes) |
+                              ((word - kOnes * 0x20) & ~word);
+  return (flags & kHighBits) != 0;
 }
 
 // Whether a number text that does not fit a double is too large (true) or too small (false).
@@ -314,6 +329,19 @@ bool JsonTextSource::parse_string(std::string& scratch, std::string_view& out, b
   // Fast path: no escapes, the text is a view of the input. Bytes past ASCII are noted on the
   // way, so only a string that has some is checked for UTF-8.
   unsigned char high = 0;
+  std::uint64_t high_words = 0;
+  // Eight bytes at a time while none of them ends the plain run; the byte loop below takes the
+  // word that holds the first such byte.
+  while (n - pos_ >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + pos_, 8);
+    if (ends_plain_run(word))
+      break;
+    high_words |= word;
+    pos_ += 8;
+  }
+  if ((high_words & kHighBits) != 0)
+    high = 0x80;
   while (pos_ < n) {
     char c = data[pos_];
     if (c == '"') {

@@ -336,6 +336,25 @@ TEST(JsonTextRead, Utf8InStrings) {
   }
 }
 
+// Strings are scanned several bytes at a time: whatever its place in the string, the byte that
+// ends a plain run (a quote, an escape, a control character) or starts a UTF-8 sequence is
+// found where a byte-by-byte scan finds it.
+TEST(JsonTextRead, StringsEndWhereverTheirSpecialByteStands) {
+  for (std::size_t before = 0; before < 20; ++before) {
+    const std::string a(before, 'a');
+    const std::string b(11, 'b');
+    EXPECT_EQ(text_result<std::string>("\"" + a + "\x01" + b + "\""),
+              "control character (\\u0000-\\u001F) found while parsing a string at line 1 "
+              "column " +
+                  std::to_string(before + 2));
+    EXPECT_EQ(read_json<std::string>("\"" + a + "\\n" + b + "\"").value(), a + "\n" + b);
+    EXPECT_EQ(read_json<std::string>("\"" + a + "\"").value(), a);
+    EXPECT_EQ(read_json<std::string>("\"" + a + "\xc3\xa9" + b + "\"").value(), a + "\xc3\xa9" + b);
+    EXPECT_EQ(text_result<std::string>("\"" + a + "\xff" + b + "\""),
+              "invalid unicode code point at line 1 column " + std::to_string(before + 14));
+  }
+}
+
 TEST(JsonRead, ValueSeesLastOfRepeatedKeys) {
   auto v = nlohmann::json::parse(R"({"path":"a","path":"b","reason":"r"})");
   auto r = read_value<Blocker>(v);
