@@ -14,16 +14,17 @@ const kVariants: Record<ButtonVariant, string> = {
   link: "text-primary underline-offset-4 hover:underline",
 };
 
+// The text size belongs to the size, so that no class of a button overrides another.
 const kSizes: Record<ButtonSize, string> = {
-  default: "h-9 px-4 py-2",
+  default: "h-9 px-4 py-2 text-sm",
   sm: "h-8 px-3 text-xs",
-  lg: "h-10 px-8",
-  icon: "h-9 w-9",
+  lg: "h-10 px-8 text-sm",
+  icon: "h-9 w-9 text-sm",
 };
 
 export function buttonClasses(variant: ButtonVariant = "default", size: ButtonSize = "default") {
   return cn(
-    "inline-flex items-center justify-center gap-2 whitespace-nowrap rounded-md text-sm font-medium",
+    "inline-flex items-center justify-center gap-2 whitespace-nowrap rounded-md font-medium",
     "disabled:pointer-events-none disabled:opacity-50 [&_svg]:size-4 [&_svg]:shrink-0",
     kVariants[variant],
     kSizes[size],
