@@ -1,42 +1,43 @@
 // A group of project cards that can be reordered by dragging their grip (or with the keyboard),
-// or a plain list when it may not be.
-import {
-  closestCenter,
-  DndContext,
-  KeyboardSensor,
-  PointerSensor,
-  useSensor,
-  useSensors,
-  type DragEndEvent,
-} from "@dnd-kit/core";
-import {
-  SortableContext,
-  sortableKeyboardCoordinates,
-  useSortable,
-  verticalListSortingStrategy,
-} from "@dnd-kit/sortable";
-import { CSS } from "@dnd-kit/utilities";
-import type { ReactNode } from "react";
-import { movedIds } from "./project-list";
+// or a plain list when it may not be. Until a grip is first used (the pointer over it, its focus
+// or a press), the list is plain and the grips bare: the drag-and-drop kit loads once the list
+// has been painted and mounts at that first use, so that it adds nothing to the first screen.
+import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
+import { afterNextPaint } from "../../lib/after-paint";
+import { reportUiError } from "../../lib/report";
 import { DragHandle } from "./ProjectCard";
+import type { GripUse } from "./SortableList";
 
-function SortableItem({ id, render }: { id: string; render: (handle: ReactNode) => ReactNode }) {
-  const { attributes, listeners, setNodeRef, setActivatorNodeRef, transform, transition, isDragging } =
-    useSortable({ id });
-  return (
-    <li
-      ref={setNodeRef}
-      style={{
-        transform: CSS.Transform.toString(transform),
-        transition,
-        opacity: isDragging ? 0.9 : undefined,
-        zIndex: isDragging ? 10 : undefined,
-        position: "relative",
-      }}
-    >
-      {render(<DragHandle ref={setActivatorNodeRef} {...attributes} {...listeners} />)}
-    </li>
+type SortableModule = typeof import("./SortableList");
+let sortableModule: SortableModule | null = null;
+let loading: Promise<SortableModule> | null = null;
+
+function loadSortable(): Promise<SortableModule> {
+  loading ??= import("./SortableList").then(
+    (module) => (sortableModule = module),
+    (error: unknown) => {
+      loading = null;
+      throw error;
+    },
   );
+  return loading;
+}
+
+/** The grip's press, to be repeated on the reorderable list's grip unless it ends first. */
+function heldPress(event: ReactPointerEvent): GripUse["press"] {
+  const { pointerId, pointerType, isPrimary, button, buttons, clientX, clientY, screenX, screenY } = event;
+  const press = {
+    init: { pointerId, pointerType, isPrimary, button, buttons, clientX, clientY, screenX, screenY },
+    released: false,
+  };
+  const release = () => {
+    press.released = true;
+    document.removeEventListener("pointerup", release, true);
+    document.removeEventListener("pointercancel", release, true);
+  };
+  document.addEventListener("pointerup", release, true);
+  document.addEventListener("pointercancel", release, true);
+  return press;
 }
 
 export function SortableGroup({
@@ -53,33 +54,46 @@ export function SortableGroup({
   /** Only the first this many items are rendered; all when absent. */
   shownCount?: number;
 }) {
-  const shown = shownCount === undefined ? ids : ids.slice(0, shownCount);
-  const sensors = useSensors(
-    useSensor(PointerSensor, { activationConstraint: { distance: 5 } }),
-    useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
-  );
-  if (!sortable) {
+  const [used, setUsed] = useState(false);
+  const firstUse = useRef<GripUse | null>(null);
+  useEffect(() => {
+    if (!sortable || used) return;
+    return afterNextPaint(() => void loadSortable().catch(() => undefined));
+  }, [sortable, used]);
+
+  if (sortable && used && sortableModule) {
+    const { SortableList } = sortableModule;
     return (
-      <ul className="space-y-2">
-        {shown.map((id) => (
-          <li key={id}>{renderItem(id, null)}</li>
-        ))}
-      </ul>
+      <SortableList ids={ids} renderItem={renderItem} onReorder={onReorder} shownCount={shownCount} firstUse={firstUse} />
     );
   }
-  const onDragEnd = (event: DragEndEvent) => {
-    const next = movedIds(ids, String(event.active.id), event.over ? String(event.over.id) : null);
-    if (next) onReorder(next);
+  const use = (next: GripUse) => {
+    firstUse.current = next;
+    loadSortable().then(
+      () => setUsed(true),
+      (error) => reportUiError("Failed to load project reordering", error, { toast: false }),
+    );
   };
+  const shown = shownCount === undefined ? ids : ids.slice(0, shownCount);
   return (
-    <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={onDragEnd}>
-      <SortableContext items={ids} strategy={verticalListSortingStrategy}>
-        <ul className="space-y-2">
-          {shown.map((id) => (
-            <SortableItem key={id} id={id} render={(handle) => renderItem(id, handle)} />
-          ))}
-        </ul>
-      </SortableContext>
-    </DndContext>
+    <ul className="space-y-2">
+      {shown.map((id) => (
+        <li key={id}>
+          {renderItem(
+            id,
+            sortable ? (
+              <DragHandle
+                aria-roledescription="sortable"
+                onPointerEnter={() => use({ id, focus: false })}
+                onFocus={() => use({ id, focus: true })}
+                onPointerDown={(event: ReactPointerEvent) => {
+                  if (event.button === 0) use({ id, focus: false, press: heldPress(event) });
+                }}
+              />
+            ) : null,
+          )}
+        </li>
+      ))}
+    </ul>
   );
 }

@@ -1,0 +1,65 @@
+// A reorderable group starts as a plain list and mounts its drag and drop at the first use of a
+// grip, which then works as if it had been there all along: focus stays on the grip, and a
+// press begun on the plain grip drags the card.
+import { act, cleanup, fireEvent, render, waitFor } from "@testing-library/react";
+import { afterEach, expect, test, vi } from "vitest";
+import { SortableGroup } from "../../src/features/projects/SortableGroup";
+
+afterEach(cleanup);
+
+function renderGroup() {
+  const onReorder = vi.fn();
+  render(
+    <SortableGroup
+      ids={["a", "b", "c"]}
+      sortable
+      onReorder={onReorder}
+      renderItem={(id, handle) => (
+        <div data-card={id}>
+          {handle}
+          {id}
+        </div>
+      )}
+    />,
+  );
+  return onReorder;
+}
+
+const grip = (id: string) => document.querySelector<HTMLElement>(`[data-card='${id}'] [aria-label='Reorder project']`)!;
+// The drag-and-drop kit describes its grips for assistive technology; the plain grips are bare.
+const mounted = () => grip("a").hasAttribute("aria-describedby");
+
+test("the grips are plain until one is used, and a focused grip keeps the focus", async () => {
+  renderGroup();
+  expect(mounted()).toBe(false);
+  act(() => grip("b").focus());
+  await waitFor(() => expect(mounted()).toBe(true));
+  expect(document.activeElement).toBe(grip("b"));
+});
+
+test("a press on a plain grip goes on as a drag once the group is reorderable", async () => {
+  renderGroup();
+  const start = { button: 0, buttons: 1, isPrimary: true, pointerId: 1, clientX: 10, clientY: 10 };
+  fireEvent.pointerDown(grip("c"), start);
+  await waitFor(() => expect(mounted()).toBe(true));
+  act(() => {
+    document.dispatchEvent(new PointerEvent("pointermove", { ...start, clientY: 40, bubbles: true }));
+  });
+  await waitFor(() => expect(grip("c").getAttribute("aria-pressed")).toBe("true"));
+  act(() => {
+    document.dispatchEvent(new PointerEvent("pointerup", { ...start, clientY: 40, bubbles: true }));
+  });
+  expect(grip("c").getAttribute("aria-pressed")).toBeNull();
+});
+
+test("a press released before the group is reorderable starts no drag", async () => {
+  renderGroup();
+  const start = { button: 0, buttons: 1, isPrimary: true, pointerId: 1, clientX: 10, clientY: 10 };
+  fireEvent.pointerDown(grip("a"), start);
+  fireEvent.pointerUp(grip("a"), start);
+  await waitFor(() => expect(mounted()).toBe(true));
+  act(() => {
+    document.dispatchEvent(new PointerEvent("pointermove", { ...start, buttons: 0, clientY: 40, bubbles: true }));
+  });
+  expect(grip("a").getAttribute("aria-pressed")).toBeNull();
+});
