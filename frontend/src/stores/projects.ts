@@ -15,6 +15,7 @@ import {
 } from "../lib/bindings";
 import { errorMessage } from "../lib/errors";
 import { runAction } from "./actions";
+import { keepUnchanged } from "./keep-unchanged";
 import { rememberLaunchLog } from "./launch-logs";
 
 export type LaunchMode = "launch" | "dev" | "profile";
@@ -61,6 +62,9 @@ type ProjectsState = {
   reset: () => void;
 };
 
+// A list read or pulled again keeps the records that did not change.
+const listed = (projects: Project[]) => (state: ProjectsState) => ({ projects: keepUnchanged(state.projects, projects) });
+
 export const useProjectsStore = create<ProjectsState>((set, get) => ({
   projects: [],
   activeLaunch: null,
@@ -69,7 +73,7 @@ export const useProjectsStore = create<ProjectsState>((set, get) => ({
   error: null,
   pushError: null,
   fetchProjects: async () => {
-    await runAction(set, async () => set({ projects: await commands.getProjects() }), {
+    await runAction(set, async () => set(listed(await commands.getProjects())), {
       loading: { key: "fetchProjects" },
       errorLabel: "Failed to load projects",
     });
@@ -130,13 +134,13 @@ export const useProjectsStore = create<ProjectsState>((set, get) => ({
     );
   },
   syncPull: async () => {
-    await runAction(set, async () => set({ projects: await commands.syncPullProjects() }), {
+    await runAction(set, async () => set(listed(await commands.syncPullProjects())), {
       loading: { key: "syncPull" },
       errorLabel: "Failed to pull projects from your account",
     });
   },
   syncPush: async () => {
-    await runAction(set, async () => set({ projects: await commands.syncPushProjects() }), {
+    await runAction(set, async () => set(listed(await commands.syncPushProjects())), {
       loading: { key: "syncPush" },
       errorKey: "pushError",
       errorLabel: "Failed to push project changes to your account",

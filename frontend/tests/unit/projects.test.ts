@@ -20,6 +20,7 @@ import {
 } from "../../src/features/projects/editor/project-form";
 import { packageLine } from "../../src/features/projects/ProjectCard";
 import { routeDrop } from "../../src/features/projects/images/use-native-file-drop";
+import { keepUnchanged } from "../../src/stores/keep-unchanged";
 
 function project(id: string, extra: Partial<Project> = {}): Project {
   return {
@@ -230,4 +231,27 @@ describe("project images", () => {
     expect(calls).toEqual(["banner https://x/banners/a.png", "splash https://x/splashes/s.png"]);
     vi.doUnmock("../../src/lib/bindings");
   }, 30000); // the fresh imports after the module reset take seconds on a busy machine
+});
+
+describe("a list read again", () => {
+  test("keeps the held list when no record changed, and the held records that did not", () => {
+    const held = [project("a"), project("b"), project("c")];
+    const copy = () => held.map((p) => JSON.parse(JSON.stringify(p)) as Project);
+    expect(keepUnchanged(held, copy())).toBe(held);
+
+    const renamed = copy();
+    renamed[1] = { ...renamed[1], name: "B" };
+    const next = keepUnchanged(held, renamed);
+    expect(next).not.toBe(held);
+    expect(next[0]).toBe(held[0]);
+    expect(next[1]).toEqual(renamed[1]);
+    expect(next[2]).toBe(held[2]);
+
+    const reordered = copy().reverse();
+    const moved = keepUnchanged(held, reordered);
+    expect(moved).not.toBe(held);
+    expect(moved.map((p) => p.id)).toEqual(["c", "b", "a"]);
+    expect(moved[0]).toBe(held[2]);
+    expect(keepUnchanged(held, copy().slice(1))).toEqual(held.slice(1));
+  });
 });

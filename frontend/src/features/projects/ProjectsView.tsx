@@ -55,7 +55,9 @@ const ProjectEditor = lazy(() => import("./editor/ProjectEditor").then((m) => ({
 export function ProjectsView() {
   const projects = useProjectsStore((s) => s.projects);
   const loadingProjects = useProjectsStore((s) => !!s.loading.fetchProjects);
-  const { teamProjects, teams, teamProjectDrafts } = useTeamsStore();
+  const teamProjects = useTeamsStore((s) => s.teamProjects);
+  const teams = useTeamsStore((s) => s.teams);
+  const teamProjectDrafts = useTeamsStore((s) => s.teamProjectDrafts);
   const loadingTeams = useTeamsStore((s) => !!s.loading.fetchTeamProjects);
   const packageSyncStatus = useSyncStore((s) => s.packageSyncStatus);
   const scope = useScopeStore((s) => s.scope);
@@ -108,10 +110,9 @@ export function ProjectsView() {
       });
     return () => cancelPaint?.();
   }, []);
-  // Script finish notifications while the list is shown; dev links for the cards' package lines.
+  // Script finish notifications while the list is shown.
   useEffect(() => {
     void useScriptsStore.getState().initListener();
-    void useCreatorStore.getState().fetchAllDevPackages();
     return () => useScriptsStore.getState().cleanup();
   }, []);
   useEffect(() => {
