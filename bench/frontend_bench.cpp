@@ -6,12 +6,14 @@
 // build call), which adds WebKit's own set-up of the first view and the launch of its web
 // process. The commands of a signed-in start are answered here, once with an empty project
 // list and once with 100 projects (whose list, on the first tab, is part of the first screen;
-// goal: within 1.3x of the one-script page). The page reports through its
-// bridge once the browser has painted the screen it starts with (the frame after the shell's
-// commit has been rendered); that report ends the measure, as it is what lets the program go on
-// with the hidden windows' pages.
+// goal: within 1.3x of the one-script page, as the median of the ratios of runs made in turn). The
+// page reports through its bridge once the browser has painted the screen it starts with (the frame
+// after the shell's commit has been rendered); that report ends the measure, as it is what lets the
+// program go on with the hidden windows' pages.
+//
 // BF_BENCH_TRACE=1 prints each command with its time and arguments.
 #include "brotli_text.hpp"
+#include "paired_runs.hpp"
 #include "xvfb_reexec.hpp"
 
 #include "desktop/context/application_context.hpp"
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -115,6 +118,21 @@ const webview::EmbeddedAssetTable& plain_table() {
   }};
   static const webview::EmbeddedAssetTable table{files, {}, {}};
   return table;
+}
+
+// The machine's load averages over 1, 5 and 15 minutes, as uptime shows them.
+std::string load_average() {
+  std::string text;
+  if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+    std::array<char, 128> line{};
+    if (std::fgets(line.data(), line.size(), file) != nullptr)
+      text = line.data();
+    std::fclose(file);
+  }
+  std::istringstream words(text);
+  std::string one, five, fifteen;
+  words >> one >> five >> fifteen;
+  return one.empty() ? "unknown" : fmt::format("{}, {}, {}", one, five, fifteen);
 }
 
 struct FirstPaint {
@@ -218,21 +236,28 @@ int main(int argc, char** argv) {
       return std::nullopt;
     return times;
   };
+  fmt::print("load before the runs: {}\n", load_average());
   std::vector<FirstPaint> shell;
   std::vector<FirstPaint> plain;
   std::vector<FirstPaint> listed;
   for (int i = 0; i < kRuns; ++i) {
-    const auto shell_run = start_once("--once");
-    const auto plain_run = start_once("--plain");
-    const auto listed_run = start_once("--projects");
-    if (!shell_run || !plain_run || !listed_run) {
+    // Each round starts with another of the three, so that none is always the first after a
+    // pause or the last of a round.
+    std::array<std::optional<FirstPaint>, 3> runs;
+    constexpr std::array<std::string_view, 3> kModes{"--once", "--plain", "--projects"};
+    for (int k = 0; k < 3; ++k) {
+      const int mode = (i + k) % 3;
+      runs[mode] = start_once(kModes[mode]);
+    }
+    if (!runs[0] || !runs[1] || !runs[2]) {
       fmt::print(stderr, "a start of the window failed\n");
       return 1;
     }
-    shell.push_back(*shell_run);
-    plain.push_back(*plain_run);
-    listed.push_back(*listed_run);
+    shell.push_back(*runs[0]);
+    plain.push_back(*runs[1]);
+    listed.push_back(*runs[2]);
   }
+  fmt::print("load after the runs: {}\n", load_average());
   const auto report = [](std::string_view what, const std::vector<FirstPaint>& runs,
                          double FirstPaint::*field) {
     std::vector<double> ms;
@@ -253,5 +278,18 @@ int main(int argc, char** argv) {
          listed, &FirstPaint::after_creation_ms);
   report("the same with 100 projects, window creation included", listed,
          &FirstPaint::with_creation_ms);
+  // The goals are ratios to the one-script page started in the same round, which the machine's
+  // load at that moment weighs on alike.
+  const auto ratio = [&](std::string_view what, const std::vector<FirstPaint>& runs) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+      ratios.push_back(runs[i].after_creation_ms / plain[i].after_creation_ms);
+    std::ranges::sort(ratios);
+    fmt::print("{} / one-script page, after window creation: median {:.2f}x (min {:.2f}, max "
+               "{:.2f}; goal 1.30x)\n",
+               what, bench::median(ratios), ratios.front(), ratios.back());
+  };
+  ratio("signed-in shell", shell);
+  ratio("signed-in shell with 100 projects", listed);
   return 0;
 }
