@@ -28,12 +28,14 @@ function renderGroup() {
 const grip = (id: string) => document.querySelector<HTMLElement>(`[data-card='${id}'] [aria-label='Reorder project']`)!;
 // The drag-and-drop kit describes its grips for assistive technology; the plain grips are bare.
 const mounted = () => grip("a").hasAttribute("aria-describedby");
+// The kit's code is loaded on first use, which on a busy machine can take a while.
+const kLoad = { timeout: 15000 };
 
 test("the grips are plain until one is used, and a focused grip keeps the focus", async () => {
   renderGroup();
   expect(mounted()).toBe(false);
   act(() => grip("b").focus());
-  await waitFor(() => expect(mounted()).toBe(true));
+  await waitFor(() => expect(mounted()).toBe(true), kLoad);
   expect(document.activeElement).toBe(grip("b"));
 });
 
@@ -41,7 +43,7 @@ test("a press on a plain grip goes on as a drag once the group is reorderable", 
   renderGroup();
   const start = { button: 0, buttons: 1, isPrimary: true, pointerId: 1, clientX: 10, clientY: 10 };
   fireEvent.pointerDown(grip("c"), start);
-  await waitFor(() => expect(mounted()).toBe(true));
+  await waitFor(() => expect(mounted()).toBe(true), kLoad);
   act(() => {
     document.dispatchEvent(new PointerEvent("pointermove", { ...start, clientY: 40, bubbles: true }));
   });
@@ -57,7 +59,7 @@ test("a press released before the group is reorderable starts no drag", async ()
   const start = { button: 0, buttons: 1, isPrimary: true, pointerId: 1, clientX: 10, clientY: 10 };
   fireEvent.pointerDown(grip("a"), start);
   fireEvent.pointerUp(grip("a"), start);
-  await waitFor(() => expect(mounted()).toBe(true));
+  await waitFor(() => expect(mounted()).toBe(true), kLoad);
   act(() => {
     document.dispatchEvent(new PointerEvent("pointermove", { ...start, buttons: 0, clientY: 40, bubbles: true }));
   });

@@ -1,7 +1,7 @@
 // The Projects tab: the current scope's projects (and, in an organization, its team projects)
 // as cards with search, reordering and deletion; the editor takes the list's place while open.
 import { FolderPlus, Search, Users } from "lucide-react";
-import { lazy, Suspense, useEffect, useMemo, useState, type ReactNode } from "react";
+import { lazy, memo, Suspense, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Button } from "../../components/ui/button";
 import { ConfirmDialog } from "../../components/ui/confirm-dialog";
 import { EmptyState } from "../../components/ui/empty-state";
@@ -71,6 +71,12 @@ export function ProjectsView() {
   const orgSlug = scope.kind === "organization" ? scope.slug : undefined;
 
   const [debugBuilds, setDebugBuilds] = useState<Set<string>>(new Set());
+  const cardActions = useRef<LocalCardActions>(null!);
+  const stableCardActions = useRef<LocalCardActions>({
+    edit: (project) => cardActions.current.edit(project),
+    remove: (project) => cardActions.current.remove(project),
+    toggleDebugBuild: (projectId) => cardActions.current.toggleDebugBuild(projectId),
+  }).current;
   useEffect(() => {
     void useEditionsStore.getState().fetchEditions();
     void useCreatorStore.getState().fetchAllDevPackages();
@@ -96,6 +102,13 @@ export function ProjectsView() {
       setDebugBuilds(flip);
       reportUiError("Failed to update dev build profile", error);
     });
+  };
+  // The cards call back through one object that keeps its identity, so that a card whose own
+  // data did not change is not rendered again with the view.
+  cardActions.current = {
+    edit: (project) => setEditor({ mode: "edit", project }),
+    remove: (project) => setDeleting({ kind: "local", project }),
+    toggleDebugBuild,
   };
   useEffect(() => {
     let cancelPaint: (() => void) | undefined;
@@ -155,7 +168,6 @@ export function ProjectsView() {
   const teamById = new Map(team.map((i) => [i.project.id, i]));
   const firstScreen = listedInFull ? undefined : cardsOnOneScreen();
   const noSearch = search === "";
-  const editLocal = (project: Project) => setEditor({ mode: "edit", project });
   const editTeam = (project: TeamProject) => {
     const draft = teamProjectDrafts[project.id]?.data as UpdateTeamProjectRequest | undefined;
     setEditor({ mode: "edit-team", project, draft, orgSlug });
@@ -195,14 +207,9 @@ export function ProjectsView() {
             return (
               <LocalProjectCard
                 project={project}
-                devPackageNames={devLinks[project.id]?.map((link) => link.name)}
                 debugBuild={debugBuilds.has(project.id)}
-                onToggleDebugBuild={() => toggleDebugBuild(project.id)}
                 dragHandle={handle}
-                extraMenuItems={<ProjectScriptsMenuItems projectId={project.id} />}
-                onMenuOpen={() => void useScriptsStore.getState().fetchScripts(project.id)}
-                onEdit={() => editLocal(project)}
-                onDelete={() => setDeleting({ kind: "local", project })}
+                actions={stableCardActions}
               />
             );
           }}
@@ -353,40 +360,37 @@ function ReplacementBuildDialog() {
 
 const kNoBuilds: never[] = [];
 
-function LocalProjectCard({
+type LocalCardActions = {
+  edit: (project: Project) => void;
+  remove: (project: Project) => void;
+  toggleDebugBuild: (projectId: string) => void;
+};
+
+const LocalProjectCard = memo(function LocalProjectCard({
   project,
-  devPackageNames,
   debugBuild,
-  onToggleDebugBuild,
   dragHandle,
-  extraMenuItems,
-  onMenuOpen,
-  onEdit,
-  onDelete,
+  actions,
 }: {
   project: Project;
-  devPackageNames?: string[];
   debugBuild: boolean;
-  onToggleDebugBuild: () => void;
   dragHandle: ReactNode;
-  extraMenuItems?: ReactNode;
-  onMenuOpen?: () => void;
-  onEdit: () => void;
-  onDelete: () => void;
+  actions: LocalCardActions;
 }) {
   const progress = useLaunchProgressLine(project.id);
   const hasDevOverrides = devOverrideCount(project.packageIds, useDevPackageNames(project.id)) > 0;
   // Scripts run in the project's Houdini environment, so they are offered once it is ready.
   const ready = useIsProjectReady(project);
+  const devLinks = useCreatorStore((s) => s.devPackagesByTargetId[project.id]);
   return (
     <ProjectCard
       project={project}
       canEdit
-      devPackageNames={devPackageNames}
-      debugBuild={hasDevOverrides ? { checked: debugBuild, onToggle: onToggleDebugBuild } : undefined}
+      devPackageNames={devLinks?.map((link) => link.name)}
+      debugBuild={hasDevOverrides ? { checked: debugBuild, onToggle: () => actions.toggleDebugBuild(project.id) } : undefined}
       dragHandle={dragHandle}
-      extraMenuItems={ready ? extraMenuItems : undefined}
-      onMenuOpen={onMenuOpen}
+      extraMenuItems={ready ? <ProjectScriptsMenuItems projectId={project.id} /> : undefined}
+      onMenuOpen={() => void useScriptsStore.getState().fetchScripts(project.id)}
       progress={progress}
       actions={
         <ProjectLaunchControls
@@ -395,8 +399,8 @@ function LocalProjectCard({
           onPrepare={() => void prepareProject(project.id)}
         />
       }
-      onEdit={onEdit}
-      onDelete={onDelete}
+      onEdit={() => actions.edit(project)}
+      onDelete={() => actions.remove(project)}
     />
   );
-}
+});

@@ -56,6 +56,9 @@ export function SortableGroup({
 }) {
   const [used, setUsed] = useState(false);
   const firstUse = useRef<GripUse | null>(null);
+  // One bare grip per card for the life of the list, so that a card rendered with the same data
+  // is given the same grip.
+  const bareGrips = useRef(new Map<string, ReactNode>()).current;
   useEffect(() => {
     if (!sortable || used) return;
     return afterNextPaint(() => void loadSortable().catch(() => undefined));
@@ -74,25 +77,28 @@ export function SortableGroup({
       (error) => reportUiError("Failed to load project reordering", error, { toast: false }),
     );
   };
+  const bareGrip = (id: string) => {
+    let grip = bareGrips.get(id);
+    if (grip === undefined) {
+      grip = (
+        <DragHandle
+          aria-roledescription="sortable"
+          onPointerEnter={() => use({ id, focus: false })}
+          onFocus={() => use({ id, focus: true })}
+          onPointerDown={(event: ReactPointerEvent) => {
+            if (event.button === 0) use({ id, focus: false, press: heldPress(event) });
+          }}
+        />
+      );
+      bareGrips.set(id, grip);
+    }
+    return grip;
+  };
   const shown = shownCount === undefined ? ids : ids.slice(0, shownCount);
   return (
     <ul className="space-y-2">
       {shown.map((id) => (
-        <li key={id}>
-          {renderItem(
-            id,
-            sortable ? (
-              <DragHandle
-                aria-roledescription="sortable"
-                onPointerEnter={() => use({ id, focus: false })}
-                onFocus={() => use({ id, focus: true })}
-                onPointerDown={(event: ReactPointerEvent) => {
-                  if (event.button === 0) use({ id, focus: false, press: heldPress(event) });
-                }}
-              />
-            ) : null,
-          )}
-        </li>
+        <li key={id}>{renderItem(id, sortable ? bareGrip(id) : null)}</li>
       ))}
     </ul>
   );
