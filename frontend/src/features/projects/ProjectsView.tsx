@@ -21,7 +21,6 @@ import { useSyncStore } from "../../stores/sync";
 import { useTeamsStore } from "../../stores/teams";
 import { draftChanges } from "../team-projects/draft-changes";
 import { discardFromCard, publishFromCard, type BlockedPublish } from "../team-projects/draft-flows";
-import { PublishBlockedDialog } from "../team-projects/PublishBlockedDialog";
 import { TeamProjectCard } from "../team-projects/TeamProjectCard";
 import type { EditorTarget } from "./editor/project-form";
 import { deleteListedProject, type Deleting } from "./delete-project";
@@ -45,12 +44,17 @@ import {
 import { commands } from "../../lib/bindings";
 import { useEditionsStore } from "../../stores/editions";
 import { SortableGroup } from "./SortableGroup";
-import { BuildUnavailableDialog } from "./launch/BuildUnavailableDialog";
 import { replaceBuild, useBuildUnavailableStore } from "./launch/build-unavailable";
 import { prepareProject } from "./launch/use-launch-actions";
 
-// The editor loads its code when first opened.
+// The editor and the dialogs that only a card's action opens load their code when first needed.
 const ProjectEditor = lazy(() => import("./editor/ProjectEditor").then((m) => ({ default: m.ProjectEditor })));
+const BuildUnavailableDialog = lazy(() =>
+  import("./launch/BuildUnavailableDialog").then((m) => ({ default: m.BuildUnavailableDialog })),
+);
+const PublishBlockedDialog = lazy(() =>
+  import("../team-projects/PublishBlockedDialog").then((m) => ({ default: m.PublishBlockedDialog })),
+);
 
 export function ProjectsView() {
   const projects = useProjectsStore((s) => s.projects);
@@ -329,7 +333,11 @@ export function ProjectsView() {
         destructive
         onConfirm={() => void confirmDelete()}
       />
-      <PublishBlockedDialog blocked={blockedPublish} onClose={() => setBlockedPublish(null)} />
+      {blockedPublish && (
+        <Suspense fallback={null}>
+          <PublishBlockedDialog blocked={blockedPublish} onClose={() => setBlockedPublish(null)} />
+        </Suspense>
+      )}
       <ReplacementBuildDialog />
     </div>
   );
@@ -344,21 +352,22 @@ function cardsOnOneScreen(): number {
 
 function ReplacementBuildDialog() {
   const request = useBuildUnavailableStore((s) => s.request);
+  if (request === null) return null;
   return (
-    <BuildUnavailableDialog
-      open={request !== null}
-      onOpenChange={(open) => !open && useBuildUnavailableStore.getState().close()}
-      projectName={request?.projectName ?? ""}
-      requestedVersion={request?.details.requestedVersion ?? ""}
-      availableBuilds={request?.details.availableBuilds ?? kNoBuilds}
-      mode={request?.mode ?? "editable"}
-      ownerLabel={request?.ownerLabel}
-      onConfirm={(build) => (request ? replaceBuild(request, build) : Promise.resolve())}
-    />
+    <Suspense fallback={null}>
+      <BuildUnavailableDialog
+        open
+        onOpenChange={(open) => !open && useBuildUnavailableStore.getState().close()}
+        projectName={request.projectName}
+        requestedVersion={request.details.requestedVersion}
+        availableBuilds={request.details.availableBuilds}
+        mode={request.mode}
+        ownerLabel={request.ownerLabel}
+        onConfirm={(build) => replaceBuild(request, build)}
+      />
+    </Suspense>
   );
 }
-
-const kNoBuilds: never[] = [];
 
 type LocalCardActions = {
   edit: (project: Project) => void;
