@@ -13,6 +13,7 @@ import { openUrl } from "../lib/native/host";
 import { reportUiError } from "../lib/report";
 import { signInErrorText } from "../lib/sign-in-errors";
 import { runAction } from "./actions";
+import { keepIfSame } from "./keep-unchanged";
 
 export const kSignInTimeoutMs = 300000;
 export const kTokenRefreshMs = 900000;
@@ -200,7 +201,8 @@ export const useAuthStore = create<AuthState>((set, get) => {
       await runAction(
         set,
         async () => {
-          set({ profile: await commands.userGetProfile() });
+          const profile = await commands.userGetProfile();
+          set((state) => ({ profile: keepIfSame(state.profile, profile) }));
         },
         { errorLabel: "Failed to load profile" },
       );
@@ -210,7 +212,8 @@ export const useAuthStore = create<AuthState>((set, get) => {
       await runAction(
         set,
         async () => {
-          set({ library: await commands.userGetLibrary() });
+          const library = await commands.userGetLibrary();
+          set((state) => ({ library: keepIfSame(state.library, library) }));
         },
         { loading: "isLoadingLibrary", errorLabel: "Failed to load library" },
       );

@@ -11,6 +11,7 @@ import {
   type PackageManifestInfo,
 } from "../lib/bindings";
 import { fetchIntoMap, runAction } from "./actions";
+import { keepIfSame } from "./keep-unchanged";
 
 export type InitPackageRequest = {
   path: string;
@@ -126,7 +127,10 @@ export const useCreatorStore = create<CreatorState>((set, get) => {
         set,
         async () => {
           const all = await commands.listAllDevPackages();
-          set({ allDevPackages: all, devPackagesByTargetId: byTarget(all) });
+          set((state) => {
+            const allDevPackages = keepIfSame(state.allDevPackages, all);
+            return allDevPackages === state.allDevPackages ? {} : { allDevPackages, devPackagesByTargetId: byTarget(all) };
+          });
         },
         { errorLabel: "Failed to load dev packages" },
       );

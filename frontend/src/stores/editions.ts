@@ -2,6 +2,7 @@
 import { create } from "zustand";
 import { commands, type HoudiniEdition } from "../lib/bindings";
 import { reportUiError } from "../lib/report";
+import { keepIfSame } from "./keep-unchanged";
 
 type EditionsState = {
   editions: Record<string, HoudiniEdition>;
@@ -18,7 +19,7 @@ export const useEditionsStore = create<EditionsState>((set, get) => ({
       const editions = Object.fromEntries(
         Object.entries(listed ?? {}).filter(([, edition]) => edition),
       ) as Record<string, HoudiniEdition>;
-      set({ editions });
+      set((state) => ({ editions: keepIfSame(state.editions, editions) }));
     } catch (error) {
       reportUiError("Failed to load Houdini editions", error, { toast: false });
     }

@@ -12,6 +12,7 @@ import { isSidefxNotLinked, sidefxReauth } from "../lib/sidefx";
 import { reportUiError } from "../lib/report";
 import { buildCatalogue, type CatalogueVersion } from "../features/houdini/houdini-catalogue";
 import { runAction } from "./actions";
+import { keepIfSame } from "./keep-unchanged";
 
 /** The longest a failing scan is held back from the rescans that give a maximum age. */
 export const kMaxScanBackoffMs = 10 * 60 * 1000;
@@ -70,7 +71,11 @@ export const useHoudiniStore = create<HoudiniState>((set, get) => {
         set,
         async () => {
           const installations = await commands.discoverHoudiniInstallations();
-          set({ installations, installationsScannedAt: Date.now(), failedScans: 0 });
+          set((state) => ({
+            installations: keepIfSame(state.installations, installations),
+            installationsScannedAt: Date.now(),
+            failedScans: 0,
+          }));
           rebuildCatalogue();
           failed = false;
         },

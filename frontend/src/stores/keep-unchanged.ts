@@ -12,3 +12,8 @@ export function keepUnchanged<T extends { id: string }>(held: T[], fresh: T[]): 
   });
   return same ? held : next;
 }
+
+/** The held value when a fresh read brings the same (as JSON), so that its readers stay put. */
+export function keepIfSame<T>(held: T, fresh: T): T {
+  return held === fresh || JSON.stringify(held) === JSON.stringify(fresh) ? held : fresh;
+}

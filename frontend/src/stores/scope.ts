@@ -4,6 +4,7 @@ import { create } from "zustand";
 import { persist } from "zustand/middleware";
 import { commands, type OrgLibraryItem, type Organization } from "../lib/bindings";
 import { fetchIntoMap, runAction } from "./actions";
+import { keepIfSame } from "./keep-unchanged";
 
 export type Scope = { kind: "personal" } | { kind: "organization"; slug: string };
 
@@ -76,7 +77,10 @@ export const useScopeStore = create<ScopeState>()(
           set,
           async () => {
             const result = await commands.orgList();
-            set({ organizations: result.organizations, personalOrg: result.personalOrg });
+            set((state) => ({
+              organizations: keepIfSame(state.organizations, result.organizations),
+              personalOrg: keepIfSame(state.personalOrg, result.personalOrg),
+            }));
           },
           { loading: "isLoading", errorLabel: "Failed to load organizations" },
         );

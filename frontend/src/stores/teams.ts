@@ -19,6 +19,7 @@ import {
 import { draftChanges } from "../features/team-projects/draft-changes";
 import { reportUiError } from "../lib/report";
 import { runAction } from "./actions";
+import { keepIfSame } from "./keep-unchanged";
 
 type TeamsState = {
   teams: Team[];
@@ -235,7 +236,8 @@ export const useTeamsStore = create<TeamsState>((set, get) => ({
       set,
       async () => {
         const drafts = await commands.teamProjectDraftList();
-        set({ teamProjectDrafts: Object.fromEntries(drafts.map((d) => [d.projectId, d])) });
+        const byProject = Object.fromEntries(drafts.map((d) => [d.projectId, d]));
+        set((state) => ({ teamProjectDrafts: keepIfSame(state.teamProjectDrafts, byProject) }));
       },
       { errorLabel: "Failed to load team project drafts" },
     );

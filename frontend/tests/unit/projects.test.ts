@@ -20,7 +20,7 @@ import {
 } from "../../src/features/projects/editor/project-form";
 import { packageLine } from "../../src/features/projects/ProjectCard";
 import { routeDrop } from "../../src/features/projects/images/use-native-file-drop";
-import { keepUnchanged } from "../../src/stores/keep-unchanged";
+import { keepIfSame, keepUnchanged } from "../../src/stores/keep-unchanged";
 
 function project(id: string, extra: Partial<Project> = {}): Project {
   return {
@@ -253,5 +253,12 @@ describe("a list read again", () => {
     expect(moved.map((p) => p.id)).toEqual(["c", "b", "a"]);
     expect(moved[0]).toBe(held[2]);
     expect(keepUnchanged(held, copy().slice(1))).toEqual(held.slice(1));
+  });
+
+  test("keeps a held value the read brings again, and takes a different one", () => {
+    const held = { organizations: [], personalOrg: null };
+    expect(keepIfSame(held, { organizations: [], personalOrg: null })).toBe(held);
+    const other = { organizations: [], personalOrg: { slug: "me" } };
+    expect(keepIfSame<object>(held, other)).toBe(other);
   });
 });

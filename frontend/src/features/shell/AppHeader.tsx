@@ -12,7 +12,7 @@ import {
   DropdownMenuSeparator,
   DropdownMenuTrigger,
 } from "../../components/ui/dropdown-menu";
-import { Tooltip } from "../../components/ui/tooltip";
+import { DeferredTooltip } from "../../components/ui/tooltip";
 import { openUrl } from "../../lib/native/host";
 import { reportUiError } from "../../lib/report";
 import { websiteDomain, websitePage, websiteUrl } from "../../lib/site";
@@ -104,11 +104,12 @@ export function AppHeader({ onOpenSettings }: { onOpenSettings: () => void }) {
   const openLabel = `Open ${websiteDomain}`;
   return (
     <header className="flex h-10 shrink-0 items-center justify-between border-b bg-background/80 px-3 backdrop-blur-[24px]">
-      <Tooltip content={openLabel} side="bottom">
+      {/* The tooltip mounts when first wanted, sparing the first screen a popup's machinery. */}
+      <DeferredTooltip content={openLabel} side="bottom">
         <button type="button" aria-label={openLabel} onClick={() => openWebsite(websiteUrl)} className="text-sm font-bold">
           <BrandWord firstClass="text-foreground" restClass="text-primary" />
         </button>
-      </Tooltip>
+      </DeferredTooltip>
       <div className="flex items-center gap-2">
         <ScopeSwitcher />
         <UserMenu onOpenSettings={onOpenSettings} />
