@@ -343,8 +343,9 @@ export function ProjectsView() {
   );
 }
 
-// The cards one screen can hold at most, a card being never shorter than this (with its gap).
-const kLeastCardPitch = 48;
+// The cards one screen can hold at most, a card being never shorter than this with its gap (the
+// plainest card is 66 px high, 74 px with the gap; the margin covers other fonts' metrics).
+const kLeastCardPitch = 64;
 
 function cardsOnOneScreen(): number {
   return Math.max(1, Math.ceil(window.innerHeight / kLeastCardPitch));
