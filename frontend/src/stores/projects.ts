@@ -17,9 +17,10 @@ import { errorMessage } from "../lib/errors";
 import { runAction } from "./actions";
 import { keepUnchanged } from "./keep-unchanged";
 import { rememberLaunchLog } from "./launch-logs";
+import { advanceLaunchSteps, planLaunchSteps, type LaunchSteps } from "../features/projects/launch/launch-progress";
 
 export type LaunchMode = "launch" | "dev" | "profile";
-export type ActiveLaunch = { projectId: string; mode: LaunchMode; phase: LaunchPhase; message: string };
+export type ActiveLaunch = { projectId: string; mode: LaunchMode; phase: LaunchPhase; message: string; steps: LaunchSteps };
 export type ActivePreparation = {
   projectId: string;
   phase: PreparationPhase;
@@ -148,11 +149,19 @@ export const useProjectsStore = create<ProjectsState>((set, get) => ({
   },
   launchProject: async (projectId, useDevOverrides = false, profiler = null) => {
     const mode: LaunchMode = profiler ? "profile" : useDevOverrides ? "dev" : "launch";
+    // A project not among the personal ones is a team project, whose packages are not known here.
+    const personal = get().projects.find((p) => p.id === projectId);
+    const enabled = personal?.packageIds.filter((id) => !personal.disabledPackageIds?.includes(id)) ?? [];
+    let steps = planLaunchSteps({
+      team: !personal,
+      dev: useDevOverrides,
+      hasPackages: !personal || enabled.length > 0 || personal.includeDefaultPackage !== false,
+    });
     set({
       error: null,
       activeLaunch: useDevOverrides
-        ? { projectId, mode, phase: "building", message: "Building packages..." }
-        : { projectId, mode, phase: "preparing", message: "Preparing..." },
+        ? { projectId, mode, phase: "building", message: "Building packages...", steps }
+        : { projectId, mode, phase: "preparing", message: "Preparing...", steps },
     });
     let buildWatch: UnlistenFn | null = null;
     try {
@@ -164,9 +173,11 @@ export const useProjectsStore = create<ProjectsState>((set, get) => ({
         });
       const result = await withEventListener(
         () =>
-          events.launchProgressEvent.listen((event) =>
-            set({ activeLaunch: { projectId: event.payload.projectId, mode, phase: event.payload.phase, message: event.payload.message } }),
-          ),
+          events.launchProgressEvent.listen((event) => {
+            steps = advanceLaunchSteps(steps, event.payload.phase);
+            const { projectId: id, phase, message } = event.payload;
+            set({ activeLaunch: { projectId: id, mode, phase, message, steps } });
+          }),
         () => commands.launchProject(projectId, useDevOverrides, profiler),
       );
       rememberLaunchLog(projectId, result.logPath);

@@ -1,7 +1,10 @@
 // The launch and preparation step counter, and the fixes offered for packages that can no
 // longer be installed as written.
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
+import { FakeBridge, uninstallBridge } from "./fake-bridge";
 import { progressText } from "../../src/features/projects/launch/launch-progress";
+import { useProjectsStore } from "../../src/stores/projects";
+import type { LaunchPhase, Project } from "../../src/lib/bindings";
 import { editionLabels } from "../../src/features/projects/launch/LaunchButtons";
 import {
   applyIssueChoices,
@@ -28,6 +31,60 @@ describe("step counter", () => {
       "F: Verifying (5/6)",
     );
     expect(progressText("F", null, null)).toBeNull();
+  });
+
+  afterEach(() => uninstallBridge());
+
+  // The texts the status bar shows through one launch whose native side sends `phases`.
+  async function countedLaunch(project: Partial<Project> | null, dev: boolean, phases: LaunchPhase[]) {
+    const bridge = new FakeBridge();
+    bridge.answer("launch_project", () => {
+      for (const phase of phases) bridge.emit("launch-progress-event", { projectId: "p", phase, message: phase });
+      return { success: true, processId: 1, error: null, logPath: null, reportPath: null };
+    });
+    bridge.install();
+    useProjectsStore.setState({ projects: project ? [{ id: "p", packageIds: [], ...project } as Project] : [] });
+    const texts: string[] = [];
+    const stop = useProjectsStore.subscribe((state) => {
+      const text = progressText(undefined, null, state.activeLaunch);
+      if (text && texts.at(-1) !== text) texts.push(text);
+    });
+    await useProjectsStore.getState().launchProject("p", dev);
+    stop();
+    return texts;
+  }
+
+  it("counts a launch's steps as they happen, from the first", async () => {
+    // A personal project without packages never installs any.
+    expect(await countedLaunch({ includeDefaultPackage: false }, false, ["preparing", "launching", "launching", "complete"])).toEqual([
+      "Preparing... (1/2)",
+      "preparing (1/2)",
+      "launching (2/2)",
+      "complete (2/2)",
+    ]);
+    // A team project syncs first; the package step it was expected to have never came.
+    expect(await countedLaunch(null, false, ["syncing", "preparing", "launching", "complete"])).toEqual([
+      "Preparing... (1/4)",
+      "syncing (1/4)",
+      "preparing (2/4)",
+      "launching (3/3)",
+      "complete (3/3)",
+    ]);
+    // A dev launch waiting at the gate gains that step.
+    expect(await countedLaunch({ packageIds: ["a/b"] }, true, ["resolving", "building", "preparing", "resolving", "launching"])).toEqual([
+      "Building packages... (1/4)",
+      "resolving (1/5)",
+      "building (2/5)",
+      "preparing (3/5)",
+      "resolving (4/5)",
+      "launching (5/5)",
+    ]);
+    // A dev launch with nothing to build starts at the folder set-up.
+    expect(await countedLaunch({ includeDefaultPackage: false }, true, ["preparing", "launching"])).toEqual([
+      "Building packages... (1/3)",
+      "preparing (1/2)",
+      "launching (2/2)",
+    ]);
   });
 
   it("labels unknown editions as automatic", () => {
