@@ -143,3 +143,14 @@ test("the card's script items read each script's label, or its name when it has 
   expect(screen.getAllByRole("menuitem").map((item) => item.textContent)).toEqual(["Say hello", "bake"]);
   expect(screen.getByRole("menuitem", { name: "bake" }).getAttribute("title")).toBe("Bakes the caches");
 });
+
+test("a team card with an unpublished rename reads the new name, and only for its editors", () => {
+  const project = { id: "p1", name: "Smoke Sim", houdiniVersion: "", packageIds: [] };
+  const card = (canEdit: boolean) =>
+    render(<ProjectCard project={project} canEdit={canEdit} hasDraft draftName="Smoke Sim v2" onEdit={vi.fn()} onDelete={vi.fn()} />);
+  card(true);
+  expect(screen.getByRole("button", { name: "Smoke Sim v2" }).textContent).toContain("Smoke Sim v2");
+  cleanup();
+  card(false);
+  expect(document.querySelector("[data-project-card]")?.getAttribute("aria-label")).toBe("Smoke Sim");
+});

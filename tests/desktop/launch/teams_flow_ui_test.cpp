@@ -293,9 +293,10 @@ TEST_F(ProgramUi, ATeamProjectDraftOutlivesARestartIsPublishedOrDiscardedAndShow
     EXPECT_EQ(created[0].method, "POST");
     EXPECT_EQ(Json::parse(created[0].body).value("name", ""), "Crowd");
 
-    // An edit of a team project stays on this machine as a draft until it is published.
+    // An edit of a team project stays on this machine as a draft until it is published; the
+    // card already reads the new name.
     append_to_name(*session, "tp-smoke", " v2");
-    ASSERT_EQ(wait_until(*session, card("Smoke Sim") + " && 'listed'"), "listed");
+    ASSERT_EQ(wait_until(*session, card("Smoke Sim v2") + " && 'listed'"), "listed");
     ASSERT_FALSE(find_element(*session, publish_button_of("tp-smoke")).empty());
     EXPECT_EQ(project_puts(), 0);
 
@@ -312,7 +313,7 @@ TEST_F(ProgramUi, ATeamProjectDraftOutlivesARestartIsPublishedOrDiscardedAndShow
   auto session = open();
   ASSERT_TRUE(session);
   // The organization scope and the draft are both there after the restart.
-  ASSERT_EQ(wait_until(*session, card("Smoke Sim") + " && 'listed'"), "listed");
+  ASSERT_EQ(wait_until(*session, card("Smoke Sim v2") + " && 'listed'"), "listed");
   ASSERT_TRUE(click(*session, publish_button_of("tp-smoke")));
   EXPECT_EQ(wait_until(*session, page_shows("Project published")), "shown");
   EXPECT_EQ(wait_until(*session, card("Smoke Sim v2") + " && 'listed'"), "listed");
@@ -323,7 +324,7 @@ TEST_F(ProgramUi, ATeamProjectDraftOutlivesARestartIsPublishedOrDiscardedAndShow
   // A second draft, thrown away from the card's menu: nothing reaches the service.
   append_to_name(*session, "tp-smoke", " final");
   ASSERT_FALSE(find_element(*session, publish_button_of("tp-smoke")).empty());
-  ASSERT_EQ(wait_until(*session, "(() => { const c = " + card("Smoke Sim v2") +
+  ASSERT_EQ(wait_until(*session, "(() => { const c = " + card("Smoke Sim v2 final") +
                                      "; if (!c) return; c.dispatchEvent(new MouseEvent("
                                      "'contextmenu', {bubbles: true, cancelable: true}));"
                                      " return 'opened'; })()"),

@@ -49,6 +49,7 @@ export function ProjectCard({
   hasDraft,
   progress,
   draftPackageIds,
+  draftName,
   packageSyncStatus,
   pendingChanges,
   devPackageNames,
@@ -68,6 +69,8 @@ export function ProjectCard({
   /** A launch or preparation under way replaces the package line. */
   progress?: ReactNode;
   draftPackageIds?: string[];
+  /** The name an unpublished draft gives the project. */
+  draftName?: string;
   packageSyncStatus?: PackageSyncStatus;
   /** The names of what an unpublished draft changes. */
   pendingChanges?: string[];
@@ -88,6 +91,8 @@ export function ProjectCard({
   // The menu mounts at the first right click or focus of the card, not with every card of a list.
   const menu = useFirstUse();
   const draftShown = canEdit && !!hasDraft;
+  // The user renamed it: the card says what they called it, the yellow edge that it waits.
+  const name = (draftShown && draftName) || project.name;
   const openMenu = () => {
     menu.markUsed(false);
     setMenuOpen(true);
@@ -98,7 +103,7 @@ export function ProjectCard({
       data-project-card={project.id}
       role={canEdit ? "button" : undefined}
       tabIndex={canEdit ? 0 : undefined}
-      aria-label={project.name}
+      aria-label={name}
       onClick={(event) => {
         event.preventDefault();
         if (canEdit) onEdit();
@@ -137,7 +142,7 @@ export function ProjectCard({
       {dragHandle}
       <div className="relative min-w-0 flex-1" title={canEdit ? "Edit project" : undefined}>
         <div className="flex items-center gap-2">
-          <span className="truncate font-medium">{project.name}</span>
+          <span className="truncate font-medium">{name}</span>
           {project.houdiniVersion && <Badge variant="secondary">v{project.houdiniVersion}</Badge>}
         </div>
         <div className="truncate text-xs text-muted-foreground">

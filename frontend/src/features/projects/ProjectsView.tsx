@@ -243,6 +243,7 @@ export function ProjectsView() {
                   hasDraft={hasDraft}
                   pendingChanges={changes}
                   draftPackageIds={hasDraft ? (draft?.packageIds ?? undefined) : undefined}
+                  draftName={hasDraft ? (draft?.name ?? undefined) : undefined}
                   packageSyncStatus={packageSyncStatus[id]}
                   devPackageNames={devLinks[id]?.map((link) => link.name)}
                   dragHandle={handle}
