@@ -30,6 +30,9 @@ type TeamsState = {
   teamProjectDrafts: Record<string, TeamProjectDraft>;
   loading: Record<string, boolean>;
   error: string | null;
+  /** Why the organization's teams, or its team projects, last failed to load; null once loaded. */
+  teamsError: string | null;
+  teamProjectsError: string | null;
 
   fetchTeams: (orgSlug: string) => Promise<void>;
   createTeam: (orgSlug: string, request: CreateTeamRequest) => Promise<Team>;
@@ -88,10 +91,13 @@ export const useTeamsStore = create<TeamsState>((set, get) => ({
   teamProjectDrafts: {},
   loading: {},
   error: null,
+  teamsError: null,
+  teamProjectsError: null,
 
   fetchTeams: async (orgSlug) => {
     await runAction(set, async () => set({ teams: await commands.teamList(orgSlug) }), {
       loading: { key: "fetchTeams" },
+      errorKey: "teamsError",
       errorLabel: "Failed to load teams",
     });
   },
@@ -181,6 +187,7 @@ export const useTeamsStore = create<TeamsState>((set, get) => ({
   fetchTeamProjects: async (orgSlug) => {
     await runAction(set, async () => set({ teamProjects: await commands.teamListMyProjects(orgSlug) }), {
       loading: { key: "fetchTeamProjects" },
+      errorKey: "teamProjectsError",
       errorLabel: "Failed to load team projects",
     });
   },
@@ -282,6 +289,8 @@ export const useTeamsStore = create<TeamsState>((set, get) => ({
       availableTeamMembers: {},
       loading: {},
       error: null,
+      teamsError: null,
+      teamProjectsError: null,
     }),
   resetAll: () =>
     set({
@@ -293,5 +302,7 @@ export const useTeamsStore = create<TeamsState>((set, get) => ({
       teamProjectDrafts: {},
       loading: {},
       error: null,
+      teamsError: null,
+      teamProjectsError: null,
     }),
 }));

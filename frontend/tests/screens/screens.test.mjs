@@ -233,6 +233,42 @@ describe("main window", () => {
   });
 });
 
+describe("organization out of reach", () => {
+  test("teams that fail to load show the failure and the last synced projects, never an empty organization", async () => {
+    const offline = { code: "network_error", message: "Couldn't connect to server", status: null, details: null };
+    const cached = {
+      id: "tp-1", organizationSlug: "north", teamName: "FX", teamSlug: "fx", name: "Smoke Sim", description: null,
+      houdiniVersion: "20.5.410", platform: null, houdiniPath: null, scenePath: null, hipPath: null, envVars: {},
+      envVarMethods: {}, packageIds: [], bannerUrl: null, splashUrl: null, version: 1, packagesSynced: true,
+      packagesSyncError: null, updatedAt: "2025-01-01T00:00:00Z", cachedAt: "2025-01-01T00:00:00Z", includeDefaultPackage: true,
+    };
+    const { page, errors, close } = await openPage(browser, origin, {
+      responses: {
+        ...signedIn,
+        get_projects: { ok: [] },
+        sync_shared_projects: { ok: { projects: [cached], updatedIds: [] } },
+        start_background_sync: { ok: null },
+        stop_background_sync: { ok: null },
+        team_list: { err: offline },
+        team_list_my_projects: { err: offline },
+      },
+    });
+    await page.getByRole("button", { name: "Switch organization scope" }).click();
+    await page.getByRole("menuitem", { name: "Studio North" }).click();
+    const alert = page.getByRole("alert").filter({ hasText: "Couldn't load teams" });
+    await alert.getByText("Couldn't connect to server").waitFor();
+    await page.locator('[data-project-card][aria-label="Smoke Sim"]').waitFor();
+    assert.equal(await page.getByText("Create a team first").count(), 0);
+    await screenshot(page, "organization-offline-projects");
+
+    await page.getByRole("tab", { name: "Teams" }).click();
+    await page.getByRole("alert").filter({ hasText: "Couldn't load teams" }).waitFor();
+    assert.equal(await page.getByText("No teams").count(), 0);
+    assert.deepEqual(errors, []);
+    await close();
+  });
+});
+
 describe("sessions tab", () => {
   // Times are taken when the test opens its page: the suite can start minutes before.
   const sessionsNow = () => {

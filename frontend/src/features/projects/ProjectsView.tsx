@@ -22,6 +22,8 @@ import { useTeamsStore } from "../../stores/teams";
 import { draftChanges } from "../team-projects/draft-changes";
 import { discardFromCard, publishFromCard, type BlockedPublish } from "../team-projects/draft-flows";
 import { TeamProjectCard } from "../team-projects/TeamProjectCard";
+import { cachedTeamProjects } from "../team-projects/cached-projects";
+import { LoadFailedAlert } from "../teams/LoadFailedAlert";
 import type { EditorTarget } from "./editor/project-form";
 import { deleteListedProject, type Deleting } from "./delete-project";
 import {
@@ -59,10 +61,13 @@ const PublishBlockedDialog = lazy(() =>
 export function ProjectsView() {
   const projects = useProjectsStore((s) => s.projects);
   const loadingProjects = useProjectsStore((s) => !!s.loading.fetchProjects);
-  const teamProjects = useTeamsStore((s) => s.teamProjects);
+  const loadedTeamProjects = useTeamsStore((s) => s.teamProjects);
   const teams = useTeamsStore((s) => s.teams);
   const teamProjectDrafts = useTeamsStore((s) => s.teamProjectDrafts);
+  const teamsError = useTeamsStore((s) => s.teamsError);
+  const teamProjectsError = useTeamsStore((s) => s.teamProjectsError);
   const loadingTeams = useTeamsStore((s) => !!s.loading.fetchTeamProjects);
+  const cachedProjects = useSyncStore((s) => s.cachedProjects);
   const packageSyncStatus = useSyncStore((s) => s.packageSyncStatus);
   const scope = useScopeStore((s) => s.scope);
   const organizations = useScopeStore((s) => s.organizations);
@@ -73,6 +78,21 @@ export function ProjectsView() {
   const [blockedPublish, setBlockedPublish] = useState<BlockedPublish | null>(null);
   const orgRole = orgRoleOf(scope, organizations);
   const orgSlug = scope.kind === "organization" ? scope.slug : undefined;
+  // A failed load is not an empty organization: its error shows, and until a load succeeds the
+  // list is what the last sync brought.
+  const loadError = orgSlug ? (teamsError ?? teamProjectsError) : null;
+  const teamProjects = useMemo(
+    () =>
+      orgSlug && teamProjectsError && loadedTeamProjects.length === 0
+        ? cachedTeamProjects(cachedProjects, orgSlug)
+        : loadedTeamProjects,
+    [orgSlug, teamProjectsError, loadedTeamProjects, cachedProjects],
+  );
+  const retryTeams = () => {
+    if (!orgSlug) return;
+    void useTeamsStore.getState().fetchTeams(orgSlug);
+    void useTeamsStore.getState().fetchTeamProjects(orgSlug);
+  };
 
   const [debugBuilds, setDebugBuilds] = useState<Set<string>>(new Set());
   const cardActions = useRef<LocalCardActions>(null!);
@@ -271,6 +291,8 @@ export function ProjectsView() {
         )}
       </div>
     );
+  } else if (loadError) {
+    body = null;
   } else if (!noSearch) {
     body = (
       <EmptyState
@@ -322,9 +344,28 @@ export function ProjectsView() {
             onChange={(e) => setSearch(e.target.value)}
           />
         </div>
-        {rights.allowed ? newButton : <Tooltip content={rights.reason}><span>{newButton}</span></Tooltip>}
+        {rights.allowed ? (
+          newButton
+        ) : (
+          <Tooltip content={teamsError ? `Teams could not be loaded: ${teamsError}` : rights.reason}>
+            <span>{newButton}</span>
+          </Tooltip>
+        )}
       </div>
-      <div className="min-h-0 flex-1 overflow-y-auto p-4">{body}</div>
+      <div className="min-h-0 flex-1 overflow-y-auto p-4">
+        {loadError && (
+          <LoadFailedAlert
+            title={teamsError ? "Couldn't load teams" : "Couldn't load team projects"}
+            reason={
+              teamProjects.length > 0 && loadedTeamProjects.length === 0
+                ? `${loadError}. Showing the team projects as last synced.`
+                : loadError
+            }
+            onRetry={retryTeams}
+          />
+        )}
+        {body}
+      </div>
       <ConfirmDialog
         open={deleting !== null}
         onOpenChange={(open) => !open && setDeleting(null)}

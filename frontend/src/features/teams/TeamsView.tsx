@@ -12,6 +12,7 @@ import { useScopeStore } from "../../stores/scope";
 import { useTeamsStore } from "../../stores/teams";
 import { showToast } from "../../stores/toast";
 import { NewTeamPage } from "./NewTeamPage";
+import { LoadFailedAlert } from "./LoadFailedAlert";
 import { TeamRow } from "./TeamRow";
 import { TeamSettingsPage } from "./TeamSettingsPage";
 import { canEditTeam, filterTeams, isOrgAdminRole, teamDeleteText } from "./team-rules";
@@ -24,6 +25,7 @@ export function TeamsView() {
   const teams = useTeamsStore((s) => s.teams);
   const teamProjects = useTeamsStore((s) => s.teamProjects);
   const loading = useTeamsStore((s) => s.loading.fetchTeams === true);
+  const teamsError = useTeamsStore((s) => s.teamsError);
   const [search, setSearch] = useState("");
   const [page, setPage] = useState<Page>({ kind: "list" });
   const [deleting, setDeleting] = useState<string | null>(null);
@@ -90,6 +92,9 @@ export function TeamsView() {
         ))}
       </div>
     );
+  } else if (teams.length === 0 && teamsError) {
+    // Not loaded is not "no teams": the alert above says why.
+    body = null;
   } else if (teams.length === 0) {
     body = (
       <EmptyState
@@ -125,7 +130,16 @@ export function TeamsView() {
           </Button>
         )}
       </div>
-      <div className="min-h-0 flex-1 overflow-y-auto p-4">{body}</div>
+      <div className="min-h-0 flex-1 overflow-y-auto p-4">
+        {teamsError && (
+          <LoadFailedAlert
+            title="Couldn't load teams"
+            reason={teamsError}
+            onRetry={() => void useTeamsStore.getState().fetchTeams(orgSlug)}
+          />
+        )}
+        {body}
+      </div>
       <ConfirmDialog
         open={deletingTeam !== undefined}
         onOpenChange={(open) => !open && setDeleting(null)}
