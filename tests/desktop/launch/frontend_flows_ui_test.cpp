@@ -242,4 +242,14 @@ TEST_F(ProgramUi, ACropRequestShowsTheCropperWithTheImageAndItsResultReachesTheM
             R"({"requestId":"crop-2","base64":null,"fileName":null})");
   EXPECT_TRUE(eventually([&] { return !cropper_visible(*session); }));
   EXPECT_EQ(open_crop("crop-3"), ok(nullptr)) << "the window is still there";
+
+  // A file that is no image, whatever its name, is refused with the reason.
+  const fs::path text = home_.path() / "notes.png";
+  std::ofstream(text) << "just some text";
+  const auto refused_open = session->invoke("cropper_open", {{"requestId", "crop-0"},
+                                                             {"filePath", text.string()},
+                                                             {"fileName", "notes.png"},
+                                                             {"aspect", 5}});
+  EXPECT_EQ(refused_open["ok"], false);
+  EXPECT_EQ(refused_open["value"]["message"], "\"notes.png\" is not a JPEG, PNG or WebP image.");
 }

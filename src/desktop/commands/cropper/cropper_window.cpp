@@ -1,6 +1,8 @@
 #include "desktop/commands/cropper/cropper_window.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <thread>
 #include <utility>
 
@@ -43,6 +45,24 @@ void wait_for_cropper_listener(const webview::AppHandle& app) {
   }
 }
 
+// Refuses, before the window shows, a file the cropper could only show as a broken picture:
+// the wrong kind by its name, missing, or not an image inside whatever its name says.
+std::expected<void, AppError> check_croppable(const std::string& file_path,
+                                              const std::string& file_name) {
+  if (auto type = commands::images::image_mime_type_for_path(file_path); !type)
+    return std::unexpected(type.error());
+  std::ifstream file(std::filesystem::path(file_path), std::ios::binary);
+  if (!file)
+    return std::unexpected(app_error(ErrorCode::ValidationError, "File not found"));
+  std::string head(commands::images::kImageSignatureBytes, '\0');
+  file.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+  if (!commands::images::sniff_image_format(head))
+    return std::unexpected(app_error(ErrorCode::ValidationError,
+                                     "\"" + file_name + "\" is not a JPEG, PNG or WebP image."));
+  return {};
+}
+
 } // namespace
 
 namespace commands {
@@ -53,6 +73,8 @@ std::expected<Unit, AppError> cropper_open(const CommandContext& context, std::s
   auto grants = managed_state<CropperImageGrants>(context);
   if (!grants)
     return std::unexpected(grants.error());
+  if (auto croppable = check_croppable(file_path, file_name); !croppable)
+    return std::unexpected(croppable.error());
   // Granted before the window hears of it: its read follows the event at once.
   (*grants)->grant(file_path);
   auto shown =

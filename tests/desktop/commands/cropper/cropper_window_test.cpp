@@ -17,6 +17,12 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// The first bytes of each kind of image the cropper takes.
+const std::string kPng = "\x89PNG\r\n\x1a\n"s;
+const std::string kJpeg = "\xff\xd8\xff"s;
+const std::string kWebP = "RIFF\0\0\0\0WEBP"s;
 
 struct Cropper : ::testing::Test {
   fakes::TempHome home;
@@ -53,11 +59,17 @@ struct Cropper : ::testing::Test {
     EXPECT_TRUE(commands::cropper_open(context, "r", path, "f", 5).has_value());
     return commands::read_image_as_data_url(context, path);
   }
+
+  // The read of a path granted without an open, as a page could still ask for it.
+  std::expected<std::string, AppError> read_granted_only(const std::string& path) {
+    handle.state<CropperImageGrants>().grant(path);
+    return commands::read_image_as_data_url(context, path);
+  }
 };
 
 TEST_F(Cropper, OpenShowsTheWindowTellsItsPageAndGrantsTheFile) {
   listen();
-  const std::string path = write("banner.png", "\x89PNG");
+  const std::string path = write("banner.png", kPng);
   ASSERT_FALSE(visible()) << "hidden from start-up";
   const auto refused = commands::read_image_as_data_url(context, path);
   ASSERT_FALSE(refused.has_value()) << "nothing granted yet";
@@ -74,7 +86,7 @@ TEST_F(Cropper, OpenShowsTheWindowTellsItsPageAndGrantsTheFile) {
             R"({"requestId":"req-1","filePath":")" + path +
                 R"(","fileName":"banner.png","aspect":1.7777777777777777})");
 
-  EXPECT_EQ(commands::read_image_as_data_url(context, path), "data:image/png;base64,iVBORw==");
+  EXPECT_EQ(commands::read_image_as_data_url(context, path), "data:image/png;base64,iVBORw0KGgo=");
   const auto other = commands::read_image_as_data_url(context, write("other.png", "x"));
   ASSERT_FALSE(other.has_value()) << "only the granted path";
   EXPECT_EQ(other.error().message, "Image path not authorized for reading");
@@ -85,8 +97,8 @@ TEST_F(Cropper, OpenShowsTheWindowTellsItsPageAndGrantsTheFile) {
 
 TEST_F(Cropper, ReadsImagesOnlyWithTheirTypeAndRefusesTheRest) {
   listen();
-  EXPECT_EQ(granted_read(write("Photo.JPG", "jpg")), "data:image/jpeg;base64,anBn");
-  EXPECT_EQ(granted_read(write("shot.webp", "")), "data:image/webp;base64,");
+  EXPECT_EQ(granted_read(write("Photo.JPG", kJpeg)), "data:image/jpeg;base64,/9j/");
+  EXPECT_EQ(granted_read(write("shot.webp", kWebP)), "data:image/webp;base64,UklGRgAAAABXRUJQ");
 
   struct Refusal {
     std::string path;
@@ -104,11 +116,35 @@ TEST_F(Cropper, ReadsImagesOnlyWithTheirTypeAndRefusesTheRest) {
            Refusal{(home.path() / "folder.png").string(), ErrorCode::FilesystemError,
                    "Failed to read file: Is a directory"},
        }) {
-    const auto read = granted_read(r.path);
+    const auto read = read_granted_only(r.path);
     ASSERT_FALSE(read.has_value()) << r.path;
     EXPECT_EQ(read.error().code, r.code) << r.path;
     EXPECT_EQ(read.error().message, r.message) << r.path;
   }
+}
+
+TEST_F(Cropper, AnOpenRefusesWhatItCouldOnlyShowBrokenAndShowsNothing) {
+  listen();
+  fs::create_directories(home.path() / "folder.png");
+  const std::string not_an_image = "\"notes.png\" is not a JPEG, PNG or WebP image.";
+  const std::pair<std::string, std::string> refusals[] = {
+      {write("notes.png", "just some text"), not_an_image},
+      {write("short.png", "\x89P"), "\"short.png\" is not a JPEG, PNG or WebP image."},
+      {write("empty.jpg", ""), "\"empty.jpg\" is not a JPEG, PNG or WebP image."},
+      {(home.path() / "folder.png").string(), "\"folder.png\" is not a JPEG, PNG or WebP image."},
+      {write("notes.txt", kPng), "Unsupported image format. Use JPEG, PNG, or WebP."},
+      {(home.path() / "gone.png").string(), "File not found"},
+  };
+  for (const auto& [path, message] : refusals) {
+    const auto opened =
+        commands::cropper_open(context, "r", path, fs::path(path).filename().string(), 5);
+    ASSERT_FALSE(opened.has_value()) << path;
+    EXPECT_EQ(opened.error().code, ErrorCode::ValidationError) << path;
+    EXPECT_EQ(opened.error().message, message) << path;
+    EXPECT_FALSE(commands::read_image_as_data_url(context, path).has_value()) << "not granted";
+  }
+  EXPECT_FALSE(visible());
+  EXPECT_TRUE(app.host().events("cropper").empty());
 }
 
 TEST_F(Cropper, AnOpenWaitsForAPageThatIsNotListeningYet) {
@@ -116,7 +152,7 @@ TEST_F(Cropper, AnOpenWaitsForAPageThatIsNotListeningYet) {
     std::this_thread::sleep_for(300ms);
     listen();
   });
-  const auto opened = commands::cropper_open(context, "r", write("a.png", "p"), "a.png", 5);
+  const auto opened = commands::cropper_open(context, "r", write("a.png", kPng), "a.png", 5);
   late_page.join();
   ASSERT_TRUE(opened.has_value());
   EXPECT_EQ(app.host().events("cropper").size(), 1u);
@@ -124,7 +160,7 @@ TEST_F(Cropper, AnOpenWaitsForAPageThatIsNotListeningYet) {
 
 TEST_F(Cropper, AFrameCloseOnlyHidesTheWindowForTheNextCrop) {
   listen();
-  const std::string path = write("a.png", "p");
+  const std::string path = write("a.png", kPng);
   ASSERT_TRUE(commands::cropper_open(context, "r1", path, "a.png", 5).has_value());
   app.host().request_close("cropper");
   EXPECT_FALSE(visible());
@@ -141,7 +177,10 @@ TEST(CropperWithoutWindow, OpenAndCloseFailWithTheWindowsText) {
   app.host().request_close("cropper"); // no handler: the framework destroys it
   app.on_main([] { return 0; });       // the window goes after the task that closed it
   ASSERT_EQ(app.on_main([&] { return handle.window("cropper"); }), nullptr);
-  for (const auto& result : {commands::cropper_open(context, "r", "/a.png", "a.png", 5),
+  fakes::TempHome home;
+  const fs::path picture = home.path() / "a.png";
+  std::ofstream(picture, std::ios::binary) << kPng;
+  for (const auto& result : {commands::cropper_open(context, "r", picture.string(), "a.png", 5),
                              commands::cropper_close(context)}) {
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().code, ErrorCode::InternalError);

@@ -65,6 +65,16 @@ std::expected<ImageType, AppError> image_mime_type_for_path(std::string_view pat
   return unsupported();
 }
 
+std::optional<ImageFormat> sniff_image_format(std::string_view head) {
+  if (head.starts_with("\x89PNG\r\n\x1a\n"))
+    return ImageFormat::Png;
+  if (head.starts_with("\xff\xd8\xff"))
+    return ImageFormat::Jpeg;
+  if (head.size() >= 12 && head.starts_with("RIFF") && head.substr(8, 4) == "WEBP")
+    return ImageFormat::WebP;
+  return std::nullopt;
+}
+
 std::string data_url(std::string_view mime_type, std::string_view bytes) {
   std::string url = "data:";
   url += mime_type;

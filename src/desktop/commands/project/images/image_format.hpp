@@ -2,7 +2,9 @@
 // `data:` URL that hands an image's bytes to a page.
 #pragma once
 
+#include <cstddef>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,11 @@ struct ImageType {
 // "png", "webp", in any case). Anything else, no extension included, is a validation_error
 // "Unsupported image format. Use JPEG, PNG, or WebP.".
 std::expected<ImageType, AppError> image_mime_type_for_path(std::string_view path);
+
+// The format the first bytes of a file show (its signature), whatever its name says; none for
+// anything else. Twelve bytes are enough to tell.
+inline constexpr std::size_t kImageSignatureBytes = 12;
+std::optional<ImageFormat> sniff_image_format(std::string_view head);
 
 // "data:{mime};base64,{bytes in padded standard Base64}".
 std::string data_url(std::string_view mime_type, std::string_view bytes);

@@ -27,6 +27,16 @@ TEST(ImageFormat, TheExtensionOfTheLastComponentDecidesInAnyCase) {
   }
 }
 
+TEST(ImageFormat, TheFirstBytesTellAnImageWhateverItsName) {
+  using namespace std::string_literals;
+  EXPECT_EQ(sniff_image_format("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR"s), ImageFormat::Png);
+  EXPECT_EQ(sniff_image_format("\xff\xd8\xff\xe0"s), ImageFormat::Jpeg);
+  EXPECT_EQ(sniff_image_format("RIFF\x10\0\0\0WEBPVP8 "s), ImageFormat::WebP);
+  for (const std::string& head :
+       {"RIFF\x10\0\0\0WAVEfmt "s, "RIFF\0\0\0\0WEB"s, "\x89PNG\r\n"s, "GIF89a"s, "<svg "s, ""s})
+    EXPECT_EQ(sniff_image_format(head), std::nullopt) << head;
+}
+
 TEST(ImageFormat, AnythingElseIsAnUnsupportedFormat) {
   for (const std::string_view path :
        {"notes.txt", "scan.tiff", "image.png.txt", ".png", "/img/.png", "png", "photo.", "", "/",
