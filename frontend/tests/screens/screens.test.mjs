@@ -349,6 +349,23 @@ describe("sessions tab", () => {
     await close();
   });
 
+  test("at the main window's default width a row with two badges keeps its whole title", async () => {
+    const one = { ...sessionsNow()[0], state: "unresponsive", source: "adopted", activity: null };
+    const { page, errors, close } = await openPage(
+      browser,
+      origin,
+      { responses: { ...signedIn, sessions_list: { ok: [one] } } },
+      { width: 500, height: 750 },
+    );
+    await page.getByRole("tab", { name: "Sessions" }).click();
+    const title = page.locator("li[data-session-id] button", { hasText: "Forest (shot_010)" });
+    await title.waitFor();
+    assert.deepEqual(await title.evaluate((b) => [b.scrollWidth <= b.clientWidth, b.clientWidth > 0]), [true, true]);
+    await screenshot(page, "sessions-default-width");
+    assert.deepEqual(errors, []);
+    await close();
+  });
+
   test("with no session it says how to start one", async () => {
     const { page, errors, close } = await openPage(browser, origin, {
       responses: { ...signedIn, sessions_list: { ok: [] } },

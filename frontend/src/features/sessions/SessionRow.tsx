@@ -112,13 +112,14 @@ export function SessionRow({ session }: { session: SessionView }) {
     <li className="rounded-lg border bg-card p-4" data-session-id={session.sessionId}>
       <div className="flex items-start justify-between gap-3">
         <div className="min-w-0 flex-1">
-          <div className="flex items-center gap-2">
+          {/* The badges wrap under a title that needs the room, in a narrow window. */}
+          <div className="flex flex-wrap items-center gap-x-2 gap-y-1">
             {editing ? (
               <input
                 aria-label="Session name"
                 autoFocus
                 maxLength={120}
-                className="min-w-0 flex-1 rounded-md border bg-background px-2 py-1 text-sm font-semibold"
+                className="min-w-0 flex-1 basis-40 rounded-md border bg-background px-2 py-1 text-sm font-semibold"
                 placeholder={titles.defaultTitle}
                 value={draft}
                 onChange={(e) => setDraft(e.target.value)}
@@ -132,15 +133,19 @@ export function SessionRow({ session }: { session: SessionView }) {
               <Tooltip content="Click to rename">
                 <button
                   type="button"
-                  className="truncate text-left text-sm font-semibold hover:underline"
+                  className="max-w-full truncate text-left text-sm font-semibold hover:underline"
                   onClick={startEditing}
                 >
                   {titles.shown}
                 </button>
               </Tooltip>
             )}
-            <Badge className={kToneClasses[pill.tone]}>{pill.label}</Badge>
-            {session.source === "adopted" && <Badge variant="outline">Connected</Badge>}
+            <Badge className={cn("shrink-0", kToneClasses[pill.tone])}>{pill.label}</Badge>
+            {session.source === "adopted" && (
+              <Badge variant="outline" className="shrink-0">
+                Connected
+              </Badge>
+            )}
           </div>
           {titles.shown !== titles.defaultTitle && (
             <p className="truncate text-xs text-muted-foreground">{titles.project}</p>
@@ -157,7 +162,8 @@ export function SessionRow({ session }: { session: SessionView }) {
             {session.exit && <span>· exit: {session.exit.kind}</span>}
           </p>
         </div>
-        <div className="flex shrink-0 items-center gap-1">
+        {/* Up to half the row; more buttons than fit go to a second line. */}
+        <div className="flex max-w-[50%] shrink-0 flex-wrap items-center justify-end gap-1">
           {(session.pid != null || session.port != null) && (
             <IconButton label="Copy port and pid" onClick={() => void copyInfo()}>
               {copied ? <Check /> : <Copy />}
