@@ -10,8 +10,10 @@ namespace desktop::session {
 // `pending` is cleared before the snapshot is taken, and a change is made before it is handed
 // here: a change that finds a write pending is therefore in that write's snapshot.
 struct SnapshotCoalescer::State {
-  State(base::runtime::Runtime& runtime, SessionRegistry registry, std::chrono::milliseconds delay)
-      : registry(std::move(registry)), delay(delay), timer(runtime) {}
+  State(base::runtime::Runtime& runtime, SessionRegistry registry, std::chrono::milliseconds delay,
+        std::function<void()> after_delayed_write)
+      : registry(std::move(registry)), delay(delay),
+        after_delayed_write(std::move(after_delayed_write)), timer(runtime) {}
 
   // True when a write was pending; it is no longer.
   bool take_pending() {
@@ -24,6 +26,7 @@ struct SnapshotCoalescer::State {
 
   SessionRegistry registry;
   std::chrono::milliseconds delay;
+  std::function<void()> after_delayed_write;
   std::mutex mutex;
   bool pending = false;
   bool closed = false;
@@ -31,8 +34,10 @@ struct SnapshotCoalescer::State {
 };
 
 SnapshotCoalescer::SnapshotCoalescer(base::runtime::Runtime& runtime, SessionRegistry registry,
-                                     std::chrono::milliseconds delay)
-    : state_(std::make_shared<State>(runtime, std::move(registry), delay)) {}
+                                     std::chrono::milliseconds delay,
+                                     std::function<void()> after_delayed_write)
+    : state_(std::make_shared<State>(runtime, std::move(registry), delay,
+                                     std::move(after_delayed_write))) {}
 
 SnapshotCoalescer::~SnapshotCoalescer() {
   close();
@@ -46,8 +51,11 @@ void SnapshotCoalescer::write_soon() {
         return;
       state_->pending = true;
       state_->timer.start(state_->delay, [weak = std::weak_ptr<State>(state_)] {
-        if (auto state = weak.lock(); state && state->take_pending())
+        if (auto state = weak.lock(); state && state->take_pending()) {
           persist_sessions_snapshot(state->registry);
+          if (state->after_delayed_write)
+            state->after_delayed_write();
+        }
       });
       return;
     }

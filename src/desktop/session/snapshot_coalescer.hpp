@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "desktop/session/registry.hpp"
@@ -19,9 +20,11 @@ inline constexpr std::chrono::milliseconds kSnapshotDelay{1000};
 
 class SnapshotCoalescer {
 public:
-  // The runtime must outlive the coalescer.
+  // The runtime must outlive the coalescer. `after_delayed_write` runs after each write the
+  // delay made, so that what changed then (a heartbeat's time) is announced once, not per change.
   SnapshotCoalescer(base::runtime::Runtime& runtime, SessionRegistry registry,
-                    std::chrono::milliseconds delay = kSnapshotDelay);
+                    std::chrono::milliseconds delay = kSnapshotDelay,
+                    std::function<void()> after_delayed_write = {});
   // Writes what is pending.
   ~SnapshotCoalescer();
   SnapshotCoalescer(const SnapshotCoalescer&) = delete;

@@ -82,17 +82,17 @@ bool snapshot_has_heartbeat() {
   return saved.size() == 1 && saved[0].last_heartbeat.has_value();
 }
 
-TEST_F(SessionPipe, AHeartbeatIsSavedButNotAnnounced) {
+TEST_F(SessionPipe, AHeartbeatIsSavedAndAnnouncedAMomentLaterSoThatItsAgeIsShown) {
   serve({.snapshot_delay = 50ms});
   const auto ids = registry().register_new_session(std::nullopt, SessionSource::Spawned);
   const Json auth{{"sessionId", ids.session_id}, {"token", ids.token}};
   ASSERT_EQ(call(endpoint_, "sessions.heartbeat", auth)["result"], (Json{{"ok", true}}));
-  EXPECT_EQ(announced_->load(), 0);
   EXPECT_TRUE(eventually(snapshot_has_heartbeat)) << "written shortly after";
+  EXPECT_TRUE(eventually([&] { return announced_->load() == 1; })) << "announced with the write";
   Json ready = auth;
   ready["port"] = 9100;
   ASSERT_EQ(call(endpoint_, "sessions.notify_rpc_ready", ready)["result"], (Json{{"ok", true}}));
-  EXPECT_EQ(announced_->load(), 1);
+  EXPECT_EQ(announced_->load(), 2);
   EXPECT_EQ(registry().get_session(ids.session_id)->state, SessionState::Running);
 }
 

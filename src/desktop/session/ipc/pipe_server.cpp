@@ -104,7 +104,7 @@ private:
         self->send_reply();
       });
     }
-    // Saved but not announced: a heartbeat, whose timestamp may reach the file a moment later.
+    // A heartbeat: its timestamp reaches the file, and the event, a moment later.
     if (answer.save)
       snapshot_->write_soon();
     send_reply();
@@ -139,8 +139,10 @@ struct SessionPipeServer::Impl : std::enable_shared_from_this<SessionPipeServer:
        std::string endpoint, std::string start_time, Options options)
       : runtime(runtime), acceptor(std::move(acceptor)),
         context(std::make_shared<const SessionContext>(std::move(context))),
+        // Heartbeats are announced with their delayed write: the Sessions tab shows their age.
         snapshot(std::make_shared<SnapshotCoalescer>(
-            runtime, this->context->registry.value_or(SessionRegistry{}), options.snapshot_delay)),
+            runtime, this->context->registry.value_or(SessionRegistry{}), options.snapshot_delay,
+            [context = this->context] { context->announce(); })),
         endpoint(std::move(endpoint)),
         start_time(std::make_shared<const std::string>(std::move(start_time))), options(options) {}
 
