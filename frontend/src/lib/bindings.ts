@@ -1530,6 +1530,10 @@ export type SessionView = {
   useDevOverrides?: boolean;
 } & {
   projectName: string | null;
+  /**
+   * False while no bridge call can reach the session: it was re-adopted after a restart and has not checked in again
+   */
+  bridgeAccess: boolean;
 };
 
 /**

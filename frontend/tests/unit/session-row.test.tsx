@@ -3,7 +3,7 @@ import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
 import { FakeBridge, uninstallBridge } from "./fake-bridge";
 import { TooltipProvider } from "../../src/components/ui/tooltip";
-import { SessionRow } from "../../src/features/sessions/SessionRow";
+import { kNoBridgeAccess, SessionRow } from "../../src/features/sessions/SessionRow";
 import type { SessionView } from "../../src/lib/bindings";
 
 let bridge: FakeBridge;
@@ -31,6 +31,7 @@ const view: SessionView = {
   exit: null,
   useDevOverrides: false,
   projectName: "Forest",
+  bridgeAccess: true,
 };
 
 function rename(session: SessionView, typed: string, key: "Enter" | "Escape") {
@@ -68,4 +69,22 @@ test("nothing is sent for no change, and Escape cancels", async () => {
   rename(view, "Something", "Escape");
   await new Promise((r) => setTimeout(r, 20));
   expect(bridge.called("sessions_set_name")).toHaveLength(0);
+});
+
+test("the console is offered only where a bridge call can reach the session, and says why not", () => {
+  const row = (session: SessionView) =>
+    render(
+      <TooltipProvider>
+        <ul>
+          <SessionRow session={session} />
+        </ul>
+      </TooltipProvider>,
+    );
+  row({ ...view, state: "unresponsive", source: "adopted", bridgeAccess: false });
+  expect(screen.queryByRole("button", { name: "Python console" })).toBeNull();
+  expect(screen.getByTestId("console-unavailable").textContent).toBe(kNoBridgeAccess);
+  cleanup();
+  row(view);
+  expect(screen.getByRole("button", { name: "Python console" })).toBeTruthy();
+  expect(screen.queryByTestId("console-unavailable")).toBeNull();
 });

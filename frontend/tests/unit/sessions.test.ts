@@ -31,6 +31,7 @@ const session = (over: Partial<SessionView> = {}): SessionView => ({
   exit: null,
   useDevOverrides: false,
   projectName: "Forest",
+  bridgeAccess: true,
   ...over,
 });
 

@@ -58,6 +58,9 @@ function IconButton({
 
 type Confirm = "restart" | "stop" | null;
 
+export const kNoBridgeAccess =
+  "No Python console: this Houdini was running before Brackenfold restarted, and the bridge only answers the access it was given then. Connect it again from the Houdini shelf to use the console.";
+
 export function SessionRow({ session }: { session: SessionView }) {
   const { kill, restart, focus, setName, recover } = useSessionsStore.getState();
   const titles = sessionTitles(session);
@@ -70,7 +73,10 @@ export function SessionRow({ session }: { session: SessionView }) {
   const [copied, setCopied] = useState(false);
   const [confirm, setConfirm] = useState<Confirm>(null);
   const [pending, setPending] = useState(false);
-  const showConsole = consoleOpen && !ended && session.port != null;
+  // The console needs a bridge call to work: a live session whose port is known and whose access
+  // this run holds (a session re-adopted after a restart has none until it checks in again).
+  const consoleUsable = !ended && session.port != null && session.bridgeAccess !== false;
+  const showConsole = consoleOpen && consoleUsable;
   const pill = SESSION_STATE_LABELS[session.state];
 
   const startEditing = () => {
@@ -161,6 +167,11 @@ export function SessionRow({ session }: { session: SessionView }) {
             {session.activity && <span>· {session.activity}</span>}
             {session.exit && <span>· exit: {session.exit.kind}</span>}
           </p>
+          {!ended && session.bridgeAccess === false && (
+            <p className="mt-1 text-xs text-muted-foreground" data-testid="console-unavailable">
+              {kNoBridgeAccess}
+            </p>
+          )}
         </div>
         {/* Up to half the row; more buttons than fit go to a second line. */}
         <div className="flex max-w-[50%] shrink-0 flex-wrap items-center justify-end gap-1">
@@ -169,7 +180,7 @@ export function SessionRow({ session }: { session: SessionView }) {
               {copied ? <Check /> : <Copy />}
             </IconButton>
           )}
-          {!ended && session.port != null && (
+          {consoleUsable && (
             <IconButton label="Python console" active={consoleOpen} onClick={() => setConsoleOpen((o) => !o)}>
               <Terminal />
             </IconButton>

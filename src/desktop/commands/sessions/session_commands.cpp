@@ -81,7 +81,8 @@ std::expected<std::vector<SessionView>, AppError> sessions_list(const CommandCon
   views.reserve(sessions.size());
   for (auto& session : sessions) {
     auto name = project_name(db, session.project_id);
-    views.push_back(SessionView{std::move(session), std::move(name)});
+    const bool bridge_access = !session.token.empty();
+    views.push_back(SessionView{std::move(session), std::move(name), bridge_access});
   }
   return views;
 }
