@@ -191,13 +191,15 @@ TEST_F(ProgramUi, FromSignInThroughPreparingToLaunchingAndFixingAYankedPackage) 
   ASSERT_EQ(press(*session, "[data-project-card] button[aria-label='Launch Houdini']"), "clicked");
   EXPECT_EQ(wait_for(*session, page_shows("Houdini launched")), "shown");
   // Steps can follow each other within one frame; whichever were painted read "name: message
-  // (step/5)".
+  // (step/3)": a personal project with packages is set up, installs them and starts Houdini,
+  // counted from the first step on.
   const Json steps = session->run("done(window.__steps)");
   ASSERT_TRUE(steps.is_array() && !steps.empty()) << steps.dump();
+  EXPECT_TRUE(steps[0].get<std::string>().ends_with(" (1/3)")) << steps.dump();
   for (const auto& step : steps) {
     const std::string text = step.get<std::string>();
     EXPECT_TRUE(text.starts_with("Forest: ") && text.size() > 14 &&
-                text.substr(text.size() - 6, 2) == " (" && text.substr(text.size() - 3) == "/5)")
+                text.substr(text.size() - 6, 2) == " (" && text.substr(text.size() - 3) == "/3)")
         << text;
   }
 
@@ -237,6 +239,44 @@ TEST_F(ProgramUi, FromSignInThroughPreparingToLaunchingAndFixingAYankedPackage) 
   ASSERT_EQ(press(*session, "[data-project-card] button[aria-label='Launch Houdini']"), "clicked");
   EXPECT_TRUE(eventually([&] { return fake_houdini_pids(reports).size() == 2; }));
   EXPECT_EQ(wait_for(*session, page_shows("Houdini launched")), "shown");
+
+  // That Houdini crashes: the crash is told, and stays on the Sessions tab after the registry
+  // has dropped the session, with its launch log one press away.
+  std::string crashed;
+  ASSERT_TRUE(eventually([&] {
+    const Json listed = session->invoke("sessions_list");
+    for (const auto& item : listed.value("value", Json::array()))
+      if (item["state"] == "running")
+        crashed = item["sessionId"];
+    return !crashed.empty();
+  }));
+  session->invoke(
+      "sessions_bridge_call",
+      {{"sessionId", crashed}, {"method", "fake.exit"}, {"params", {{"segfault", true}}}});
+  EXPECT_EQ(wait_for(*session, page_shows("Houdini crashed")), "shown");
+  ASSERT_EQ(open_tab(*session, "Sessions"), "clicked");
+  ASSERT_TRUE(eventually([&] {
+    return session->invoke("sessions_list").value("value", Json::array()).empty();
+  })) << "the reaper drops the ended session";
+  const std::string notice =
+      "document.querySelector('[data-ended-session-id=\"" + crashed + "\"]')";
+  ASSERT_EQ(wait_for(*session, notice + " && 'shown'"), "shown");
+  ASSERT_EQ(session->run("const b = [..." + notice +
+                         ".querySelectorAll('button')].find(b => b.textContent === 'View launch "
+                         "log'); b.click(); done('clicked')"),
+            "clicked");
+  const std::vector<std::string> log_opened{
+      "xdg-open",
+      (home_.path() / ".brackenfold/logs/houdini" / ("houdini-" + id + ".log")).string()};
+  EXPECT_TRUE(eventually([&] {
+    const auto calls = tools_->calls();
+    return std::find(calls.begin(), calls.end(), log_opened) != calls.end();
+  }));
+  ASSERT_EQ(session->run("const b = [..." + notice +
+                         ".querySelectorAll('button')].find(b => b.textContent === 'Dismiss');"
+                         " b.click(); done('clicked')"),
+            "clicked");
+  EXPECT_EQ(wait_for(*session, page_shows("No active Houdini sessions")), "shown");
 
   // A working copy of the package linked to the project: its dev launches build in debug.
   const fs::path working = home_.path() / "work/tool";
