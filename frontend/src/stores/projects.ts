@@ -17,6 +17,7 @@ import { errorMessage } from "../lib/errors";
 import { runAction } from "./actions";
 import { keepUnchanged } from "./keep-unchanged";
 import { rememberLaunchLog } from "./launch-logs";
+import { useTeamsStore } from "./teams";
 import { advanceLaunchSteps, planLaunchSteps, type LaunchSteps } from "../features/projects/launch/launch-progress";
 
 export type LaunchMode = "launch" | "dev" | "profile";
@@ -149,13 +150,19 @@ export const useProjectsStore = create<ProjectsState>((set, get) => ({
   },
   launchProject: async (projectId, useDevOverrides = false, profiler = null) => {
     const mode: LaunchMode = profiler ? "profile" : useDevOverrides ? "dev" : "launch";
-    // A project not among the personal ones is a team project, whose packages are not known here.
+    // A project not among the personal ones is a team project; one not listed either is taken
+    // to have packages.
     const personal = get().projects.find((p) => p.id === projectId);
-    const enabled = personal?.packageIds.filter((id) => !personal.disabledPackageIds?.includes(id)) ?? [];
+    const teams = useTeamsStore.getState();
+    const target =
+      personal ??
+      teams.teamProjects.find((p) => p.id === projectId) ??
+      teams.allTeamProjects.find((p) => p.id === projectId);
+    const enabled = (target?.packageIds ?? []).filter((id) => !target?.disabledPackageIds?.includes(id));
     let steps = planLaunchSteps({
       team: !personal,
       dev: useDevOverrides,
-      hasPackages: !personal || enabled.length > 0 || personal.includeDefaultPackage !== false,
+      hasPackages: !target || enabled.length > 0 || target.includeDefaultPackage !== false,
     });
     set({
       error: null,
