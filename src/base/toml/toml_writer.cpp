@@ -82,9 +82,9 @@ std::string toml_string_in(StringForm form, std::string_view text, std::string_v
     literal = literal && !control && c != '\'';
   }
   if (basic)
-    return "\"" + std::string(text) + "\"";
+    return fmt::format("\"{}\"", text);
   if (literal)
-    return "'" + std::string(text) + "'";
+    return fmt::format("'{}'", text);
   return toml_string(text, panic_message);
 }
 
@@ -131,7 +131,7 @@ void TomlDocument::strings(Handle table, std::string_view key,
     return;
   }
   if (values.size() == 1) {
-    line(table, key, "[" + quote(values.front()) + "]");
+    line(table, key, fmt::format("[{}]", quote(values.front())));
     return;
   }
   std::string value = "[";

@@ -46,7 +46,8 @@ std::expected<utils::HttpAnswer, SendError> send_with_retry(const ApiClient& api
                                                             std::optional<std::string_view> body) {
   const std::string_view name = method_name(method);
   std::string last_failure;
-  std::optional<std::uint16_t> last_status;
+  // 0 while the last attempt brought no answer, as the final error reports it.
+  std::uint16_t last_status = 0;
   for (int attempt = 0; attempt < kSendAttempts; ++attempt) {
     if (attempt >= 1) {
       base::log::warn(kTarget, "Retrying {} {} (attempt {}/{})", name, path, attempt + 1,
@@ -62,7 +63,7 @@ std::expected<utils::HttpAnswer, SendError> send_with_retry(const ApiClient& api
       }
       base::log::warn(kTarget, "{} {} network error (transient): {}", name, path, description);
       last_failure = description;
-      last_status.reset();
+      last_status = 0;
       continue;
     }
     const int status = answer->status;
@@ -92,7 +93,7 @@ std::expected<utils::HttpAnswer, SendError> send_with_retry(const ApiClient& api
     }
     return std::unexpected(SendStatus{static_cast<std::uint16_t>(status), std::move(text)});
   }
-  return std::unexpected(SendStatus{last_status.value_or(0), std::move(last_failure)});
+  return std::unexpected(SendStatus{last_status, std::move(last_failure)});
 }
 
 } // namespace desktop::api

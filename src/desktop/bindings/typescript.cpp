@@ -159,7 +159,11 @@ std::string fields_text(const std::vector<FieldDescription>& fields, std::string
     plain += ';';
     any = true;
   }
-  plain += any ? "\n" + std::string(indent) + "}" : "}";
+  if (any) {
+    plain += '\n';
+    plain += indent;
+  }
+  plain += '}';
   if (flattened.empty())
     return plain;
   std::string joined;

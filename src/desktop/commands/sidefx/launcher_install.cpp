@@ -133,8 +133,11 @@ std::string launcher_output_excerpt(std::string_view text) {
     }
   }
   std::string joined;
-  for (std::size_t i = 0; i < keep; ++i)
-    joined += (i > 0 ? "\n" : "") + std::string(lines[i]);
+  for (std::size_t i = 0; i < keep; ++i) {
+    if (i > 0)
+      joined += '\n';
+    joined += lines[i];
+  }
   return std::string(base::text::trim_whitespace(joined));
 }
 

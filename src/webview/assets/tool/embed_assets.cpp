@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
          it.increment(ec)) {
       if (!it->is_regular_file())
         continue;
-      std::string key = "/" + fs::relative(it->path(), root).generic_string();
+      std::string key = "/";
+      key += fs::relative(it->path(), root).generic_string();
       entries.push_back({std::move(key), read_file(it->path())});
     }
   }

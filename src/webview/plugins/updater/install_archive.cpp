@@ -213,8 +213,10 @@ std::expected<void, InstallError> install_update_archive(const fs::path& archive
   // The new version is unpacked beside the install folder, so the swap is one rename on one
   // file system. A folder that cannot take it is reported before anything is touched.
   const fs::path parent = install_dir.parent_path();
-  auto staging =
-      platform::fs::make_temp_dir(parent / ("." + install_dir.filename().string() + ".update-"));
+  std::string staging_prefix = ".";
+  staging_prefix += install_dir.filename().string();
+  staging_prefix += ".update-";
+  auto staging = platform::fs::make_temp_dir(parent / staging_prefix);
   if (!staging)
     return std::unexpected(InstallError{FolderNotWritable{install_dir, staging.error()}});
   fs::permissions(*staging,

@@ -37,7 +37,9 @@ std::expected<void, base::fs::IoError> TreeWriter::ensure_folder(const std::stri
   }
   for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
     std::string level = relative.substr(0, *it);
-    std::string full = destination_ + "/" + level;
+    std::string full = destination_;
+    full += '/';
+    full += level;
     // A link in the way is refused, never followed, whatever it points at.
     if (auto made = platform::fs::make_dir_checked(full); !made)
       return std::unexpected(base::fs::IoError::from_code(made.error()));
@@ -57,7 +59,8 @@ TreeWriter::create_file(std::span<const std::string_view> parts) {
   if (!parts.empty()) {
     if (auto parent = ensure_folder(join_parts(parts.first(parts.size() - 1))); !parent)
       return std::unexpected(parent.error());
-    full += "/" + join_parts(parts);
+    full += '/';
+    full += join_parts(parts);
   }
   auto fd = platform::fs::open_write_no_follow(full);
   if (!fd)
@@ -71,7 +74,8 @@ TreeWriter::place_file(std::span<const std::string_view> parts, const std::strin
   if (!parts.empty()) {
     if (auto parent = ensure_folder(join_parts(parts.first(parts.size() - 1))); !parent)
       return std::unexpected(parent.error());
-    full += "/" + join_parts(parts);
+    full += '/';
+    full += join_parts(parts);
   }
   if (auto moved = platform::fs::rename_over(finished, full); !moved)
     return std::unexpected(base::fs::IoError::from_code(moved.error()));
