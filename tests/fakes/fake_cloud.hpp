@@ -15,6 +15,12 @@ namespace fakes {
 
 class FakeCloud {
 public:
+  // On a free loopback port, or on `port` when it is not 0.
+  explicit FakeCloud(int port = 0) : server_(port) {}
+
+  // False when the port asked for could not be had.
+  bool listening() const { return server_.listening(); }
+  int port() const { return server_.port(); }
   // The origin a client is pointed at: scheme, host and port.
   std::string origin() const { return server_.origin(); }
 

@@ -1,27 +1,61 @@
-// The tests' fake cloud service as a program, to try the application by hand without the real
-// service: a sign-in finished by handing the program its deep link, a profile, an empty library,
-// personal projects with their images, an organization with a team, a Houdini build to install
-// (a stand-in installer whose Houdini only echoes) and "no update". It prints how to start a test
-// build against it and runs until interrupted.
-#include "fakes/fake_cloud.hpp"
-#include "fakes/fake_project_service.hpp"
-#include "fakes/fake_sidefx.hpp"
-#include "fakes/fake_team_service.hpp"
+// The hand-trial kit's service as a program, to try the application by hand without the real
+// service: it serves everything the kit's service serves on a fixed loopback port, keeps its
+// state in a folder across restarts, writes a script there that starts the test build against
+// it, prints how to use it, and runs until interrupted.
+//
+//   fake-cloud --state DIR --program PATH [--port N] [--slow]
+#include "fakes/kit_service.hpp"
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <signal.h>
+#include <string>
 
 namespace {
 
-constexpr const char* kState = "try-it";
-constexpr const char* kAccessToken = "try-access";
-constexpr const char* kUser =
-    R"({"id":"u-try","email":"ada@example.com","username":"ada","avatarUrl":null})";
+constexpr int kDefaultPort = 47831;
+
+struct Arguments {
+  fakes::KitOptions options;
+  std::filesystem::path program;
+};
+
+int usage(const char* error) {
+  std::fprintf(stderr,
+               "fake-cloud: %s\n"
+               "usage: fake-cloud --state DIR --program PATH [--port N] [--slow]\n",
+               error);
+  return 2;
+}
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  Arguments arguments;
+  arguments.options.port = kDefaultPort;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--slow") {
+      arguments.options.slow = true;
+    } else if (arg == "--state" && has_value) {
+      arguments.options.state = std::filesystem::absolute(argv[++i]);
+    } else if (arg == "--program" && has_value) {
+      arguments.program = std::filesystem::absolute(argv[++i]);
+    } else if (arg == "--port" && has_value) {
+      char* end = nullptr;
+      const long port = std::strtol(argv[++i], &end, 10);
+      if (*end != '\0' || port < 1 || port > 65535)
+        return usage("--port takes a number from 1 to 65535");
+      arguments.options.port = static_cast<int>(port);
+    } else {
+      return usage(("unknown argument " + arg).c_str());
+    }
+  }
+  if (arguments.options.state.empty() || arguments.program.empty())
+    return usage("--state and --program are required");
+
   // Blocked before the server's threads start, so that only sigwait below receives them.
   sigset_t stop;
   sigemptyset(&stop);
@@ -29,57 +63,36 @@ int main() {
   sigaddset(&stop, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
-  fakes::FakeCloud cloud;
-  const std::string origin = cloud.origin();
-  using fakes::FakeCloud;
-  // The program opens only an https sign-in page, which this loopback service cannot serve; the
-  // page it names does not exist, and the sign-in is finished by the deep link printed below,
-  // as the browser would hand it back.
-  const std::string deep_link = std::string("brackenfold://callback?code=try-code&state=") + kState;
-  cloud.answer("/v1/auth/login/initiate", 200,
-               R"({"authUrl":"https://sign-in.invalid/authorize?state=)" + std::string(kState) +
-                   R"(","state":")" + kState + R"("})");
-  cloud.answer("/v1/auth/token", 200,
-               FakeCloud::token_body(kAccessToken, "try-refresh", 3600, kUser));
-  cloud.answer("/v1/auth/refresh", 200, FakeCloud::token_body(kAccessToken, "try-refresh", 3600));
-  cloud.answer("/v1/user/profile", 200,
-               R"({"id":"u-try","email":"ada@example.com","username":"ada","name":"Ada",)"
-               R"("avatarUrl":null,"isCreator":false})");
-  cloud.answer("/v1/user/library", 200, R"({"licenses":[]})");
-  cloud.answer("/v1/desktop/update/linux/x86_64/0.49.3", fakes::ScriptedAnswer{204, ""});
-  cloud.answer("/v1/activity/launch", 200, "{}");
-  // No packages of the user's own or of the organization's.
-  cloud.answer("/v1/creator/packages", 200, R"({"packages":[],"totalPages":1})");
-  // Projects pushed from the program are kept for as long as the service runs.
-  fakes::FakeProjectService projects(cloud);
-  // The user's personal organization, and one studio they own with a team of two.
-  fakes::FakeTeamService teams(cloud, kAccessToken, "u-try");
-  teams.add_organization({{"name", "Ada"}, {"slug", "ada"}, {"isPersonal", true}});
-  teams.add_organization(
-      {{"name", "Acme Studio"}, {"slug", "acme"}, {"isPersonal", false}, {"role", "OWNER"}});
-  teams.add_org_member("acme", {{"id", "u-try"}, {"name", "Ada"}, {"email", "ada@example.com"}},
-                       "OWNER");
-  teams.add_org_member("acme", {{"id", "u-bo"}, {"name", "Bo"}, {"email", "bo@example.com"}},
-                       "MEMBER");
-  teams.add_team("acme", "fx", "Effects", {{"u-try", "TEAM_ADMIN"}, {"u-bo", "TEAM_MEMBER"}});
-  // Two production builds of one Houdini version; the newer one can be installed.
-  fakes::FakeSideFx sidefx(cloud);
-  sidefx.list({{"20.5", {{"410"}, {"300"}}}});
-  sidefx.publish_installer("20.5", "410");
+  fakes::KitService kit(arguments.options);
+  if (!kit.listening()) {
+    std::fprintf(stderr,
+                 "fake-cloud: port %d is taken; is the service running already? Another port: "
+                 "--port N\n",
+                 arguments.options.port);
+    return 1;
+  }
+  const auto launcher = arguments.options.state / "start-brackenfold";
+  kit.write_launcher(launcher, arguments.program);
 
-  std::printf("Fake cloud service at %s\n\n"
-              "Start a test build (scripts/test builds one in build/) against it:\n"
-              "  BF_CLOUD_API_ORIGIN=%s \\\n"
-              "  BF_UPDATE_ENDPOINT='%s/v1/desktop/update/{{target}}/{{arch}}/{{current_version}}' "
-              "\\\n  build/src/desktop/brackenfold\n\n"
-              "Signing in opens a page in the browser that does not exist; finish the sign-in as\n"
-              "the browser would, by handing the program its link:\n"
-              "  build/src/desktop/brackenfold '%s'\n\n"
-              "Ctrl-C ends the service.\n",
-              origin.c_str(), origin.c_str(), origin.c_str(), deep_link.c_str());
+  std::printf(
+      "Fake cloud service at %s%s\n"
+      "State kept in %s\n\n"
+      "Start the program against it (any number of times; it keeps its data in ~/.brackenfold):\n"
+      "  %s\n\n"
+      "\"Sign in with Brackenfold\" opens a page that does not exist; finish the sign-in as the\n"
+      "browser would, by handing the program its link:\n"
+      "  %s '%s'\n\n"
+      "You are Ada, a creator: your package Rig Tools has a working copy to release from in\n"
+      "  %s\n"
+      "In Python consoles of the stand-in Houdini, end it as a crash with:\n"
+      "  import os, signal; os.kill(os.getppid(), signal.SIGSEGV)\n\n"
+      "Ctrl-C stops the service; started again, it carries on where it was.\n",
+      kit.origin().c_str(), arguments.options.slow ? " (slow downloads and installs)" : "",
+      arguments.options.state.c_str(), launcher.c_str(), launcher.c_str(),
+      fakes::KitService::deep_link().c_str(), kit.creator_folder().c_str());
   std::fflush(stdout);
   int received = 0;
   sigwait(&stop, &received);
-  std::printf("\n%zu requests answered\n", cloud.requests().size());
+  std::printf("\n%zu requests answered\n", kit.cloud().requests().size());
   return 0;
 }

@@ -47,6 +47,8 @@ public:
   int delete_status = 0;
   // Called while a push is answered, before the answer goes out.
   std::function<void()> during_push;
+  // Called after the projects or the stored images changed, outside the service's lock.
+  std::function<void()> changed;
 
   // The stored projects in list order.
   std::vector<nlohmann::json> stored() const {
@@ -57,7 +59,16 @@ public:
     std::lock_guard lock(mutex_);
     if (!project.contains("id"))
       project["id"] = "rp-" + std::to_string(++next_id_);
+    // Ids handed out later stay clear of the ones restored.
+    const std::string id = project["id"].is_string() ? project["id"].get<std::string>() : "";
+    if (id.starts_with("rp-"))
+      next_id_ = std::max(next_id_, std::atoi(id.c_str() + 3));
     list_.push_back(std::move(project));
+  }
+  void add_object(const std::string& key, StoredObject object) {
+    std::lock_guard lock(mutex_);
+    objects_[key] = std::move(object);
+    next_object_ = std::max(next_object_, std::atoi(key.substr(key.find("u/") + 2).c_str()));
   }
   std::map<std::string, StoredObject> objects() const {
     std::lock_guard lock(mutex_);
@@ -65,6 +76,12 @@ public:
   }
 
 private:
+  ScriptedAnswer notify(ScriptedAnswer answer) {
+    if (changed && answer.status < 300)
+      changed();
+    return answer;
+  }
+
   static ScriptedAnswer json_answer(int status, const nlohmann::json& body) {
     return FakeCloud::json(status, body.dump());
   }
@@ -114,7 +131,7 @@ private:
     if (!authorized(r))
       return json_answer(401, {{"error", {{"code", "UNAUTHORIZED"}}}});
     if (r.method == "PUT")
-      return push(r);
+      return notify(push(r));
     const int page = ignore_page ? 1 : std::max(1, std::atoi(query_value(r, "page").c_str()));
     const int limit = std::max(1, std::atoi(query_value(r, "limit").c_str()));
     std::lock_guard lock(mutex_);
@@ -160,6 +177,10 @@ private:
   ScriptedAnswer delete_project(const LoggedRequest& r) {
     if (r.method != "DELETE")
       return {404, ""};
+    return notify(delete_answer(r));
+  }
+
+  ScriptedAnswer delete_answer(const LoggedRequest& r) {
     if (delete_status != 0)
       return json_answer(delete_status, {{"error", {{"code", "FAILED"}}}});
     const std::string id = r.target.substr(std::string("/v1/user/projects/").size());
@@ -193,6 +214,12 @@ private:
   }
 
   ScriptedAnswer storage(const LoggedRequest& r) {
+    if (r.method == "PUT")
+      return notify(storage_answer(r));
+    return storage_answer(r);
+  }
+
+  ScriptedAnswer storage_answer(const LoggedRequest& r) {
     const std::string key = decode(r.target.substr(std::string("/storage/").size()));
     std::lock_guard lock(mutex_);
     if (r.method == "PUT") {

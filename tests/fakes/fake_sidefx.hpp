@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -95,7 +97,20 @@ public:
 
   // Serves `bytes` at `path` of the fake service.
   void serve(const std::string& path, const std::string& bytes) {
-    cloud_.answer(path, ScriptedAnswer{200, bytes, "application/octet-stream"});
+    ScriptedAnswer file{200, bytes, "application/octet-stream"};
+    if (trickle_) {
+      file.chunked = true;
+      file.chunk_size = trickle_->chunk;
+      file.chunk_delay = trickle_->delay;
+    }
+    cloud_.answer(path, std::move(file));
+  }
+
+  // Files published from now on trickle out, `chunk` bytes every `delay`, and installer
+  // archives carry `padding` more bytes, so that a download lasts long enough to be cancelled.
+  void trickle(std::size_t chunk, std::chrono::milliseconds delay, std::size_t padding) {
+    trickle_ = Trickle{chunk, delay};
+    padding_ = padding;
   }
 
   // How often a file route was fetched.
@@ -117,9 +132,12 @@ public:
         ("fake-houdini-" + full_version + "-" + std::to_string(::getpid()) + ".tar.gz");
     const std::string script =
         read_file(std::filesystem::path(BF_FAKE_HOUDINI_DIR) / "houdini.install");
-    write_tar_gz(archive, {{folder, "dir", "", 0755},
-                           {folder + "houdini.install", "file", script, 0755},
-                           {folder + "version", "file", full_version, 0644}});
+    std::vector<TarEntrySpec> entries{{folder, "dir", "", 0755},
+                                      {folder + "houdini.install", "file", script, 0755},
+                                      {folder + "version", "file", full_version, 0644}};
+    if (padding_ > 0)
+      entries.push_back({folder + "payload", "file", padding_text(padding_), 0644});
+    write_tar_gz(archive, entries);
     std::string bytes = read_file(archive);
     std::filesystem::remove(archive);
     archives_[full_version] = bytes;
@@ -127,6 +145,24 @@ public:
   }
 
 private:
+  struct Trickle {
+    std::size_t chunk;
+    std::chrono::milliseconds delay;
+  };
+
+  // Hexadecimal digits that gzip cannot squeeze much below half their size.
+  static std::string padding_text(std::size_t size) {
+    std::string text(size, '0');
+    std::uint32_t state = 2463534242u;
+    for (char& c : text) {
+      state ^= state << 13;
+      state ^= state >> 17;
+      state ^= state << 5;
+      c = "0123456789abcdef"[state & 15u];
+    }
+    return text;
+  }
+
   static std::string query_value(const std::string& target, const std::string& key) {
     const auto query = target.find('?');
     if (query == std::string::npos)
@@ -150,6 +186,8 @@ private:
       {"versions", nlohmann::json::object()}, {"platform", ""}, {"cachedAt", ""}};
   std::map<std::string, nlohmann::json> links_;
   std::map<std::string, std::string> archives_;
+  std::optional<Trickle> trickle_;
+  std::size_t padding_ = 0;
 };
 
 } // namespace fakes

@@ -29,6 +29,8 @@ struct ScriptedAnswer {
   bool chunked = false;
   // Chunked answers: held back before each chunk, for time-outs while a body is read.
   std::chrono::milliseconds chunk_delay{0};
+  // Chunked answers: the most bytes of one chunk.
+  std::size_t chunk_size = 64 * 1024;
   // The whole body's length is announced, but the connection closes after this many bytes.
   std::optional<std::size_t> cut_after = std::nullopt;
 };
@@ -77,7 +79,9 @@ private:
 
 class HttpServer {
 public:
-  HttpServer() {
+  // On a free loopback port, or on `port` when it is not 0; listening() tells whether the port
+  // could be had.
+  explicit HttpServer(int port = 0) {
     const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
       answer(request, response, request.body, {});
     };
@@ -109,7 +113,14 @@ public:
     server_.Put(".*", reading);
     server_.Patch(".*", reading);
     server_.Delete(".*", handler);
-    port_ = server_.bind_to_any_port("127.0.0.1");
+    if (port == 0)
+      port_ = server_.bind_to_any_port("127.0.0.1");
+    else if (server_.bind_to_port("127.0.0.1", port))
+      port_ = port;
+    if (port_ <= 0) {
+      port_ = 0;
+      return;
+    }
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // Stopping a server that has not started listening would not stop it.
     while (!server_.is_running())
@@ -117,11 +128,13 @@ public:
   }
   ~HttpServer() {
     server_.stop();
-    thread_.join();
+    if (thread_.joinable())
+      thread_.join();
   }
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
+  bool listening() const { return port_ != 0; }
   int port() const { return port_; }
   std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
   std::string url(const std::string& path) const { return origin() + path; }
@@ -236,16 +249,16 @@ private:
     }
     if (scripted.chunked) {
       response.set_chunked_content_provider(
-          scripted.content_type,
-          [body = std::move(scripted.body), delay = scripted.chunk_delay,
-           offset = std::size_t{0}](std::size_t, httplib::DataSink& sink) mutable {
+          scripted.content_type, [body = std::move(scripted.body), delay = scripted.chunk_delay,
+                                  size = scripted.chunk_size, offset = std::size_t{0}](
+                                     std::size_t, httplib::DataSink& sink) mutable {
             if (delay.count() > 0)
               std::this_thread::sleep_for(delay);
             if (offset >= body.size()) {
               sink.done();
               return true;
             }
-            const std::size_t piece = std::min<std::size_t>(64 * 1024, body.size() - offset);
+            const std::size_t piece = std::min<std::size_t>(size, body.size() - offset);
             sink.write(body.data() + offset, piece);
             offset += piece;
             return true;

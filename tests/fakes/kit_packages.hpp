@@ -1,0 +1,98 @@
+// The hand-trial kit's package registry on the fake cloud service (/v1/registry): a few
+// packages a new user can add to a project, each a real archive with its checksum: one that
+// depends on another, one with Python requirements (resolved by the fake uv from the index the
+// kit writes), one with scripts, and the library listing that puts them in the picker.
+#pragma once
+
+#include "base/crypto/sha256.hpp"
+#include "fakes/fake_cloud.hpp"
+#include "fakes/files.hpp"
+#include "fakes/tar_gz.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fakes {
+
+struct KitPackage {
+  std::string path; // creator/slug
+  std::string title;
+  std::string version;
+  std::string manifest_tail; // manifest text after [package]
+  bool in_library = true;
+};
+
+inline const std::vector<KitPackage>& kit_packages() {
+  static const std::vector<KitPackage> packages{
+      {"acme/core-lib", "Core Lib", "1.2.0", "", false},
+      {"acme/pyro-tools", "Pyro Tools", "1.0.0",
+       "\n[dependencies]\n'acme/core-lib' = '1'\n\n[runtime]\n"
+       "PYRO_CACHE = { method = 'set', value = '$HOME/pyro-cache' }\n"},
+      {"acme/ml-nodes", "ML Nodes", "0.3.0", "\n[python_dependencies]\nnumpy = '>=1.20'\n"},
+      {"acme/scatter-kit", "Scatter Kit", "2.1.0",
+       "\n[scripts]\nhello = { cmd = 'echo Hello from Scatter Kit', label = 'Say hello' }\n"
+       "bake = { cmd = 'sleep 60', label = 'Bake (one minute)' }\n"},
+  };
+  return packages;
+}
+
+// What the fake uv can resolve the packages' Python requirements to.
+inline nlohmann::json kit_python_index() {
+  return {{"numpy", {"1.26.4"}}};
+}
+
+// Serves each package's archive, version list, build and search entry on `cloud`.
+inline void publish_kit_packages(FakeCloud& cloud, const std::filesystem::path& scratch) {
+  nlohmann::json all = nlohmann::json::array();
+  for (const auto& package : kit_packages()) {
+    const std::string slug = package.path.substr(package.path.find('/') + 1);
+    const std::string manifest = "[package]\npath = '" + package.path + "'\nname = '" +
+                                 package.title + "'\nversion = '" + package.version +
+                                 "'\ndescription = 'A package to try the program with'\n" +
+                                 package.manifest_tail;
+    const auto archive = scratch / (slug + "-" + package.version + ".tar.gz");
+    write_tar_gz(archive, {{slug + "/", "dir", "", 0755},
+                           {slug + "/zel.toml", "file", manifest},
+                           {slug + "/README.md", "file", "# " + package.title + "\n"}});
+    const std::string bytes = read_file(archive);
+    std::filesystem::remove(archive);
+    const std::string file = "/v1/registry/files/" + slug + "-" + package.version + ".tar.gz";
+    cloud.answer(file, ScriptedAnswer{200, bytes, "application/octet-stream"});
+    const nlohmann::json entry{
+        {"name", package.path},
+        {"vers", package.version},
+        {"dl", cloud.origin() + file},
+        {"cksum", "sha256:" + base::crypto::to_hex(base::crypto::sha256(bytes))},
+        {"description", "A package to try the program with"},
+        {"author", "Acme"},
+        {"created_at", "2026-11-01T00:00:00Z"}};
+    all.push_back(entry);
+    cloud.answer("/v1/registry/packages/" + package.path, 200,
+                 nlohmann::json{{"versions", {entry}}}.dump());
+    cloud.answer("/v1/registry/packages/" + package.path + "/" + package.version, 200,
+                 nlohmann::json{{"builds", {entry}}}.dump());
+  }
+  cloud.answer("/v1/registry/packages", 200,
+               nlohmann::json{{"packages", all}, {"total", all.size()}}.dump());
+}
+
+// The library items of the packages the user has, `owned` (the user's own as a creator) last.
+inline nlohmann::json kit_library(const nlohmann::json& owned) {
+  nlohmann::json licenses = nlohmann::json::array();
+  for (const auto& package : kit_packages())
+    if (package.in_library)
+      licenses.push_back({{"path", package.path},
+                          {"packageTitle", package.title},
+                          {"creatorName", "Acme"},
+                          {"licenseType", "FREE"},
+                          {"purchasedAt", "2026-11-01T00:00:00Z"},
+                          {"isCreatorOwned", false},
+                          {"thumbnailUrl", nullptr}});
+  licenses.push_back(owned);
+  return {{"licenses", licenses}};
+}
+
+} // namespace fakes
