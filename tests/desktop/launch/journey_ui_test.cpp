@@ -1,0 +1,154 @@
+// A new user's first hour with the program, against the hand-trial kit's own service: sign in
+// through the browser's link, create a project with a package from the registry,
+// download and prepare it, launch it, find its session and run a line of Python there, stop it,
+// see a crash in a second launch, and keep working while the service is down until it comes
+// back on the same port with what it kept.
+#include "fake_houdini_runs.hpp"
+#include "fakes/kit_service.hpp"
+#include "page_steps.hpp"
+#include "program_ui_fixture.hpp"
+
+#include <algorithm>
+#include <memory>
+
+using namespace program_ui;
+
+namespace {
+
+std::string card(const std::string& name) {
+  return "document.querySelector('[data-project-card][aria-label=" + Json(name).dump() + "]')";
+}
+
+std::string press(webview_test::WebDriverSession& session, const std::string& selector) {
+  return wait_until(session,
+                    "(() => { const b = document.querySelector(" + Json(selector).dump() +
+                        "); if (!b || b.disabled) return; b.click(); return 'clicked'; })()");
+}
+
+std::string type_into(webview_test::WebDriverSession& session, const std::string& selector,
+                      const std::string& text) {
+  return wait_until(session, "(() => { const i = document.querySelector(" + Json(selector).dump() +
+                                 "); if (!i) return; const proto = i instanceof HTMLTextAreaElement"
+                                 " ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;"
+                                 " Object.getOwnPropertyDescriptor(proto, 'value').set.call(i, " +
+                                 Json(text).dump() +
+                                 "); i.dispatchEvent(new Event('input', {bubbles: true}));"
+                                 " return 'typed'; })()");
+}
+
+std::string open_tab(webview_test::WebDriverSession& session, const std::string& name) {
+  return press_pointer(session, "[role=tab]", name);
+}
+
+// Runs `code` in the open Python console; the output it shows.
+std::string run_python(webview_test::WebDriverSession& session, const std::string& code,
+                       const std::string& expected) {
+  if (type_into(session, "textarea[aria-label='Python code']", code) != "typed")
+    return "not typed";
+  if (click_button(session, "Run") != "clicked")
+    return "not run";
+  return wait_until(session, "(() => { const out = document.querySelector("
+                             "'pre[aria-label=\"Python output\"]');"
+                             " return out && out.textContent === " +
+                                 Json(expected).dump() + " && out.textContent; })()");
+}
+
+} // namespace
+
+TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
+  const fs::path state = home_.path() / "kit";
+  auto kit = std::make_unique<fakes::KitService>(
+      fakes::KitOptions{.port = 0, .state = state, .slow = false});
+  ASSERT_TRUE(kit->listening());
+  for (const auto& [name, value] : kit->environment())
+    env_.set(name, value);
+  const fs::path reports = home_.path() / "reports";
+  fs::create_directories(reports);
+  env_.set("FAKE_HOUDINI_DIR", reports.string());
+
+  // Signed in through the link the browser hands back.
+  auto session = open();
+  ASSERT_TRUE(session);
+  ASSERT_EQ(click_control(*session, "Sign in with Brackenfold"), "clicked");
+  ASSERT_TRUE(eventually([&] {
+    const auto calls = tools_->calls();
+    return std::any_of(calls.begin(), calls.end(), [](const std::vector<std::string>& call) {
+      return call.size() == 2 && call[0] == "xdg-open" && call[1].starts_with("https://");
+    });
+  }));
+  ASSERT_EQ(run_program({fakes::KitService::deep_link()}), 0);
+  ASSERT_EQ(wait_until(*session, page_shows("No projects yet")), "shown");
+
+  // A project on the installable build, with a package from the registry.
+  ASSERT_EQ(click_control(*session, "New"), "clicked");
+  ASSERT_EQ(type_into(*session, "input[placeholder='My Project']", "Forest"), "typed");
+  ASSERT_EQ(choose(*session, "Houdini version", "20.5"), "chosen");
+  ASSERT_EQ(choose(*session, "Houdini build", "410"), "chosen");
+  ASSERT_EQ(press(*session, "[aria-label='Include default package']"), "clicked");
+  ASSERT_EQ(click_control(*session, "Add Packages"), "clicked");
+  ASSERT_EQ(click_control(*session, "Pyro Tools"), "clicked");
+  ASSERT_EQ(click_control(*session, "Add Selected (1)"), "clicked");
+  ASSERT_EQ(click_control(*session, "Create"), "clicked");
+  ASSERT_EQ(wait_until(*session, page_shows("v20.5.410")), "shown");
+  const std::string id =
+      session->run("done(" + card("Forest") + ".getAttribute('data-project-card'))")
+          .get<std::string>();
+  ASSERT_TRUE(eventually([&] {
+    const auto stored = kit->projects().stored();
+    return stored.size() == 1 && stored[0].value("name", "") == "Forest";
+  })) << "the new project reaches the service";
+
+  // Houdini downloaded and installed, the package synced.
+  ASSERT_EQ(press(*session, "[data-project-card] button[aria-label='Download and prepare']"),
+            "clicked");
+  ASSERT_EQ(wait_until(*session, page_shows("Project prepared")), "shown");
+  EXPECT_TRUE(fs::exists(home_.path() / ".brackenfold/houdini/hfs20.5.410/bin/houdini"));
+  const fs::path packages = home_.path() / ".brackenfold/projects" / id / ".zel/packages";
+  EXPECT_TRUE(fs::exists(packages / "acme.pyro-tools.json")) << "the chosen package";
+
+  // Launched: its session runs Python, then stops.
+  ASSERT_EQ(press(*session, "[data-project-card] button[aria-label='Launch Houdini']"), "clicked");
+  EXPECT_EQ(wait_until(*session, page_shows("Houdini launched")), "shown");
+  ASSERT_EQ(open_tab(*session, "Sessions"), "pressed");
+  EXPECT_EQ(wait_until(*session, page_shows("Running")), "shown");
+  EXPECT_EQ(wait_until(*session, page_shows("Forest")), "shown");
+  ASSERT_EQ(press(*session, "button[aria-label='Python console']"), "clicked");
+  EXPECT_EQ(run_python(*session, "print(6*7)", "42"), "42");
+  ASSERT_EQ(press(*session, "button[aria-label='Stop Houdini']"), "clicked");
+  ASSERT_EQ(click_button(*session, "Stop"), "clicked");
+  EXPECT_EQ(wait_until(*session, page_shows("No active Houdini sessions")), "shown");
+
+  // Launched again, it crashes: the session shows it.
+  ASSERT_EQ(open_tab(*session, "Projects"), "pressed");
+  ASSERT_EQ(press(*session, "[data-project-card] button[aria-label='Launch Houdini']"), "clicked");
+  ASSERT_TRUE(eventually([&] { return fake_houdini_pids(reports).size() == 2; }, 60s));
+  ASSERT_EQ(open_tab(*session, "Sessions"), "pressed");
+  ASSERT_EQ(press(*session, "button[aria-label='Python console']"), "clicked");
+  ASSERT_EQ(type_into(*session, "textarea[aria-label='Python code']",
+                      "import os, signal; os.kill(os.getppid(), signal.SIGSEGV)"),
+            "typed");
+  ASSERT_EQ(click_button(*session, "Run"), "clicked");
+  EXPECT_EQ(wait_until(*session, page_shows("Crashed")), "shown");
+
+  // The service goes down: the program keeps its projects and stays usable.
+  const int port = kit->cloud().port();
+  kit.reset();
+  ASSERT_EQ(open_tab(*session, "Projects"), "pressed");
+  ASSERT_EQ(press(*session, "button[aria-label='Refresh all data & check for updates']"),
+            "clicked");
+  EXPECT_EQ(wait_until(*session, card("Forest") + " && 'listed'"), "listed");
+
+  // Back on the same port with what it kept: the project is still the user's.
+  kit = std::make_unique<fakes::KitService>(
+      fakes::KitOptions{.port = port, .state = state, .slow = false});
+  ASSERT_TRUE(kit->listening());
+  const auto stored = kit->projects().stored();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].value("houdiniVersion", ""), "20.5.410");
+  ASSERT_EQ(press(*session, "button[aria-label='Refresh all data & check for updates']"),
+            "clicked");
+  EXPECT_TRUE(eventually([&] { return !kit->cloud().requests_to("/v1/organizations").empty(); }))
+      << "the program reaches the service again";
+  EXPECT_EQ(wait_until(*session, card("Forest") + " && 'listed'"), "listed");
+  end_fake_houdinis(reports, fs::canonical(home_.path() / ".brackenfold/houdini"));
+}
