@@ -1,8 +1,8 @@
 // A new user's first hour with the program, against the hand-trial kit's own service: sign in
 // through the browser's link, create a project with a package from the registry,
 // download and prepare it, launch it, find its session and run a line of Python there, stop it,
-// see a crash in a second launch, and keep working while the service is down until it comes
-// back on the same port with what it kept.
+// see a crash in a second launch stay until dismissed, and edit a project while the service is
+// down, the edit waiting until the service is back on the same port with what it kept.
 #include "fake_houdini_runs.hpp"
 #include "fakes/kit_service.hpp"
 #include "page_steps.hpp"
@@ -128,27 +128,44 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
                       "import os, signal; os.kill(os.getppid(), signal.SIGSEGV)"),
             "typed");
   ASSERT_EQ(click_button(*session, "Run"), "clicked");
-  EXPECT_EQ(wait_until(*session, page_shows("Crashed")), "shown");
+  EXPECT_EQ(wait_until(*session, page_shows("Houdini crashed")), "shown");
+  EXPECT_EQ(wait_until(*session, page_shows("Houdini for Forest ended")), "shown");
+  // It stays until the user has seen it.
+  ASSERT_EQ(open_tab(*session, "Projects"), "pressed");
+  ASSERT_EQ(open_tab(*session, "Sessions"), "pressed");
+  EXPECT_EQ(wait_until(*session, "document.querySelector('[data-ended-session-id]') && 'shown'"),
+            "shown");
+  ASSERT_EQ(click_button(*session, "Dismiss"), "clicked");
+  EXPECT_EQ(wait_until(*session, "!document.querySelector('[data-ended-session-id]') && 'gone'"),
+            "gone");
 
-  // The service goes down: the program keeps its projects and stays usable.
+  // The service goes down: an edit is kept on this computer, and the status bar says it waits.
   const int port = kit->cloud().port();
   kit.reset();
   ASSERT_EQ(open_tab(*session, "Projects"), "pressed");
-  ASSERT_EQ(press(*session, "button[aria-label='Refresh all data & check for updates']"),
-            "clicked");
-  EXPECT_EQ(wait_until(*session, card("Forest") + " && 'listed'"), "listed");
+  ASSERT_EQ(press(*session, "[data-project-card][aria-label='Forest']"), "clicked");
+  ASSERT_EQ(wait_until(*session, page_shows("Edit Project")), "shown");
+  ASSERT_EQ(type_into(*session, "input[placeholder='My Project']", "Forest at Night"), "typed");
+  ASSERT_EQ(click_control(*session, "Back to projects"), "clicked");
+  EXPECT_EQ(wait_until(*session, card("Forest at Night") + " && 'listed'"), "listed");
+  EXPECT_EQ(wait_until(*session, page_shows("1 project waiting to sync")), "shown");
 
-  // Back on the same port with what it kept: the project is still the user's.
+  // Back on the same port with what it kept; the edit reaches it once the user retries.
   kit = std::make_unique<fakes::KitService>(
       fakes::KitOptions{.port = port, .state = state, .slow = false});
   ASSERT_TRUE(kit->listening());
-  const auto stored = kit->projects().stored();
-  ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(stored[0].value("houdiniVersion", ""), "20.5.410");
-  ASSERT_EQ(press(*session, "button[aria-label='Refresh all data & check for updates']"),
-            "clicked");
-  EXPECT_TRUE(eventually([&] { return !kit->cloud().requests_to("/v1/organizations").empty(); }))
-      << "the program reaches the service again";
-  EXPECT_EQ(wait_until(*session, card("Forest") + " && 'listed'"), "listed");
+  const auto kept = kit->projects().stored();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].value("houdiniVersion", ""), "20.5.410");
+  ASSERT_EQ(press(*session, "[data-testid=sync-pending]"), "clicked");
+  EXPECT_EQ(
+      wait_until(*session, "!document.querySelector('[data-testid=sync-pending]') && 'synced'"),
+      "synced");
+  EXPECT_TRUE(eventually([&] {
+    const auto stored = kit->projects().stored();
+    return std::any_of(stored.begin(), stored.end(), [](const Json& project) {
+      return project.value("name", "") == "Forest at Night";
+    });
+  })) << "the offline edit reaches the service";
   end_fake_houdinis(reports, fs::canonical(home_.path() / ".brackenfold/houdini"));
 }
