@@ -1,7 +1,8 @@
 // The hand-trial kit's package registry on the fake cloud service (/v1/registry): a few
 // packages a new user can add to a project, each a real archive with its checksum: one that
 // depends on another, one with Python requirements (resolved by the fake uv from the index the
-// kit writes), one with scripts, and the library listing that puts them in the picker.
+// kit writes), one with scripts, the package new projects include by default, and the library
+// listing that puts them in the picker.
 #pragma once
 
 #include "base/crypto/sha256.hpp"
@@ -27,6 +28,8 @@ struct KitPackage {
 
 inline const std::vector<KitPackage>& kit_packages() {
   static const std::vector<KitPackage> packages{
+      // The package every new project includes unless the user unticks it.
+      {"brackenfold/brackenfold", "Brackenfold", "1.0.0", "", false},
       {"acme/core-lib", "Core Lib", "1.2.0", "", false},
       {"acme/pyro-tools", "Pyro Tools", "1.0.0",
        "\n[dependencies]\n'acme/core-lib' = '1'\n\n[runtime]\n"

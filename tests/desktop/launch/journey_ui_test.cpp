@@ -36,6 +36,18 @@ std::string type_into(webview_test::WebDriverSession& session, const std::string
                                  " return 'typed'; })()");
 }
 
+// As wait_until, with the time a push to a service that is down takes to fail, its retries
+// included, on a busy machine: several of the page's waits in turn.
+std::string wait_for_sync(webview_test::WebDriverSession& session, const std::string& condition) {
+  std::string value;
+  for (int round = 0; round < 6; ++round) {
+    value = wait_until(session, condition);
+    if (!value.starts_with("timeout: "))
+      break;
+  }
+  return value;
+}
+
 std::string open_tab(webview_test::WebDriverSession& session, const std::string& name) {
   return press_pointer(session, "[role=tab]", name);
 }
@@ -84,7 +96,6 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   ASSERT_EQ(type_into(*session, "input[placeholder='My Project']", "Forest"), "typed");
   ASSERT_EQ(choose(*session, "Houdini version", "20.5"), "chosen");
   ASSERT_EQ(choose(*session, "Houdini build", "410"), "chosen");
-  ASSERT_EQ(press(*session, "[aria-label='Include default package']"), "clicked");
   ASSERT_EQ(click_control(*session, "Add Packages"), "clicked");
   ASSERT_EQ(click_control(*session, "Pyro Tools"), "clicked");
   ASSERT_EQ(click_control(*session, "Add Selected (1)"), "clicked");
@@ -105,6 +116,7 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   EXPECT_TRUE(fs::exists(home_.path() / ".brackenfold/houdini/hfs20.5.410/bin/houdini"));
   const fs::path packages = home_.path() / ".brackenfold/projects" / id / ".zel/packages";
   EXPECT_TRUE(fs::exists(packages / "acme.pyro-tools.json")) << "the chosen package";
+  EXPECT_TRUE(fs::exists(packages / "brackenfold.brackenfold.json")) << "the default package";
 
   // Launched: its session runs Python, then stops.
   ASSERT_EQ(press(*session, "[data-project-card] button[aria-label='Launch Houdini']"), "clicked");
@@ -147,8 +159,8 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   ASSERT_EQ(wait_until(*session, page_shows("Edit Project")), "shown");
   ASSERT_EQ(type_into(*session, "input[placeholder='My Project']", "Forest at Night"), "typed");
   ASSERT_EQ(click_control(*session, "Back to projects"), "clicked");
-  EXPECT_EQ(wait_until(*session, card("Forest at Night") + " && 'listed'"), "listed");
-  EXPECT_EQ(wait_until(*session, page_shows("1 project waiting to sync")), "shown");
+  EXPECT_EQ(wait_for_sync(*session, card("Forest at Night") + " && 'listed'"), "listed");
+  EXPECT_EQ(wait_for_sync(*session, page_shows("1 project waiting to sync")), "shown");
 
   // Back on the same port with what it kept; the edit reaches it once the user retries.
   kit = std::make_unique<fakes::KitService>(
@@ -159,7 +171,7 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   EXPECT_EQ(kept[0].value("houdiniVersion", ""), "20.5.410");
   ASSERT_EQ(press(*session, "[data-testid=sync-pending]"), "clicked");
   EXPECT_EQ(
-      wait_until(*session, "!document.querySelector('[data-testid=sync-pending]') && 'synced'"),
+      wait_for_sync(*session, "!document.querySelector('[data-testid=sync-pending]') && 'synced'"),
       "synced");
   EXPECT_TRUE(eventually([&] {
     const auto stored = kit->projects().stored();
