@@ -157,7 +157,14 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   ASSERT_EQ(open_tab(*session, "Projects"), "pressed");
   ASSERT_EQ(press(*session, "[data-project-card][aria-label='Forest']"), "clicked");
   ASSERT_EQ(wait_until(*session, page_shows("Edit Project")), "shown");
+  // The editor fills its fields once the project is read; typed before, the name would be lost.
+  ASSERT_EQ(wait_until(*session, "document.querySelector(\"input[placeholder='My Project']\")"
+                                 "?.value === 'Forest' && 'filled'"),
+            "filled");
   ASSERT_EQ(type_into(*session, "input[placeholder='My Project']", "Forest at Night"), "typed");
+  ASSERT_EQ(wait_until(*session, "document.querySelector(\"input[placeholder='My Project']\")"
+                                 "?.value === 'Forest at Night' && 'kept'"),
+            "kept");
   ASSERT_EQ(click_control(*session, "Back to projects"), "clicked");
   EXPECT_EQ(wait_for_sync(*session, card("Forest at Night") + " && 'listed'"), "listed");
   EXPECT_EQ(wait_for_sync(*session, page_shows("1 project waiting to sync")), "shown");
