@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 
 using namespace std::chrono_literals;
 using webview::Builder;
@@ -41,6 +42,8 @@ Builder echo_builder() {
       inv.reply.resolve("2");
     } else if (inv.command == "silent") {
       // drops its reply
+    } else if (inv.command == "throw") {
+      throw std::runtime_error("boom");
     } else {
       inv.reply.reject_text(webview::unknown_command_message(inv.command));
     }
@@ -97,6 +100,10 @@ TEST(Bridge, FailuresUnknownCommandsAndLostRepliesAnswerOnce) {
   const auto silent = wait(app.host().invoke("main", "silent"));
   EXPECT_FALSE(silent.ok);
   EXPECT_EQ(silent.value_json, "\"Command silent returned no answer\"");
+  const auto thrown = wait(app.host().invoke("main", "throw"));
+  EXPECT_FALSE(thrown.ok);
+  EXPECT_EQ(thrown.value_json, "\"Command throw failed unexpectedly: boom\"");
+  EXPECT_TRUE(wait(app.host().invoke("main", "echo", "1")).ok) << "the program goes on";
   EXPECT_EQ(app.host().stray_replies("main"), 0u);
 }
 

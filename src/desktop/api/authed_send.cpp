@@ -1,5 +1,7 @@
 #include "desktop/api/authed_send.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "base/log/log.hpp"
 #include "desktop/api/credentials_store.hpp"
 #include "desktop/api/error_mapping.hpp"
@@ -50,6 +52,14 @@ std::expected<utils::HttpAnswer, AppError> send_authed_text(const ApiClient& api
                                                             std::string_view path,
                                                             std::string_view json) {
   return send(api, method, path, json);
+}
+
+std::expected<utils::HttpAnswer, AppError> send_authed_json(const ApiClient& api, Method method,
+                                                            std::string_view path,
+                                                            const nlohmann::ordered_json& body) {
+  const std::string text =
+      body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return send(api, method, path, text);
 }
 
 std::expected<void, AppError> api_delete(const ApiClient& api, std::string_view path) {

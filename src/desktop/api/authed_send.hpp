@@ -11,6 +11,9 @@
 #include <expected>
 #include <optional>
 #include <string_view>
+#include <type_traits>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace desktop::api {
 
@@ -22,10 +25,18 @@ std::expected<utils::HttpAnswer, AppError> send_authed(const ApiClient& api, Met
 std::expected<utils::HttpAnswer, AppError>
 send_authed_text(const ApiClient& api, Method method, std::string_view path, std::string_view json);
 
-// With `body` written as compact JSON: a described request record or a JSON value.
+// With a JSON value the caller built as the body, sent as built: its members in the order the
+// caller put them in. Text that is not UTF-8 goes out with replacement characters.
+std::expected<utils::HttpAnswer, AppError> send_authed_json(const ApiClient& api, Method method,
+                                                            std::string_view path,
+                                                            const nlohmann::ordered_json& body);
+
+// With `body` written as compact JSON: a described request record, keys in declared order.
 template <class T>
 std::expected<utils::HttpAnswer, AppError> send_authed_json(const ApiClient& api, Method method,
                                                             std::string_view path, const T& body) {
+  static_assert(!std::is_same_v<T, nlohmann::json>,
+                "a free body is built as nlohmann::ordered_json, which keeps the caller's order");
   return send_authed_text(api, method, path, base::codec::write_compact(body));
 }
 

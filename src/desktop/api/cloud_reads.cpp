@@ -84,10 +84,7 @@ std::expected<SideFxBuildsResponse, AppError> fetch_sidefx_builds(const ApiClien
 std::expected<nlohmann::json, AppError> send_authed_json_value(const ApiClient& api,
                                                                std::string_view path,
                                                                const nlohmann::ordered_json& body) {
-  // Text that is not UTF-8 is sent with replacement characters rather than thrown over.
-  const std::string text =
-      body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-  auto answer = send_authed_text(api, Method::Post, path, text);
+  auto answer = send_authed_json(api, Method::Post, path, body);
   if (!answer)
     return std::unexpected(std::move(answer.error()));
   return read_json_response<nlohmann::json>(*answer, Method::Post, path);

@@ -55,8 +55,6 @@ template <class T> base::codec::TypeExpr type_fn(base::codec::TypeCollection& ty
 // The reason of an argument that fails, in the framework's words.
 void reject_argument(const CommandCall& call, std::string_view command, std::string_view key,
                      std::string_view reason);
-// The argument's value in the call, or none when the call does not carry the key.
-const nlohmann::json* find_argument(const CommandCall& call, const ArgDef& arg);
 
 template <class A>
 bool read_argument(const CommandDef& def, std::size_t index, const CommandCall& call,
@@ -64,8 +62,8 @@ bool read_argument(const CommandDef& def, std::size_t index, const CommandCall& 
   const ArgDef& arg = def.args[index];
   const std::string_view key =
       call.keys == ArgKeys::CamelCase ? std::string_view(arg.key) : arg.name;
-  const nlohmann::json* value = find_argument(call, arg);
-  if (value == nullptr) {
+  const base::codec::Buffered* text = call.values[index].get();
+  if (text == nullptr) {
     if constexpr (is_optional<A>::value) {
       out.emplace();
       return true;
@@ -76,12 +74,14 @@ bool read_argument(const CommandDef& def, std::size_t index, const CommandCall& 
       return false;
     }
   }
-  auto read = base::codec::read_value<A>(*value);
-  if (!read) {
-    reject_argument(call, def.name, key, read.error().message());
+  // The framework words a failure without a position: the reason alone.
+  const auto source = text->open();
+  A value{};
+  if (!base::codec::read_into(*source, value)) {
+    reject_argument(call, def.name, key, source->error().text);
     return false;
   }
-  out.emplace(std::move(*read));
+  out.emplace(std::move(value));
   return true;
 }
 
@@ -127,6 +127,7 @@ template <class... A> void invoke_no_result(const CommandDef& def, const Command
 template <class... A>
 CommandDef row(std::string_view name, const std::array<std::string_view, sizeof...(A)>& names,
                RunMode run, std::string_view doc) {
+  static_assert(sizeof...(A) <= kMaxArguments, "raise kMaxArguments");
   CommandDef def;
   def.name = name;
   def.run = run;

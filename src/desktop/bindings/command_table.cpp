@@ -42,14 +42,6 @@ void reject_argument(const CommandCall& call, std::string_view command, std::str
       fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason));
 }
 
-const nlohmann::json* find_argument(const CommandCall& call, const ArgDef& arg) {
-  if (!call.args.is_object())
-    return nullptr;
-  const auto it =
-      call.args.find(call.keys == ArgKeys::CamelCase ? std::string_view(arg.key) : arg.name);
-  return it == call.args.end() ? nullptr : &*it;
-}
-
 } // namespace detail
 
 } // namespace desktop::bindings

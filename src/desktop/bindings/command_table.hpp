@@ -4,16 +4,20 @@
 // TypeScript generator all read this table; nothing restates a command.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "base/codec/type_model.hpp"
 #include "desktop/commands/command_context.hpp"
+
+namespace base::codec {
+class Buffered;
+}
 
 namespace webview {
 class Reply;
@@ -38,11 +42,16 @@ struct ArgDef {
 // How the arguments are keyed: the front-end sends camelCase, the remote API snake_case.
 enum class ArgKeys : std::uint8_t { CamelCase, SnakeCase };
 
-// One call as the dispatcher hands it to a command: the arguments (a JSON object; anything
-// else has no keys) and the reply that answers the call.
+// The most arguments a command takes, so that a call finds them without allocating a table.
+inline constexpr std::size_t kMaxArguments = 12;
+
+// One call as the dispatcher hands it to a command: each of the command's arguments (in
+// declaration order) as the checked text of its value, none when the call does not carry it,
+// and the reply that answers the call. Each argument is read straight from its text by its
+// type's reader, so a record sees every key the caller wrote, a repeated one included.
 struct CommandCall {
   const CommandContext& context;
-  const nlohmann::json& args;
+  std::span<const std::unique_ptr<base::codec::Buffered>> values;
   const webview::Reply& reply;
   ArgKeys keys = ArgKeys::CamelCase;
 };

@@ -366,8 +366,8 @@ sqlite::Result<SharedProjectCache> map_shared_project_cache_row(const sqlite::St
   return c;
 }
 
-std::expected<SharedProjectCache, AppError> get_cached_shared_project(Connection& db,
-                                                                      std::string_view project_id) {
+std::expected<std::optional<SharedProjectCache>, AppError>
+find_cached_shared_project(Connection& db, std::string_view project_id) {
   auto stmt = db.prepare(fmt::format("{} WHERE id = ?1", kRowSelect));
   if (!stmt)
     return std::unexpected(db_error("Failed to query cache: {}", stmt.error().message));
@@ -380,11 +380,22 @@ std::expected<SharedProjectCache, AppError> get_cached_shared_project(Connection
   if (!row)
     return not_found(row.error());
   if (!*row)
-    return not_found(Error::no_rows());
+    return std::nullopt;
   auto cached = map_shared_project_cache_row(*stmt);
   if (!cached)
     return not_found(cached.error());
   return std::move(*cached);
+}
+
+std::expected<SharedProjectCache, AppError> get_cached_shared_project(Connection& db,
+                                                                      std::string_view project_id) {
+  auto found = find_cached_shared_project(db, project_id);
+  if (!found)
+    return std::unexpected(std::move(found.error()));
+  if (!*found)
+    return std::unexpected(
+        db_error("Shared project not found in cache: {}", Error::no_rows().message));
+  return std::move(**found);
 }
 
 std::expected<std::vector<SharedProjectCache>, AppError>

@@ -35,6 +35,9 @@ std::expected<void, AppError> write_cached_project_order(Connection& db,
 std::expected<void, AppError> touch_cached_project(Connection& db, std::string_view project_id);
 std::expected<SharedProjectCache, AppError> get_cached_shared_project(Connection& db,
                                                                       std::string_view project_id);
+// The same, with a project that is not cached as none rather than as a failure.
+std::expected<std::optional<SharedProjectCache>, AppError>
+find_cached_shared_project(Connection& db, std::string_view project_id);
 // Ordered rows first (ascending), then the rest; ties by name. Unreadable rows are left out.
 std::expected<std::vector<SharedProjectCache>, AppError>
 list_cached_projects_for_org(Connection& db, std::string_view organization_slug);

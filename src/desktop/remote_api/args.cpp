@@ -45,4 +45,24 @@ std::expected<bool, AppError> enabled_arg(const nlohmann::json& args) {
   return read_arg<bool>(args, "enabled");
 }
 
+std::expected<UpdateProjectRequest, AppError>
+read_update_project_request(const nlohmann::json& value) {
+  const auto& fields = describe(base::codec::Tag<UpdateProjectRequest>{}).fields;
+  const nlohmann::json* request = &value;
+  nlohmann::json named;
+  if (value.is_array() && value.size() >= kUpdateProjectRequiredPositions &&
+      value.size() < fields.size()) {
+    // A short array names the positions it has; the keys it leaves off are then not given,
+    // as they would be in the object form.
+    named = nlohmann::json::object();
+    for (std::size_t i = 0; i < value.size(); ++i)
+      named[std::string(fields[i].key)] = value[i];
+    request = &named;
+  }
+  auto read = base::codec::read_value<UpdateProjectRequest>(*request);
+  if (!read)
+    return std::unexpected(invalid_argument("request", read.error().message()));
+  return std::move(*read);
+}
+
 } // namespace desktop::remote_api

@@ -3,6 +3,7 @@
 // as validation_error "invalid argument '{key}': {reason}".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include "base/codec/value.hpp"
 #include "desktop/api/types/app_error.hpp"
+#include "desktop/api/types/project.hpp"
 
 namespace desktop::remote_api {
 
@@ -43,5 +45,14 @@ std::expected<std::optional<std::uint64_t>, AppError> optional_u64_arg(const nlo
 std::expected<std::optional<bool>, AppError> use_dev_overrides_arg(const nlohmann::json& args);
 // `enabled`, required.
 std::expected<bool, AppError> enabled_arg(const nlohmann::json& args);
+
+// The positions an UpdateProjectRequest in array form needs: `id` to `disabledEnvVars`.
+inline constexpr std::size_t kUpdateProjectRequiredPositions = 13;
+
+// `request` of update_project (the value the handler looked up), as an object or in array
+// form; in the array form the last four positions may be left off and then count as not
+// given. A failure is worded for the key `request`.
+std::expected<UpdateProjectRequest, AppError>
+read_update_project_request(const nlohmann::json& value);
 
 } // namespace desktop::remote_api

@@ -1,5 +1,7 @@
 #include "desktop/remote_api/invoke.hpp"
 
+#include <exception>
+
 #include <fmt/format.h>
 
 #include "base/codec/codec.hpp"
@@ -114,7 +116,25 @@ dispatch_command(const webview::AppHandle& app, std::string_view name, nlohmann:
         fmt::format("unknown or unsupported command '{}' (GET /v1/commands lists supported names)",
                     name)});
   }
-  return command->handler(app, std::move(args));
+  return run_remote_command(*command, app, std::move(args));
+}
+
+std::expected<nlohmann::json, AppError> run_remote_command(const RemoteCommand& command,
+                                                           const webview::AppHandle& app,
+                                                           nlohmann::json args) {
+  // A handler answers its failures itself; what escapes it anyway must not end the program.
+  std::string what;
+  try {
+    return command.handler(app, std::move(args));
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+    what = "unknown exception";
+  }
+  base::log::error(kTarget, "Remote API: '{}' failed unexpectedly: {}", command.name, what);
+  return std::unexpected(
+      AppError{ErrorCode::InternalError,
+               fmt::format("Command {} failed unexpectedly: {}", command.name, what)});
 }
 
 std::expected<InvokeBody, Answer> read_invoke(std::optional<std::string_view> content_type,

@@ -50,6 +50,14 @@ std::expected<InvokeBody, Answer> read_invoke(std::optional<std::string_view> co
 // Runs the command the body names on this thread: its result or its error as the answer.
 Answer answer_invoke(const webview::AppHandle& app, InvokeBody invoke);
 
+struct RemoteCommand;
+
+// Runs the handler of `command`; an exception escaping it is logged and answered as an
+// internal_error.
+std::expected<nlohmann::json, AppError> run_remote_command(const RemoteCommand& command,
+                                                           const webview::AppHandle& app,
+                                                           nlohmann::json args);
+
 // The whole endpoint once the guard passed and the body is read: the answer to send.
 Answer handle_invoke(const webview::AppHandle& app, std::optional<std::string_view> content_type,
                      std::string_view body);

@@ -11,12 +11,20 @@
 #include "webview/events/event_commands.hpp"
 #include "webview/events/window_drag_events.hpp"
 
+#include <exception>
+#include <string>
 #include <utility>
 
 namespace webview {
 namespace {
 
 constexpr std::string_view kLogTarget = "webview::app";
+
+void fail_escaped_call(std::string_view command, std::string_view what, const Reply& reply) {
+  base::log::error(kLogTarget, "command {} failed unexpectedly: {}", command, what);
+  reply.reject_text("Command " + std::string(command) +
+                    " failed unexpectedly: " + std::string(what));
+}
 
 } // namespace
 
@@ -124,7 +132,18 @@ void AppCore::on_invoke(const Caller& caller, InvokeRequest request) {
     return;
   }
   executor_->spawn([handler = invoke_handler_, app = AppHandle(shared_from_this()),
-                    inv = std::move(invocation)]() mutable { handler(app, std::move(inv)); });
+                    inv = std::move(invocation)]() mutable {
+    // An exception out of a handler would end the worker and the program: the call fails.
+    const Reply reply = inv.reply;
+    const std::string command = inv.command;
+    try {
+      handler(app, std::move(inv));
+    } catch (const std::exception& e) {
+      fail_escaped_call(command, e.what(), reply);
+    } catch (...) {
+      fail_escaped_call(command, "unknown exception", reply);
+    }
+  });
 }
 
 void AppCore::route_plugin(Invocation invocation) {

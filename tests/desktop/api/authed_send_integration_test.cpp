@@ -46,7 +46,9 @@ TEST_F(AuthedSendTest, A401IsFollowedByOneRenewalAndTheRepeatedCall) {
   sign_in();
   cloud.guard("/v1/x", "a2", R"({"ok":true})");
   cloud.answer("/v1/auth/refresh", 200, FakeCloud::token_body("a2", "r2", 7200));
-  auto sent = send_authed_json(client, Method::Post, "/v1/x", nlohmann::json{{"k", 1}});
+  // A free body goes out as built, its members in the caller's order, on both attempts.
+  auto sent = send_authed_json(client, Method::Post, "/v1/x",
+                               nlohmann::ordered_json{{"k", 1}, {"a", {{"z", 2}, {"b", 3}}}});
   ASSERT_TRUE(sent.has_value()) << sent.error().message;
   EXPECT_EQ(sent->body.value(), R"({"ok":true})");
 
@@ -58,7 +60,8 @@ TEST_F(AuthedSendTest, A401IsFollowedByOneRenewalAndTheRepeatedCall) {
   const auto calls = cloud.requests_to("/v1/x");
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].header("authorization"), "Bearer a2");
-  EXPECT_EQ(calls[1].body, R"({"k":1})");
+  EXPECT_EQ(calls[0].body, R"({"k":1,"a":{"z":2,"b":3}})");
+  EXPECT_EQ(calls[1].body, calls[0].body);
   // The stored user is kept as it was; expiry counts from now.
   const auto stored = get_credentials();
   ASSERT_TRUE(stored && *stored);

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 
+#include "desktop/bindings/command_decl.hpp"
 #include "desktop/bindings/command_table.hpp"
 #include "desktop/bindings/dispatch.hpp"
 #include "desktop/db/meta.hpp"
@@ -92,6 +94,63 @@ TEST_F(Dispatch, ArgumentsAreReadByKeyWithTheFrameworkErrors) {
   const auto not_json = call("list_dev_packages", "{");
   ASSERT_TRUE(not_json);
   EXPECT_FALSE(not_json->ok);
+  EXPECT_EQ(not_json->json, "\"invalid args for command `list_dev_packages`: EOF while parsing "
+                            "an object at line 1 column 1\"");
+}
+
+TEST_F(Dispatch, RecordArgumentsAreReadFromTheTextAsWritten) {
+  struct Case {
+    std::string_view args;
+    std::string_view rejection; // empty: the call goes through
+  };
+  const Case cases[] = {
+      // A field given twice is refused, never taken with its last value.
+      {R"({"error":{"title":"a","title":"b","message":"m"}})",
+       "invalid args `error` for command `report_frontend_error`: duplicate field `title`"},
+      {R"({"error":{"title":"a","message":"m","context":{"k":1},"context":null}})",
+       "invalid args `error` for command `report_frontend_error`: duplicate field `context`"},
+      // Keys the command does not take are skipped whatever they hold; a repeated argument
+      // key counts with its last value.
+      {R"({"other":[1,{"x":null}],"error":5,"error":{"title":"t","message":"m"}})", ""},
+      // The whole text is checked first, beyond the arguments too.
+      {R"({"error":{"title":"t","message":"m"},"other":[1,})",
+       "invalid args for command `report_frontend_error`: expected value at line 1 column 49"},
+  };
+  for (const auto& c : cases) {
+    const auto answer = call("report_frontend_error", c.args);
+    ASSERT_TRUE(answer) << c.args;
+    if (c.rejection.empty()) {
+      EXPECT_TRUE(answer->ok) << answer->json;
+    } else {
+      EXPECT_FALSE(answer->ok);
+      EXPECT_EQ(answer->json, "\"" + std::string(c.rejection) + "\"") << c.args;
+    }
+  }
+}
+
+std::expected<Unit, AppError> throwing_handler(const CommandContext&, std::string what) {
+  throw std::runtime_error(what);
+}
+
+TEST_F(Dispatch, AnExceptionOutOfAHandlerIsAnsweredAsAnInternalErrorAndLogged) {
+  fakes::CapturingLog log;
+  const CommandDef def =
+      fallible<Unit, std::string>("explode", {"what"}, kAsync, "", &throwing_handler);
+  std::optional<fakes::CommandAnswer> answer;
+  webview::Reply reply(
+      [&](bool ok, std::string json) {
+        answer = {ok, std::move(json)};
+      },
+      "explode");
+  run_command(def, CommandContext{}, R"({"what":"Is a directory"})", reply);
+  ASSERT_TRUE(answer);
+  EXPECT_FALSE(answer->ok);
+  EXPECT_EQ(answer->json, R"({"code":"internal_error","message":"Command explode failed )"
+                          R"(unexpectedly: Is a directory"})");
+  const auto records = log.records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].level, base::log::Level::Error);
+  EXPECT_EQ(records[0].message, "command explode failed unexpectedly: Is a directory");
 }
 
 TEST_F(Dispatch, DraftsRoundTripThroughTheirCommands) {

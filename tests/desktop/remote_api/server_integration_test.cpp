@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "desktop/commands/settings/settings.hpp"
+#include "desktop/remote_api/handlers/handlers.hpp"
+#include "desktop/remote_api/invoke.hpp"
+#include "desktop/remote_api/remote_commands.hpp"
 #include "fakes/capturing_log.hpp"
 #include "remote_api_fixture.hpp"
 
@@ -180,6 +184,23 @@ TEST_F(RemoteApi, DispatchFindsCommandsByExactNameAndReportsArgumentErrors) {
   EXPECT_TRUE(logged);
 }
 
+desktop::remote_api::HandlerResult throwing_handler(const webview::AppHandle&, nlohmann::json) {
+  throw std::runtime_error("Is a directory");
+}
+
+TEST_F(RemoteApi, AnExceptionOutOfAHandlerIsAnsweredAsAnInternalErrorAndLogged) {
+  fakes::CapturingLog log;
+  const desktop::remote_api::RemoteCommand command{"explode", "", {}, &throwing_handler};
+  const auto answer = desktop::remote_api::run_remote_command(command, app->handle(), {});
+  ASSERT_FALSE(answer.has_value());
+  EXPECT_EQ(answer.error().code, desktop::ErrorCode::InternalError);
+  EXPECT_EQ(answer.error().message, "Command explode failed unexpectedly: Is a directory");
+  bool logged = false;
+  for (const auto& record : log.records())
+    logged |= record.message == "Remote API: 'explode' failed unexpectedly: Is a directory";
+  EXPECT_TRUE(logged);
+}
+
 TEST_F(RemoteApi, ProjectsRoundTripWithSortedKeys) {
   const auto created = invoke(
       R"({"command":"create_project","args":{"request":{"name":"Shot","houdiniVersion":"20.5.410","platform":"Windows"}}})");
@@ -197,6 +218,40 @@ TEST_F(RemoteApi, ProjectsRoundTripWithSortedKeys) {
   EXPECT_EQ(
       missing.body,
       R"({"error":{"code":"validation_error","message":"invalid argument 'request': missing field `houdiniVersion`"}})");
+}
+
+TEST_F(RemoteApi, UpdateTakesTheArrayFormWithItsLastFourLeftOff) {
+  const auto created = invoke(
+      R"({"command":"create_project","args":{"request":{"name":"Shot","houdiniVersion":"20.5.410","description":"d","bannerUrl":"https://b"}}})");
+  ASSERT_EQ(created.status, 200) << created.body;
+  const std::string id = nlohmann::json::parse(created.body)["id"];
+  // `id`, a new name, a cleared description, then nulls up to the wanted length.
+  const auto update = [&](std::size_t length, const nlohmann::json& banner = nullptr) {
+    nlohmann::json request = nlohmann::json::array({id, "Renamed", nullptr});
+    while (request.size() < length)
+      request.push_back(request.size() == 13 ? banner : nlohmann::json());
+    return invoke(
+        nlohmann::json{{"command", "update_project"}, {"args", {{"request", request}}}}.dump());
+  };
+  for (const std::size_t length : {13u, 16u}) {
+    const auto updated = update(length, "https://b2");
+    ASSERT_EQ(updated.status, 200) << length << ": " << updated.body;
+    const auto project = nlohmann::json::parse(updated.body);
+    EXPECT_EQ(project["name"], "Renamed");
+    EXPECT_EQ(project["description"], nullptr);
+    EXPECT_EQ(project["bannerUrl"], length == 13 ? "https://b" : "https://b2") << "left off: kept";
+  }
+  const std::pair<std::size_t, std::string> refused[] = {
+      {12, "invalid length 12, expected struct UpdateProjectRequest with 17 elements"},
+      {18, "invalid length 18, expected fewer elements in array"},
+  };
+  for (const auto& [length, message] : refused) {
+    const auto answer = update(length);
+    EXPECT_EQ(answer.status, 400) << length;
+    EXPECT_EQ(answer.body, R"({"error":{"code":"validation_error","message":"invalid argument )"
+                           R"('request': )" +
+                               message + R"("}})");
+  }
 }
 
 TEST_F(RemoteApi, SymbolInstallsRunAsJobsThatClientsPoll) {

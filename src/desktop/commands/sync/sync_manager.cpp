@@ -87,6 +87,11 @@ void SyncManager::start(std::string org_slug, std::uint64_t interval_seconds,
     loop_->request_stop(lock);
     loop_->ended_changed.wait(lock, [&] { return loop_->ended; });
   }
+  if (interval_seconds == kManualOnlyInterval) {
+    loop_.reset();
+    base::log::info(kTarget, "Background sync off for org '{}' (manual only)", org_slug);
+    return;
+  }
   const auto interval = effective_interval(interval_seconds);
   auto loop =
       std::make_shared<Loop>(std::move(org_slug), interval, api_, std::move(events), timers_());

@@ -16,6 +16,8 @@
 namespace desktop::commands::sync {
 
 inline constexpr std::uint64_t kDefaultIntervalSeconds = 60;
+// The user syncs by hand only: no loop runs, and no pass happens in the background.
+inline constexpr std::uint64_t kManualOnlyInterval = 0;
 inline constexpr std::uint64_t kMinIntervalSeconds = 10;
 // Ten years: far beyond any use, and far from overflowing a clock's arithmetic.
 inline constexpr std::uint64_t kMaxIntervalSeconds = 10ull * 365 * 24 * 3600;
@@ -32,7 +34,8 @@ public:
   SyncManager& operator=(const SyncManager&) = delete;
 
   // Ends the running loop (waiting for a pass under way to finish), then starts one for
-  // `org_slug`. Starts and stops are serialised whole, so two starts never leave two loops.
+  // `org_slug`, unless the interval is kManualOnlyInterval. Starts and stops are serialised
+  // whole, so two starts never leave two loops.
   void start(std::string org_slug, std::uint64_t interval_seconds, SyncEventSink events);
   // Ends the running loop, if any: at once while it waits, after the pass while one runs.
   void stop();

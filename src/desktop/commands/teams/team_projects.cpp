@@ -91,7 +91,7 @@ std::expected<void, AppError> team_reorder_projects(const api::ApiClient& api,
   if (!path)
     return std::unexpected(std::move(path.error()));
   *path += "/projects/reorder";
-  const nlohmann::json body = {{"projectIds", ordered_ids}};
+  const nlohmann::ordered_json body = {{"projectIds", ordered_ids}};
   auto answer = api::send_authed_json(api, Method::Post, *path, body);
   if (!answer)
     return std::unexpected(std::move(answer.error()));

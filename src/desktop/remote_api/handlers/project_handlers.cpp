@@ -19,7 +19,7 @@ HandlerResult handle_create_project(const webview::AppHandle& app, nlohmann::jso
 }
 
 HandlerResult handle_update_project(const webview::AppHandle& app, nlohmann::json args) {
-  BF_TRY_ARG(request, read_arg<UpdateProjectRequest>(args, "request"));
+  BF_TRY_ARG(request, read_update_project_request(argument_value(args, "request")));
   return to_result(commands::project::update_project_command(context_of(app), std::move(request)));
 }
 

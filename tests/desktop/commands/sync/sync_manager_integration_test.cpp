@@ -76,13 +76,30 @@ TEST_F(SyncLoopTest, TheFirstPassComesOneIntervalAfterTheStart) {
   EXPECT_EQ(infos().back(), "Background sync started for org 'acme' (interval: 60s)");
 
   // Intervals below the floor wait 10 s.
-  manager.start("acme", 0, recording_sink());
+  manager.start("acme", 5, recording_sink());
   cloud.clear_requests();
   clock.advance(9'999ms);
   EXPECT_TRUE(sent().empty());
   clock.advance(1ms);
   EXPECT_EQ(sent().size(), 1u);
   EXPECT_EQ(infos().back(), "Background sync started for org 'acme' (interval: 10s)");
+}
+
+TEST_F(SyncLoopTest, AManualOnlyIntervalEndsTheLoopAndStartsNone) {
+  sign_in();
+  acme_in_step();
+  manager.start("acme", 60, recording_sink());
+  clock.advance(30s);
+  manager.start("acme", kManualOnlyInterval, recording_sink());
+  EXPECT_FALSE(manager.running());
+  EXPECT_EQ(clock.pending(), 0u);
+  const auto logged = infos();
+  ASSERT_GE(logged.size(), 2u);
+  EXPECT_EQ(logged[logged.size() - 2], "Background sync cancelled for org 'acme'");
+  EXPECT_EQ(logged.back(), "Background sync off for org 'acme' (manual only)");
+  clock.advance(24h);
+  EXPECT_TRUE(sent().empty()) << "no pass in the background";
+  manager.stop(); // nothing left to stop
 }
 
 TEST_F(SyncLoopTest, IntervalsAreFloorSecondsAndSaturate) {

@@ -1,7 +1,6 @@
 #include "desktop/commands/project/images/image_upload.hpp"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -11,22 +10,13 @@
 #include "desktop/api/json_response.hpp"
 #include "desktop/api/types/presign.hpp"
 #include "desktop/utils/http.hpp"
+#include "platform/fs/read_whole_file.hpp"
 
 namespace desktop::commands::images {
 namespace {
 
 AppError app_error(ErrorCode code, std::string message) {
   return AppError{code, std::move(message), std::nullopt, std::nullopt};
-}
-
-std::expected<std::string, std::error_code> read_whole_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return std::unexpected(std::error_code(errno, std::generic_category()));
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad())
-    return std::unexpected(std::error_code(errno, std::generic_category()));
-  return bytes;
 }
 
 } // namespace
@@ -57,12 +47,11 @@ upload_image_from_path(const api::ApiClient& api, ImageKind kind, std::string_vi
   auto type = image_mime_type_for_path(file_name);
   if (!type)
     return std::unexpected(std::move(type.error()));
-  auto bytes = read_whole_file(path);
-  if (!bytes || std::filesystem::is_directory(path, error))
-    return std::unexpected(app_error(
-        ErrorCode::FilesystemError,
-        "Failed to read file: " +
-            (bytes ? std::make_error_code(std::errc::is_a_directory) : bytes.error()).message()));
+  // A folder opens but does not read: it fails here with the system's "Is a directory".
+  auto bytes = platform::fs::read_whole_file(path);
+  if (!bytes)
+    return std::unexpected(
+        app_error(ErrorCode::FilesystemError, "Failed to read file: " + bytes.error().message()));
   return upload_project_image(api, kind, file_name, std::move(*bytes), *type);
 }
 

@@ -137,6 +137,13 @@ TEST_F(ProjectImagesTest, InputsThatAreNotUsableImagesAreRefusedBeforeTheService
   auto missing = upload_image_from_path(client, ImageKind::Banner, "/no/such/file.png");
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().message, "File not found");
+  // A folder named like an image passes the checks of the name and fails on its reading.
+  const fs::path folder = home.path() / "shots.png";
+  fs::create_directories(folder);
+  auto unreadable = upload_image_from_path(client, ImageKind::Banner, folder.string());
+  ASSERT_FALSE(unreadable.has_value());
+  EXPECT_EQ(unreadable.error().code, ErrorCode::FilesystemError);
+  EXPECT_EQ(unreadable.error().message, "Failed to read file: Is a directory");
   EXPECT_TRUE(cloud.requests().empty());
 
   ASSERT_TRUE(fs::remove(credentials_file()));

@@ -184,8 +184,7 @@ TEST_F(PrepareTest, UnavailableBuildsAndUnknownProjects) {
   ASSERT_TRUE(gone.error().details.has_value());
   EXPECT_EQ(std::get<HoudiniBuildUnavailable>(*gone.error().details).available_builds.size(), 3u);
   events.clear();
-  EXPECT_EQ(prepare("nobody").error().message,
-            "Shared project not found in cache: Query returned no rows");
+  EXPECT_EQ(prepare("nobody").error().message, "Shared project not found in cache: nobody");
   EXPECT_TRUE(events.empty());
 }
 
