@@ -25,22 +25,10 @@ export function SessionsView() {
   const isLoading = useSessionsStore((s) => s.isLoading);
   const ended = useSessionsStore((s) => s.ended);
 
+  // The shell follows the session events for the whole window (useSessionWatch); the tab only
+  // asks for a fresh list, with its loading state, when it is opened.
   useEffect(() => {
-    const store = useSessionsStore.getState();
-    void store.refresh();
-    let stopped = false;
-    let unlisten: (() => Promise<unknown>) | null = null;
-    store
-      .subscribe()
-      .then((stop) => {
-        if (stopped) void stop();
-        else unlisten = stop;
-      })
-      .catch(() => undefined);
-    return () => {
-      stopped = true;
-      if (unlisten) void unlisten();
-    };
+    void useSessionsStore.getState().refresh();
   }, []);
 
   return (
