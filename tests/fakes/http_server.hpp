@@ -29,10 +29,11 @@ struct ScriptedAnswer {
   bool chunked = false;
   // Chunked answers: held back before each chunk, for time-outs while a body is read.
   std::chrono::milliseconds chunk_delay{0};
-  // Chunked answers: the most bytes of one chunk.
-  std::size_t chunk_size = 64 * 1024;
   // The whole body's length is announced, but the connection closes after this many bytes.
   std::optional<std::size_t> cut_after = std::nullopt;
+  // Chunked answers: the most bytes of one chunk. Kept last, so answers built by position
+  // still reach the members above.
+  std::size_t chunk_size = 64 * 1024;
 };
 
 // One part of a multipart/form-data body.
