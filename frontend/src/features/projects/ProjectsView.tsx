@@ -13,7 +13,7 @@ import { afterNextPaint } from "../../lib/after-paint";
 import { announcePageShown } from "../../lib/native/host";
 import { reportUiError } from "../../lib/report";
 import { useNavigationStore } from "../../stores/navigation";
-import { useCreatorStore } from "../../stores/creator";
+import { useCreatorStore, useDevPackagesFor } from "../../stores/creator";
 import { useProjectsStore } from "../../stores/projects";
 import { useScriptsStore } from "../../stores/scripts";
 import { useScopeStore } from "../../stores/scope";
@@ -433,12 +433,12 @@ const LocalProjectCard = memo(function LocalProjectCard({
   const hasDevOverrides = devOverrideCount(project.packageIds, useDevPackageNames(project.id)) > 0;
   // Scripts run in the project's Houdini environment, so they are offered once it is ready.
   const ready = useIsProjectReady(project);
-  const devLinks = useCreatorStore((s) => s.devPackagesByTargetId[project.id]);
+  const devLinks = useDevPackagesFor(project.id);
   return (
     <ProjectCard
       project={project}
       canEdit
-      devPackageNames={devLinks?.map((link) => link.name)}
+      devPackageNames={devLinks.map((link) => link.name)}
       debugBuild={hasDevOverrides ? { checked: debugBuild, onToggle: () => actions.toggleDebugBuild(project.id) } : undefined}
       dragHandle={dragHandle}
       extraMenuItems={ready ? <ProjectScriptsMenuItems projectId={project.id} /> : undefined}

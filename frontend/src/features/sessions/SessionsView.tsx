@@ -1,26 +1,19 @@
 // The Sessions tab: every Houdini the native registry follows, listed again on each change.
 import { MonitorPlay, RefreshCw } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useEffect } from "react";
 import { Button } from "../../components/ui/button";
 import { cn } from "../../components/ui/cn";
 import { EmptyState } from "../../components/ui/empty-state";
 import { ScrollBody } from "../../components/ui/scroll-page";
+import { useTick } from "../../lib/use-tick";
 import { useSessionsStore } from "../../stores/sessions";
 import { EndedSessionNotice } from "./EndedSessionNotice";
 import { SessionRow } from "./SessionRow";
 
-// Redraws the rows every second while the tab is shown, so that their ages keep counting
-// between the heartbeats that re-list them.
-function useSecondTick() {
-  const [, setTick] = useState(0);
-  useEffect(() => {
-    const timer = setInterval(() => setTick((t) => t + 1), 1000);
-    return () => clearInterval(timer);
-  }, []);
-}
-
 export function SessionsView() {
-  useSecondTick();
+  // Every second while the tab is shown, so that the rows' ages keep counting between the
+  // heartbeats that re-list them.
+  useTick(1000);
   const sessions = useSessionsStore((s) => s.sessions);
   const isLoading = useSessionsStore((s) => s.isLoading);
   const ended = useSessionsStore((s) => s.ended);

@@ -7,6 +7,7 @@ import { SyncMark } from "./SyncMark";
 import { Spinner } from "../../components/ui/spinner";
 import { Tooltip } from "../../components/ui/tooltip";
 import { isNativeHost } from "../../lib/native/host";
+import { useTick } from "../../lib/use-tick";
 import { useProjectsStore } from "../../stores/projects";
 import { useTeamsStore } from "../../stores/teams";
 import { progressText } from "../projects/launch/launch-progress";
@@ -27,15 +28,6 @@ function useAppVersion(): string | null {
     };
   }, []);
   return version;
-}
-
-// Re-renders every minute so that "Synced 3m ago" stays true.
-function useMinuteTick() {
-  const [, setTick] = useState(0);
-  useEffect(() => {
-    const timer = setInterval(() => setTick((t) => t + 1), 60000);
-    return () => clearInterval(timer);
-  }, []);
 }
 
 function LaunchProgressIndicator() {
@@ -71,7 +63,8 @@ export function StatusBar({
   const version = useAppVersion();
   const phase = useUpdateStore((s) => s.phase);
   const busy = useProjectsStore((s) => s.activeLaunch !== null || s.activePreparation !== null);
-  useMinuteTick();
+  // Every minute, so that "Synced 3m ago" stays true.
+  useTick(60000);
   return (
     <footer
       aria-live="polite"
