@@ -5,11 +5,17 @@
 
 namespace desktop::db {
 
+namespace {
+
+constexpr std::string_view kSelectValue = "SELECT value FROM meta WHERE key = ?1";
+
+} // namespace
+
 std::expected<std::optional<std::string>, AppError> meta_get(Connection& db, std::string_view key) {
   auto fail = [&](const sqlite::Error& e) {
     return std::unexpected(db_error("Failed to read meta key '{}': {}", key, e.message));
   };
-  auto row = db.query_first("SELECT value FROM meta WHERE key = ?1", key);
+  auto row = db.query_first(kSelectValue, key);
   if (!row)
     return fail(row.error());
   if (!*row)
@@ -18,6 +24,34 @@ std::expected<std::optional<std::string>, AppError> meta_get(Connection& db, std
   if (!value)
     return fail(value.error());
   return std::optional<std::string>(std::move(*value));
+}
+
+std::expected<MetaReader, sqlite::Error> MetaReader::prepare(Connection& db) {
+  auto select = db.prepare(kSelectValue);
+  if (!select)
+    return std::unexpected(select.error());
+  return MetaReader(std::move(*select));
+}
+
+std::expected<std::optional<std::string>, sqlite::Error> MetaReader::get(std::string_view key) {
+  auto read = [&]() -> std::expected<std::optional<std::string>, sqlite::Error> {
+    if (auto bound = select_.bind(1, key); !bound)
+      return std::unexpected(bound.error());
+    auto row = select_.step();
+    if (!row)
+      return std::unexpected(row.error());
+    if (!*row || select_.is_null(0))
+      return std::optional<std::string>();
+    auto value = select_.text(0);
+    if (!value)
+      return std::unexpected(value.error());
+    return std::optional<std::string>(std::move(*value));
+  };
+  auto value = read();
+  auto reset = select_.reset();
+  if (value && !reset)
+    return std::unexpected(reset.error());
+  return value;
 }
 
 std::expected<void, AppError> meta_set(Connection& db, std::string_view key,

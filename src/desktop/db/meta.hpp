@@ -17,6 +17,19 @@ inline constexpr std::string_view kSchemaVersionKey = "schema_version";
 inline constexpr std::string_view kPendingRecoveryNoticeKey = "pending_recovery_notice";
 
 std::expected<std::optional<std::string>, AppError> meta_get(Connection& db, std::string_view key);
+
+// meta_get for a caller that reads one table over and over (the remote API reads its token on
+// every request): the statement is prepared once and reset after each read, so it holds no read
+// transaction between reads and each read sees the latest value. The connection must outlive it.
+class MetaReader {
+public:
+  static std::expected<MetaReader, sqlite::Error> prepare(Connection& db);
+  std::expected<std::optional<std::string>, sqlite::Error> get(std::string_view key);
+
+private:
+  explicit MetaReader(sqlite::Statement select) : select_(std::move(select)) {}
+  sqlite::Statement select_;
+};
 std::expected<void, AppError> meta_set(Connection& db, std::string_view key,
                                        std::string_view value);
 std::expected<void, AppError> meta_delete(Connection& db, std::string_view key);
