@@ -65,9 +65,6 @@ function(bf_tests)
     add_executable(${target} ${files} ${ARG_EXTRA_SOURCES})
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${BF_SRC_ROOT}")
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    if(NOT BF_TEST_DEBUG_INFO)
-      target_link_options(${target} PRIVATE "LINKER:--strip-debug")
-    endif()
     target_compile_definitions(${target} PRIVATE
       BF_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
       BF_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
