@@ -1,6 +1,13 @@
 #!/usr/bin/env python3
-"""Fails when an include of src/ runs against the layering in layers.txt, or when a file
-outside src/platform/ includes an operating-system header: those calls go through platform.
+"""Fails when an include of src/ runs against the layering in layers.txt, when a file
+outside src/platform/ includes an operating-system header (those calls go through platform), or
+when the rooms of desktop/ include each other round a loop.
+
+A room is a folder of desktop/ that holds code, down to one level of nesting
+(desktop/session and desktop/session/ipc are two rooms; deeper folders belong to the room above
+them). Rooms on one line of layers.txt, or under one listed prefix, may include each other by
+rank, so the loop check is what keeps them apart. A line "known-loop FROM TO" of layers.txt
+tolerates the includes of room FROM into room TO while a loop through them is being taken apart.
 
 Usage: check_layering.py [SRC_DIR [LAYERS_FILE]]
   (default: the src/ folder of this repository and the layers.txt beside this script)
@@ -17,18 +24,87 @@ OS_HEADERS = re.compile(r"^(unistd|fcntl|pthread|spawn|dirent|pwd|grp|poll|signa
                         r"sys/.*|netinet/.*|arpa/.*)\.h$")
 
 
+ROOMS_UNDER = "desktop"
+ROOM_DEPTH = 3  # desktop/<room>/<nested room>
+
+
 def read_layers(path):
-    """Prefix -> rank; entries on one line share a rank."""
+    """(prefix -> rank, set of tolerated (from, to) room includes); entries on one line share a
+    rank."""
     ranks = {}
+    known_loops = set()
     rank = 0
     for line in path.read_text().splitlines():
         line = line.split("#", 1)[0].split()
         if not line:
             continue
+        if line[0] == "known-loop" and len(line) == 3:
+            known_loops.add((line[1], line[2]))
+            continue
         for prefix in line:
             ranks[prefix] = rank
         rank += 1
-    return ranks
+    return ranks, known_loops
+
+
+def room_of(relative):
+    """The room of a file under src/, or None outside desktop/."""
+    folder = relative.split("/")[:-1]
+    if not folder or folder[0] != ROOMS_UNDER:
+        return None
+    return "/".join(folder[:ROOM_DEPTH])
+
+
+def find_loops(edges):
+    """One shortest loop for each group of rooms that reach each other, as a list of rooms
+    that starts and ends with the same one."""
+    index, low, on_stack, stack, groups = {}, {}, set(), [], []
+
+    def visit(node):  # Tarjan's strongly connected components
+        index[node] = low[node] = len(index)
+        stack.append(node)
+        on_stack.add(node)
+        for other in sorted(edges.get(node, ())):
+            if other not in index:
+                visit(other)
+                low[node] = min(low[node], low[other])
+            elif other in on_stack:
+                low[node] = min(low[node], index[other])
+        if low[node] == index[node]:
+            group = set()
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                group.add(member)
+                if member == node:
+                    break
+            if len(group) > 1:
+                groups.append(group)
+
+    for node in sorted(edges):
+        if node not in index:
+            visit(node)
+    loops = []
+    for group in sorted(groups, key=min):
+        start = min(group)
+        came_from = {start: None}
+        queue = [start]
+        loop = None
+        while queue and loop is None:
+            node = queue.pop(0)
+            for other in sorted(edges.get(node, ())):
+                if other == start:
+                    loop = [start]
+                    while node is not None:
+                        loop.insert(1, node)
+                        node = came_from[node]
+                    loop = loop[1:] + [start]
+                    break
+                if other in group and other not in came_from:
+                    came_from[other] = node
+                    queue.append(other)
+        loops.append(loop)
+    return loops
 
 
 def layer_of(relative, ranks):
@@ -43,8 +119,11 @@ def layer_of(relative, ranks):
 
 def main():
     src = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else HERE.parent.parent / "src"
-    ranks = read_layers(pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else HERE / "layers.txt")
+    ranks, known_loops = read_layers(
+        pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else HERE / "layers.txt")
     problems = []
+    # (from room, to room) -> the first include that makes the edge, as "file:line".
+    room_edges = {}
     for path in sorted(src.rglob("*")):
         if path.suffix not in (".cpp", ".hpp", ".h", ".c") or not path.is_file():
             continue
@@ -64,19 +143,34 @@ def main():
             target = match.group(1)
             if not (src / target).exists():
                 continue  # a generated or third-party header, not one of ours
+            line = text.count("\n", 0, match.start()) + 1
+            rooms = (room_of(relative), room_of(target))
+            if None not in rooms and rooms[0] != rooms[1]:
+                room_edges.setdefault(rooms, f"{relative}:{line} includes \"{target}\"")
             other = layer_of(target, ranks)
             if other is None:
                 continue  # reported with its own file
             if ranks[other] > ranks[own]:
-                line = text.count("\n", 0, match.start()) + 1
                 problems.append(
                     f"{relative}:{line}: includes \"{target}\" ({other}), "
                     f"a layer above {own}")
+    for tolerated in sorted(known_loops - room_edges.keys()):
+        problems.append(f"known-loop {tolerated[0]} {tolerated[1]}: no such include is left; "
+                        "remove the line from scripts/house/layers.txt")
+    edges = {}
+    for (source, target) in room_edges:
+        if (source, target) not in known_loops:
+            edges.setdefault(source, set()).add(target)
+    for loop in find_loops(edges):
+        steps = "; ".join(room_edges[(a, b)] for a, b in zip(loop, loop[1:]))
+        problems.append(f"the rooms {' -> '.join(loop)} include each other round a loop "
+                        f"({steps})")
     for problem in problems:
         print(problem)
     if problems:
-        print(f"{len(problems)} include(s) against the layering (see scripts/house/layers.txt)"
-              " or of the operating system outside platform/")
+        print(f"{len(problems)} problem(s) with the layering (see scripts/house/layers.txt):"
+              " an upward include, an operating-system header outside platform/, or a loop"
+              " between rooms of desktop/")
         return 1
     return 0
 

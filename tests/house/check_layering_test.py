@@ -10,14 +10,14 @@ CHECK = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "house" / "che
 LAYERS = "platform\nbase\nwebview/acl webview/assets\nwebview/app\n"
 
 
-def run(files):
+def run(files, layers_text=LAYERS):
     with tempfile.TemporaryDirectory() as root:
         src = pathlib.Path(root) / "src"
         for name, text in files.items():
             (src / name).parent.mkdir(parents=True, exist_ok=True)
             (src / name).write_text(text)
         layers = pathlib.Path(root) / "layers.txt"
-        layers.write_text(LAYERS)
+        layers.write_text(layers_text)
         done = subprocess.run([sys.executable, str(CHECK), str(src), str(layers)],
                               capture_output=True, text=True)
         return done.returncode, done.stdout
@@ -59,6 +59,39 @@ class CheckLayering(unittest.TestCase):
         code, out = run({"webview/plugins/f.cpp": ""})
         self.assertEqual(code, 1)
         self.assertIn("webview/plugins/f.cpp: its folder has no layer", out)
+
+    def test_rooms_of_desktop_that_include_each_other_round_a_loop_fail(self):
+        files = {
+            "desktop/a/one.hpp": '#include "desktop/b/inner/deeper/two.hpp"\n',
+            "desktop/b/inner/deeper/two.hpp": '#include "desktop/c/three.hpp"\n',
+            "desktop/c/three.hpp": '\n#include "desktop/a/one.hpp"\n',
+            "desktop/d/four.hpp": '#include "desktop/a/one.hpp"\n',
+        }
+        code, out = run(files, "desktop\n")
+        self.assertEqual(code, 1)
+        self.assertIn("the rooms desktop/a -> desktop/b/inner -> desktop/c -> desktop/a include each "
+                      "other round a loop (desktop/a/one.hpp:1 includes "
+                      '"desktop/b/inner/deeper/two.hpp"; desktop/b/inner/deeper/two.hpp:1 includes '
+                      '"desktop/c/three.hpp"; desktop/c/three.hpp:2 includes '
+                      '"desktop/a/one.hpp")', out)
+        self.assertNotIn("desktop/d", out)
+
+        code, out = run(files, "desktop\nknown-loop desktop/c desktop/a\n")
+        self.assertEqual((code, out), (0, ""))
+
+    def test_a_known_loop_that_is_gone_fails(self):
+        code, out = run({"desktop/a/one.hpp": '#include "desktop/b/two.hpp"\n',
+                         "desktop/b/two.hpp": ""},
+                        "desktop\nknown-loop desktop/b desktop/a\n")
+        self.assertEqual(code, 1)
+        self.assertIn("known-loop desktop/b desktop/a: no such include is left", out)
+
+    def test_a_nested_room_is_its_own_room(self):
+        code, out = run({"desktop/s/one.hpp": '#include "desktop/s/ipc/two.hpp"\n',
+                         "desktop/s/ipc/two.hpp": '#include "desktop/s/one.hpp"\n'},
+                        "desktop\n")
+        self.assertEqual(code, 1)
+        self.assertIn("the rooms desktop/s -> desktop/s/ipc -> desktop/s include", out)
 
 
 if __name__ == "__main__":
