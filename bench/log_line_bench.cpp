@@ -1,7 +1,7 @@
 // Cost of one log line: redaction of the message and the full line format, for a plain
 // message and one that every rule rewrites.
+#include "desktop/redaction/redact.hpp"
 #include "desktop/shell/logging.hpp"
-#include "desktop/utils/redact.hpp"
 
 #include <benchmark/benchmark.h>
 

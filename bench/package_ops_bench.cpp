@@ -21,7 +21,7 @@
 #include "desktop/commands/hooks/prepare_hooks.hpp"
 #include "desktop/commands/package_resolve/package_resolver.hpp"
 #include "desktop/commands/zel/installed_packages.hpp"
-#include "desktop/utils/process.hpp"
+#include "desktop/process/process.hpp"
 #include "zel/package/load_manifest.hpp"
 
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 // The application library's entry, which the program `brackenfold` loads and calls with its
 // single-instance claim: the run sequence of desktop/shell does the rest.
-#include "desktop/launch/app_library.hpp"
+#include "desktop/program/app_library.hpp"
 #include "desktop/shell/run.hpp"
 
 extern "C" __attribute__((visibility("default"))) int

@@ -2,7 +2,7 @@
 // command line to the running one and ends before any large library is loaded, then loads the
 // application library beside it and runs it with the claim.
 #include "desktop/context/identity.hpp"
-#include "desktop/launch/app_library.hpp"
+#include "desktop/program/app_library.hpp"
 #include "platform/home.hpp"
 #include "platform/process/self_process.hpp"
 #include "platform/process/shared_library.hpp"

@@ -1,7 +1,7 @@
 #include "desktop/api/api_client.hpp"
 
 #include "base/endpoints/endpoints.hpp"
-#include "desktop/utils/http.hpp"
+#include "desktop/api/http.hpp"
 
 namespace desktop::api {
 

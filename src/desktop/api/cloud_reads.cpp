@@ -2,7 +2,7 @@
 
 #include "base/http/url_encode.hpp"
 #include "desktop/api/json_response.hpp"
-#include "desktop/utils/shared_rules.hpp"
+#include "desktop/api/shared_rules.hpp"
 #include "platform/host.hpp"
 
 #include <fmt/format.h>

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "desktop/api/api_client.hpp"
+#include "desktop/api/http.hpp"
 #include "desktop/api/types/app_error.hpp"
 #include "desktop/api/types/sidefx_build.hpp"
 #include "desktop/api/types/sidefx_download.hpp"
 #include "desktop/api/types/team_project.hpp"
 #include "desktop/api/types/teams.hpp"
-#include "desktop/utils/http.hpp"
 
 #include <expected>
 #include <optional>

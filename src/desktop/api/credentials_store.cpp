@@ -4,7 +4,7 @@
 #include "base/fs/atomic_write.hpp"
 #include "base/fs/read_text_file.hpp"
 #include "desktop/api/error_mapping.hpp"
-#include "desktop/utils/env.hpp"
+#include "desktop/environment/env.hpp"
 #include "platform/os_error.hpp"
 
 #include <limits>

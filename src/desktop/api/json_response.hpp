@@ -6,8 +6,8 @@
 #include "base/codec/json.hpp"
 #include "desktop/api/api_client.hpp"
 #include "desktop/api/authed_send.hpp"
+#include "desktop/api/http.hpp"
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/utils/http.hpp"
 
 #include <expected>
 #include <string>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "desktop/api/api_client.hpp"
+#include "desktop/api/http.hpp"
 #include "desktop/api/send_error.hpp"
-#include "desktop/utils/http.hpp"
 
 #include <expected>
 #include <optional>

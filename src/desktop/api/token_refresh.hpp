@@ -3,10 +3,10 @@
 #pragma once
 
 #include "desktop/api/api_client.hpp"
+#include "desktop/api/http.hpp"
 #include "desktop/api/renewal_state.hpp"
 #include "desktop/api/types/app_error.hpp"
 #include "desktop/api/types/credentials.hpp"
-#include "desktop/utils/http.hpp"
 
 #include <expected>
 #include <string>

@@ -11,8 +11,8 @@
 #include "desktop/commands/project/launch_types.hpp"
 #include "desktop/commands/project/scripts_types.hpp"
 #include "desktop/commands/sync/sync_types.hpp"
+#include "desktop/events/upload_progress.hpp"
 #include "desktop/session/model.hpp"
-#include "desktop/utils/upload_progress.hpp"
 
 namespace desktop::bindings {
 

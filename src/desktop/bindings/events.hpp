@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/codec/type_model.hpp"
-#include "desktop/utils/typed_events.hpp"
+#include "desktop/events/typed_events.hpp"
 
 namespace desktop::bindings {
 

@@ -8,7 +8,7 @@
 #include "desktop/db/backup.hpp"
 #include "desktop/db/error.hpp"
 #include "desktop/db/meta.hpp"
-#include "desktop/utils/env.hpp"
+#include "desktop/environment/env.hpp"
 
 namespace desktop::db {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "base/time/rfc3339.hpp"
 #include "desktop/db/error.hpp"
-#include "desktop/utils/env.hpp"
+#include "desktop/environment/env.hpp"
 
 namespace desktop::db {
 

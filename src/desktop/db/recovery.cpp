@@ -9,7 +9,7 @@
 #include "desktop/db/meta.hpp"
 #include "desktop/db/migration.hpp"
 #include "desktop/db/utc_stamp.hpp"
-#include "desktop/utils/env.hpp"
+#include "desktop/environment/env.hpp"
 #include "platform/fs/rename_no_replace.hpp"
 
 namespace desktop::db {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "base/codec/descriptor.hpp"
-#include "desktop/utils/typed_events.hpp"
+#include "desktop/events/typed_events.hpp"
 
 namespace desktop {
 

@@ -9,7 +9,7 @@
 #include "base/fs/read_text_file.hpp"
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
-#include "desktop/utils/env.hpp"
+#include "desktop/environment/env.hpp"
 #include "platform/fs/file.hpp"
 #include "platform/os_error.hpp"
 

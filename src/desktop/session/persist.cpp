@@ -6,7 +6,7 @@
 #include "base/fs/atomic_write.hpp"
 #include "base/fs/read_text_file.hpp"
 #include "base/log/log.hpp"
-#include "desktop/utils/env.hpp"
+#include "desktop/environment/env.hpp"
 #include "platform/os_error.hpp"
 
 namespace desktop::session {

@@ -3,8 +3,8 @@
 #include "base/log/log.hpp"
 #include "desktop/bindings/shell_event_types.hpp"
 #include "desktop/db/cache_reconcile.hpp"
+#include "desktop/events/events.hpp"
 #include "desktop/shell/startup_steps.hpp"
-#include "desktop/utils/events.hpp"
 
 namespace desktop::shell {
 

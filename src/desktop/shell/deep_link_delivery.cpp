@@ -9,9 +9,9 @@
 #include "desktop/commands/auth/oauth_state.hpp"
 #include "desktop/commands/auth/sign_in.hpp"
 #include "desktop/commands/tray/tray_state.hpp"
+#include "desktop/events/emit.hpp"
 #include "desktop/shell/deep_link.hpp"
 #include "desktop/shell/main_window.hpp"
-#include "desktop/utils/emit.hpp"
 #include "webview/app/app.hpp"
 #include "webview/plugins/deep_link/deep_link_plugin.hpp"
 

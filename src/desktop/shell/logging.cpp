@@ -2,8 +2,8 @@
 
 #include "base/log/log.hpp"
 #include "base/log/panic.hpp"
-#include "desktop/utils/env.hpp"
-#include "desktop/utils/redact.hpp"
+#include "desktop/environment/env.hpp"
+#include "desktop/redaction/redact.hpp"
 #include "platform/fs/file.hpp"
 #include "platform/os_error.hpp"
 

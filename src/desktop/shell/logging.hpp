@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/log/logger.hpp"
-#include "desktop/utils/env.hpp"
+#include "desktop/environment/env.hpp"
 
 #include <chrono>
 #include <expected>

@@ -12,6 +12,7 @@
 #include "desktop/commands/window/window_placement.hpp"
 #include "desktop/db/meta.hpp"
 #include "desktop/db/recovery.hpp"
+#include "desktop/events/typed_events.hpp"
 #include "desktop/session/ipc/pipe_server.hpp"
 #include "desktop/session/packages.hpp"
 #include "desktop/session/reaper.hpp"
@@ -21,7 +22,6 @@
 #include "desktop/shell/startup_steps.hpp"
 #include "desktop/shell/store_steps.hpp"
 #include "desktop/shell/tray.hpp"
-#include "desktop/utils/typed_events.hpp"
 
 namespace desktop::shell {
 namespace {

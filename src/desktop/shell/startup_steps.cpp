@@ -8,7 +8,7 @@
 #include "base/log/log.hpp"
 #include "desktop/context/identity.hpp"
 #include "desktop/db/meta.hpp"
-#include "desktop/utils/env.hpp"
+#include "desktop/environment/env.hpp"
 #include "platform/host.hpp"
 #include "platform/os_error.hpp"
 #include "webview/app/app.hpp"

@@ -15,9 +15,9 @@
 #include "desktop/commands/project/launch/packages_missing_event.hpp"
 #include "desktop/commands/project/launch_types.hpp"
 #include "desktop/commands/project/scripts_types.hpp"
+#include "desktop/events/events.hpp"
+#include "desktop/events/upload_progress.hpp"
 #include "desktop/session/model.hpp"
-#include "desktop/utils/events.hpp"
-#include "desktop/utils/upload_progress.hpp"
 #include "fakes/capturing_log.hpp"
 #include "webview/test_support.hpp"
 

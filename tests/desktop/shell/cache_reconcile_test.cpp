@@ -4,8 +4,8 @@
 
 #include "desktop/bindings/builder.hpp"
 #include "desktop/db/recovery.hpp"
+#include "desktop/events/typed_events.hpp"
 #include "desktop/shell/cache_reconcile.hpp"
-#include "desktop/utils/typed_events.hpp"
 #include "fakes/capturing_log.hpp"
 #include "fakes/headless_app.hpp"
 #include "fakes/temp_home.hpp"

@@ -1,8 +1,8 @@
 #include "desktop/shell/logging.hpp"
 
 #include "base/log/panic.hpp"
-#include "desktop/utils/env.hpp"
-#include "desktop/utils/redact.hpp"
+#include "desktop/environment/env.hpp"
+#include "desktop/redaction/redact.hpp"
 #include "fakes/capturing_log.hpp"
 #include "fakes/files.hpp"
 #include "fakes/temp_home.hpp"

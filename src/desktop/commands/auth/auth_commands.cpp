@@ -2,13 +2,13 @@
 
 #include "desktop/api/api_client.hpp"
 #include "desktop/api/token_refresh.hpp"
+#include "desktop/api/web_url.hpp"
 #include "desktop/commands/auth/credentials_commands.hpp"
 #include "desktop/commands/auth/oauth_state.hpp"
 #include "desktop/commands/auth/sign_in.hpp"
 #include "desktop/commands/auth/tray_refresh.hpp"
 #include "desktop/commands/auth/user_library.hpp"
 #include "desktop/commands/managed_state.hpp"
-#include "desktop/utils/web_url.hpp"
 
 namespace desktop::commands::auth {
 

@@ -1,7 +1,7 @@
 #include "desktop/commands/auth/credentials.hpp"
 
 #include "base/codec/codec.hpp"
-#include "desktop/utils/emit.hpp"
+#include "desktop/events/emit.hpp"
 
 namespace desktop {
 

@@ -8,7 +8,7 @@
 
 #include "base/codec/descriptor.hpp"
 #include "desktop/api/types/credentials.hpp"
-#include "desktop/utils/typed_events.hpp"
+#include "desktop/events/typed_events.hpp"
 
 namespace desktop {
 

@@ -4,9 +4,9 @@
 #include "base/codec/json.hpp"
 #include "base/log/log.hpp"
 #include "desktop/api/credentials_store.hpp"
+#include "desktop/api/http.hpp"
 #include "desktop/api/token_exchange_error.hpp"
 #include "desktop/db/meta.hpp"
-#include "desktop/utils/http.hpp"
 
 namespace desktop::commands::auth {
 namespace {

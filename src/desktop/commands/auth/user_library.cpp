@@ -2,7 +2,7 @@
 
 #include "base/log/log.hpp"
 #include "desktop/api/json_response.hpp"
-#include "desktop/utils/web_url.hpp"
+#include "desktop/api/web_url.hpp"
 
 namespace desktop::commands::auth {
 

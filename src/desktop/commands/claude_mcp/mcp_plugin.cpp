@@ -13,7 +13,7 @@
 #include "desktop/commands/project/claude_plugins/claude_registry.hpp"
 #include "desktop/commands/settings/settings.hpp"
 #include "desktop/context/identity.hpp"
-#include "desktop/utils/env.hpp"
+#include "desktop/environment/env.hpp"
 #include "platform/fs/file.hpp"
 #include "platform/home.hpp"
 #include "platform/host.hpp"

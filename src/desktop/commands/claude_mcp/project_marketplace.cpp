@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
+#include "desktop/api/slug.hpp"
 #include "desktop/commands/project/claude_plugins/claude_registry.hpp"
-#include "desktop/utils/env.hpp"
-#include "desktop/utils/slug.hpp"
+#include "desktop/environment/env.hpp"
 
 namespace desktop::commands {
 

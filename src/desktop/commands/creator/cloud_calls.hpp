@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "desktop/api/api_client.hpp"
+#include "desktop/api/http.hpp"
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/utils/debug_form.hpp"
-#include "desktop/utils/http.hpp"
+#include "desktop/creator/debug_form.hpp"
 
 namespace desktop::commands::creator {
 

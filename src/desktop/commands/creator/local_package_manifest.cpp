@@ -5,8 +5,8 @@
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
 #include "base/toml/toml_writer.hpp"
+#include "desktop/api/shared_rules.hpp"
 #include "desktop/commands/zel/package_manifest.hpp"
-#include "desktop/utils/shared_rules.hpp"
 #include "platform/fs/file.hpp"
 
 namespace desktop::commands {

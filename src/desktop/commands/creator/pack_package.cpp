@@ -10,7 +10,7 @@
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
 #include "desktop/commands/zel/package_manifest.hpp"
-#include "desktop/utils/env.hpp"
+#include "desktop/environment/env.hpp"
 #include "platform/host.hpp"
 #include "zel/config/config.hpp"
 #include "zel/core/pack/packer.hpp"

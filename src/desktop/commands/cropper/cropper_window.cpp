@@ -11,7 +11,7 @@
 #include "desktop/commands/managed_state.hpp"
 #include "desktop/commands/project/images/image_format.hpp"
 #include "desktop/commands/window/secondary_window.hpp"
-#include "desktop/utils/emit.hpp"
+#include "desktop/events/emit.hpp"
 #include "platform/fs/read_whole_file.hpp"
 #include "webview/app/app.hpp"
 

@@ -15,7 +15,7 @@
 
 #include "desktop/api/types/app_error.hpp"
 #include "desktop/commands/hooks/hook_output.hpp"
-#include "desktop/utils/env.hpp"
+#include "desktop/environment/env.hpp"
 #include "zel/package/manifest.hpp"
 
 namespace desktop::commands {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "desktop/api/types/env_var_method.hpp"
-#include "desktop/utils/env.hpp"
+#include "desktop/environment/env.hpp"
 
 namespace desktop::commands {
 

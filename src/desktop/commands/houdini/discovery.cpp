@@ -9,7 +9,7 @@
 #include "desktop/commands/houdini/install_version.hpp"
 #include "desktop/commands/houdini/registry_roots.hpp"
 #include "desktop/commands/settings/settings.hpp"
-#include "desktop/utils/env.hpp"
+#include "desktop/environment/env.hpp"
 #include "platform/host.hpp"
 
 namespace desktop::commands {

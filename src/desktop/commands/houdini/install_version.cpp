@@ -2,7 +2,7 @@
 
 #include "base/fs/read_text_file.hpp"
 #include "base/text/trim.hpp"
-#include "desktop/utils/houdini_version_rules.hpp"
+#include "desktop/houdini/houdini_version_rules.hpp"
 
 namespace desktop::commands {
 namespace {

@@ -3,7 +3,7 @@
 #include <fmt/core.h>
 
 #include "base/text/utf8.hpp"
-#include "desktop/utils/env.hpp"
+#include "desktop/environment/env.hpp"
 #include "platform/fs/file.hpp"
 #include "platform/os_error.hpp"
 

@@ -8,10 +8,10 @@
 #include "base/codec/codec.hpp"
 #include "base/http/url_encode.hpp"
 #include "base/log/log.hpp"
+#include "desktop/api/http.hpp"
 #include "desktop/api/json_response.hpp"
 #include "desktop/commands/managed_state.hpp"
-#include "desktop/utils/events.hpp"
-#include "desktop/utils/http.hpp"
+#include "desktop/events/events.hpp"
 #include "platform/fs/file.hpp"
 #include "platform/os_error.hpp"
 

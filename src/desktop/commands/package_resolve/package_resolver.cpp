@@ -8,7 +8,7 @@
 #include "desktop/commands/zel/package_manifest.hpp"
 #include "desktop/commands/zel/package_store.hpp"
 #include "desktop/db/dev_packages.hpp"
-#include "desktop/utils/package_spec.hpp"
+#include "desktop/packages/package_spec.hpp"
 #include "zel/package/load_manifest.hpp"
 
 namespace desktop::commands {

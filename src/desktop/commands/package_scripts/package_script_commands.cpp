@@ -4,12 +4,12 @@
 
 #include "base/log/log.hpp"
 #include "base/runtime/runtime.hpp"
+#include "desktop/api/shared_rules.hpp"
 #include "desktop/commands/hooks/hook_runner.hpp"
 #include "desktop/commands/managed_state.hpp"
 #include "desktop/commands/package_resolve/package_resolver.hpp"
 #include "desktop/commands/package_scripts/running_scripts.hpp"
 #include "desktop/commands/package_scripts/script_start.hpp"
-#include "desktop/utils/shared_rules.hpp"
 
 namespace desktop::commands {
 namespace {

@@ -1,7 +1,7 @@
 #include "desktop/commands/package_scripts/package_script_types.hpp"
 
 #include "base/codec/codec.hpp"
-#include "desktop/utils/events.hpp"
+#include "desktop/events/events.hpp"
 
 namespace desktop {
 

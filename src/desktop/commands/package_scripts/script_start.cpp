@@ -4,9 +4,9 @@
 
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
-#include "desktop/utils/error_chain.hpp"
-#include "desktop/utils/process.hpp"
-#include "desktop/utils/shared_rules.hpp"
+#include "desktop/api/shared_rules.hpp"
+#include "desktop/api/types/error_chain.hpp"
+#include "desktop/process/process.hpp"
 #include "platform/host.hpp"
 #include "zel/core/project/package_env.hpp"
 #include "zel/core/python/script_env.hpp"

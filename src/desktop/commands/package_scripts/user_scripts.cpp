@@ -1,6 +1,6 @@
 #include "desktop/commands/package_scripts/user_scripts.hpp"
 
-#include "desktop/utils/shared_rules.hpp"
+#include "desktop/api/shared_rules.hpp"
 #include "platform/host.hpp"
 
 namespace desktop::commands {

@@ -1,5 +1,5 @@
 #include "desktop/commands/project/bf_install_state.hpp"
-#include "desktop/utils/package_spec.hpp"
+#include "desktop/packages/package_spec.hpp"
 
 #include <algorithm>
 #include <set>
@@ -10,7 +10,7 @@
 #include "base/fs/read_text_file.hpp"
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
-#include "desktop/utils/env.hpp"
+#include "desktop/environment/env.hpp"
 #include "platform/os_error.hpp"
 
 namespace desktop::commands {

@@ -10,7 +10,7 @@
 #include "desktop/commands/project/sync/remote_deletes.hpp"
 #include "desktop/db/projects.hpp"
 #include "desktop/db/tombstones.hpp"
-#include "desktop/utils/package_spec.hpp"
+#include "desktop/packages/package_spec.hpp"
 #include "platform/host.hpp"
 
 namespace desktop::commands::project {

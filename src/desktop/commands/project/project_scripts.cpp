@@ -10,7 +10,7 @@
 #include "desktop/commands/package_scripts/running_scripts.hpp"
 #include "desktop/commands/package_scripts/script_start.hpp"
 #include "desktop/commands/zel/package_store.hpp"
-#include "desktop/utils/env.hpp"
+#include "desktop/environment/env.hpp"
 #include "zel/core/store/path_segment.hpp"
 
 namespace desktop::commands {

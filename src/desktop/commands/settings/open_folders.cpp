@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "desktop/utils/env.hpp"
+#include "desktop/environment/env.hpp"
 #include "platform/desktop/shell_open.hpp"
 #include "platform/os_error.hpp"
 

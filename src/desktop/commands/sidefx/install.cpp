@@ -7,7 +7,7 @@
 #include "desktop/commands/sidefx/install_linux.hpp"
 #include "desktop/commands/sidefx/install_windows.hpp"
 #include "desktop/db/mod.hpp"
-#include "desktop/utils/env.hpp"
+#include "desktop/environment/env.hpp"
 #include "platform/host.hpp"
 
 namespace desktop::commands {

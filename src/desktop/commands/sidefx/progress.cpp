@@ -1,6 +1,6 @@
 #include "desktop/commands/sidefx/progress.hpp"
 
-#include "desktop/utils/emit.hpp"
+#include "desktop/events/emit.hpp"
 
 namespace desktop::commands {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "desktop/api/types/sidefx_build.hpp"
-#include "desktop/utils/typed_events.hpp"
+#include "desktop/events/typed_events.hpp"
 
 namespace webview {
 class AppHandle;

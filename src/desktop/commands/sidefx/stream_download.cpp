@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "base/http/client.hpp"
+#include "desktop/api/http.hpp"
 #include "desktop/commands/sidefx/download_file.hpp"
-#include "desktop/utils/http.hpp"
 #include "platform/os_error.hpp"
 
 namespace desktop::commands {

@@ -10,7 +10,7 @@
 #include "base/codec/json.hpp"
 #include "base/text/trim.hpp"
 #include "base/text/utf8.hpp"
-#include "desktop/utils/debug_form.hpp"
+#include "desktop/creator/debug_form.hpp"
 
 namespace desktop::commands::storage_sidefx {
 namespace {

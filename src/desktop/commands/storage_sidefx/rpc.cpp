@@ -4,7 +4,7 @@
 
 #include "base/codec/json.hpp"
 #include "base/endpoints/endpoints.hpp"
-#include "desktop/utils/http.hpp"
+#include "desktop/api/http.hpp"
 
 namespace desktop::commands::storage_sidefx {
 namespace {

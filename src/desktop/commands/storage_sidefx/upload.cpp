@@ -17,7 +17,7 @@
 #include "desktop/commands/storage_sidefx/repack.hpp"
 #include "desktop/commands/storage_sidefx/rpc.hpp"
 #include "desktop/commands/storage_sidefx/signing_key.hpp"
-#include "desktop/utils/events.hpp"
+#include "desktop/events/events.hpp"
 #include "platform/fs/file.hpp"
 #include "platform/fs/mapped_file.hpp"
 #include "platform/fs/temp_file.hpp"

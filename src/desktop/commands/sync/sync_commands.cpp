@@ -5,7 +5,7 @@
 #include "desktop/commands/sync/background_pass.hpp"
 #include "desktop/commands/sync/shared_project_sync.hpp"
 #include "desktop/commands/sync/sync_manager.hpp"
-#include "desktop/utils/events.hpp"
+#include "desktop/events/events.hpp"
 #include "webview/app/app.hpp"
 
 namespace desktop::commands::sync {

@@ -4,7 +4,7 @@
 
 #include "base/log/log.hpp"
 #include "desktop/commands/zel/package_config.hpp"
-#include "desktop/utils/package_spec.hpp"
+#include "desktop/packages/package_spec.hpp"
 #include "zel/core/error/fetch_manifest_error.hpp"
 #include "zel/core/fetch/archive_fetcher.hpp"
 #include "zel/core/fetch/package_source.hpp"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/semver/requirement.hpp"
-#include "desktop/utils/houdini_version_rules.hpp"
+#include "desktop/houdini/houdini_version_rules.hpp"
 
 namespace desktop::commands {
 

@@ -1,8 +1,8 @@
 #include "desktop/commands/zel/package_store.hpp"
 
 #include "base/log/log.hpp"
+#include "desktop/api/types/error_chain.hpp"
 #include "desktop/commands/zel/package_config.hpp"
-#include "desktop/utils/error_chain.hpp"
 
 namespace desktop::commands {
 namespace {

@@ -1,6 +1,6 @@
 #include "desktop/session/ipc/endpoint.hpp"
 
-#include "desktop/utils/env.hpp"
+#include "desktop/environment/env.hpp"
 #include "platform/host.hpp"
 
 namespace desktop::session {

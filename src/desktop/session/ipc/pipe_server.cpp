@@ -13,10 +13,10 @@
 #include "base/log/log.hpp"
 #include "base/runtime/runtime.hpp"
 #include "base/text/utf8.hpp"
+#include "desktop/environment/env.hpp"
 #include "desktop/session/ipc/endpoint.hpp"
 #include "desktop/session/ipc/pipe_protocol.hpp"
 #include "desktop/session/snapshot_coalescer.hpp"
-#include "desktop/utils/env.hpp"
 #include "platform/ipc/local_socket.hpp"
 #include "platform/os_error.hpp"
 

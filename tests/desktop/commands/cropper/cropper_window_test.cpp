@@ -8,7 +8,7 @@
 
 #include "desktop/bindings/builder.hpp"
 #include "desktop/commands/cropper/cropper_window.hpp"
-#include "desktop/utils/typed_events.hpp"
+#include "desktop/events/typed_events.hpp"
 #include "fakes/headless_app.hpp"
 #include "fakes/temp_home.hpp"
 

@@ -12,7 +12,7 @@
 #include "desktop/commands/package_scripts/package_script_commands.hpp"
 #include "desktop/commands/package_scripts/running_scripts.hpp"
 #include "desktop/commands/project/project_scripts.hpp"
-#include "desktop/utils/typed_events.hpp"
+#include "desktop/events/typed_events.hpp"
 #include "fakes/files.hpp"
 #include "fakes/headless_app.hpp"
 #include "fakes/package_folders.hpp"

@@ -1,5 +1,5 @@
 #include "desktop/commands/project/bf_install_state.hpp"
-#include "desktop/utils/package_spec.hpp"
+#include "desktop/packages/package_spec.hpp"
 
 #include "fakes/capturing_log.hpp"
 #include "fakes/files.hpp"

@@ -11,7 +11,7 @@
 #include "base/text/trim.hpp"
 #include "base/text/utf8.hpp"
 #include "base/time/rfc3339.hpp"
-#include "desktop/utils/env.hpp"
+#include "desktop/environment/env.hpp"
 #include "platform/fs/file.hpp"
 #include "platform/fs/file_lock.hpp"
 #include "platform/home.hpp"

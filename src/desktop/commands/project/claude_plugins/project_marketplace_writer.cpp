@@ -8,9 +8,9 @@
 
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
+#include "desktop/api/slug.hpp"
 #include "desktop/commands/project/claude_plugins/claude_registry.hpp"
-#include "desktop/utils/env.hpp"
-#include "desktop/utils/slug.hpp"
+#include "desktop/environment/env.hpp"
 #include "platform/os_error.hpp"
 
 namespace desktop::commands {

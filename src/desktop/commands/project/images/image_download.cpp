@@ -9,10 +9,10 @@
 #include "base/http/url_encode.hpp"
 #include "base/log/log.hpp"
 #include "desktop/api/credentials_store.hpp"
+#include "desktop/api/http.hpp"
 #include "desktop/api/types/presign.hpp"
 #include "desktop/commands/project/images/image_upload.hpp"
-#include "desktop/utils/env.hpp"
-#include "desktop/utils/http.hpp"
+#include "desktop/environment/env.hpp"
 
 namespace desktop::commands::images {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "base/crypto/base64.hpp"
 #include "base/text/utf8.hpp"
+#include "desktop/api/http.hpp"
 #include "desktop/api/json_response.hpp"
 #include "desktop/api/types/presign.hpp"
-#include "desktop/utils/http.hpp"
 #include "platform/fs/read_whole_file.hpp"
 
 namespace desktop::commands::images {

@@ -7,7 +7,7 @@
 #include "desktop/db/dev_packages.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/db/project_target.hpp"
-#include "desktop/utils/launch_contention.hpp"
+#include "desktop/launch/launch_contention.hpp"
 
 namespace desktop::commands::launch {
 namespace {

@@ -5,7 +5,7 @@
 #include "desktop/commands/managed_state.hpp"
 #include "desktop/db/meta.hpp"
 #include "desktop/db/mod.hpp"
-#include "desktop/utils/events.hpp"
+#include "desktop/events/events.hpp"
 
 namespace desktop::commands::launch {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "desktop/api/types/project.hpp"
 #include "desktop/commands/project/launch/launch_target.hpp"
-#include "desktop/utils/env.hpp"
+#include "desktop/environment/env.hpp"
 
 namespace desktop::commands::launch {
 

@@ -14,8 +14,8 @@
 #include "desktop/api/types/app_error.hpp"
 #include "desktop/api/types/houdini_installation.hpp"
 #include "desktop/api/types/project.hpp"
+#include "desktop/environment/env.hpp"
 #include "desktop/session/packages.hpp"
-#include "desktop/utils/env.hpp"
 
 namespace desktop::commands::launch {
 

@@ -8,7 +8,7 @@
 
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
-#include "desktop/utils/redact.hpp"
+#include "desktop/redaction/redact.hpp"
 
 namespace desktop::commands::launch {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/utils/env.hpp"
+#include "desktop/environment/env.hpp"
 
 namespace desktop::commands::launch {
 

@@ -1,7 +1,7 @@
 #include "desktop/commands/project/launch/packages_missing_event.hpp"
 
 #include "base/codec/codec.hpp"
-#include "desktop/utils/events.hpp"
+#include "desktop/events/events.hpp"
 
 namespace desktop {
 

@@ -15,8 +15,8 @@
 #include "desktop/commands/project/launch/launch_target.hpp"
 #include "desktop/commands/project/launch/profiler.hpp"
 #include "desktop/commands/project/launch_types.hpp"
+#include "desktop/environment/env.hpp"
 #include "desktop/session/session_context.hpp"
-#include "desktop/utils/env.hpp"
 
 namespace webview {
 class AppHandle;

@@ -2,7 +2,7 @@
 
 #include <fmt/core.h>
 
-#include "desktop/utils/events.hpp"
+#include "desktop/events/events.hpp"
 
 namespace desktop::commands::launch {
 

@@ -7,11 +7,11 @@
 #include "base/log/log.hpp"
 #include "base/text/trim.hpp"
 #include "desktop/api/credentials_store.hpp"
+#include "desktop/api/http.hpp"
+#include "desktop/api/shared_rules.hpp"
 #include "desktop/api/types/presign.hpp"
 #include "desktop/commands/project/images/image_upload.hpp"
-#include "desktop/utils/env.hpp"
-#include "desktop/utils/http.hpp"
-#include "desktop/utils/shared_rules.hpp"
+#include "desktop/environment/env.hpp"
 #include "platform/fs/read_whole_file.hpp"
 
 namespace desktop::commands::launch {

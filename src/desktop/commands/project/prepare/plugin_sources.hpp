@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "desktop/commands/project/claude_plugins/project_marketplace_writer.hpp"
-#include "desktop/utils/required_env.hpp"
+#include "desktop/prepare/required_env.hpp"
 #include "platform/host.hpp"
 
 namespace desktop::commands {

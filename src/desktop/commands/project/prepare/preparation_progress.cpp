@@ -2,7 +2,7 @@
 
 #include "base/log/log.hpp"
 #include "desktop/db/mod.hpp"
-#include "desktop/utils/emit.hpp"
+#include "desktop/events/emit.hpp"
 
 namespace desktop::commands {
 namespace {

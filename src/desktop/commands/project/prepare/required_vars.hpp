@@ -10,7 +10,7 @@
 #include "desktop/api/types/app_error.hpp"
 #include "desktop/api/types/project.hpp"
 #include "desktop/commands/zel/package_types.hpp"
-#include "desktop/utils/required_env.hpp"
+#include "desktop/prepare/required_env.hpp"
 
 namespace desktop::commands {
 

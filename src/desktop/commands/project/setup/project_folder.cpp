@@ -5,7 +5,7 @@
 #include "base/codec/json.hpp"
 #include "base/log/log.hpp"
 #include "desktop/commands/project/setup/project_manifest.hpp"
-#include "desktop/utils/env.hpp"
+#include "desktop/environment/env.hpp"
 
 namespace desktop::commands::project {
 namespace {

@@ -1,0 +1,11 @@
+#include "desktop/teams/draft_data.hpp"
+
+namespace desktop::utils {
+
+std::optional<nlohmann::json> draft_data(std::optional<TeamProjectDraft> draft) {
+  if (!draft)
+    return std::nullopt;
+  return std::move(draft->data);
+}
+
+} // namespace desktop::utils
