@@ -7,7 +7,7 @@
 
 #include "desktop/bindings/builder.hpp"
 #include "desktop/bindings/dispatch.hpp"
-#include "desktop/commands/command_context.hpp"
+#include "desktop/context/command_context.hpp"
 #include "webview/bridge/reply.hpp"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/codec/type_model.hpp"
-#include "desktop/commands/command_context.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace base::codec {
 class Buffered;

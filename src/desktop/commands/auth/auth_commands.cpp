@@ -8,7 +8,7 @@
 #include "desktop/commands/auth/sign_in.hpp"
 #include "desktop/commands/auth/tray_refresh.hpp"
 #include "desktop/commands/auth/user_library.hpp"
-#include "desktop/commands/managed_state.hpp"
+#include "desktop/context/managed_state.hpp"
 
 namespace desktop::commands::auth {
 

@@ -12,7 +12,7 @@
 #include "desktop/api/types/app_error.hpp"
 #include "desktop/api/types/credentials.hpp"
 #include "desktop/api/types/user.hpp"
-#include "desktop/commands/command_context.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace desktop::commands::auth {
 

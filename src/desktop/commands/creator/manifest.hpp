@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/command_context.hpp"
 #include "desktop/commands/creator/manifest_info.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace desktop {
 

@@ -10,7 +10,7 @@
 
 #include "base/codec/descriptor.hpp"
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/command_context.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace zel::package {
 struct PackageManifest;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/command_context.hpp"
 #include "desktop/commands/creator/local_package.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace desktop::commands {
 

@@ -9,8 +9,8 @@
 
 #include "desktop/api/api_client.hpp"
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/command_context.hpp"
 #include "desktop/commands/creator/creator_packages.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace desktop::commands::creator {
 

@@ -6,7 +6,7 @@
 #include "base/log/log.hpp"
 #include "desktop/api/json_response.hpp"
 #include "desktop/commands/creator/cloud_calls.hpp"
-#include "desktop/commands/managed_state.hpp"
+#include "desktop/context/managed_state.hpp"
 
 namespace desktop::commands::creator {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "desktop/api/types/app_error.hpp"
 #include "desktop/api/types/houdini_installation.hpp"
-#include "desktop/commands/command_context.hpp"
+#include "desktop/context/command_context.hpp"
 #include "desktop/db/mod.hpp"
 
 namespace desktop::commands {

@@ -7,7 +7,7 @@
 #include <expected>
 
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/command_context.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace webview {
 class AppHandle;

@@ -3,7 +3,7 @@
 #include "base/http/url_encode.hpp"
 #include "desktop/api/json_response.hpp"
 #include "desktop/api/path_segment.hpp"
-#include "desktop/commands/api_command.hpp"
+#include "desktop/context/api_command.hpp"
 
 namespace desktop::commands::organizations {
 

@@ -11,7 +11,7 @@
 #include "desktop/api/types/app_error.hpp"
 #include "desktop/api/types/organizations.hpp"
 #include "desktop/api/types/user.hpp"
-#include "desktop/commands/command_context.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace desktop::commands::organizations {
 

@@ -10,7 +10,7 @@
 #include "base/log/log.hpp"
 #include "desktop/api/http.hpp"
 #include "desktop/api/json_response.hpp"
-#include "desktop/commands/managed_state.hpp"
+#include "desktop/context/managed_state.hpp"
 #include "desktop/events/events.hpp"
 #include "platform/fs/file.hpp"
 #include "platform/os_error.hpp"

@@ -4,9 +4,9 @@
 #include <expected>
 
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/command_context.hpp"
 #include "desktop/commands/package_scripts/package_script_types.hpp"
 #include "desktop/commands/project/scripts_types.hpp"
+#include "desktop/context/command_context.hpp"
 #include "zel/package/manifest.hpp"
 
 namespace desktop::commands {

@@ -6,10 +6,10 @@
 #include "base/runtime/runtime.hpp"
 #include "desktop/api/shared_rules.hpp"
 #include "desktop/commands/hooks/hook_runner.hpp"
-#include "desktop/commands/managed_state.hpp"
 #include "desktop/commands/package_resolve/package_resolver.hpp"
 #include "desktop/commands/package_scripts/running_scripts.hpp"
 #include "desktop/commands/package_scripts/script_start.hpp"
+#include "desktop/context/managed_state.hpp"
 
 namespace desktop::commands {
 namespace {

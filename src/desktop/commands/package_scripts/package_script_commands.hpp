@@ -6,10 +6,10 @@
 #include <string>
 
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/command_context.hpp"
 #include "desktop/commands/hooks/bf_setup_result.hpp"
 #include "desktop/commands/package_scripts/package_script_types.hpp"
 #include "desktop/commands/project/scripts_types.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace desktop::commands {
 

@@ -9,7 +9,7 @@
 
 #include "desktop/api/types/app_error.hpp"
 #include "desktop/api/types/project.hpp"
-#include "desktop/commands/command_context.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace desktop::commands::project {
 

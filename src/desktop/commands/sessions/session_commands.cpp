@@ -3,7 +3,7 @@
 #include "base/log/log.hpp"
 #include "base/text/trim.hpp"
 #include "base/text/utf8.hpp"
-#include "desktop/commands/managed_state.hpp"
+#include "desktop/context/managed_state.hpp"
 #include "desktop/db/project_target.hpp"
 #include "desktop/session/bridge_client.hpp"
 #include "desktop/session/persist.hpp"

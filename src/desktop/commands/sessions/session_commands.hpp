@@ -11,9 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/command_context.hpp"
 #include "desktop/commands/project/launch_types.hpp"
 #include "desktop/commands/sessions/session_view.hpp"
+#include "desktop/context/command_context.hpp"
 #include "desktop/session/bridge_exec.hpp"
 #include "desktop/session/recovery_candidate.hpp"
 

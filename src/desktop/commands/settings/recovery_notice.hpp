@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/command_context.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace desktop::commands {
 

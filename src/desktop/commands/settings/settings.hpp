@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/command_context.hpp"
 #include "desktop/commands/settings/settings_types.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace desktop::commands {
 

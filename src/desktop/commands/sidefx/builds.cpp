@@ -6,7 +6,7 @@
 #include <fmt/core.h>
 
 #include "desktop/api/cloud_reads.hpp"
-#include "desktop/commands/managed_state.hpp"
+#include "desktop/context/managed_state.hpp"
 
 namespace desktop::commands {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "desktop/api/types/app_error.hpp"
 #include "desktop/api/types/sidefx_build.hpp"
-#include "desktop/commands/command_context.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace desktop::commands {
 

@@ -1,6 +1,6 @@
 #include "desktop/commands/sidefx/download_manager.hpp"
 
-#include "desktop/commands/managed_state.hpp"
+#include "desktop/context/managed_state.hpp"
 
 namespace desktop::commands {
 

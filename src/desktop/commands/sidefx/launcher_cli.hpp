@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "desktop/commands/command_context.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace desktop::commands {
 

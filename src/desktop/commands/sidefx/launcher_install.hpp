@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/command_context.hpp"
 #include "desktop/commands/sidefx/progress.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace desktop::commands {
 

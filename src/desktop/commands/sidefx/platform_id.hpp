@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "desktop/commands/command_context.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace desktop::commands {
 

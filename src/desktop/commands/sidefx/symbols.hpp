@@ -12,9 +12,9 @@
 
 #include "desktop/api/api_client.hpp"
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/command_context.hpp"
 #include "desktop/commands/sidefx/download_manager.hpp"
 #include "desktop/commands/sidefx/progress.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace desktop::commands {
 

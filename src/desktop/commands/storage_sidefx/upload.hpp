@@ -13,8 +13,8 @@
 #include "desktop/api/api_client.hpp"
 #include "desktop/api/types/app_error.hpp"
 #include "desktop/api/types/organizations.hpp"
-#include "desktop/commands/command_context.hpp"
 #include "desktop/commands/organizations/storage_upload.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace desktop::commands::storage_sidefx {
 

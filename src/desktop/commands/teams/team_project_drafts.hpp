@@ -10,7 +10,7 @@
 
 #include "desktop/api/types/app_error.hpp"
 #include "desktop/api/types/team_draft.hpp"
-#include "desktop/commands/command_context.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace desktop::commands {
 

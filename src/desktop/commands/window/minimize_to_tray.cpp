@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "base/log/log.hpp"
-#include "desktop/commands/managed_state.hpp"
+#include "desktop/context/managed_state.hpp"
 #include "webview/app/app.hpp"
 #include "webview/tray/tray_icon.hpp"
 

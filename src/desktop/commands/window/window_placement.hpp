@@ -13,8 +13,8 @@
 
 #include "base/runtime/timer.hpp"
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/command_context.hpp"
 #include "desktop/commands/window/saved_placement.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace webview {
 class AppHandle;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/command_context.hpp"
 #include "desktop/commands/zel/package_types.hpp"
+#include "desktop/context/command_context.hpp"
 #include "zel/core/store/storage.hpp"
 
 namespace desktop::commands {

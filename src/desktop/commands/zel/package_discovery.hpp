@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/command_context.hpp"
 #include "desktop/commands/package_resolve/package_resolver.hpp"
 #include "desktop/commands/zel/package_types.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace desktop::commands {
 

@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "base/codec/value.hpp"
-#include "desktop/commands/command_context.hpp"
+#include "desktop/context/command_context.hpp"
 #include "desktop/remote_api/handlers/handlers.hpp"
 
 namespace desktop::remote_api {

@@ -1,9 +1,9 @@
 #include "desktop/commands/project/images/image_commands.hpp"
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/commands/managed_state.hpp"
 #include "desktop/commands/project/images/image_download.hpp"
 #include "desktop/commands/project/images/image_upload.hpp"
+#include "desktop/context/managed_state.hpp"
 
 namespace desktop::commands::images {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/command_context.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace desktop::commands::images {
 

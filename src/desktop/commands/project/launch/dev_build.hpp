@@ -15,8 +15,8 @@
 
 #include "desktop/api/types/app_error.hpp"
 #include "desktop/api/types/houdini_installation.hpp"
-#include "desktop/commands/command_context.hpp"
 #include "desktop/commands/project/launch/dev_build_state.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace desktop::commands::launch {
 

@@ -2,7 +2,7 @@
 
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
-#include "desktop/commands/managed_state.hpp"
+#include "desktop/context/managed_state.hpp"
 #include "desktop/db/meta.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/events/events.hpp"

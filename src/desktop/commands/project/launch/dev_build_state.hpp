@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/command_context.hpp"
 #include "desktop/commands/project/launch/dev_build_events.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace webview {
 class AppHandle;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/command_context.hpp"
 #include "desktop/commands/project/launch/hython_result.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace desktop::commands::launch {
 

@@ -3,13 +3,13 @@
 #include <fmt/core.h>
 
 #include "base/log/log.hpp"
-#include "desktop/commands/managed_state.hpp"
 #include "desktop/commands/project/launch/dev_build.hpp"
 #include "desktop/commands/project/launch/dev_launch_gate.hpp"
 #include "desktop/commands/project/launch/pipeline.hpp"
 #include "desktop/commands/project/launch/progress.hpp"
 #include "desktop/commands/sessions/session_commands.hpp"
 #include "desktop/commands/sync/team_project_refresh.hpp"
+#include "desktop/context/managed_state.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/db/project_target.hpp"
 #include "desktop/session/session_context.hpp"

@@ -10,10 +10,10 @@
 #include "desktop/api/api_client.hpp"
 #include "desktop/api/types/app_error.hpp"
 #include "desktop/api/types/project.hpp"
-#include "desktop/commands/command_context.hpp"
 #include "desktop/commands/project/launch/launch_target.hpp"
 #include "desktop/commands/project/launch/profiler.hpp"
 #include "desktop/commands/project/launch_types.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace webview {
 class AppHandle;

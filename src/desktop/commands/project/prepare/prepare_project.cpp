@@ -1,12 +1,12 @@
 #include "desktop/commands/project/prepare/prepare_project.hpp"
 
 #include "base/log/log.hpp"
-#include "desktop/commands/managed_state.hpp"
 #include "desktop/commands/project/prepare/prepare_houdini.hpp"
 #include "desktop/commands/project/prepare/prepare_packages.hpp"
 #include "desktop/commands/project/prepare/project_plugin_marketplace.hpp"
 #include "desktop/commands/project/prepare/required_vars.hpp"
 #include "desktop/commands/sync/team_project_refresh.hpp"
+#include "desktop/context/managed_state.hpp"
 #include "desktop/db/project_target.hpp"
 
 namespace desktop::commands {

@@ -8,8 +8,8 @@
 
 #include "desktop/api/api_client.hpp"
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/command_context.hpp"
 #include "desktop/commands/project/prepare/preparation_context.hpp"
+#include "desktop/context/command_context.hpp"
 
 namespace desktop::commands {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/command_context.hpp"
+#include "desktop/context/command_context.hpp"
 #include "webview/app/app.hpp"
 
 namespace desktop::commands {

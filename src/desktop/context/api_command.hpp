@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/commands/managed_state.hpp"
+#include "desktop/context/managed_state.hpp"
 
 namespace desktop::commands {
 
