@@ -55,6 +55,19 @@ def room_of(relative):
     return "/".join(folder[:ROOM_DEPTH])
 
 
+def reaches(edges, start, goal):
+    seen, todo = {start}, [start]
+    while todo:
+        node = todo.pop()
+        if node == goal:
+            return True
+        for other in edges.get(node, ()):
+            if other not in seen:
+                seen.add(other)
+                todo.append(other)
+    return False
+
+
 def find_loops(edges):
     """One shortest loop for each group of rooms that reach each other, as a list of rooms
     that starts and ends with the same one."""
@@ -154,9 +167,13 @@ def main():
                 problems.append(
                     f"{relative}:{line}: includes \"{target}\" ({other}), "
                     f"a layer above {own}")
-    for tolerated in sorted(known_loops - room_edges.keys()):
-        problems.append(f"known-loop {tolerated[0]} {tolerated[1]}: no such include is left; "
-                        "remove the line from scripts/house/layers.txt")
+    all_edges = {}
+    for (source, target) in room_edges:
+        all_edges.setdefault(source, set()).add(target)
+    for tolerated in sorted(known_loops):
+        if tolerated not in room_edges or not reaches(all_edges, tolerated[1], tolerated[0]):
+            problems.append(f"known-loop {tolerated[0]} {tolerated[1]}: that loop is gone; "
+                            "remove the line from scripts/house/layers.txt")
     edges = {}
     for (source, target) in room_edges:
         if (source, target) not in known_loops:

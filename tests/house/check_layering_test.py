@@ -84,7 +84,13 @@ class CheckLayering(unittest.TestCase):
                          "desktop/b/two.hpp": ""},
                         "desktop\nknown-loop desktop/b desktop/a\n")
         self.assertEqual(code, 1)
-        self.assertIn("known-loop desktop/b desktop/a: no such include is left", out)
+        self.assertIn("known-loop desktop/b desktop/a: that loop is gone", out)
+
+        code, out = run({"desktop/a/one.hpp": '#include "desktop/b/two.hpp"\n',
+                         "desktop/b/two.hpp": ""},
+                        "desktop\nknown-loop desktop/a desktop/b\n")
+        self.assertEqual(code, 1)
+        self.assertIn("known-loop desktop/a desktop/b: that loop is gone", out)
 
     def test_a_nested_room_is_its_own_room(self):
         code, out = run({"desktop/s/one.hpp": '#include "desktop/s/ipc/two.hpp"\n',

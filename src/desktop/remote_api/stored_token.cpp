@@ -3,9 +3,9 @@
 #include <mutex>
 #include <optional>
 
-#include "desktop/commands/settings/settings.hpp"
 #include "desktop/db/meta.hpp"
 #include "desktop/db/mod.hpp"
+#include "desktop/settings/settings_store.hpp"
 
 namespace desktop::remote_api {
 namespace {

@@ -8,8 +8,8 @@
 #include "base/text/utf8.hpp"
 #include "desktop/commands/houdini/install_version.hpp"
 #include "desktop/commands/houdini/registry_roots.hpp"
-#include "desktop/commands/settings/settings.hpp"
 #include "desktop/environment/env.hpp"
+#include "desktop/settings/settings_store.hpp"
 #include "platform/host.hpp"
 
 namespace desktop::commands {
@@ -179,8 +179,7 @@ DiscoverySources machine_discovery_sources() {
   sources.default_root = fs::path(base::endpoints::houdini_install_root());
   if (auto user_root = utils::houdini_installs_dir())
     sources.user_root = std::move(*user_root);
-  sources.search_paths =
-      get_houdini_search_paths(CommandContext{}).value_or(std::vector<std::string>{});
+  sources.search_paths = read_houdini_search_paths();
   sources.registry_roots = registry_install_roots();
   return sources;
 }

@@ -1,6 +1,5 @@
-// The user's settings kept in the `meta` table: the boolean switches with their fixed defaults,
-// the custom Houdini search folders and the remote-control token made on first use. Every
-// operation opens its own database connection.
+// The settings commands: the boolean switches, the remote-control API's settings and the custom
+// Houdini search folders, over the settings store.
 #pragma once
 
 #include <cstdint>
@@ -12,25 +11,9 @@
 #include "desktop/api/types/app_error.hpp"
 #include "desktop/commands/settings/settings_types.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/settings/settings_store.hpp"
 
 namespace desktop::commands {
-
-inline constexpr std::string_view kRemoteSessionCompatKey = "remote_session_compat";
-inline constexpr std::string_view kClaudePluginsDiscoveryKey = "claude_plugins_discovery";
-inline constexpr std::string_view kClaudeMcpPluginKey = "claude_mcp_plugin";
-inline constexpr std::string_view kRemoteApiEnabledKey = "remote_api_enabled";
-inline constexpr std::string_view kRemoteApiTokenKey = "remote_api_token";
-inline constexpr std::string_view kHoudiniSearchPathsKey = "houdini_search_paths";
-
-// The default of each boolean key; every reader passes the same one.
-inline constexpr bool kRemoteSessionCompatDefault = true;
-inline constexpr bool kClaudePluginsDiscoveryDefault = false;
-inline constexpr bool kClaudeMcpPluginDefault = true;
-inline constexpr bool kRemoteApiEnabledDefault = true;
-
-// The stored boolean under `key`: only the exact text "true" is true; an absent key, or a
-// database that cannot be opened or read (logged as a warning), gives `fallback`.
-bool read_bool_setting(std::string_view key, bool fallback);
 
 // The boolean settings' commands answer read_bool_setting's value: they never fail.
 std::expected<bool, AppError> get_remote_session_compat(const CommandContext& context);
@@ -42,9 +25,6 @@ std::expected<Unit, AppError> set_claude_plugins_discovery(const CommandContext&
 std::expected<bool, AppError> get_claude_mcp_plugin(const CommandContext& context);
 // Stores the switch, then installs or removes the Claude Code plugin to match.
 std::expected<Unit, AppError> set_claude_mcp_plugin(const CommandContext& context, bool enabled);
-
-// The remote-control API's fixed loopback port.
-inline constexpr std::uint16_t kRemoteApiPort = 18925;
 
 // The remote-control settings as the settings view shows them: the switch (default on), the
 // fixed port and its base URL, the token (made on first use) and whether a listener runs.
@@ -61,11 +41,5 @@ get_houdini_search_paths(const CommandContext& context);
 // Trims each path, drops blank ones and repeats, stores the rest as a JSON array and returns it.
 std::expected<std::vector<std::string>, AppError>
 set_houdini_search_paths(const CommandContext& context, std::vector<std::string> paths);
-
-// 64 lowercase hexadecimal digits: two random version-4 UUIDs without their hyphens.
-std::string new_remote_api_token();
-// The stored token, or a new one stored first when the key is absent or empty. Callers that
-// race on the first creation all get the token that was stored.
-std::expected<std::string, AppError> get_or_create_remote_api_token();
 
 } // namespace desktop::commands

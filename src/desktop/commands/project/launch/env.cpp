@@ -2,7 +2,7 @@
 
 #include "base/text/utf8.hpp"
 #include "desktop/api/credentials_store.hpp"
-#include "desktop/commands/settings/settings.hpp"
+#include "desktop/settings/settings_store.hpp"
 
 namespace desktop::commands::launch {
 

@@ -10,9 +10,9 @@
 #include "desktop/commands/project/claude_plugins/claude_registry.hpp"
 #include "desktop/commands/project/prepare/plugin_sources.hpp"
 #include "desktop/commands/project/prepare/required_vars.hpp"
-#include "desktop/commands/settings/settings.hpp"
 #include "desktop/commands/zel/package_discovery.hpp"
 #include "desktop/commands/zel/package_env_vars.hpp"
+#include "desktop/settings/settings_store.hpp"
 
 namespace desktop::commands {
 namespace {

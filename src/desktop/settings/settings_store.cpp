@@ -1,0 +1,114 @@
+#include "desktop/settings/settings_store.hpp"
+
+#include <algorithm>
+
+#include "base/codec/json.hpp"
+#include "base/log/log.hpp"
+#include "base/text/trim.hpp"
+#include "base/uuid/uuid.hpp"
+#include "desktop/db/meta.hpp"
+
+namespace desktop::commands {
+namespace {
+
+constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::settings";
+
+std::string_view bool_text(bool value) {
+  return value ? "true" : "false";
+}
+
+} // namespace
+
+bool read_bool_setting(std::string_view key, bool fallback) {
+  auto db = db::open_db();
+  if (!db) {
+    base::log::warn(kTarget, "Could not open DB to read setting '{}': {}", key, db.error().message);
+    return fallback;
+  }
+  auto value = db::meta_get_bool(*db, key, fallback);
+  if (!value) {
+    base::log::warn(kTarget, "Could not read setting '{}', using default {}: {}", key,
+                    bool_text(fallback), value.error().message);
+    return fallback;
+  }
+  return *value;
+}
+
+std::expected<Unit, AppError> store_bool_setting(std::string_view key, bool enabled) {
+  auto db = db::open_db();
+  if (!db)
+    return std::unexpected(std::move(db.error()));
+  if (auto stored = db::meta_set(*db, key, bool_text(enabled)); !stored)
+    return std::unexpected(std::move(stored.error()));
+  return Unit{};
+}
+
+std::vector<std::string> read_houdini_search_paths() {
+  auto db = db::open_db();
+  if (!db)
+    return {};
+  auto stored = db::meta_get(*db, kHoudiniSearchPathsKey);
+  if (!stored || !*stored)
+    return {};
+  auto paths = base::codec::read_json<std::vector<std::string>>(**stored);
+  if (!paths) {
+    base::log::warn(kTarget, "Ignoring malformed {}: {}", kHoudiniSearchPathsKey,
+                    paths.error().message());
+    return {};
+  }
+  return std::move(*paths);
+}
+
+std::expected<std::vector<std::string>, AppError>
+store_houdini_search_paths(const std::vector<std::string>& paths) {
+  std::vector<std::string> cleaned;
+  for (const std::string& path : paths) {
+    const std::string_view trimmed = base::text::trim_whitespace(path);
+    if (trimmed.empty() || std::ranges::find(cleaned, trimmed) != cleaned.end())
+      continue;
+    cleaned.emplace_back(trimmed);
+  }
+  auto db = db::open_db();
+  if (!db)
+    return std::unexpected(std::move(db.error()));
+  if (auto stored = db::meta_set(*db, kHoudiniSearchPathsKey, base::codec::write_compact(cleaned));
+      !stored)
+    return std::unexpected(std::move(stored.error()));
+  return cleaned;
+}
+
+std::string new_remote_api_token() {
+  std::string token;
+  token.reserve(64);
+  for (int half = 0; half < 2; ++half) {
+    for (char c : base::new_uuid_v4()) {
+      if (c != '-')
+        token.push_back(c);
+    }
+  }
+  return token;
+}
+
+std::expected<std::string, AppError> get_or_create_remote_api_token() {
+  auto db = db::open_db();
+  if (!db)
+    return std::unexpected(std::move(db.error()));
+  auto stored = db::meta_get(*db, kRemoteApiTokenKey);
+  if (!stored)
+    return std::unexpected(std::move(stored.error()));
+  if (*stored && !(*stored)->empty())
+    return std::move(**stored);
+
+  // Written only where the key is still absent or empty, and read back, so that two first
+  // callers at the same moment hand out the one token that was stored.
+  const std::string token = new_remote_api_token();
+  auto kept = *stored ? db::meta_replace_if(*db, kRemoteApiTokenKey, "", token)
+                      : db::meta_get_or_insert(*db, kRemoteApiTokenKey, token);
+  if (!kept)
+    return std::unexpected(std::move(kept.error()));
+  if (*kept == token)
+    base::log::info(kTarget, "Generated initial remote API token");
+  return std::move(*kept);
+}
+
+} // namespace desktop::commands
