@@ -1,7 +1,7 @@
 // discover_houdini_installations, validate_houdini_installation, uninstall_houdini and
 // uninstall_houdini_batch. Uninstalls accept only installations that discovery reports.
-#include "desktop/commands/houdini/discovery.hpp"
-#include "desktop/commands/houdini/uninstall.hpp"
+#include "desktop/houdini/discovery.hpp"
+#include "desktop/houdini/uninstall.hpp"
 #include "desktop/remote_api/args.hpp"
 #include "desktop/remote_api/handlers/result.hpp"
 

@@ -10,9 +10,9 @@
 
 #include "base/runtime/runtime.hpp"
 #include "desktop/api/api_client.hpp"
-#include "desktop/commands/sidefx/download_manager.hpp"
-#include "desktop/commands/sidefx/symbols.hpp"
 #include "desktop/context/managed_state.hpp"
+#include "desktop/houdini/download_manager.hpp"
+#include "desktop/houdini/symbols.hpp"
 #include "desktop/remote_api/args.hpp"
 #include "desktop/remote_api/handlers/result.hpp"
 #include "webview/app/app.hpp"

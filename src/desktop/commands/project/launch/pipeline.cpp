@@ -3,8 +3,6 @@
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
 #include "desktop/commands/hooks/prepare_hooks.hpp"
-#include "desktop/commands/houdini/discovery.hpp"
-#include "desktop/commands/houdini/executables.hpp"
 #include "desktop/commands/project/launch/contention.hpp"
 #include "desktop/commands/project/launch/env.hpp"
 #include "desktop/commands/project/launch/log_file.hpp"
@@ -16,6 +14,8 @@
 #include "desktop/commands/project/setup/project_folder.hpp"
 #include "desktop/db/launch_editions.hpp"
 #include "desktop/db/mod.hpp"
+#include "desktop/houdini/discovery.hpp"
+#include "desktop/houdini/executables.hpp"
 
 namespace desktop::commands::launch {
 namespace {

@@ -8,7 +8,7 @@
 #include "desktop/api/api_client.hpp"
 #include "desktop/api/types/project.hpp"
 #include "desktop/commands/project/prepare/preparation_progress.hpp"
-#include "desktop/commands/sidefx/download_manager.hpp"
+#include "desktop/houdini/download_manager.hpp"
 
 namespace desktop::commands {
 

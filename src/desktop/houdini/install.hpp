@@ -1,0 +1,31 @@
+// Installing a downloaded Houdini build silently: the checks the command makes, the host's
+// install run (the elevated NSIS installer on Windows, the archive's installer script into the
+// user's folder on Linux), its progress, and the managed-installation record.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/context/command_context.hpp"
+#include "desktop/houdini/progress.hpp"
+
+namespace desktop::commands {
+
+// The steps after the licence check: the installer must exist and have the host's installer
+// extension; then the host's run. Reports "installing", then "install_complete" on success.
+// `version` and `build` name the build where the host chooses the install folder.
+std::expected<void, AppError> install_houdini_build(const std::filesystem::path& installer,
+                                                    std::string_view version,
+                                                    std::string_view build,
+                                                    const SideFxProgressSink& sink);
+
+// `sidefx_install_build`: validation_error "EULA must be accepted to install Houdini" unless
+// accepted; after a successful install, the managed record of `version` (when given).
+std::expected<Unit, AppError> sidefx_install_build(const CommandContext& context,
+                                                   std::string download_id,
+                                                   std::string installer_path, bool accept_eula,
+                                                   std::string version, std::string build_number);
+
+} // namespace desktop::commands

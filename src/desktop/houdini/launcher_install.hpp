@@ -1,0 +1,50 @@
+// Installing a Houdini build through the SideFX Launcher's command-line installer, which
+// downloads and installs the build itself under the user's SideFX account: its output as
+// progress, a guard against it waiting silently for credentials, and a check that the build
+// it installed is the default variant.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/context/command_context.hpp"
+#include "desktop/houdini/progress.hpp"
+
+namespace desktop::commands {
+
+// How long the installer may keep its output open without a line before it is stopped.
+inline constexpr std::chrono::seconds kLauncherSilenceTimeout{300};
+
+// Substrings of a `list` line that mark a build other than the default one, in test order.
+inline constexpr std::array<std::string_view, 10> kNonDefaultVariantMarkers{
+    "-py2", "-py3", "-py37", "-py39", "-py310", "-py311", "-py312", "-launcher", "-gcc9", "-qt6"};
+
+// The part of the installer's error output worth showing: the lines before a "Usage:" line,
+// at most 30 lines when the output starts with one, else all; trimmed.
+std::string launcher_output_excerpt(std::string_view text);
+
+// Runs "install --product Houdini --version {full} --accept-EULA=SideFX-{date} -v": each
+// output line is an "installing" report, error lines are kept for the failure message, and
+// `silence` without an output line while the output is open stops the installer.
+std::expected<void, AppError>
+run_launcher_install(const std::filesystem::path& cli, std::string_view full_version,
+                     const SideFxProgressSink& sink,
+                     std::chrono::milliseconds silence = kLauncherSilenceTimeout);
+
+// Runs the installer's `list` and fails when a line naming the version also names a
+// non-default variant. A `list` that fails or does not name the version passes (logged).
+std::expected<void, AppError> verify_launcher_install(const std::filesystem::path& cli,
+                                                      std::string_view full_version);
+
+// `sidefx_install_via_launcher`.
+std::expected<Unit, AppError> sidefx_install_via_launcher(const CommandContext& context,
+                                                          std::string download_id,
+                                                          std::string version,
+                                                          std::string build_number);
+
+} // namespace desktop::commands

@@ -1,0 +1,119 @@
+#include "desktop/houdini/launcher_install.hpp"
+
+#include "desktop/db/migration.hpp"
+#include "desktop/houdini/discovery.hpp"
+#include "desktop/houdini/launcher_cli.hpp"
+#include "sidefx_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace desktop::commands {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kCli = fs::path(BF_FAKE_HOUDINI_DIR) / "houdini_installer";
+
+class LauncherTest : public testing::SideFxTest {
+protected:
+  LauncherTest() {
+    EXPECT_TRUE(db::init_db().has_value());
+    env.set("BF_FAKE_LAUNCHER_ROOT", (home.path() / "sidefx").string());
+    env.set("BF_HOUDINI_INSTALL_ROOT", (home.path() / "sidefx").string());
+  }
+  std::string install(const std::string& scenario, std::chrono::milliseconds silence = 300s) {
+    env.set("BF_FAKE_LAUNCHER", scenario);
+    auto done = run_launcher_install(kCli, "20.5.332", recorder(), silence);
+    return done ? "ok" : done.error().message;
+  }
+};
+
+TEST_F(LauncherTest, TheCommandInstallsVerifiesAndRecords) {
+  env.set("BF_SIDEFX_LAUNCHER_CLI", (home.path() / "none").string());
+  EXPECT_FALSE(sidefx_has_launcher_cli({}));
+  EXPECT_EQ(sidefx_install_via_launcher({}, "l", "20.5", "").error().message,
+            "Houdini Launcher is not installed. Install it from https://www.sidefx.com/download/ "
+            "and retry.");
+
+  const fs::path calls = home.path() / "calls";
+  env.set("BF_FAKE_LAUNCHER_CALLS", calls.string());
+  env.set("BF_SIDEFX_LAUNCHER_CLI", kCli.string());
+  EXPECT_TRUE(sidefx_has_launcher_cli({}));
+  EXPECT_EQ(sidefx_install_via_launcher({}, "l", "20.5", "").error().message,
+            "version and build_number are required");
+  EXPECT_FALSE(fs::exists(calls));
+
+  ASSERT_TRUE(sidefx_install_via_launcher({}, "l", "20.5", "332").has_value());
+  EXPECT_EQ(fakes::read_file(calls), "install --product Houdini --version 20.5.332 "
+                                     "--accept-EULA=SideFX-2021-10-13 -v\nlist\n");
+  const auto installs = discover_houdini_installations();
+  ASSERT_EQ(installs.size(), 1u);
+  EXPECT_EQ(installs[0].version, "20.5.332");
+  EXPECT_TRUE(installs[0].managed);
+  auto db = db::open_db();
+  EXPECT_EQ(db::list_managed_installations(*db)->at(0).id, "20.5.332_linux_x86_64_gcc11.2");
+}
+
+TEST_F(LauncherTest, EveryOutputLineIsAReport) {
+  EXPECT_EQ(install("ok"), "ok");
+  EXPECT_EQ(reports(),
+            (std::vector<std::string>{"op:installing 0 0/0 Launching Houdini Launcher...",
+                                      "op:installing 0 0/0 Resolving Houdini 20.5.332",
+                                      "op:installing 0 0/0 Downloading 50%", "op:installing 0 0/0 ",
+                                      "op:installing 0 0/0 Installing"}));
+}
+
+TEST_F(LauncherTest, SilenceOnAnOpenOutputStopsTheInstaller) {
+  // The limit is the caller's: 300 s in use, short here.
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(install("silent", 200ms),
+            "Houdini Launcher was silent for 0 seconds — it's likely waiting for credentials. "
+            "Open the Houdini Launcher app, sign in to your SideFX account, then retry.");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+  // Error lines keep it alive, and so does an output that has ended. The trickle outlasts the
+  // limit several times over, with room for a busy machine between its lines.
+  EXPECT_EQ(install("stderr-trickle", 1s), "ok");
+  EXPECT_EQ(install("quiet-after", 200ms), "ok");
+}
+
+TEST_F(LauncherTest, FailuresNameTheirCause) {
+  EXPECT_EQ(install("not-signed-in"),
+            "The SideFX Houdini Launcher isn't signed in, so it can't install Houdini. Open the "
+            "Houdini Launcher app, sign in to your SideFX account, then retry.");
+  EXPECT_EQ(install("usage:2"), "Houdini Launcher install failed (exit=2).\n\nLauncher output:\n"
+                                "error: unknown option --frobnicate");
+  EXPECT_EQ(install("fail:3"), "Houdini Launcher install failed (exit=3).");
+}
+
+TEST_F(LauncherTest, TheInstalledVariantIsChecked) {
+  const fs::path list = home.path() / "list";
+  env.set("BF_FAKE_LAUNCHER_LIST", list.string());
+  std::ofstream(list) << "Houdini 20.5.332-py311 /opt/x\r\nHoudini 20.5.400\n";
+  EXPECT_EQ(verify_launcher_install(kCli, "20.5.332").error().message,
+            "Houdini Launcher installed a non-default variant (marker '-py3' in: 'Houdini "
+            "20.5.332-py311 /opt/x'). This is unexpected — we asked for the default "
+            "VFX-Reference-Platform build. Please uninstall it via the Installed tab or the "
+            "Launcher, and report this with the full `houdini_installer list` output.");
+  std::ofstream(list, std::ios::trunc) << "Houdini 20.5.400\n";
+  EXPECT_TRUE(verify_launcher_install(kCli, "20.5.332").has_value());
+  std::ofstream(list, std::ios::trunc) << "  Houdini 20.5.332  \n";
+  EXPECT_TRUE(verify_launcher_install(kCli, "20.5.332").has_value());
+}
+
+TEST(LauncherExcerpt, KeepsWhatComesBeforeUsage) {
+  std::string help = "Usage: x\n";
+  for (int i = 0; i < 49; ++i)
+    help += "  --o" + std::to_string(i) + "\n";
+  const std::string excerpt = launcher_output_excerpt(help);
+  EXPECT_TRUE(excerpt.starts_with("Usage: x\n  --o0"));
+  EXPECT_TRUE(excerpt.ends_with("--o28"));
+  EXPECT_EQ(launcher_output_excerpt("  boom \n   Usage: y\nmore"), "boom");
+  EXPECT_EQ(launcher_output_excerpt("a\nb\n"), "a\nb");
+  EXPECT_EQ(launcher_output_excerpt(""), "");
+}
+
+} // namespace
+} // namespace desktop::commands
