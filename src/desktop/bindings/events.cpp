@@ -5,13 +5,13 @@
 #include "desktop/bindings/shell_event_types.hpp"
 #include "desktop/commands/auth/credentials.hpp"
 #include "desktop/commands/cropper/cropper_events.hpp"
-#include "desktop/commands/package_scripts/package_script_types.hpp"
 #include "desktop/commands/project/launch/dev_build_events.hpp"
 #include "desktop/commands/project/launch/packages_missing_event.hpp"
 #include "desktop/commands/project/launch_types.hpp"
-#include "desktop/commands/project/scripts_types.hpp"
 #include "desktop/commands/sync/sync_types.hpp"
 #include "desktop/events/upload_progress.hpp"
+#include "desktop/packages/package_script_types.hpp"
+#include "desktop/packages/scripts_types.hpp"
 #include "desktop/session/model.hpp"
 
 namespace desktop::bindings {

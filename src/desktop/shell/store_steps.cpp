@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "base/log/log.hpp"
-#include "desktop/commands/zel/package_store.hpp"
+#include "desktop/packages/package_store.hpp"
 #include "desktop/shell/startup_steps.hpp"
 
 namespace desktop::shell {

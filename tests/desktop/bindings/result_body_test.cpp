@@ -12,7 +12,7 @@
 #include "desktop/bindings/command_decl.hpp"
 #include "desktop/commands/creator/creator_packages.hpp"
 #include "desktop/commands/project/launch_types.hpp"
-#include "desktop/commands/zel/package_types.hpp"
+#include "desktop/packages/package_types.hpp"
 
 namespace desktop::bindings {
 namespace {

@@ -8,7 +8,7 @@
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
 #include "desktop/commands/creator/manifest.hpp"
-#include "desktop/commands/zel/package_manifest.hpp"
+#include "desktop/packages/package_manifest.hpp"
 #include "platform/fs/file.hpp"
 #include "platform/os_error.hpp"
 #include "zel/package/houdini_requirement.hpp"

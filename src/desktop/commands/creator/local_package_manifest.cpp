@@ -6,7 +6,7 @@
 #include "base/text/utf8.hpp"
 #include "base/toml/toml_writer.hpp"
 #include "desktop/api/shared_rules.hpp"
-#include "desktop/commands/zel/package_manifest.hpp"
+#include "desktop/packages/package_manifest.hpp"
 #include "platform/fs/file.hpp"
 
 namespace desktop::commands {

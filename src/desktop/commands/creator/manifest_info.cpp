@@ -2,7 +2,7 @@
 
 #include "base/codec/codec.hpp"
 #include "base/text/trim.hpp"
-#include "desktop/commands/zel/package_manifest.hpp"
+#include "desktop/packages/package_manifest.hpp"
 #include "zel/package/houdini_requirement.hpp"
 #include "zel/package/manifest.hpp"
 

@@ -9,8 +9,8 @@
 
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
-#include "desktop/commands/zel/package_manifest.hpp"
 #include "desktop/environment/env.hpp"
+#include "desktop/packages/package_manifest.hpp"
 #include "platform/host.hpp"
 #include "zel/config/config.hpp"
 #include "zel/core/pack/packer.hpp"

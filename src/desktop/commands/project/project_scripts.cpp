@@ -5,12 +5,12 @@
 #include "base/log/log.hpp"
 #include "base/runtime/runtime.hpp"
 #include "base/text/utf8.hpp"
-#include "desktop/commands/package_resolve/get_package_scripts.hpp"
-#include "desktop/commands/package_scripts/running_scripts.hpp"
-#include "desktop/commands/package_scripts/script_start.hpp"
-#include "desktop/commands/zel/package_store.hpp"
 #include "desktop/context/managed_state.hpp"
 #include "desktop/environment/env.hpp"
+#include "desktop/packages/get_package_scripts.hpp"
+#include "desktop/packages/package_store.hpp"
+#include "desktop/packages/running_scripts.hpp"
+#include "desktop/packages/script_start.hpp"
 #include "zel/core/store/path_segment.hpp"
 
 namespace desktop::commands {

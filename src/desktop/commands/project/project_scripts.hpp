@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/project/scripts_types.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/packages/scripts_types.hpp"
 
 namespace desktop::commands {
 

@@ -1,9 +1,9 @@
 // The five zel_ commands and the dev-package and local-package links of projects.
 #include "desktop/commands/creator/package_links.hpp"
-#include "desktop/commands/zel/installed_packages.hpp"
-#include "desktop/commands/zel/registry_commands.hpp"
+#include "desktop/commands/packages/registry_commands.hpp"
 #include "desktop/db/dev_packages.hpp"
 #include "desktop/db/mod.hpp"
+#include "desktop/packages/installed_packages.hpp"
 #include "desktop/remote_api/args.hpp"
 #include "desktop/remote_api/handlers/result.hpp"
 

@@ -16,7 +16,7 @@
 #include "desktop/api/types/teams.hpp"
 #include "desktop/api/types/user.hpp"
 #include "desktop/commands/creator/creator_packages.hpp"
-#include "desktop/commands/hooks/bf_setup_result.hpp"
+#include "desktop/packages/bf_setup_result.hpp"
 
 namespace desktop {
 namespace {

@@ -8,7 +8,6 @@
 
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
-#include "desktop/commands/hooks/prepare_hooks.hpp"
 #include "desktop/commands/project/launch/dev_build.hpp"
 #include "desktop/commands/project/launch/env.hpp"
 #include "desktop/commands/project/launch/launch_target.hpp"
@@ -21,6 +20,7 @@
 #include "desktop/db/project_target.hpp"
 #include "desktop/houdini/discovery.hpp"
 #include "desktop/houdini/executables.hpp"
+#include "desktop/packages/prepare_hooks.hpp"
 #include "platform/process/pipe_read.hpp"
 #include "platform/process/process.hpp"
 #include "platform/process/process_id.hpp"

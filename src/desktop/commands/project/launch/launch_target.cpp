@@ -5,11 +5,11 @@
 #include "base/log/log.hpp"
 #include "base/time/rfc3339.hpp"
 #include "desktop/commands/project/setup/project_manifest.hpp"
-#include "desktop/commands/zel/package_discovery.hpp"
 #include "desktop/db/dev_packages.hpp"
 #include "desktop/db/local_packages.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/houdini/install_version.hpp"
+#include "desktop/packages/package_discovery.hpp"
 #include "zel/package/load_manifest.hpp"
 
 namespace desktop::commands::launch {

@@ -2,7 +2,6 @@
 
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
-#include "desktop/commands/hooks/prepare_hooks.hpp"
 #include "desktop/commands/project/launch/contention.hpp"
 #include "desktop/commands/project/launch/env.hpp"
 #include "desktop/commands/project/launch/log_file.hpp"
@@ -16,6 +15,7 @@
 #include "desktop/db/mod.hpp"
 #include "desktop/houdini/discovery.hpp"
 #include "desktop/houdini/executables.hpp"
+#include "desktop/packages/prepare_hooks.hpp"
 
 namespace desktop::commands::launch {
 namespace {

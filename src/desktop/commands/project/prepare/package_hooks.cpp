@@ -5,8 +5,8 @@
 #include <set>
 
 #include "base/log/log.hpp"
-#include "desktop/commands/hooks/hook_runner.hpp"
-#include "desktop/commands/zel/package_store.hpp"
+#include "desktop/packages/hook_runner.hpp"
+#include "desktop/packages/package_store.hpp"
 #include "zel/core/project/project.hpp"
 
 namespace desktop::commands {

@@ -10,8 +10,8 @@
 #include "desktop/commands/project/claude_plugins/claude_registry.hpp"
 #include "desktop/commands/project/prepare/plugin_sources.hpp"
 #include "desktop/commands/project/prepare/required_vars.hpp"
-#include "desktop/commands/zel/package_discovery.hpp"
-#include "desktop/commands/zel/package_env_vars.hpp"
+#include "desktop/packages/package_discovery.hpp"
+#include "desktop/packages/package_env_vars.hpp"
 #include "desktop/settings/settings_store.hpp"
 
 namespace desktop::commands {

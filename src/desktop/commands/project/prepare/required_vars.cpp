@@ -5,7 +5,7 @@
 
 #include "base/log/log.hpp"
 #include "desktop/commands/project/bf_install_state.hpp"
-#include "desktop/commands/zel/package_discovery.hpp"
+#include "desktop/packages/package_discovery.hpp"
 
 namespace desktop::commands {
 

@@ -9,7 +9,7 @@
 
 #include "desktop/api/types/app_error.hpp"
 #include "desktop/api/types/project.hpp"
-#include "desktop/commands/zel/package_types.hpp"
+#include "desktop/packages/package_types.hpp"
 #include "desktop/prepare/required_env.hpp"
 
 namespace desktop::commands {

@@ -6,7 +6,7 @@
 #include "desktop/api/credentials_store.hpp"
 #include "desktop/api/types/error_chain.hpp"
 #include "desktop/commands/project/setup/project_manifest.hpp"
-#include "desktop/commands/zel/package_store.hpp"
+#include "desktop/packages/package_store.hpp"
 #include "zel/core/project/project.hpp"
 #include "zel/core/sync/project_sync.hpp"
 

@@ -10,9 +10,9 @@
 #include "base/toml/toml_writer.hpp"
 #include "desktop/api/credentials_store.hpp"
 #include "desktop/api/slug.hpp"
-#include "desktop/commands/zel/package_config.hpp"
 #include "desktop/db/dev_packages.hpp"
 #include "desktop/db/local_packages.hpp"
+#include "desktop/packages/package_config.hpp"
 #include "desktop/packages/package_spec.hpp"
 #include "zel/core/registry/registry_set.hpp"
 

@@ -3,10 +3,10 @@
 #include <set>
 
 #include "base/log/log.hpp"
-#include "desktop/commands/zel/package_config.hpp"
 #include "desktop/db/dev_packages.hpp"
 #include "desktop/db/local_packages.hpp"
 #include "desktop/db/mod.hpp"
+#include "desktop/packages/package_config.hpp"
 #include "zel/core/registry/registry_set.hpp"
 
 namespace desktop::commands {

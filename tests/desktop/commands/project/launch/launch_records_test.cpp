@@ -2,7 +2,7 @@
 // gets them, a package's scripts, and the profiler kind in both of its accepted shapes.
 #include "desktop/commands/project/launch/dev_build_events.hpp"
 #include "desktop/commands/project/launch/profiler.hpp"
-#include "desktop/commands/project/scripts_types.hpp"
+#include "desktop/packages/scripts_types.hpp"
 
 #include "base/codec/json.hpp"
 #include "base/codec/value.hpp"

@@ -1,0 +1,35 @@
+// The package-script commands: start a script of a package named by its source and report
+// its end, cancel every run of one script, and run the package's `bf_setup` hook.
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/context/command_context.hpp"
+#include "desktop/packages/bf_setup_result.hpp"
+#include "desktop/packages/package_script_types.hpp"
+#include "desktop/packages/scripts_types.hpp"
+
+namespace desktop::commands {
+
+// "path:{path}" or "inst:{name}@{version}", as sent.
+std::string script_source_key(const PackageScriptsSource& source);
+
+// Starts the script, registers it and returns at once; "package-script-finished-event"
+// follows when it ends.
+std::expected<ScriptRunResult, AppError> run_package_script(const CommandContext& context,
+                                                            PackageScriptsSource source,
+                                                            std::string script_name);
+
+// Ends every registered run of that source's script; one "package-script-finished-event"
+// without an exit code when any matched.
+std::expected<Unit, AppError> cancel_package_script(const CommandContext& context,
+                                                    PackageScriptsSource source,
+                                                    std::string script_name);
+
+// The variables the package's `bf_setup` hook prints.
+std::expected<BfSetupResult, AppError> package_run_bf_setup(const CommandContext& context,
+                                                            PackageScriptsSource source);
+
+} // namespace desktop::commands

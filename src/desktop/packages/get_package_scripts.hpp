@@ -1,0 +1,21 @@
+// The scripts of a package that the user may start from the user interface.
+#pragma once
+
+#include <expected>
+
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/context/command_context.hpp"
+#include "desktop/packages/package_script_types.hpp"
+#include "desktop/packages/scripts_types.hpp"
+#include "zel/package/manifest.hpp"
+
+namespace desktop::commands {
+
+// The display name, version and user-facing scripts of a manifest (no hooks, no plain-form or
+// unlabelled scripts, none without a command for this system), in table order.
+PackageScripts package_scripts_of(const ::zel::package::PackageManifest& manifest);
+
+std::expected<PackageScripts, AppError> get_package_scripts(const CommandContext& context,
+                                                            PackageScriptsSource source);
+
+} // namespace desktop::commands

@@ -1,0 +1,35 @@
+// What a project's package requests bring: each package request resolved once (developer
+// link, store or registry, downloading what is missing), then the packages' environment variables
+// and hooks.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/context/command_context.hpp"
+#include "desktop/packages/package_resolver.hpp"
+#include "desktop/packages/package_types.hpp"
+
+namespace desktop::commands {
+
+// The resolved package requests in package request order, repeats included; a package request that
+// cannot be resolved is logged at debug and left out. Fails only when the store cannot be opened.
+std::expected<std::vector<ResolvedPackage>, AppError>
+resolve_package_specs(const std::vector<std::string>& specs,
+                      const std::optional<std::string>& target_id);
+
+// The `[runtime]` rows of every resolved package request, in package request order (see
+// flatten_package_env_vars).
+std::expected<std::vector<PackageEnvVar>, AppError>
+collect_package_env_vars(const std::optional<std::string>& target_id,
+                         const std::vector<std::string>& specs, bool expand);
+
+// The rows as written (placeholders kept) and the `bf_` hooks by package path.
+std::expected<PackageDiscovery, AppError>
+zel_discover_packages(const CommandContext& context, std::vector<std::string> package_specs,
+                      std::optional<std::string> target_id);
+
+} // namespace desktop::commands
