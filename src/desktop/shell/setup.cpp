@@ -2,10 +2,10 @@
 
 #include "base/log/log.hpp"
 #include "base/time/rfc3339.hpp"
-#include "desktop/commands/claude_mcp/mcp_plugin.hpp"
+#include "desktop/claude/claude_registry.hpp"
+#include "desktop/claude/mcp_plugin.hpp"
 #include "desktop/commands/cropper/cropper_window.hpp"
 #include "desktop/commands/logs/logs_window.hpp"
-#include "desktop/commands/project/claude_plugins/claude_registry.hpp"
 #include "desktop/commands/settings/autostart.hpp"
 #include "desktop/commands/settings/remote_api_control.hpp"
 #include "desktop/commands/window/minimize_to_tray.hpp"

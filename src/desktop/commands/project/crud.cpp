@@ -6,7 +6,7 @@
 #include "base/time/rfc3339.hpp"
 #include "base/uuid/uuid.hpp"
 #include "desktop/api/credentials_store.hpp"
-#include "desktop/commands/claude_mcp/project_marketplace.hpp"
+#include "desktop/claude/project_marketplace.hpp"
 #include "desktop/commands/project/sync/remote_deletes.hpp"
 #include "desktop/db/projects.hpp"
 #include "desktop/db/tombstones.hpp"

@@ -1,8 +1,8 @@
 #include "desktop/commands/settings/settings.hpp"
 
 #include "base/log/log.hpp"
-#include "desktop/commands/claude_mcp/claude_detection.hpp"
-#include "desktop/commands/claude_mcp/mcp_plugin.hpp"
+#include "desktop/claude/claude_detection.hpp"
+#include "desktop/claude/mcp_plugin.hpp"
 #include "desktop/commands/settings/remote_api_control.hpp"
 #include "desktop/db/meta.hpp"
 #include "webview/app/app.hpp"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/commands/project/claude_plugins/project_marketplace_writer.hpp"
+#include "desktop/claude/project_marketplace_writer.hpp"
 #include "desktop/prepare/required_env.hpp"
 #include "platform/host.hpp"
 

@@ -5,9 +5,9 @@
 
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
-#include "desktop/commands/claude_mcp/project_marketplace.hpp"
+#include "desktop/claude/claude_registry.hpp"
+#include "desktop/claude/project_marketplace.hpp"
 #include "desktop/commands/project/bf_install_state.hpp"
-#include "desktop/commands/project/claude_plugins/claude_registry.hpp"
 #include "desktop/commands/project/prepare/plugin_sources.hpp"
 #include "desktop/commands/project/prepare/required_vars.hpp"
 #include "desktop/packages/package_discovery.hpp"

@@ -1,4 +1,4 @@
-#include "desktop/commands/project/claude_plugins/claude_registry.hpp"
+#include "desktop/claude/claude_registry.hpp"
 
 #include <fmt/core.h>
 

@@ -1,4 +1,4 @@
-#include "desktop/commands/claude_mcp/mcp_plugin.hpp"
+#include "desktop/claude/mcp_plugin.hpp"
 
 #include <system_error>
 
@@ -8,9 +8,9 @@
 #include "base/fs/atomic_write.hpp"
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
-#include "desktop/commands/claude_mcp/claude_detection.hpp"
-#include "desktop/commands/claude_mcp/plugin_skills.hpp"
-#include "desktop/commands/project/claude_plugins/claude_registry.hpp"
+#include "desktop/claude/claude_detection.hpp"
+#include "desktop/claude/claude_registry.hpp"
+#include "desktop/claude/skills/plugin_skills.hpp"
 #include "desktop/context/identity.hpp"
 #include "desktop/environment/env.hpp"
 #include "desktop/settings/settings_store.hpp"

@@ -1,7 +1,7 @@
 // The desktop's own Claude Code plugin: installed with its exact files when Claude Code is
 // present, the same on a second install, registered and enabled in Claude Code's files without
 // touching their other members, and removed completely when the switch goes off.
-#include "desktop/commands/claude_mcp/mcp_plugin.hpp"
+#include "desktop/claude/mcp_plugin.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "desktop/commands/claude_mcp/plugin_skills.hpp"
+#include "desktop/claude/skills/plugin_skills.hpp"
 #include "desktop/commands/settings/settings.hpp"
 #include "desktop/db/meta.hpp"
 #include "desktop/db/recovery.hpp"

@@ -1,5 +1,5 @@
 // Claude Code counts as present with a `~/.claude` folder or its program on PATH.
-#include "desktop/commands/claude_mcp/claude_detection.hpp"
+#include "desktop/claude/claude_detection.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The "houdini-dso-debug" skill: native debugging and profiling of HDK plugins in a Houdini the
 // desktop launched.
-#include "desktop/commands/claude_mcp/skills/skill_texts.hpp"
+#include "desktop/claude/skills/skill_texts.hpp"
 
 namespace desktop::commands::skills {
 

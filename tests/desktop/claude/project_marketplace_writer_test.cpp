@@ -7,8 +7,8 @@
 #include <map>
 
 #include "base/time/rfc3339.hpp"
-#include "desktop/commands/project/claude_plugins/claude_registry.hpp"
-#include "desktop/commands/project/claude_plugins/project_marketplace_writer.hpp"
+#include "desktop/claude/claude_registry.hpp"
+#include "desktop/claude/project_marketplace_writer.hpp"
 #include "desktop/commands/project/prepare/plugin_sources.hpp"
 #include "fakes/capturing_log.hpp"
 #include "fakes/files.hpp"

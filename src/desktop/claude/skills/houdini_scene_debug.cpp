@@ -1,6 +1,6 @@
 // The "houdini-scene-debug" skill: node-graph and APEX diagnosis in a live session over the
 // in-Houdini Python bridge.
-#include "desktop/commands/claude_mcp/skills/skill_texts.hpp"
+#include "desktop/claude/skills/skill_texts.hpp"
 
 namespace desktop::commands::skills {
 

@@ -1,8 +1,8 @@
-#include "desktop/commands/claude_mcp/plugin_skills.hpp"
+#include "desktop/claude/skills/plugin_skills.hpp"
 
 #include <array>
 
-#include "desktop/commands/claude_mcp/skills/skill_texts.hpp"
+#include "desktop/claude/skills/skill_texts.hpp"
 
 namespace desktop::commands {
 

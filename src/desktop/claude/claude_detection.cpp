@@ -1,4 +1,4 @@
-#include "desktop/commands/claude_mcp/claude_detection.hpp"
+#include "desktop/claude/claude_detection.hpp"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The three embedded skills, one source file each.
 #pragma once
 
-#include "desktop/commands/claude_mcp/plugin_skills.hpp"
+#include "desktop/claude/skills/plugin_skills.hpp"
 
 namespace desktop::commands::skills {
 

@@ -1,12 +1,12 @@
 // Projects whose names slug alike each keep a marketplace of their own: the later one takes a
 // numbered name, and removing one project's marketplace leaves the other's alone.
-#include "desktop/commands/claude_mcp/project_marketplace.hpp"
+#include "desktop/claude/project_marketplace.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "desktop/commands/project/claude_plugins/claude_registry.hpp"
+#include "desktop/claude/claude_registry.hpp"
 #include "fakes/files.hpp"
 #include "fakes/temp_home.hpp"
 

@@ -1,4 +1,4 @@
-#include "desktop/commands/claude_mcp/project_marketplace.hpp"
+#include "desktop/claude/project_marketplace.hpp"
 
 #include <fstream>
 #include <iterator>
@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "desktop/api/slug.hpp"
-#include "desktop/commands/project/claude_plugins/claude_registry.hpp"
+#include "desktop/claude/claude_registry.hpp"
 #include "desktop/environment/env.hpp"
 
 namespace desktop::commands {

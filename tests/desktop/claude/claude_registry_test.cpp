@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "desktop/commands/project/claude_plugins/claude_registry.hpp"
+#include "desktop/claude/claude_registry.hpp"
 #include "fakes/capturing_log.hpp"
 #include "fakes/files.hpp"
 #include "fakes/temp_home.hpp"

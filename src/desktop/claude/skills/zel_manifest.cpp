@@ -1,5 +1,5 @@
 // The "zel-manifest" skill: writing, fixing and migrating a package's zel.toml.
-#include "desktop/commands/claude_mcp/skills/skill_texts.hpp"
+#include "desktop/claude/skills/skill_texts.hpp"
 
 namespace desktop::commands::skills {
 

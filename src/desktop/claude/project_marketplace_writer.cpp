@@ -1,4 +1,4 @@
-#include "desktop/commands/project/claude_plugins/project_marketplace_writer.hpp"
+#include "desktop/claude/project_marketplace_writer.hpp"
 
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
@@ -9,7 +9,7 @@
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
 #include "desktop/api/slug.hpp"
-#include "desktop/commands/project/claude_plugins/claude_registry.hpp"
+#include "desktop/claude/claude_registry.hpp"
 #include "desktop/environment/env.hpp"
 #include "platform/os_error.hpp"
 
