@@ -61,7 +61,6 @@
 #include "desktop/commands/settings/settings_types.hpp"
 #include "desktop/commands/storage_sidefx/upload.hpp"
 #include "desktop/commands/sync/sync_commands.hpp"
-#include "desktop/commands/sync/sync_types.hpp"
 #include "desktop/commands/teams/team_commands.hpp"
 #include "desktop/commands/teams/team_project_drafts.hpp"
 #include "desktop/commands/window/minimize_to_tray.hpp"
@@ -86,6 +85,7 @@
 #include "desktop/packages/scripts_types.hpp"
 #include "desktop/session/bridge_exec.hpp"
 #include "desktop/session/recovery_candidate.hpp"
+#include "desktop/teams/sync/sync_types.hpp"
 
 namespace desktop::bindings {
 

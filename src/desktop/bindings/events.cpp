@@ -8,11 +8,11 @@
 #include "desktop/commands/project/launch/dev_build_events.hpp"
 #include "desktop/commands/project/launch/packages_missing_event.hpp"
 #include "desktop/commands/project/launch_types.hpp"
-#include "desktop/commands/sync/sync_types.hpp"
 #include "desktop/events/upload_progress.hpp"
 #include "desktop/packages/package_script_types.hpp"
 #include "desktop/packages/scripts_types.hpp"
 #include "desktop/session/model.hpp"
+#include "desktop/teams/sync/sync_types.hpp"
 
 namespace desktop::bindings {
 

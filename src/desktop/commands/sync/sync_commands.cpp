@@ -1,11 +1,11 @@
 #include "desktop/commands/sync/sync_commands.hpp"
 
 #include "desktop/api/path_segment.hpp"
-#include "desktop/commands/sync/background_pass.hpp"
-#include "desktop/commands/sync/shared_project_sync.hpp"
-#include "desktop/commands/sync/sync_manager.hpp"
 #include "desktop/context/api_command.hpp"
 #include "desktop/events/events.hpp"
+#include "desktop/teams/sync/background_pass.hpp"
+#include "desktop/teams/sync/shared_project_sync.hpp"
+#include "desktop/teams/sync/sync_manager.hpp"
 #include "webview/app/app.hpp"
 
 namespace desktop::commands::sync {

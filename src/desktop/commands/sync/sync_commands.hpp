@@ -8,8 +8,8 @@
 #include <string>
 
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/sync/sync_types.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/teams/sync/sync_types.hpp"
 
 namespace webview {
 class AppHandle;

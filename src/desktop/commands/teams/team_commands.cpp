@@ -1,9 +1,9 @@
 #include "desktop/commands/teams/team_commands.hpp"
 
-#include "desktop/commands/teams/team_members.hpp"
-#include "desktop/commands/teams/team_projects.hpp"
-#include "desktop/commands/teams/teams.hpp"
 #include "desktop/context/api_command.hpp"
+#include "desktop/teams/team_members.hpp"
+#include "desktop/teams/team_projects.hpp"
+#include "desktop/teams/teams.hpp"
 
 namespace desktop::commands::teams {
 namespace {

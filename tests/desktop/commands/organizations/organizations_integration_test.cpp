@@ -1,6 +1,6 @@
 #include "desktop/commands/organizations/organizations.hpp"
 
-#include "desktop/commands/teams/team_cloud_fixture.hpp"
+#include "desktop/teams/team_cloud_fixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include "desktop/commands/project/launch/pipeline.hpp"
 #include "desktop/commands/project/launch/progress.hpp"
 #include "desktop/commands/sessions/session_commands.hpp"
-#include "desktop/commands/sync/team_project_refresh.hpp"
 #include "desktop/context/managed_state.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/db/project_target.hpp"
 #include "desktop/session/session_context.hpp"
+#include "desktop/teams/sync/team_project_refresh.hpp"
 #include "webview/app/app.hpp"
 
 namespace desktop::commands::launch {

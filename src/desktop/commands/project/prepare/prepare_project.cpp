@@ -5,9 +5,9 @@
 #include "desktop/commands/project/prepare/prepare_packages.hpp"
 #include "desktop/commands/project/prepare/project_plugin_marketplace.hpp"
 #include "desktop/commands/project/prepare/required_vars.hpp"
-#include "desktop/commands/sync/team_project_refresh.hpp"
 #include "desktop/context/managed_state.hpp"
 #include "desktop/db/project_target.hpp"
+#include "desktop/teams/sync/team_project_refresh.hpp"
 
 namespace desktop::commands {
 namespace {

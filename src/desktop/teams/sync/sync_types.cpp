@@ -1,4 +1,4 @@
-#include "desktop/commands/sync/sync_types.hpp"
+#include "desktop/teams/sync/sync_types.hpp"
 
 #include "base/codec/codec.hpp"
 

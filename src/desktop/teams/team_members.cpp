@@ -1,8 +1,8 @@
-#include "desktop/commands/teams/team_members.hpp"
+#include "desktop/teams/team_members.hpp"
 
 #include "desktop/api/json_response.hpp"
 #include "desktop/api/types/team_members.hpp"
-#include "desktop/commands/teams/team_paths.hpp"
+#include "desktop/teams/team_paths.hpp"
 
 namespace desktop::commands::teams {
 

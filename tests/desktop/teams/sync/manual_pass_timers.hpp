@@ -2,7 +2,7 @@
 // that come due run on the test's thread, in the order they come due.
 #pragma once
 
-#include "desktop/commands/sync/pass_timer.hpp"
+#include "desktop/teams/sync/pass_timer.hpp"
 
 #include <chrono>
 #include <map>

@@ -1,4 +1,4 @@
-#include "desktop/commands/sync/shared_project_sync.hpp"
+#include "desktop/teams/sync/shared_project_sync.hpp"
 
 #include "desktop/api/cloud_reads.hpp"
 #include "desktop/api/path_segment.hpp"

@@ -1,4 +1,4 @@
-#include "desktop/commands/sync/pass_timer.hpp"
+#include "desktop/teams/sync/pass_timer.hpp"
 
 #include "base/runtime/timer.hpp"
 

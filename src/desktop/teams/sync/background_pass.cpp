@@ -1,4 +1,4 @@
-#include "desktop/commands/sync/background_pass.hpp"
+#include "desktop/teams/sync/background_pass.hpp"
 
 #include <map>
 #include <optional>

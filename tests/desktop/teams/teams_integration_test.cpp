@@ -1,7 +1,7 @@
-#include "desktop/commands/teams/team_members.hpp"
-#include "desktop/commands/teams/teams.hpp"
+#include "desktop/teams/team_members.hpp"
+#include "desktop/teams/teams.hpp"
 
-#include "desktop/commands/teams/team_cloud_fixture.hpp"
+#include "desktop/teams/team_cloud_fixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/commands/sync/sync_types.hpp"
+#include "desktop/teams/sync/sync_types.hpp"
 
 namespace desktop::commands::sync {
 

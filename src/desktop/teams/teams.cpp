@@ -1,10 +1,10 @@
-#include "desktop/commands/teams/teams.hpp"
+#include "desktop/teams/teams.hpp"
 
 #include "desktop/api/cloud_reads.hpp"
 #include "desktop/api/json_response.hpp"
 #include "desktop/api/types/team_members.hpp"
-#include "desktop/commands/teams/cache_mirror.hpp"
-#include "desktop/commands/teams/team_paths.hpp"
+#include "desktop/teams/cache_mirror.hpp"
+#include "desktop/teams/team_paths.hpp"
 
 namespace desktop::commands::teams {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/commands/sync/background_pass.hpp"
-#include "desktop/commands/sync/pass_timer.hpp"
+#include "desktop/teams/sync/background_pass.hpp"
+#include "desktop/teams/sync/pass_timer.hpp"
 
 namespace desktop::commands::sync {
 

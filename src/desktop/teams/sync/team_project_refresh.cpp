@@ -1,4 +1,4 @@
-#include "desktop/commands/sync/team_project_refresh.hpp"
+#include "desktop/teams/sync/team_project_refresh.hpp"
 
 #include <fmt/format.h>
 

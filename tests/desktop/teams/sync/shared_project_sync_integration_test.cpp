@@ -1,6 +1,6 @@
-#include "desktop/commands/sync/shared_project_sync.hpp"
+#include "desktop/teams/sync/shared_project_sync.hpp"
 
-#include "desktop/commands/teams/team_cloud_fixture.hpp"
+#include "desktop/teams/team_cloud_fixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "desktop/commands/teams/team_projects.hpp"
+#include "desktop/teams/team_projects.hpp"
 
-#include "desktop/commands/teams/team_cloud_fixture.hpp"
+#include "desktop/teams/team_cloud_fixture.hpp"
 
 #include <gtest/gtest.h>
 

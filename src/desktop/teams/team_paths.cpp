@@ -1,4 +1,4 @@
-#include "desktop/commands/teams/team_paths.hpp"
+#include "desktop/teams/team_paths.hpp"
 
 #include "desktop/api/path_segment.hpp"
 

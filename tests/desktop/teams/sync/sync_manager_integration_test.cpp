@@ -1,6 +1,6 @@
-#include "desktop/commands/sync/sync_manager.hpp"
+#include "desktop/teams/sync/sync_manager.hpp"
 
-#include "desktop/commands/teams/team_cloud_fixture.hpp"
+#include "desktop/teams/team_cloud_fixture.hpp"
 #include "manual_pass_timers.hpp"
 
 #include <gtest/gtest.h>

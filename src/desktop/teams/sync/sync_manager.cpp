@@ -1,4 +1,4 @@
-#include "desktop/commands/sync/sync_manager.hpp"
+#include "desktop/teams/sync/sync_manager.hpp"
 
 #include <algorithm>
 #include <condition_variable>

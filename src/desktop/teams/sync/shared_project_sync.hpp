@@ -8,7 +8,7 @@
 
 #include "desktop/api/api_client.hpp"
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/sync/sync_types.hpp"
+#include "desktop/teams/sync/sync_types.hpp"
 
 namespace desktop::commands::sync {
 

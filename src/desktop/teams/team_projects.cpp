@@ -1,14 +1,14 @@
-#include "desktop/commands/teams/team_projects.hpp"
+#include "desktop/teams/team_projects.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include "base/log/log.hpp"
 #include "desktop/api/cloud_reads.hpp"
 #include "desktop/api/json_response.hpp"
-#include "desktop/commands/teams/cache_mirror.hpp"
-#include "desktop/commands/teams/team_paths.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/db/sync_cache.hpp"
+#include "desktop/teams/cache_mirror.hpp"
+#include "desktop/teams/team_paths.hpp"
 
 namespace desktop::commands::teams {
 namespace {

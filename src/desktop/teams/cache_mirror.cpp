@@ -1,4 +1,4 @@
-#include "desktop/commands/teams/cache_mirror.hpp"
+#include "desktop/teams/cache_mirror.hpp"
 
 #include "base/log/log.hpp"
 #include "desktop/db/mod.hpp"

@@ -1,7 +1,7 @@
-#include "desktop/commands/sync/team_project_refresh.hpp"
+#include "desktop/teams/sync/team_project_refresh.hpp"
 
-#include "desktop/commands/teams/team_cloud_fixture.hpp"
 #include "desktop/db/team_drafts.hpp"
+#include "desktop/teams/team_cloud_fixture.hpp"
 
 #include <gtest/gtest.h>
 
