@@ -10,8 +10,8 @@
 #include "desktop/api/types/team_project.hpp"
 #include "desktop/api/types/teams.hpp"
 #include "desktop/bindings/command_decl.hpp"
-#include "desktop/commands/creator/creator_packages.hpp"
 #include "desktop/commands/project/launch_types.hpp"
+#include "desktop/creator/creator_packages.hpp"
 #include "desktop/packages/package_types.hpp"
 
 namespace desktop::bindings {

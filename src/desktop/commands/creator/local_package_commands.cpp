@@ -7,7 +7,7 @@
 #include "base/fs/atomic_write.hpp"
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
-#include "desktop/commands/creator/manifest.hpp"
+#include "desktop/creator/manifest.hpp"
 #include "desktop/packages/package_manifest.hpp"
 #include "platform/fs/file.hpp"
 #include "platform/os_error.hpp"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/creator/local_package.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/creator/local_package.hpp"
 
 namespace desktop::commands {
 

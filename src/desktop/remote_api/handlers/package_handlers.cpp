@@ -1,6 +1,6 @@
 // The five zel_ commands and the dev-package and local-package links of projects.
-#include "desktop/commands/creator/package_links.hpp"
 #include "desktop/commands/packages/registry_commands.hpp"
+#include "desktop/creator/package_links.hpp"
 #include "desktop/db/dev_packages.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/packages/installed_packages.hpp"

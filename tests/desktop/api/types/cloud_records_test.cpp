@@ -15,7 +15,7 @@
 #include "desktop/api/types/team_members.hpp"
 #include "desktop/api/types/teams.hpp"
 #include "desktop/api/types/user.hpp"
-#include "desktop/commands/creator/creator_packages.hpp"
+#include "desktop/creator/creator_packages.hpp"
 #include "desktop/packages/bf_setup_result.hpp"
 
 namespace desktop {

@@ -1,0 +1,124 @@
+#include "desktop/creator/pack_package.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "base/log/log.hpp"
+#include "base/text/utf8.hpp"
+#include "desktop/environment/env.hpp"
+#include "desktop/packages/package_manifest.hpp"
+#include "platform/host.hpp"
+#include "zel/config/config.hpp"
+#include "zel/core/pack/packer.hpp"
+#include "zel/package/houdini_package.hpp"
+#include "zel/package/package_platform.hpp"
+
+namespace desktop::commands {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::creator::local_package";
+
+// The key packing signs with: none when the user has no key file, and none (with a warning)
+// when the file is there but unusable, so that a broken key leaves the archive unsigned
+// instead of failing the pack.
+std::optional<::zel::core::PackageSigningKey> user_signing_key() {
+  const fs::path key_file = ::zel::config::config_home_dir() / ::zel::core::kSigningKeyFile;
+  std::error_code ec;
+  if (!fs::exists(key_file, ec))
+    return std::nullopt;
+  auto key = ::zel::core::load_signing_key(key_file);
+  if (!key) {
+    base::log::warn(kTarget, "Packing unsigned: {}", key.error().message());
+    return std::nullopt;
+  }
+  return std::move(*key);
+}
+
+// The package's generated Houdini package file, unless the folder ships its own file of that
+// name at the top (which is then packed under the slug like any other file).
+std::expected<::zel::core::InjectedFiles, AppError>
+injected_houdini_package(const fs::path& folder, const ::zel::package::PackageManifest& manifest) {
+  ::zel::core::InjectedFiles injected;
+  injected.prefix = std::string(::zel::package::package_path_slug(manifest.package.path));
+  auto document = ::zel::package::local_package_houdini_manifest(manifest);
+  if (!document)
+    return std::unexpected(
+        AppError{ErrorCode::PackageError,
+                 fmt::format("Failed to generate Houdini-native package.json: {}",
+                             document.error().message()),
+                 std::nullopt});
+  std::error_code ec;
+  if (fs::is_regular_file(folder / document->file_name, ec))
+    return injected;
+  injected.entries.push_back(
+      {document->file_name, ::zel::package::local_houdini_package_to_json(*document)});
+  return injected;
+}
+
+AppError pack_failure(const ::zel::core::PackError& error) {
+  const ErrorCode code = error.kind.is<::zel::core::PackError::Io>() ? ErrorCode::FilesystemError
+                                                                     : ErrorCode::PackageError;
+  return AppError{code, fmt::format("Failed to pack package: {}", error.message()), std::nullopt};
+}
+
+} // namespace
+
+std::expected<PackResult, AppError> zel_pack_package(const CommandContext&, std::string path) {
+  const fs::path folder(path);
+  auto manifest = zel::read_package_manifest(folder);
+  if (!manifest)
+    return std::unexpected(std::move(manifest.error()));
+  auto injected = injected_houdini_package(folder, *manifest);
+  if (!injected)
+    return std::unexpected(std::move(injected.error()));
+
+  auto output_dir = utils::archives_dir();
+  if (!output_dir)
+    return std::unexpected(std::move(output_dir.error()));
+  // Made here so that a first pack creates the app home private, as every app folder is.
+  if (auto made = utils::create_app_dir_all(*output_dir); !made)
+    return std::unexpected(
+        AppError{ErrorCode::FilesystemError,
+                 fmt::format("Failed to create archives folder {}: {}",
+                             base::text::path_to_utf8_lossy(*output_dir), made.error().message()),
+                 std::nullopt});
+
+  std::optional<std::string_view> target_platform;
+  if (::zel::package::has_native_platforms(manifest->compat.platforms))
+    target_platform = ::platform::host().package_platform_key;
+
+  const std::string package_path = manifest->package.path.text();
+  auto packed =
+      ::zel::core::pack_package(folder, package_path, manifest->package.version, *output_dir,
+                                user_signing_key(), target_platform, manifest->stage, *injected);
+  if (!packed)
+    return std::unexpected(pack_failure(packed.error()));
+
+  std::error_code ec;
+  const auto size = fs::file_size(packed->archive_path, ec);
+  if (ec)
+    return std::unexpected(
+        AppError{ErrorCode::FilesystemError,
+                 fmt::format("Failed to read archive size {}: {}",
+                             base::text::path_to_utf8_lossy(packed->archive_path), ec.message()),
+                 std::nullopt});
+  base::log::info(kTarget, "Packed {}@{} into {}", package_path, manifest->package.version,
+                  base::text::path_to_utf8_lossy(packed->archive_path));
+  return PackResult{
+      base::text::path_to_utf8_lossy(packed->archive_path),
+      std::move(packed->checksum),
+      std::move(packed->signature),
+      std::move(packed->key_id),
+      package_path,
+      manifest->package.version,
+      static_cast<std::uint64_t>(size),
+  };
+}
+
+} // namespace desktop::commands

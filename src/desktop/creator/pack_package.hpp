@@ -1,0 +1,21 @@
+// `zel_pack_package`: packs a local package folder into a release archive in the app's
+// archives folder, signed with the user's key when there is one.
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/context/command_context.hpp"
+#include "desktop/creator/local_package.hpp"
+
+namespace desktop::commands {
+
+// Reads `<path>/zel.toml` (failures as the manifest loader's), packs every kept file under
+// `<slug>/` beside the generated Houdini package file `<slug>.json` (unless the folder has its
+// own at the top) into `~/.brackenfold/archives`, and signs it with `~/.zel/signing-key.bin`
+// when that file holds a usable key. A native package is packed for this host's platform.
+std::expected<PackResult, AppError> zel_pack_package(const CommandContext& context,
+                                                     std::string path);
+
+} // namespace desktop::commands
