@@ -12,12 +12,12 @@
 //   houdini_bench [DATA_DIR]   (default /tmp/bf-houdini-bench; removed afterwards unless
 //                               BF_BENCH_KEEP is set)
 #include "desktop/api/api_client.hpp"
-#include "desktop/commands/project/prepare/prepare_project.hpp"
 #include "desktop/db/migration.hpp"
 #include "desktop/db/projects.hpp"
 #include "desktop/houdini/discovery.hpp"
 #include "desktop/houdini/md5_file.hpp"
 #include "desktop/houdini/stream_download.hpp"
+#include "desktop/prepare/prepare_project.hpp"
 
 #include "package_host.hpp"
 #include "paired_runs.hpp"

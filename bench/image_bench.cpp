@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "desktop/commands/project/images/image_fit.hpp"
+#include "desktop/projects/images/image_fit.hpp"
 
 namespace {
 

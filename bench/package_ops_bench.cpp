@@ -17,10 +17,10 @@
 #include <random>
 #include <sstream>
 
-#include "desktop/commands/hooks/hook_runner.hpp"
-#include "desktop/commands/hooks/prepare_hooks.hpp"
-#include "desktop/commands/package_resolve/package_resolver.hpp"
-#include "desktop/commands/zel/installed_packages.hpp"
+#include "desktop/packages/hook_runner.hpp"
+#include "desktop/packages/installed_packages.hpp"
+#include "desktop/packages/package_resolver.hpp"
+#include "desktop/packages/prepare_hooks.hpp"
 #include "desktop/process/process.hpp"
 #include "zel/package/load_manifest.hpp"
 

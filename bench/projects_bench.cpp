@@ -12,11 +12,11 @@
 #include <filesystem>
 
 #include "desktop/api/credentials_store.hpp"
-#include "desktop/commands/project/crud.hpp"
-#include "desktop/commands/project/sync/sync_pull.hpp"
-#include "desktop/commands/project/sync/sync_push.hpp"
 #include "desktop/db/migration.hpp"
 #include "desktop/db/projects.hpp"
+#include "desktop/projects/crud.hpp"
+#include "desktop/projects/sync_pull.hpp"
+#include "desktop/projects/sync_push.hpp"
 #include "fakes/fake_project_service.hpp"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include "desktop/api/api_client.hpp"
 #include "desktop/api/types/project.hpp"
-#include "desktop/commands/project/launch/dev_build_state.hpp"
-#include "desktop/commands/project/launch/dev_launch_gate.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/db/projects.hpp"
+#include "desktop/launch/dev_build_state.hpp"
+#include "desktop/launch/dev_launch_gate.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -7,7 +7,7 @@
 //   storage_upload_bench
 #include "desktop/api/api_client.hpp"
 #include "desktop/api/credentials_store.hpp"
-#include "desktop/commands/organizations/storage_upload.hpp"
+#include "desktop/creator/storage_upload.hpp"
 #include "paired_runs.hpp"
 
 #include <httplib.h>

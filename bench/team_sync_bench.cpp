@@ -22,12 +22,12 @@
 #include "desktop/api/api_client.hpp"
 #include "desktop/api/credentials_store.hpp"
 #include "desktop/api/types/team_project.hpp"
-#include "desktop/commands/sync/background_pass.hpp"
-#include "desktop/commands/sync/sync_manager.hpp"
 #include "desktop/db/json_columns.hpp"
 #include "desktop/db/migration.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/db/sync_cache.hpp"
+#include "desktop/teams/sync/background_pass.hpp"
+#include "desktop/teams/sync/sync_manager.hpp"
 #include "paired_runs.hpp"
 
 namespace {

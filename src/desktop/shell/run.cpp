@@ -1,6 +1,6 @@
 #include "desktop/shell/run.hpp"
-#include "desktop/commands/project/launch/dev_build_state.hpp"
-#include "desktop/commands/project/launch/dev_launch_gate.hpp"
+#include "desktop/launch/dev_build_state.hpp"
+#include "desktop/launch/dev_launch_gate.hpp"
 
 #include <cstdio>
 #include <cstdlib>

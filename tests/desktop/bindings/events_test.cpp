@@ -6,15 +6,15 @@
 #include <set>
 #include <string>
 
+#include "desktop/api/types/launch_types.hpp"
 #include "desktop/api/types/sidefx_build.hpp"
 #include "desktop/bindings/builder.hpp"
 #include "desktop/bindings/shell_event_types.hpp"
 #include "desktop/commands/auth/credentials.hpp"
 #include "desktop/commands/cropper/cropper_events.hpp"
-#include "desktop/commands/project/launch/packages_missing_event.hpp"
-#include "desktop/commands/project/launch_types.hpp"
 #include "desktop/events/events.hpp"
 #include "desktop/events/upload_progress.hpp"
+#include "desktop/launch/packages_missing_event.hpp"
 #include "desktop/packages/package_script_types.hpp"
 #include "desktop/packages/scripts_types.hpp"
 #include "desktop/session/model.hpp"

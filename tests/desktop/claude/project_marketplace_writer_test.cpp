@@ -9,7 +9,7 @@
 #include "base/time/rfc3339.hpp"
 #include "desktop/claude/claude_registry.hpp"
 #include "desktop/claude/project_marketplace_writer.hpp"
-#include "desktop/commands/project/prepare/plugin_sources.hpp"
+#include "desktop/prepare/plugin_sources.hpp"
 #include "fakes/capturing_log.hpp"
 #include "fakes/files.hpp"
 #include "fakes/temp_home.hpp"

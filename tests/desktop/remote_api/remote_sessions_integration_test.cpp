@@ -1,7 +1,7 @@
 // Launches, headless runs, organizations and sessions driven over /v1/invoke against a fake
 // Houdini and the fake cloud service: the answers carry the data the front-end's commands give,
 // with byte-sorted keys, and the sessions a remote launch starts are followed and steered.
-#include "desktop/commands/project/launch/launch_fixture.hpp"
+#include "desktop/launch/houdini_launch/launch_fixture.hpp"
 
 #include "base/codec/value.hpp"
 #include "desktop/commands/sessions/session_commands.hpp"

@@ -8,10 +8,10 @@
 
 #include "base/log/log.hpp"
 #include "desktop/commands/cropper/cropper_events.hpp"
-#include "desktop/commands/project/images/image_format.hpp"
 #include "desktop/commands/window/secondary_window.hpp"
 #include "desktop/context/managed_state.hpp"
 #include "desktop/events/emit.hpp"
+#include "desktop/projects/images/image_format.hpp"
 #include "platform/fs/read_whole_file.hpp"
 #include "webview/app/app.hpp"
 

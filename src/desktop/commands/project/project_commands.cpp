@@ -2,10 +2,10 @@
 
 #include "desktop/api/api_client.hpp"
 #include "desktop/commands/auth/tray_refresh.hpp"
-#include "desktop/commands/project/crud.hpp"
-#include "desktop/commands/project/sync/sync_pull.hpp"
-#include "desktop/commands/project/sync/sync_push.hpp"
 #include "desktop/context/managed_state.hpp"
+#include "desktop/projects/crud.hpp"
+#include "desktop/projects/sync_pull.hpp"
+#include "desktop/projects/sync_push.hpp"
 
 namespace desktop::commands::project {
 namespace {

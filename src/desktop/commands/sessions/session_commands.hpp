@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop/api/types/app_error.hpp"
-#include "desktop/commands/project/launch_types.hpp"
+#include "desktop/api/types/launch_types.hpp"
 #include "desktop/commands/sessions/session_view.hpp"
 #include "desktop/context/command_context.hpp"
 #include "desktop/session/bridge_exec.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/commands/project/launch/profiler.hpp"
+#include "desktop/launch/profiler.hpp"
 
 namespace desktop::remote_api {
 

@@ -1,6 +1,7 @@
 // The nine sessions_ commands.
-#include "desktop/commands/project/launch/launch_entry.hpp"
+#include "desktop/commands/launch/launch_commands.hpp"
 #include "desktop/commands/sessions/session_commands.hpp"
+#include "desktop/launch/launch_entry.hpp"
 #include "desktop/remote_api/args.hpp"
 #include "desktop/remote_api/handlers/result.hpp"
 

@@ -1,0 +1,37 @@
+#include "desktop/commands/launch/launch_commands.hpp"
+
+#include "desktop/api/api_client.hpp"
+#include "desktop/commands/sessions/session_commands.hpp"
+#include "desktop/context/managed_state.hpp"
+#include "desktop/launch/launch_entry.hpp"
+#include "webview/app/app.hpp"
+
+namespace desktop::commands::launch {
+
+std::expected<LaunchResult, AppError> launch_project_command(const CommandContext& context,
+                                                             std::string project_id,
+                                                             std::optional<bool> use_dev_overrides,
+                                                             std::optional<ProfilerSpec> profiler) {
+  auto api = managed_state<api::ApiClient>(context);
+  if (!api)
+    return std::unexpected(std::move(api.error()));
+  LaunchRequest request{std::move(project_id), use_dev_overrides.value_or(false),
+                        std::move(profiler), std::nullopt};
+  return launch_project_body(*context.app, **api, request);
+}
+
+std::expected<LaunchResult, AppError>
+sessions_restart_command(const CommandContext& context, std::string session_id,
+                         std::optional<bool> use_dev_overrides) {
+  return restart_session(
+      context, session_id, use_dev_overrides,
+      [](const CommandContext& context, const std::string& project_id, bool dev,
+         const std::optional<std::string>& hip_file) -> std::expected<LaunchResult, AppError> {
+        if (context.app == nullptr)
+          return std::unexpected(AppError{ErrorCode::InternalError, "No application is running"});
+        return launch_houdini_by_id(*context.app,
+                                    LaunchRequest{project_id, dev, std::nullopt, hip_file});
+      });
+}
+
+} // namespace desktop::commands::launch

@@ -1,0 +1,29 @@
+#include "desktop/launch/hython_result.hpp"
+
+#include "base/codec/codec.hpp"
+
+namespace desktop {
+
+using base::codec::field;
+using base::codec::RecordDesc;
+using base::codec::Tag;
+
+const RecordDesc& describe(Tag<HythonResult>) {
+  using R = HythonResult;
+  static const RecordDesc desc = base::codec::record<R>(
+      "HythonResult",
+      {
+          field<&R::exit_code>("exit_code").documented(" Null when the run was killed on time-out"),
+          field<&R::stdout_text>("stdout"),
+          field<&R::stderr_text>("stderr"),
+          field<&R::timed_out>("timed_out"),
+          field<&R::mem_killed>("mem_killed"),
+          field<&R::peak_memory_mb>("peak_memory_mb"),
+          field<&R::duration_ms>("duration_ms"),
+          field<&R::hython_path>("hython_path"),
+      },
+      "brackenfold_desktop_lib::commands::project::launch::hython");
+  return desc;
+}
+
+} // namespace desktop

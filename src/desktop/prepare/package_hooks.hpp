@@ -1,0 +1,20 @@
+// The packages' lifecycle hooks that a preparation owes after a change of the project's
+// selection: disable and uninstall before the sync (while the files are there), install and
+// enable after it. A hook's failure is logged and never ends the preparation.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "desktop/projects/bf_install_state.hpp"
+
+namespace desktop::commands {
+
+// The hooks due before the sync, run on the project's installed packages in their order.
+void run_pre_sync_hooks(const std::filesystem::path& project_folder, const InstallStateDiff& diff);
+// The hooks due after the sync; the names whose bf_install did not fail, in visiting order.
+std::vector<std::string> run_post_sync_hooks(const std::filesystem::path& project_folder,
+                                             const InstallStateDiff& diff);
+
+} // namespace desktop::commands

@@ -1,0 +1,14 @@
+// The package step of a preparation: the project folder written, the packages synced, and the
+// packages' lifecycle hooks run once per change since the last preparation (disable and
+// uninstall before the sync, while the files are there; install and enable after it).
+#pragma once
+
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/prepare/preparation_context.hpp"
+#include <expected>
+
+namespace desktop::commands {
+
+std::expected<void, AppError> prepare_packages(const PreparationContext& context);
+
+} // namespace desktop::commands

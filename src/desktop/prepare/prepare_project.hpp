@@ -1,0 +1,29 @@
+// `prepare_project`: readies one project for launch in one pass, with progress events: its
+// Houdini build (installed when missing), then its packages and their lifecycle hooks, then its
+// Claude Code marketplace. Personal and team projects go through the same pipeline.
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "desktop/api/api_client.hpp"
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/context/command_context.hpp"
+#include "desktop/prepare/preparation_context.hpp"
+
+namespace desktop::commands {
+
+// The pipeline over a resolved project.
+std::expected<void, AppError> prepare_project_inner(const PreparationContext& context);
+
+// Resolves the id (personal projects first, then the team cache) and runs the pipeline; the
+// body that every caller of the command shares.
+std::expected<void, AppError> prepare_project(const api::ApiClient& api,
+                                              SideFxDownloadManager& downloads,
+                                              const std::string& project_id,
+                                              const PreparationEvents& events);
+
+std::expected<Unit, AppError> prepare_project_command(const CommandContext& context,
+                                                      std::string project_id);
+
+} // namespace desktop::commands

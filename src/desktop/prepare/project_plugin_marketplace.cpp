@@ -1,0 +1,79 @@
+#include "desktop/prepare/project_plugin_marketplace.hpp"
+
+#include <map>
+#include <vector>
+
+#include "base/log/log.hpp"
+#include "base/text/utf8.hpp"
+#include "desktop/claude/claude_registry.hpp"
+#include "desktop/claude/project_marketplace.hpp"
+#include "desktop/packages/package_discovery.hpp"
+#include "desktop/packages/package_env_vars.hpp"
+#include "desktop/prepare/plugin_sources.hpp"
+#include "desktop/prepare/required_vars.hpp"
+#include "desktop/projects/bf_install_state.hpp"
+#include "desktop/settings/settings_store.hpp"
+
+namespace desktop::commands {
+namespace {
+
+constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::project::prepare";
+
+// The marketplace folder when one was written, none when there was nothing to offer.
+std::expected<std::optional<std::filesystem::path>, AppError>
+rebuild_marketplace(const Project& project, const std::string& name) {
+  // Each package may offer only folders inside its own root, so its root comes along.
+  auto resolved = resolve_package_specs(enabled_package_specs(project), project.id);
+  if (!resolved)
+    return std::unexpected(std::move(resolved.error()));
+  std::vector<PackageEnvVar> vars;
+  std::map<std::string, std::filesystem::path> roots;
+  for (const auto& package : *resolved) {
+    flatten_package_env_vars(package.manifest, base::text::path_to_utf8_lossy(package.root), true,
+                             package.dev, vars);
+    roots.emplace(package.name, package.root);
+  }
+  const auto sources = collect_plugin_sources(env_var_views(vars), roots);
+  auto folder = claude_projects_dir(name);
+  if (!folder)
+    return std::unexpected(std::move(folder.error()));
+  auto written = write_project_marketplace(sources, *folder, name);
+  if (written && *written) {
+    if (auto claimed = claim_marketplace_folder(**written, project.id); !claimed)
+      return std::unexpected(std::move(claimed.error()));
+  }
+  return written;
+}
+
+} // namespace
+
+void write_project_plugin_marketplace(const PreparationContext& context) {
+  context.emit(PreparationPhase::SyncingPackages, "Writing Claude Code marketplace...");
+  // A project whose name slugs like another's gets a numbered name of its own.
+  auto owned = owned_marketplace_name(context.scope_slug, context.project.name, context.project.id);
+  if (!owned) {
+    base::log::warn(kTarget, "Failed to write Claude marketplace for project {}: {}",
+                    context.project_id, owned.error().message);
+    return;
+  }
+  const std::string& name = *owned;
+  auto written = rebuild_marketplace(context.project, name);
+  if (!written) {
+    base::log::warn(kTarget, "Failed to write Claude marketplace for project {}: {}",
+                    context.project_id, written.error().message);
+    return;
+  }
+  if (!*written) {
+    if (auto gone = unregister_claude_marketplace(name); !gone)
+      base::log::warn(kTarget, "Failed to unregister stale Claude marketplace: {}",
+                      gone.error().message);
+    return;
+  }
+  if (!read_bool_setting("claude_plugins_discovery", false))
+    return;
+  if (auto registered = register_claude_marketplace(name, **written); !registered)
+    base::log::warn(kTarget, "Failed to register Claude marketplace: {}",
+                    registered.error().message);
+}
+
+} // namespace desktop::commands

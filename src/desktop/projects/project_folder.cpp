@@ -1,0 +1,57 @@
+#include "desktop/projects/project_folder.hpp"
+
+#include <fmt/format.h>
+
+#include "base/codec/json.hpp"
+#include "base/log/log.hpp"
+#include "desktop/environment/env.hpp"
+#include "desktop/projects/project_manifest.hpp"
+
+namespace desktop::commands::project {
+namespace {
+
+AppError app_error(ErrorCode code, std::string message) {
+  return AppError{code, std::move(message), std::nullopt, std::nullopt};
+}
+
+} // namespace
+
+bool is_safe_project_folder_name(std::string_view id) {
+  return !id.empty() && id != "." && id != ".." &&
+         id.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::expected<std::filesystem::path, AppError> setup_project_directory(const Project& project,
+                                                                       bool use_dev_overrides) {
+  // Team projects arrive with the service's id: it names the folder only when it cannot
+  // climb out of the projects folder or into another.
+  if (!is_safe_project_folder_name(project.id))
+    return std::unexpected(app_error(ErrorCode::ValidationError,
+                                     fmt::format("Invalid project id for a folder name: {}",
+                                                 base::codec::write_compact(project.id))));
+  auto projects = utils::projects_dir();
+  if (!projects)
+    return std::unexpected(std::move(projects.error()));
+  const auto dir = *projects / project.id;
+  base::log::debug(kSetupTarget, "Setting up project dir: {}", dir.string());
+  if (auto created = utils::create_app_dir_all(dir); !created)
+    return std::unexpected(
+        app_error(ErrorCode::FilesystemError,
+                  "Failed to create project directory: " + created.error().message()));
+  // Both files are read by the package manager and by people; each is replaced whole.
+  if (auto written = utils::atomic_write(dir / "project.json", base::codec::write_pretty(project));
+      !written)
+    return std::unexpected(app_error(ErrorCode::FilesystemError,
+                                     "Failed to write project.json: " + written.error().message()));
+  auto manifest = generate_project_manifest(project, use_dev_overrides);
+  if (!manifest)
+    return std::unexpected(app_error(ErrorCode::InternalError, std::move(manifest.error())));
+  const auto manifest_path = dir / "zel.toml";
+  if (auto written = utils::atomic_write(manifest_path, *manifest); !written)
+    return std::unexpected(app_error(ErrorCode::FilesystemError,
+                                     "Failed to write zel.toml: " + written.error().message()));
+  base::log::debug(kSetupTarget, "Wrote zel.toml to {}", manifest_path.string());
+  return dir;
+}
+
+} // namespace desktop::commands::project

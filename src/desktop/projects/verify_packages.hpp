@@ -1,0 +1,48 @@
+// Whether each package request of a project can still be installed as written: a package gone
+// from every registry, a pinned version dropped or yanked, or no usable version left. A lookup
+// that fails for a transport reason leaves its request unchecked rather than reported.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/api/types/app_error.hpp"
+#include "desktop/context/command_context.hpp"
+#include "desktop/projects/verify_types.hpp"
+
+namespace desktop::commands {
+
+// One listed version of a package, as the registries answer.
+struct ListedVersion {
+  std::string version;
+  bool yanked = false;
+};
+
+// The record of one request: copies of its parts, the kind and the latest version given.
+PackageIssue new_package_issue(std::string_view spec, std::string_view slug,
+                               std::optional<std::string_view> pinned, PackageIssueKind kind,
+                               std::optional<std::string> latest);
+
+// The request cut at its last "@" (an "@" first or last does not cut).
+struct SpecParts {
+  std::string_view slug;
+  std::optional<std::string_view> pinned;
+};
+SpecParts cut_package_spec(std::string_view spec);
+
+// None when the request can be installed as written from these versions (newest first).
+std::optional<PackageIssue> build_package_issues(std::string_view spec,
+                                                 std::span<const ListedVersion> versions);
+
+// Log name of a kind ("VersionYanked").
+std::string_view package_issue_kind_log_name(PackageIssueKind kind);
+
+std::expected<PackageVerifyReport, AppError>
+verify_project_packages(const CommandContext& context, std::vector<std::string> package_specs,
+                        std::optional<std::string> target_id);
+
+} // namespace desktop::commands

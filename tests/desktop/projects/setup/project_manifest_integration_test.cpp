@@ -1,0 +1,229 @@
+// The project folder and its generated `zel.toml`, against a fake registry and the fake cloud
+// service (for the cloud's own registry), with developer and local package links in a real
+// database: the text equals golden files byte for byte, texts that need escaping get it, and
+// the package manager reads the file back.
+#include "desktop/projects/package_sync.hpp"
+#include "desktop/projects/project_folder.hpp"
+#include "desktop/projects/project_manifest.hpp"
+
+#include <gmock/gmock.h>
+
+#include "base/codec/json.hpp"
+#include "desktop/api/credentials_store.hpp"
+#include "desktop/db/dev_packages.hpp"
+#include "desktop/db/local_packages.hpp"
+#include "desktop/db/migration.hpp"
+#include "fakes/capturing_log.hpp"
+#include "fakes/fake_cloud.hpp"
+#include "fakes/fake_registry.hpp"
+#include "fakes/files.hpp"
+#include "fakes/scoped_env.hpp"
+#include "fakes/temp_home.hpp"
+#include "zel/package/load_manifest.hpp"
+
+#include <fstream>
+
+namespace desktop::commands::project {
+namespace {
+
+namespace fs = std::filesystem;
+using fakes::FakeRegistry;
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+class ProjectManifestTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    env.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+    ASSERT_TRUE(db::init_db().has_value());
+    fs::create_directories(home.path() / ".zel");
+    std::ofstream(home.path() / ".zel" / "config.toml")
+        << "[[registries]]\nname = \"team\"\nurl = \"" << registry.base_url()
+        << "\"\ntype = \"api\"\n";
+    ASSERT_TRUE(api::save_credentials(Credentials{"a", "r", 1'900'000'000, "Bearer",
+                                                  CredentialsUser{"u1", "a@x", "Ada L.", {}}})
+                    .has_value());
+    registry.versions("brackenfold/brackenfold",
+                      {FakeRegistry::entry("brackenfold/brackenfold", "3.1.0")});
+    registry.versions("studio/resolved",
+                      {FakeRegistry::entry("studio/resolved", "2.0.0", "\"yanked\":true"),
+                       FakeRegistry::entry("studio/resolved", "1.5.0"),
+                       FakeRegistry::entry("studio/resolved", "1.4.0")});
+    registry.versions("studio/yanked",
+                      {FakeRegistry::entry("studio/yanked", "1.0.0", "\"yanked\":true")});
+  }
+
+  Project sample() const {
+    Project p;
+    p.id = "p-1";
+    p.name = "My Project";
+    p.houdini_version = "20.5.410";
+    p.package_ids = {"studio/pinned@^1.2", "studio/resolved", "dev/tool@2.0", "studio/yanked",
+                     "studio/missing",     "studio/off@1",    "local/alpha"};
+    p.disabled_package_ids = {"studio/off@9"};
+    p.env_vars = {{"PATH_EXTRA", "C:\\x;\"q\""}, {"HOUDINI_PATH", "&"}, {"OFF", "1"}};
+    p.env_var_methods = {{"HOUDINI_PATH", EnvVarMethod::Prepend}};
+    p.disabled_env_vars = {"OFF"};
+    return p;
+  }
+  void link_packages() {
+    auto db = db::open_db();
+    ASSERT_TRUE(db::insert_dev_package(*db, "dev/tool", "p-1", "C:\\dev\\tool").has_value());
+    ASSERT_TRUE(db::insert_local_package(*db, "local/zeta", "p-1", "/home/ada/zeta").has_value());
+    ASSERT_TRUE(db::insert_local_package(*db, "local/alpha", "p-1", "/home/ada/alpha").has_value());
+    ASSERT_TRUE(db::insert_dev_package(*db, "other/x", "p-2", "/elsewhere").has_value());
+  }
+  std::string golden(const std::string& name) const {
+    const std::string text =
+        fakes::read_file(fs::path(BF_TEST_SOURCE_DIR) / "golden" / (name + ".toml"));
+    return replace_all(replace_all(text, "{registry}", registry.base_url()), "{cloud}",
+                       cloud.origin());
+  }
+
+  fakes::TempHome home;
+  fakes::ScopedEnv env;
+  fakes::FakeCloud cloud;
+  FakeRegistry registry;
+};
+
+TEST_F(ProjectManifestTest, TheGeneratedManifestEqualsTheGoldenFiles) {
+  link_packages();
+  for (const bool dev : {true, false}) {
+    auto text = generate_project_manifest(sample(), dev);
+    ASSERT_TRUE(text.has_value()) << text.error();
+    EXPECT_EQ(*text, golden(dev ? "dev_overrides_on" : "dev_overrides_off"));
+  }
+}
+
+TEST_F(ProjectManifestTest, TheFolderHoldsTheRecordAndTheManifestThatReadsBack) {
+  Project p = sample();
+  p.name = "a\"b\\c";
+  p.package_ids = {"we\"ird/na\\me@1.0", "ok/pkg@=2.0.0"};
+  p.include_default_package = false;
+  p.env_vars = {{"NEEDS QUOTES", "line\nbreak"}};
+  auto dir = setup_project_directory(p, false);
+  ASSERT_TRUE(dir.has_value()) << dir.error().message;
+  EXPECT_EQ(*dir, home.path() / ".brackenfold" / "projects" / "p-1");
+  EXPECT_EQ(fakes::read_file(*dir / "project.json"), base::codec::write_pretty(p));
+
+  auto manifest = zel::package::load_manifest(*dir / "zel.toml");
+  ASSERT_TRUE(manifest.has_value()) << manifest.error().message() << "\n"
+                                    << fakes::read_file(*dir / "zel.toml");
+  EXPECT_EQ(manifest->package.name, "a\"b\\c");
+  EXPECT_EQ(manifest->package.path.text(), "ada-l/a-b-c");
+  ASSERT_NE(manifest->dependencies.find("we\"ird/na\\me"), nullptr);
+  ASSERT_NE(manifest->dependencies.find("ok/pkg"), nullptr);
+  ASSERT_NE(manifest->runtime.find("NEEDS QUOTES"), nullptr);
+}
+
+TEST_F(ProjectManifestTest, SectionsFollowTheProjectsContent) {
+  struct Case {
+    std::string version;
+    std::vector<std::string> packages;
+    bool compat;
+  };
+  const std::vector<Case> cases{{"20.5", {}, true},
+                                {"+20.05.1", {}, true},
+                                {"21", {}, false},
+                                {"x.5", {}, false},
+                                {"", {}, false}};
+  for (const auto& c : cases) {
+    Project p;
+    p.id = "!!!";
+    p.name = "???";
+    p.houdini_version = c.version;
+    p.include_default_package = false;
+    auto text = generate_project_manifest(p, true);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_TRUE(text->starts_with("[package]\npath = \"ada-l/project\"\n")) << *text;
+    EXPECT_EQ(text->find("[compat]") != std::string::npos, c.compat) << c.version;
+    EXPECT_EQ(text->find("[dependencies]"), std::string::npos);
+    EXPECT_EQ(text->find("[runtime]"), std::string::npos);
+  }
+  Project p;
+  p.id = "p-9";
+  p.name = "X";
+  p.houdini_version = "+20.05.1";
+  p.include_default_package = false;
+  EXPECT_THAT(generate_project_manifest(p, false).value_or(""),
+              ::testing::HasSubstr("houdini = \">=+20.05\""));
+}
+
+TEST_F(ProjectManifestTest, NoPackagesNeedsNoRegistryWhileAListedOneDoes) {
+  std::ofstream(home.path() / ".zel" / "config.toml")
+      << "[[registries]]\nname = \"bad\"\nurl = \"ftp://nowhere\"\ntype = \"git\"\n";
+  Project p = sample();
+  p.package_ids.clear();
+  p.include_default_package = false;
+  EXPECT_TRUE(generate_project_manifest(p, true).has_value());
+  p.package_ids = {"a/b"};
+  auto failed = generate_project_manifest(p, true);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_THAT(failed.error(), ::testing::StartsWith("Could not connect to package registry. Please "
+                                                    "check your ZEL configuration. ("));
+}
+
+TEST_F(ProjectManifestTest, AnIdThatIsNotOneFolderNameTouchesNothing) {
+  for (const std::string& id : std::vector<std::string>{"", ".", "..", "../escape", "a/b", "a\\b",
+                                                        std::string("a\0b", 3)}) {
+    Project p = sample();
+    p.id = id;
+    auto refused = setup_project_directory(p, false);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().code, ErrorCode::ValidationError);
+    EXPECT_THAT(refused.error().message, ::testing::StartsWith("Invalid project id for a folder "
+                                                               "name: "));
+  }
+  EXPECT_FALSE(fs::exists(home.path() / ".brackenfold" / "projects"));
+  EXPECT_FALSE(fs::exists(home.path() / ".brackenfold" / "escape"));
+}
+
+TEST(RedactedManifest, RuntimeValuesNeverReachTheLog) {
+  EXPECT_EQ(redacted_manifest("[package]\nname = \"x\"\n"), "[package]\nname = \"x\"\n");
+  EXPECT_EQ(redacted_manifest("[package]\n\n[runtime]\nA = { method = \"set\", value = \"s3cr3t\" "
+                              "}\r\n\nstray\n"),
+            "[package]\n\n[runtime]\nA = <redacted>\n<redacted line>\n");
+}
+
+TEST_F(ProjectManifestTest, ThePackageSyncInstallsTheFoldersLinkedPackageOrSaysWhatFailed) {
+  const fs::path linked = home.path() / "work" / "zeta";
+  fs::create_directories(linked);
+  std::ofstream(linked / "zel.toml") << "[package]\npath = \"local/zeta\"\nname = \"Zeta\"\n"
+                                        "version = \"0.2.0\"\n";
+  {
+    auto db = db::open_db();
+    ASSERT_TRUE(db::insert_local_package(*db, "local/zeta", "p-1", linked.string()).has_value());
+  }
+  Project p = sample();
+  p.package_ids.clear();
+  p.include_default_package = false;
+  auto dir = setup_project_directory(p, false);
+  ASSERT_TRUE(dir.has_value()) << dir.error().message;
+  auto synced = sync_project_packages(*dir, p);
+  EXPECT_TRUE(synced.has_value()) << synced.error().message;
+
+  p.package_ids = {"studio/missing@1.0.0"};
+  dir = setup_project_directory(p, false);
+  ASSERT_TRUE(dir.has_value());
+  auto failed = sync_project_packages(*dir, p);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().code, ErrorCode::PackageError);
+  EXPECT_THAT(failed.error().message,
+              ::testing::StartsWith("Failed to install packages for project 'My Project': "));
+}
+
+TEST(InstallPackagesError, AMissingFieldNamesTheOutdatedManifest) {
+  EXPECT_EQ(install_packages_error("P", "bad: missing field `version` at line 3"),
+            "A package in project 'P' was published with an outdated manifest format (missing "
+            "required field 'version'). The package creator needs to republish it with a current "
+            "version of ZEL. See the desktop logs to identify which package failed.");
+  EXPECT_EQ(install_packages_error("P", "missing field `version"),
+            "Failed to install packages for project 'P': missing field `version");
+}
+
+} // namespace
+} // namespace desktop::commands::project
