@@ -2,7 +2,7 @@
 // uninstall_houdini_batch. Uninstalls accept only installations that discovery reports.
 #include "desktop/houdini/discovery.hpp"
 #include "desktop/houdini/uninstall.hpp"
-#include "desktop/remote_api/args.hpp"
+#include "desktop/remote_api/handlers/args.hpp"
 #include "desktop/remote_api/handlers/result.hpp"
 
 namespace desktop::remote_api {

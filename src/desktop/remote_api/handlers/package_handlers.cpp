@@ -4,7 +4,7 @@
 #include "desktop/db/dev_packages.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/packages/installed_packages.hpp"
-#include "desktop/remote_api/args.hpp"
+#include "desktop/remote_api/handlers/args.hpp"
 #include "desktop/remote_api/handlers/result.hpp"
 
 namespace desktop::remote_api {

@@ -3,7 +3,7 @@
 #include "desktop/commands/project/project_commands.hpp"
 #include "desktop/launch/hython.hpp"
 #include "desktop/launch/launch_entry.hpp"
-#include "desktop/remote_api/args.hpp"
+#include "desktop/remote_api/handlers/args.hpp"
 #include "desktop/remote_api/handlers/resolve_profiler.hpp"
 #include "desktop/remote_api/handlers/result.hpp"
 

@@ -2,7 +2,7 @@
 #include "desktop/commands/launch/launch_commands.hpp"
 #include "desktop/commands/sessions/session_commands.hpp"
 #include "desktop/launch/launch_entry.hpp"
-#include "desktop/remote_api/args.hpp"
+#include "desktop/remote_api/handlers/args.hpp"
 #include "desktop/remote_api/handlers/result.hpp"
 
 namespace desktop::remote_api {

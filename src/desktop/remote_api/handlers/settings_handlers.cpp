@@ -2,7 +2,7 @@
 #include "desktop/commands/settings/autostart.hpp"
 #include "desktop/commands/settings/settings.hpp"
 #include "desktop/commands/window/minimize_to_tray.hpp"
-#include "desktop/remote_api/args.hpp"
+#include "desktop/remote_api/handlers/args.hpp"
 #include "desktop/remote_api/handlers/result.hpp"
 
 namespace desktop::remote_api {

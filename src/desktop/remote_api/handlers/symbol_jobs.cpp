@@ -13,7 +13,7 @@
 #include "desktop/context/managed_state.hpp"
 #include "desktop/houdini/download_manager.hpp"
 #include "desktop/houdini/symbols.hpp"
-#include "desktop/remote_api/args.hpp"
+#include "desktop/remote_api/handlers/args.hpp"
 #include "desktop/remote_api/handlers/result.hpp"
 #include "webview/app/app.hpp"
 

@@ -1,4 +1,4 @@
-#include "desktop/remote_api/args.hpp"
+#include "desktop/remote_api/handlers/args.hpp"
 
 #include <fmt/format.h>
 
