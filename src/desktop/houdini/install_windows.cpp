@@ -120,6 +120,19 @@ std::string install_powershell_command(std::string_view wrapper_path) {
          "-match 'cancel(l)?ed') { exit 1223 } else { exit 1 } }";
 }
 
+WindowsInstallExit windows_install_exit(int exit_code, std::string_view trimmed_log,
+                                        std::string_view powershell_stdout,
+                                        std::string_view powershell_stderr) {
+  // The start script answers a cancelled elevation prompt with the system's own code for it.
+  constexpr int kElevationDeclined = 1223;
+  if (exit_code == 0)
+    return WindowsInstallSucceeded{};
+  if (exit_code == kElevationDeclined)
+    return WindowsInstallDeclined{};
+  return WindowsInstallFailed{
+      installer_failure_message(exit_code, trimmed_log, powershell_stdout, powershell_stderr)};
+}
+
 std::expected<void, AppError> run_windows_installer(const fs::path& installer,
                                                     const SideFxProgressSink& sink) {
   const std::string installer_text = base::text::path_to_utf8_lossy(installer);
@@ -168,7 +181,10 @@ std::expected<void, AppError> run_windows_installer(const fs::path& installer,
   }
   const std::string_view trimmed = base::text::trim_whitespace(log_text);
   const int code = output->status.code;
-  if (code == 0) {
+  const std::string out = base::text::to_utf8_lossy(output->out);
+  const std::string err = base::text::to_utf8_lossy(output->err);
+  const WindowsInstallExit ended = windows_install_exit(code, trimmed, out, err);
+  if (std::holds_alternative<WindowsInstallSucceeded>(ended)) {
     if (trimmed.empty())
       base::log::info(kTarget, "Windows installer succeeded (no stdout/stderr captured)");
     else
@@ -176,17 +192,15 @@ std::expected<void, AppError> run_windows_installer(const fs::path& installer,
                       tail_lines(trimmed, 50));
     return {};
   }
-  if (code == 1223) {
+  if (std::holds_alternative<WindowsInstallDeclined>(ended)) {
     base::log::info(kTarget, "User declined the UAC elevation prompt");
     return std::unexpected(error(ErrorCode::HoudiniError, "Installation cancelled by user"));
   }
-  const std::string out = base::text::to_utf8_lossy(output->out);
-  const std::string err = base::text::to_utf8_lossy(output->err);
   base::log::error(kTarget,
                    "Windows installer failed (exit={}).\ninstaller log:\n{}\npowershell "
                    "stderr:\n{}\npowershell stdout:\n{}",
                    code, trimmed.empty() ? std::string_view("(empty)") : trimmed, err, out);
-  const std::string message = installer_failure_message(code, trimmed, out, err);
+  const std::string& message = std::get<WindowsInstallFailed>(ended).message;
   emit_install_progress(sink, "error", message);
   return std::unexpected(error(ErrorCode::HoudiniError, message));
 }

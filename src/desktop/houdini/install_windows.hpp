@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "desktop/api/types/app_error.hpp"
@@ -30,6 +31,21 @@ std::string install_wrapper_content(std::string_view installer_path,
 // The PowerShell text that starts the wrapper elevated, waits, and exits with its code (1223
 // for a declined elevation prompt, 1 for another start failure).
 std::string install_powershell_command(std::string_view wrapper_path);
+
+// How the elevated run ended, read from PowerShell's exit code: 0 installed, 1223 the elevation
+// prompt declined (the user's choice, so no "error" report), any other code a failure whose
+// message carries the installer's log or, without one, PowerShell's output.
+struct WindowsInstallSucceeded {};
+struct WindowsInstallDeclined {};
+struct WindowsInstallFailed {
+  std::string message;
+};
+using WindowsInstallExit =
+    std::variant<WindowsInstallSucceeded, WindowsInstallDeclined, WindowsInstallFailed>;
+
+WindowsInstallExit windows_install_exit(int exit_code, std::string_view trimmed_log,
+                                        std::string_view powershell_stdout,
+                                        std::string_view powershell_stderr);
 
 // Steps of the Windows install after the checks: the wrapper, the elevated run, the exit code.
 // Reports go to `sink`.

@@ -55,6 +55,34 @@ TEST(InstallForms, FailureMessages) {
   EXPECT_TRUE(tail.ends_with("line 100"));
 }
 
+TEST(InstallForms, WindowsExitCodes) {
+  struct Case {
+    int code;
+    std::string log, out, err;
+    // "ok", "declined", or the failure's message.
+    std::string read_as;
+  };
+  const Case cases[] = {
+      {0, "", "", "", "ok"},
+      {0, "Extracting...", "", "boom", "ok"},
+      {1223, "", "", "The operation was canceled by the user.", "declined"},
+      {1223, "partial log", "", "", "declined"},
+      {1, "", "", "Start-Process failed",
+       "Houdini installer exited with code 1.\n\nPowerShell output:\nStart-Process failed"},
+      {2, "log line", "", "",
+       "Houdini installer exited with code 2.\n\nInstaller output:\nlog line"},
+      {-1073741819, "", "", "", "Houdini installer exited with code -1073741819."},
+  };
+  for (const auto& c : cases) {
+    const auto ended = windows_install_exit(c.code, c.log, c.out, c.err);
+    const std::string read_as = std::holds_alternative<WindowsInstallSucceeded>(ended) ? "ok"
+                                : std::holds_alternative<WindowsInstallDeclined>(ended)
+                                    ? "declined"
+                                    : std::get<WindowsInstallFailed>(ended).message;
+    EXPECT_EQ(read_as, c.read_as) << "exit " << c.code;
+  }
+}
+
 TEST(InstallForms, LinuxInstallerArgumentsAndFolder) {
   const auto args = linux_installer_args("/home/u/.brackenfold/houdini/hfs20.5.410");
   EXPECT_EQ(args.at(0), "--auto-install");
