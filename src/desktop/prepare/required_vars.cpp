@@ -60,11 +60,12 @@ std::vector<utils::PackageEnvVarView> env_var_views(const std::vector<PackageEnv
   return views;
 }
 
-std::expected<void, AppError> check_required_env_vars(const Project& project) {
+std::expected<void, AppError> check_required_env_vars(const Project& project,
+                                                      const PackageEnvVarSource& package_vars) {
   const auto specs = enabled_package_specs(project);
   if (specs.empty())
     return {};
-  auto vars = collect_package_env_vars(project.id, specs, false);
+  auto vars = package_vars(project.id, specs);
   if (!vars) {
     base::log::warn("brackenfold_desktop_lib::commands::project::prepare",
                     "Skipping required env var check for project {}: {}", project.id,
@@ -77,6 +78,13 @@ std::expected<void, AppError> check_required_env_vars(const Project& project) {
     return {};
   return std::unexpected(
       AppError{ErrorCode::ValidationError, missing_required_var_error(missing), std::nullopt});
+}
+
+std::expected<void, AppError> check_required_env_vars(const Project& project) {
+  return check_required_env_vars(
+      project, [](const std::string& project_id, const std::vector<std::string>& specs) {
+        return collect_package_env_vars(project_id, specs, false);
+      });
 }
 
 } // namespace desktop::commands

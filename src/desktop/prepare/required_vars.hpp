@@ -3,6 +3,7 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,8 +31,17 @@ std::string missing_required_var_error(const std::vector<utils::MissingEnvVar>& 
 // The views the tests read of the packages' variable rows (pointing into `vars`).
 std::vector<utils::PackageEnvVarView> env_var_views(const std::vector<PackageEnvVar>& vars);
 
+// The `[runtime]` rows (placeholders kept) of a project's enabled package requests, by project id
+// and requests. The check resolves them through the store and the registries; tests hand it rows
+// of their own.
+using PackageEnvVarSource = std::function<std::expected<std::vector<PackageEnvVar>, AppError>(
+    const std::string& project_id, const std::vector<std::string>& specs)>;
+
 // validation_error naming the missing variables; succeeds at once without enabled packages, and
 // (with a warning) when the packages' variables cannot be resolved.
+std::expected<void, AppError> check_required_env_vars(const Project& project,
+                                                      const PackageEnvVarSource& package_vars);
+// The same over the packages as the store and the registries resolve them.
 std::expected<void, AppError> check_required_env_vars(const Project& project);
 
 } // namespace desktop::commands

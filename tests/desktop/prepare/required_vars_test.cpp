@@ -33,5 +33,39 @@ TEST(RequiredVarsTest, MessagesForOneAndForSeveral) {
             "required field — or use a package's Configure… button if it has one.");
 }
 
+// The package variables come from the source the check is handed: asked for the project's id and
+// its enabled requests, never when it has none, and a source that fails lets the project through.
+TEST(RequiredVarsTest, TheCheckReadsTheVariablesItIsHanded) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> asked;
+  std::expected<std::vector<PackageEnvVar>, AppError> rows = std::vector<PackageEnvVar>{
+      {"NEEDED", "set", "", "acme/needy", true}, {"OPTIONAL", "set", "", "acme/needy", false}};
+  const PackageEnvVarSource source = [&](const std::string& id,
+                                         const std::vector<std::string>& specs) {
+    asked.emplace_back(id, specs);
+    return rows;
+  };
+  Project project;
+  project.id = "p-1";
+  project.include_default_package = false;
+  EXPECT_TRUE(check_required_env_vars(project, source));
+  EXPECT_TRUE(asked.empty()) << "no packages, nothing to resolve";
+
+  project.package_ids = {"acme/needy"};
+  const auto refused = check_required_env_vars(project, source);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, ErrorCode::ValidationError);
+  EXPECT_EQ(refused.error().message, missing_required_var_error({{"NEEDED", "acme/needy"}}));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], (std::pair<std::string, std::vector<std::string>>{"p-1", {"acme/needy"}}));
+
+  project.env_vars = {{"NEEDED", "on"}};
+  EXPECT_TRUE(check_required_env_vars(project, source));
+  project.disabled_env_vars = {"NEEDED"};
+  EXPECT_FALSE(check_required_env_vars(project, source)) << "a switched-off value counts as none";
+
+  rows = std::unexpected(AppError{ErrorCode::InternalError, "store unreadable"});
+  EXPECT_TRUE(check_required_env_vars(project, source));
+}
+
 } // namespace
 } // namespace desktop::commands
