@@ -16,7 +16,6 @@
 #include "platform/host.hpp"
 #include "platform/os_error.hpp"
 #include "platform/process/captured_output.hpp"
-#include "platform/process/pipe_wait.hpp"
 
 namespace desktop::commands {
 namespace {
@@ -144,7 +143,8 @@ std::string launcher_output_excerpt(std::string_view text) {
 std::expected<void, AppError> run_launcher_install(const fs::path& cli,
                                                    std::string_view full_version,
                                                    const SideFxProgressSink& sink,
-                                                   std::chrono::milliseconds silence) {
+                                                   std::chrono::milliseconds silence,
+                                                   const InstallerOutputWait& wait) {
   const std::string eula = fmt::format("--accept-EULA=SideFX-{}", kSidefxCurrentEulaDate);
   base::log::info(kTarget, "Launching houdini_installer: install --product Houdini --version {} {}",
                   full_version, eula);
@@ -196,7 +196,7 @@ std::expected<void, AppError> run_launcher_install(const fs::path& cli,
     }
     // Once the output has ended, the installer may work on quietly for as long as it needs.
     const auto limit = out.open() ? std::optional(silence) : std::nullopt;
-    auto ready = platform::wait_readable(fds, limit);
+    auto ready = wait(fds, limit);
     if (!ready)
       return std::unexpected(
           error(ErrorCode::HoudiniError,

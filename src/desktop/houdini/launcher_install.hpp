@@ -8,12 +8,18 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
 #include "desktop/houdini/progress.hpp"
+#include "platform/process/pipe_wait.hpp"
 
 namespace desktop::commands {
 
@@ -28,13 +34,20 @@ inline constexpr std::array<std::string_view, 10> kNonDefaultVariantMarkers{
 // at most 30 lines when the output starts with one, else all; trimmed.
 std::string launcher_output_excerpt(std::string_view text);
 
+// The installer's time: which of its open output pipes can be read, after waiting at most
+// `limit` (without one, until one can); all false when the limit passed in silence. The real
+// one waits on the pipes; a test's lets the minutes of silence pass at once.
+using InstallerOutputWait = std::function<std::expected<std::vector<bool>, std::error_code>(
+    std::span<const int> fds, std::optional<std::chrono::milliseconds> limit)>;
+
 // Runs "install --product Houdini --version {full} --accept-EULA=SideFX-{date} -v": each
 // output line is an "installing" report, error lines are kept for the failure message, and
 // `silence` without an output line while the output is open stops the installer.
 std::expected<void, AppError>
 run_launcher_install(const std::filesystem::path& cli, std::string_view full_version,
                      const SideFxProgressSink& sink,
-                     std::chrono::milliseconds silence = kLauncherSilenceTimeout);
+                     std::chrono::milliseconds silence = kLauncherSilenceTimeout,
+                     const InstallerOutputWait& wait = platform::wait_readable);
 
 // Runs the installer's `list` and fails when a line naming the version also names a
 // non-default variant. A `list` that fails or does not name the version passes (logged).

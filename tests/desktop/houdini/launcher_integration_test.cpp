@@ -3,6 +3,7 @@
 #include "desktop/db/migration.hpp"
 #include "desktop/houdini/discovery.hpp"
 #include "desktop/houdini/launcher_cli.hpp"
+#include "platform/process/pipe_wait.hpp"
 #include "sidefx_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,29 @@ TEST_F(LauncherTest, SilenceOnAnOpenOutputStopsTheInstaller) {
   // limit several times over, with room for a busy machine between its lines.
   EXPECT_EQ(install("stderr-trickle", 1s), "ok");
   EXPECT_EQ(install("quiet-after", 200ms), "ok");
+}
+
+// On a clock of the test's own, the five minutes of silence pass at once: the guard stops the
+// installer and names the limit it was given.
+TEST_F(LauncherTest, TheSilenceGuardRunsOnTheClockItIsGiven) {
+  std::vector<std::optional<std::chrono::milliseconds>> limits;
+  const InstallerOutputWait instant = [&](std::span<const int> fds,
+                                          std::optional<std::chrono::milliseconds> limit) {
+    limits.push_back(limit);
+    // What is already there is read as usual; beyond that, the limit has passed.
+    return platform::wait_readable(fds, limit ? std::optional(0ms) : std::nullopt);
+  };
+  env.set("BF_FAKE_LAUNCHER", "silent");
+  const auto stopped =
+      run_launcher_install(kCli, "20.5.332", recorder(), kLauncherSilenceTimeout, instant);
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error().code, ErrorCode::HoudiniError);
+  EXPECT_EQ(stopped.error().message,
+            "Houdini Launcher was silent for 300 seconds — it's likely waiting for credentials. "
+            "Open the Houdini Launcher app, sign in to your SideFX account, then retry.");
+  EXPECT_EQ(limits, (std::vector<std::optional<std::chrono::milliseconds>>{300s}));
+  EXPECT_EQ(reports(),
+            std::vector<std::string>{"op:installing 0 0/0 Launching Houdini Launcher..."});
 }
 
 TEST_F(LauncherTest, FailuresNameTheirCause) {
