@@ -107,6 +107,11 @@ std::expected<Unit, AppError> sessions_kill(const CommandContext& context, std::
 
 std::expected<Unit, AppError> sessions_focus(const CommandContext& context,
                                              std::string session_id) {
+  return sessions_focus(context, std::move(session_id), platform::desktop::focus_process_window);
+}
+
+std::expected<Unit, AppError> sessions_focus(const CommandContext& context, std::string session_id,
+                                             const FocusProcessWindow& focus) {
   auto registry = registry_of(context);
   if (!registry)
     return std::unexpected(std::move(registry.error()));
@@ -115,7 +120,7 @@ std::expected<Unit, AppError> sessions_focus(const CommandContext& context,
     return std::unexpected(validation("Unknown session"));
   if (!session->pid)
     return std::unexpected(validation("Session has no process to focus yet"));
-  if (!platform::desktop::focus_process_window(*session->pid))
+  if (!focus(*session->pid))
     return std::unexpected(validation("No visible Houdini window found for this session yet"));
   return Unit{};
 }

@@ -2,6 +2,7 @@
 // followed Houdini sessions, call into their bridge, and list and recover autosaves.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -28,7 +29,16 @@ std::optional<std::string> normalize_custom_name(const std::optional<std::string
 
 std::expected<std::vector<SessionView>, AppError> sessions_list(const CommandContext& context);
 std::expected<Unit, AppError> sessions_kill(const CommandContext& context, std::string session_id);
+
+// Brings the main window of a process to the front; whether one was found. The window system's
+// search in use; tests answer it themselves.
+using FocusProcessWindow = std::function<bool(std::uint32_t pid)>;
+
+// `sessions_focus` over the window system.
 std::expected<Unit, AppError> sessions_focus(const CommandContext& context, std::string session_id);
+std::expected<Unit, AppError> sessions_focus(const CommandContext& context, std::string session_id,
+                                             const FocusProcessWindow& focus);
+
 std::expected<Unit, AppError> sessions_set_name(const CommandContext& context,
                                                 std::string session_id,
                                                 std::optional<std::string> name);

@@ -147,6 +147,28 @@ TEST_F(SessionCommands, FocusNeedsAProcessAndAWindow) {
   EXPECT_EQ(sessions_focus(context(), "nope").error().message, "Unknown session");
 }
 
+// The window search is the window system's; here the test answers it.
+TEST_F(SessionCommands, FocusAsksForTheSessionsProcessWindow) {
+  std::vector<std::uint32_t> asked;
+  bool shown = false;
+  const FocusProcessWindow search = [&](std::uint32_t pid) {
+    asked.push_back(pid);
+    return shown;
+  };
+  const auto session = registry().register_new_session("p-1", SessionSource::Spawned);
+  EXPECT_EQ(sessions_focus(context(), session.session_id, search).error().message,
+            "Session has no process to focus yet");
+  EXPECT_TRUE(asked.empty());
+  registry().update_session(session.session_id, [](Session& s) { s.pid = 4242; });
+  const auto hidden = sessions_focus(context(), session.session_id, search);
+  ASSERT_FALSE(hidden);
+  EXPECT_EQ(hidden.error().code, ErrorCode::ValidationError);
+  EXPECT_EQ(hidden.error().message, "No visible Houdini window found for this session yet");
+  shown = true;
+  EXPECT_TRUE(sessions_focus(context(), session.session_id, search).has_value());
+  EXPECT_EQ(asked, (std::vector<std::uint32_t>{4242, 4242}));
+}
+
 TEST_F(SessionCommands, RestartRelaunchesInTheSessionsModeWithItsScene) {
   struct Launch {
     std::string project;
