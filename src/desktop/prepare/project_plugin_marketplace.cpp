@@ -21,9 +21,10 @@ constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::project
 
 // The marketplace folder when one was written, none when there was nothing to offer.
 std::expected<std::optional<std::filesystem::path>, AppError>
-rebuild_marketplace(const Project& project, const std::string& name) {
+rebuild_marketplace(const Project& project, const std::string& name,
+                    const ResolveProjectPackages& resolve_packages) {
   // Each package may offer only folders inside its own root, so its root comes along.
-  auto resolved = resolve_package_specs(enabled_package_specs(project), project.id);
+  auto resolved = resolve_packages(project);
   if (!resolved)
     return std::unexpected(std::move(resolved.error()));
   std::vector<PackageEnvVar> vars;
@@ -48,6 +49,13 @@ rebuild_marketplace(const Project& project, const std::string& name) {
 } // namespace
 
 void write_project_plugin_marketplace(const PreparationContext& context) {
+  write_project_plugin_marketplace(context, [](const Project& project) {
+    return resolve_package_specs(enabled_package_specs(project), project.id);
+  });
+}
+
+void write_project_plugin_marketplace(const PreparationContext& context,
+                                      const ResolveProjectPackages& resolve_packages) {
   context.emit(PreparationPhase::SyncingPackages, "Writing Claude Code marketplace...");
   // A project whose name slugs like another's gets a numbered name of its own.
   auto owned = owned_marketplace_name(context.scope_slug, context.project.name, context.project.id);
@@ -57,7 +65,7 @@ void write_project_plugin_marketplace(const PreparationContext& context) {
     return;
   }
   const std::string& name = *owned;
-  auto written = rebuild_marketplace(context.project, name);
+  auto written = rebuild_marketplace(context.project, name, resolve_packages);
   if (!written) {
     base::log::warn(kTarget, "Failed to write Claude marketplace for project {}: {}",
                     context.project_id, written.error().message);

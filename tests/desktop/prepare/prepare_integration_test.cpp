@@ -13,6 +13,7 @@
 #include "fakes/files.hpp"
 #include "fakes/package_folders.hpp"
 #include "fakes/scoped_env.hpp"
+#include "zel/package/manifest.hpp"
 
 #include <gtest/gtest.h>
 
@@ -331,6 +332,40 @@ TEST_F(PrepareTest, TheMarketplaceFollowsThePackagesAndTheDiscoverySetting) {
   write_project_plugin_marketplace({client, downloads, bare, "personal", "p1", {}});
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_EQ(fakes::read_file(registry), "{}");
+}
+
+// The step offers the plugin folders of the packages it is handed; when they cannot be resolved
+// the marketplace already written stays as it was.
+TEST_F(PrepareTest, TheMarketplaceIsBuiltFromThePackagesItIsHanded) {
+  const fs::path root = home.path() / "dev/tools";
+  fs::create_directories(root / "claude/.claude-plugin");
+  auto manifest = zel::package::read_manifest_text(fakes::manifest_text(
+      "acme/tools", "0.1.0",
+      "[runtime]\nBF_CLAUDE_PLUGINS = { method = 'set', value = '$ZEL_PACKAGE_ROOT/claude' }\n"));
+  ASSERT_TRUE(manifest.has_value());
+  Project project;
+  project.id = "p1";
+  project.name = "My Shot";
+  project.package_ids = {"acme/tools"};
+  project.include_default_package = false;
+  const PreparationContext context{client, downloads, project, "personal", "p1", {}};
+  const fs::path folder = home.path() / ".brackenfold/claude-projects/brackenfold-personal-my-shot";
+
+  std::vector<std::string> asked;
+  write_project_plugin_marketplace(context, [&](const Project& asked_for) {
+    asked.push_back(asked_for.id);
+    return std::expected<std::vector<ResolvedPackage>, AppError>(
+        std::vector<ResolvedPackage>{{"acme/tools", root, *manifest, true}});
+  });
+  EXPECT_EQ(asked, std::vector<std::string>{"p1"});
+  EXPECT_TRUE(fs::exists(folder / "claude/.claude-plugin"));
+  const std::string listing = fakes::read_file(folder / ".claude-plugin/marketplace.json");
+
+  write_project_plugin_marketplace(context, [](const Project&) {
+    return std::expected<std::vector<ResolvedPackage>, AppError>(
+        std::unexpected(AppError{ErrorCode::InternalError, "store unreadable"}));
+  });
+  EXPECT_EQ(fakes::read_file(folder / ".claude-plugin/marketplace.json"), listing);
 }
 
 TEST(PrepareRoutes, LauncherOnlyForPreciseVersions) {
