@@ -20,18 +20,20 @@ std::expected<LaunchResult, AppError> launch_project_command(const CommandContex
   return launch_project_body(*context.app, **api, request);
 }
 
+std::expected<LaunchResult, AppError> relaunch_project(const CommandContext& context,
+                                                       const std::string& project_id,
+                                                       bool use_dev_overrides,
+                                                       const std::optional<std::string>& hip_file) {
+  if (context.app == nullptr)
+    return std::unexpected(AppError{ErrorCode::InternalError, "No application is running"});
+  return launch_houdini_by_id(*context.app,
+                              LaunchRequest{project_id, use_dev_overrides, std::nullopt, hip_file});
+}
+
 std::expected<LaunchResult, AppError>
 sessions_restart_command(const CommandContext& context, std::string session_id,
                          std::optional<bool> use_dev_overrides) {
-  return restart_session(
-      context, session_id, use_dev_overrides,
-      [](const CommandContext& context, const std::string& project_id, bool dev,
-         const std::optional<std::string>& hip_file) -> std::expected<LaunchResult, AppError> {
-        if (context.app == nullptr)
-          return std::unexpected(AppError{ErrorCode::InternalError, "No application is running"});
-        return launch_houdini_by_id(*context.app,
-                                    LaunchRequest{project_id, dev, std::nullopt, hip_file});
-      });
+  return restart_session(context, session_id, use_dev_overrides, relaunch_project);
 }
 
 } // namespace desktop::commands::launch

@@ -18,7 +18,13 @@ std::expected<LaunchResult, AppError> launch_project_command(const CommandContex
                                                              std::optional<bool> use_dev_overrides,
                                                              std::optional<ProfilerSpec> profiler);
 
-// The command `sessions_restart`, over launch_houdini_by_id.
+// The launch a session restart goes through: launch_houdini_by_id, reopening the scene.
+std::expected<LaunchResult, AppError> relaunch_project(const CommandContext& context,
+                                                       const std::string& project_id,
+                                                       bool use_dev_overrides,
+                                                       const std::optional<std::string>& hip_file);
+
+// The command `sessions_restart`, over relaunch_project.
 std::expected<LaunchResult, AppError>
 sessions_restart_command(const CommandContext& context, std::string session_id,
                          std::optional<bool> use_dev_overrides);

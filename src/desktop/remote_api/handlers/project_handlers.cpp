@@ -4,6 +4,7 @@
 #include "desktop/launch/hython.hpp"
 #include "desktop/launch/launch_entry.hpp"
 #include "desktop/remote_api/handlers/args.hpp"
+#include "desktop/remote_api/handlers/launch_handlers.hpp"
 #include "desktop/remote_api/handlers/resolve_profiler.hpp"
 #include "desktop/remote_api/handlers/result.hpp"
 
@@ -28,8 +29,7 @@ HandlerResult handle_delete_project(const webview::AppHandle& app, nlohmann::jso
   return to_result(commands::project::delete_project_command(context_of(app), std::move(id)));
 }
 
-// The launch starts Houdini and answers; a remote launch never reopens a scene file.
-HandlerResult handle_launch_project(const webview::AppHandle& app, nlohmann::json args) {
+HandlerResult handle_launch_project_with(nlohmann::json args, const LaunchHoudini& launch) {
   BF_TRY_ARG(project_id, required_string_arg(args, "project_id"));
   BF_TRY_ARG(use_dev_overrides, use_dev_overrides_arg(args));
   BF_TRY_ARG(profiler, optional_string_arg(args, "profiler"));
@@ -37,11 +37,17 @@ HandlerResult handle_launch_project(const webview::AppHandle& app, nlohmann::jso
   commands::launch::LaunchRequest request{std::move(project_id), use_dev_overrides.value_or(false),
                                           resolve_profiler(profiler, std::move(profiler_args)),
                                           std::nullopt};
-  return to_result(commands::launch::launch_houdini_by_id(app, request));
+  return to_result(launch(request));
 }
 
-// Answers when hython has ended or been killed, which may be half an hour later.
-HandlerResult handle_run_hython(const webview::AppHandle& app, nlohmann::json args) {
+HandlerResult handle_launch_project(const webview::AppHandle& app, nlohmann::json args) {
+  return handle_launch_project_with(std::move(args),
+                                    [&app](const commands::launch::LaunchRequest& request) {
+                                      return commands::launch::launch_houdini_by_id(app, request);
+                                    });
+}
+
+HandlerResult handle_run_hython_with(nlohmann::json args, const RunHython& run) {
   BF_TRY_ARG(project_id, required_string_arg(args, "project_id"));
   BF_TRY_ARG(code, optional_string_arg(args, "code"));
   BF_TRY_ARG(script_path, optional_string_arg(args, "script_path"));
@@ -49,9 +55,18 @@ HandlerResult handle_run_hython(const webview::AppHandle& app, nlohmann::json ar
   BF_TRY_ARG(use_dev_overrides, use_dev_overrides_arg(args));
   BF_TRY_ARG(timeout_secs, optional_u64_arg(args, "timeout_secs"));
   BF_TRY_ARG(max_memory_mb, optional_u64_arg(args, "max_memory_mb"));
-  return to_result(commands::launch::run_hython(
-      context_of(app), std::move(project_id), std::move(code), std::move(script_path),
-      std::move(script_args), use_dev_overrides, timeout_secs, max_memory_mb));
+  return to_result(
+      run(HythonRun{std::move(project_id), std::move(code), std::move(script_path),
+                    std::move(script_args), use_dev_overrides, timeout_secs, max_memory_mb}));
+}
+
+// Answers when hython has ended or been killed, which may be half an hour later.
+HandlerResult handle_run_hython(const webview::AppHandle& app, nlohmann::json args) {
+  return handle_run_hython_with(std::move(args), [&app](HythonRun run) {
+    return commands::launch::run_hython(
+        context_of(app), std::move(run.project_id), std::move(run.code), std::move(run.script_path),
+        std::move(run.args), run.use_dev_overrides, run.timeout_secs, run.max_memory_mb);
+  });
 }
 
 } // namespace desktop::remote_api

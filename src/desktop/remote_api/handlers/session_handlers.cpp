@@ -1,8 +1,8 @@
 // The nine sessions_ commands.
 #include "desktop/commands/launch/launch_commands.hpp"
 #include "desktop/commands/sessions/session_commands.hpp"
-#include "desktop/launch/launch_entry.hpp"
 #include "desktop/remote_api/handlers/args.hpp"
+#include "desktop/remote_api/handlers/launch_handlers.hpp"
 #include "desktop/remote_api/handlers/result.hpp"
 
 namespace desktop::remote_api {
@@ -16,11 +16,16 @@ HandlerResult handle_sessions_kill(const webview::AppHandle& app, nlohmann::json
   return to_result(commands::sessions_kill(context_of(app), std::move(session_id)));
 }
 
-HandlerResult handle_sessions_restart(const webview::AppHandle& app, nlohmann::json args) {
+HandlerResult handle_sessions_restart_with(const CommandContext& context, nlohmann::json args,
+                                           const commands::RelaunchProject& relaunch) {
   BF_TRY_ARG(session_id, required_string_arg(args, "session_id"));
   BF_TRY_ARG(use_dev_overrides, use_dev_overrides_arg(args));
-  return to_result(commands::launch::sessions_restart_command(
-      context_of(app), std::move(session_id), use_dev_overrides));
+  return to_result(commands::restart_session(context, session_id, use_dev_overrides, relaunch));
+}
+
+HandlerResult handle_sessions_restart(const webview::AppHandle& app, nlohmann::json args) {
+  return handle_sessions_restart_with(context_of(app), std::move(args),
+                                      commands::launch::relaunch_project);
 }
 
 HandlerResult handle_sessions_focus(const webview::AppHandle& app, nlohmann::json args) {
