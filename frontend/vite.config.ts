@@ -38,8 +38,10 @@ export default defineConfig({
     environment: "happy-dom",
     include: ["tests/unit/**/*.test.{ts,tsx}"],
     restoreMocks: true,
+    setupFiles: ["tests/unit/time-scale.ts"],
     // A mount of the whole main window takes well under a second alone, but several seconds on
-    // a machine busy with the rest of the test run.
-    testTimeout: 20000,
+    // a machine busy with the rest of the test run; BF_TEST_TIME_SCALE stretches it further
+    // (tests/unit/time-scale.ts checks its value).
+    testTimeout: 20000 * (Number(process.env.BF_TEST_TIME_SCALE) || 1),
   },
 });

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "fakes/scoped_env.hpp"
+#include "fakes/test_time.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -55,13 +56,7 @@ public:
   // caller).
   bool wait_for_calls(std::size_t count,
                       std::chrono::milliseconds timeout = std::chrono::seconds(5)) const {
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    while (calls().size() < count) {
-      if (std::chrono::steady_clock::now() > until)
-        return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return fakes::eventually([&] { return calls().size() >= count; }, timeout);
   }
 
 private:

@@ -4,6 +4,8 @@
 // Test programs that use it call bf_use_fake_houdini() in their CMakeLists.txt.
 #pragma once
 
+#include "fakes/test_time.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -54,12 +56,9 @@ inline std::optional<nlohmann::json>
 fake_houdini_report(const std::filesystem::path& folder, int pid,
                     std::chrono::milliseconds wait = std::chrono::seconds(10)) {
   const auto path = folder / ("report-" + std::to_string(pid) + ".json");
-  const auto until = std::chrono::steady_clock::now() + wait;
-  while (!std::filesystem::exists(path)) {
-    if (std::chrono::steady_clock::now() > until)
-      return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  if (!fakes::eventually([&] { return std::filesystem::exists(path); }, wait,
+                         std::chrono::milliseconds(20)))
+    return std::nullopt;
   std::ifstream in(path);
   auto report = nlohmann::json::parse(in, nullptr, false);
   if (report.is_discarded())

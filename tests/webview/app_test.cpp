@@ -1,3 +1,4 @@
+#include "fakes/test_time.hpp"
 #include "test_support.hpp"
 
 #include <atomic>
@@ -20,7 +21,7 @@ struct Flag {
 
 webview::PageReply wait(std::future<webview::PageReply> f) {
   // A call left unanswered fails the test instead of hanging it.
-  if (f.wait_for(5s) != std::future_status::ready) {
+  if (f.wait_for(fakes::scaled(5s)) != std::future_status::ready) {
     ADD_FAILURE() << "no answer within 5 s";
     return {false, "\"no answer\""};
   }
@@ -223,7 +224,7 @@ TEST(Events, ReachListenersAsEventIdAndPayload) {
                   .ok);
 
   ASSERT_TRUE(app.handle().emit("session-changed-event", R"({"b":1,"a":"</script>\u2028"})"));
-  ASSERT_TRUE(host.wait_for_events("main", 1, 5s));
+  ASSERT_TRUE(host.wait_for_events("main", 1, fakes::scaled(5s)));
   const auto events = host.events("main");
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].event, "session-changed-event");
@@ -236,7 +237,7 @@ TEST(Events, ReachListenersAsEventIdAndPayload) {
   // emit_to reaches only that window's listeners.
   ASSERT_TRUE(app.handle().emit_to("main", "dev-build-line", "1"));
   ASSERT_TRUE(app.handle().emit_to("logs", "dev-build-line", "2"));
-  ASSERT_TRUE(host.wait_for_events("logs", 1, 5s));
+  ASSERT_TRUE(host.wait_for_events("logs", 1, fakes::scaled(5s)));
   EXPECT_EQ(host.events("logs").at(0).payload_json, "2");
   EXPECT_EQ(host.events("main").size(), 1u);
 
@@ -244,7 +245,7 @@ TEST(Events, ReachListenersAsEventIdAndPayload) {
   ASSERT_TRUE(wait(host.invoke("cropper", "plugin:event|emit",
                                R"({"event":"session-changed-event","payload":{"z":0,"y":[1]}})"))
                   .ok);
-  ASSERT_TRUE(host.wait_for_events("main", 2, 5s));
+  ASSERT_TRUE(host.wait_for_events("main", 2, fakes::scaled(5s)));
   EXPECT_EQ(host.events("main").at(1).payload_json, R"({"z":0,"y":[1]})");
 
   const auto not_json = app.handle().emit("session-changed-event", "{not json");
@@ -268,7 +269,7 @@ TEST(Events, UnlistenAndReloadEndSubscriptions) {
                   .ok);
   ASSERT_TRUE(app.handle().emit("tick", "1"));
   ASSERT_TRUE(app.handle().emit("tock", "2"));
-  ASSERT_TRUE(host.wait_for_events("main", 1, 5s));
+  ASSERT_TRUE(host.wait_for_events("main", 1, fakes::scaled(5s)));
   EXPECT_EQ(host.events("main").at(0).event, "tock");
 
   host.reload("main");

@@ -1,5 +1,6 @@
 // Files dragged from the desktop over a window: the toolkit's drag callbacks become one enter
 // with local paths, moves, and a drop or a leave; the window's page gets them as events.
+#include "fakes/test_time.hpp"
 #include "test_support.hpp"
 
 #include "webview/events/window_drag_events.hpp"
@@ -93,12 +94,12 @@ TEST(DropTracker, TheWindowsPageGetsTheDropAndNoOtherWindowDoes) {
                     .ok);
   host.raise("main", WindowEvent::drag(WindowEvent::Kind::DragDrop, {"/home/ada/shot.png"},
                                        PhysicalPosition{10, 20}));
-  ASSERT_TRUE(host.wait_for_events("main", 1, 5s));
+  ASSERT_TRUE(host.wait_for_events("main", 1, fakes::scaled(5s)));
   EXPECT_EQ(host.events("main").at(0).payload_json,
             R"({"paths":["/home/ada/shot.png"],"position":{"x":10,"y":20}})");
   // A window's own events (a move) are not sent to pages.
   host.raise("main", WindowEvent::moved({1, 1}));
   host.raise("logs", WindowEvent::drag(WindowEvent::Kind::DragDrop, {"/b.png"}, {}));
-  ASSERT_TRUE(host.wait_for_events("logs", 1, 5s));
+  ASSERT_TRUE(host.wait_for_events("logs", 1, fakes::scaled(5s)));
   EXPECT_EQ(host.events("main").size(), 1u);
 }

@@ -1,6 +1,7 @@
 // A real drag and drop under a private X server: a second window of the test offers a file the
 // way a file manager does, the pointer (driven over XTest) carries it onto the web view, and
 // the window reports the file's local path on entering and on the drop, with no leave between.
+#include "fakes/test_time.hpp"
 #include "test_support.hpp"
 #include "ui_fixtures.hpp"
 
@@ -124,14 +125,14 @@ TEST_F(GtkDropUi, AFileDraggedOntoThePageIsReportedWithItsLocalPath) {
   std::thread driver([&] {
     {
       std::unique_lock lock(seen.mutex);
-      if (!seen.changed.wait_for(lock, 60s, [&] { return seen.page_ready; })) {
+      if (!seen.changed.wait_for(lock, fakes::scaled(60s), [&] { return seen.page_ready; })) {
         handle.exit(1);
         return;
       }
     }
     drag_with_pointer(500, 200);
     std::unique_lock lock(seen.mutex);
-    seen.changed.wait_for(lock, 15s, [&] { return seen.dropped(); });
+    seen.changed.wait_for(lock, fakes::scaled(15s), [&] { return seen.dropped(); });
     handle.exit(0);
   });
   app->run();

@@ -1,5 +1,6 @@
 // The real GTK/WebKitGTK host under a private X server: the test page (test_bundle/assets/
 // app.js) drives the bridge from inside the page and reports what it saw.
+#include "fakes/test_time.hpp"
 #include "test_support.hpp"
 #include "ui_fixtures.hpp"
 
@@ -152,13 +153,13 @@ TEST_F(GtkHostUi, PageInvokesListensAndIsHeldToItsOrigin) {
   bool finished = false;
   std::thread watchdog([&] {
     std::unique_lock lock(seen.mutex);
-    finished = seen.changed.wait_for(lock, 60s, [&] { return seen.complete(); });
+    finished = seen.changed.wait_for(lock, fakes::scaled(60s), [&] { return seen.complete(); });
     if (!finished) {
       handle->exit(1);
       return;
     }
     handle->run_on_main_thread(check_window);
-    seen.changed.wait_for(lock, 15s, [&] { return seen.moved && seen.resized; });
+    seen.changed.wait_for(lock, fakes::scaled(15s), [&] { return seen.moved && seen.resized; });
     handle->run_on_main_thread(check_close);
   });
   const int code = app->run();
@@ -239,15 +240,16 @@ TEST_F(GtkHostUi, HiddenWindowsLoadOnceTheVisiblePageReportsItsFirstScreen) {
   bool cropper_called_before_go = false;
   std::thread driver([&] {
     std::unique_lock lock(seen.mutex);
-    if (!seen.changed.wait_for(lock, 60s, [&] { return seen.main_ready; })) {
+    if (!seen.changed.wait_for(lock, fakes::scaled(60s), [&] { return seen.main_ready; })) {
       handle.exit(1);
       return;
     }
-    // Loaded and listening, but no report yet: the hidden page waits.
+    // Loaded and listening, but no report yet: the hidden page waits. Not stretched on a slow
+    // machine: a longer look would reach the fallback that loads hidden pages anyway.
     seen.changed.wait_for(lock, 1s, [&] { return seen.cropper_called; });
     cropper_called_before_go = seen.cropper_called || seen.shown_task_ran;
     EXPECT_TRUE(handle.emit_to("main", "go", "null"));
-    finished = seen.changed.wait_for(lock, 60s,
+    finished = seen.changed.wait_for(lock, fakes::scaled(60s),
                                      [&] { return seen.cropper_called && seen.shown_task_ran; });
     handle.exit(0);
   });
@@ -271,7 +273,7 @@ TEST_F(GtkHostUi, HiddenWindowsStillLoadWhenTheVisiblePageNeverReports) {
   bool loaded = false;
   std::thread driver([&] {
     std::unique_lock lock(seen.mutex);
-    loaded = seen.changed.wait_for(lock, 60s, [&] { return seen.cropper_called; });
+    loaded = seen.changed.wait_for(lock, fakes::scaled(60s), [&] { return seen.cropper_called; });
     handle.exit(0);
   });
   app->run();
@@ -338,7 +340,8 @@ TEST_F(GtkHostUi, ABurstOfEventsReachesThePageWholeAndInOrder) {
   ASSERT_TRUE(app.has_value());
   handle = app->handle();
   std::thread watchdog([&] {
-    for (int waited = 0; waited < 600; ++waited) {
+    const auto rounds = fakes::scaled(60s) / 100ms;
+    for (int waited = 0; waited < rounds; ++waited) {
       {
         std::lock_guard lock(mutex);
         if (burst)

@@ -3,6 +3,8 @@
 // background programs stopped with their fixture, and a free loopback port.
 #pragma once
 
+#include "fakes/test_time.hpp"
+
 #include <chrono>
 #include <expected>
 #include <optional>
@@ -177,7 +179,7 @@ inline void use_display(const std::string& display) {
 // Starts a private X server and makes it the display of this process and its children.
 inline std::expected<Xvfb, std::string> start_private_display(const std::string& xvfb_program) {
   using namespace std::chrono_literals;
-  auto server = Xvfb::start(xvfb_program, 15s);
+  auto server = Xvfb::start(xvfb_program, fakes::scaled(15s));
   if (server)
     use_display(server->display());
   return server;

@@ -2,6 +2,7 @@
 // that start a program over the GTK host, and scripts run in its page.
 #pragma once
 
+#include "fakes/test_time.hpp"
 #include "webview/ui_fixtures.hpp"
 
 #include <curl/curl.h>
@@ -21,10 +22,11 @@ struct HttpReply {
   nlohmann::json body;
 };
 
-// One WebDriver request; a transport failure gives status 0.
+// One WebDriver request given `limit` (scaled) to be answered; a transport failure gives
+// status 0.
 inline HttpReply webdriver_request(const std::string& method, const std::string& url,
                                    const nlohmann::json* body = nullptr,
-                                   long timeout_seconds = 30) {
+                                   std::chrono::milliseconds limit = std::chrono::seconds(30)) {
   CURL* curl = curl_easy_init();
   std::string received;
   const std::string payload = body != nullptr ? body->dump() : "";
@@ -32,7 +34,7 @@ inline HttpReply webdriver_request(const std::string& method, const std::string&
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout_seconds);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(fakes::scaled(limit).count()));
   if (body != nullptr)
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, payload.c_str());
   curl_easy_setopt(
@@ -119,12 +121,14 @@ public:
     if (!process)
       return std::unexpected(process.error());
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (webdriver_request("GET", base + "/status", nullptr, 2).status != 200) {
-      if (std::chrono::steady_clock::now() > deadline)
-        return std::unexpected(std::string("WebKitWebDriver did not come up"));
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const bool up = fakes::eventually(
+        [&] {
+          return webdriver_request("GET", base + "/status", nullptr, std::chrono::seconds(2))
+                     .status == 200;
+        },
+        std::chrono::seconds(15), std::chrono::milliseconds(50));
+    if (!up)
+      return std::unexpected(std::string("WebKitWebDriver did not come up"));
     return WebDriver(std::move(*process), base);
   }
 
@@ -134,12 +138,16 @@ public:
     const nlohmann::json capabilities{
         {"capabilities",
          {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", args}}}}}}}};
-    const auto created = webdriver_request("POST", base_ + "/session", &capabilities, 60);
+    const auto created =
+        webdriver_request("POST", base_ + "/session", &capabilities, std::chrono::seconds(60));
     if (created.status != 200)
       return std::unexpected("no session: " + created.body.dump());
     auto session = std::make_unique<WebDriverSession>(
         base_, created.body["value"]["sessionId"].get<std::string>());
-    const nlohmann::json timeouts{{"script", 20000}, {"pageLoad", 20000}};
+    // Longer than a page step's own wait (see page_steps.hpp), so that a step that gives up
+    // reports what the page showed.
+    const auto limit = fakes::scaled(std::chrono::seconds(20)).count();
+    const nlohmann::json timeouts{{"script", limit}, {"pageLoad", limit}};
     session->call("POST", "/timeouts", &timeouts);
     const auto ready = session->run(
         "const wait = () => window.__BF_BRIDGE__ ? done(true) : setTimeout(wait, 10); wait();");

@@ -18,7 +18,8 @@ TEST_F(WebDriverUi, DrivesTheProgramThroughItsPage) {
   auto opened = driver->open(BF_WEBVIEW_TEST_SHELL);
   ASSERT_TRUE(opened.has_value()) << opened.error();
   auto& session = **opened;
-  const Json timeouts{{"script", 10000}, {"pageLoad", 10000}};
+  const auto limit = fakes::scaled(10s).count();
+  const Json timeouts{{"script", limit}, {"pageLoad", limit}};
   ASSERT_EQ(session.call("POST", "/timeouts", &timeouts).status, 200);
 
   // The page's own wait for its bridge: the script runs once the page has it.
@@ -56,7 +57,7 @@ TEST_F(WebDriverUi, DrivesTheProgramThroughItsPage) {
 
   // A page that would load at once if the navigation were let through; refused, the driver
   // waits for a load that never comes, so its wait is kept short.
-  const Json short_load{{"pageLoad", 1500}};
+  const Json short_load{{"pageLoad", fakes::scaled(1500ms).count()}};
   ASSERT_EQ(session.call("POST", "/timeouts", &short_load).status, 200);
   const Json outside{{"url", "data:text/html,<p>outside</p>"}};
   session.call("POST", "/url", &outside);

@@ -10,6 +10,12 @@ const here = fileURLToPath(new URL(".", import.meta.url));
 export const distDir = resolve(process.env.BF_FRONTEND_DIST ?? join(here, "../../dist"));
 export const screenshotDir = resolve(process.env.BF_SCREENSHOT_DIR ?? join(here, "../../.screenshots"));
 const chromiumPath = process.env.BF_CHROMIUM ?? "/usr/bin/chromium";
+// Waits for the page grow with BF_TEST_TIME_SCALE (default 1), as the other tests' do.
+const scaleText = process.env.BF_TEST_TIME_SCALE ?? "";
+if (scaleText !== "" && !(/^[0-9]+(\.[0-9]+)?$/.test(scaleText) && Number(scaleText) > 0)) {
+  throw new Error(`BF_TEST_TIME_SCALE must be a positive number, not "${scaleText}"`);
+}
+const kWaitMs = 30000 * (scaleText === "" ? 1 : Number(scaleText));
 
 const kTypes = {
   ".html": "text/html",
@@ -46,6 +52,7 @@ const bridgeScript = join(here, "fake-bridge.js");
  * (default 1100×720) sizes the window. */
 export async function openPage(browser, origin, config, viewport = { width: 1100, height: 720 }) {
   const context = await browser.newContext({ viewport });
+  context.setDefaultTimeout(kWaitMs);
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (error) => errors.push(error));

@@ -13,6 +13,7 @@ import { useScopeStore } from "../../src/stores/scope";
 import { useTeamsStore } from "../../src/stores/teams";
 import { useToastStore } from "../../src/stores/toast";
 import { FakeBridge, uninstallBridge } from "./fake-bridge";
+import { scaled } from "./time-scale";
 
 const installed = (version: string): HoudiniInstallation => ({
   version,
@@ -173,7 +174,7 @@ describe("removing an unavailable package", () => {
     });
     const onClose = openEditor({ mode: "edit", project });
 
-    fireEvent.click(await screen.findByRole("button", { name: "Review and fix" }, { timeout: 3000 }));
+    fireEvent.click(await screen.findByRole("button", { name: "Review and fix" }, { timeout: scaled(3000) }));
     fireEvent.click(await screen.findByRole("button", { name: "Remove 1" }));
     await waitFor(() => expect(useToastStore.getState().current?.message).toBe("Package list updated"));
     await closeEditor(onClose);

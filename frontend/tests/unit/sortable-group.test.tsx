@@ -4,6 +4,7 @@
 import { act, cleanup, fireEvent, render, waitFor } from "@testing-library/react";
 import { afterEach, expect, test, vi } from "vitest";
 import { SortableGroup } from "../../src/features/projects/SortableGroup";
+import { scaled } from "./time-scale";
 
 afterEach(cleanup);
 
@@ -29,7 +30,7 @@ const grip = (id: string) => document.querySelector<HTMLElement>(`[data-card='${
 // The drag-and-drop kit describes its grips for assistive technology; the plain grips are bare.
 const mounted = () => grip("a").hasAttribute("aria-describedby");
 // The kit's code is loaded on first use, which on a busy machine can take a while.
-const kLoad = { timeout: 15000 };
+const kLoad = { timeout: scaled(15000) };
 
 test("the grips are plain until one is used, and a focused grip keeps the focus", async () => {
   renderGroup();

@@ -1,4 +1,5 @@
 #include "desktop/api/authed_send.hpp"
+#include "fakes/test_time.hpp"
 
 #include "desktop/api/cloud_fixture.hpp"
 #include "desktop/api/token_refresh.hpp"
@@ -138,7 +139,8 @@ TEST_F(AuthedSendTest, EightCallersMeetingA401TogetherRenewOnce) {
   // would be refused and sign the user out.
   auto used = std::make_shared<std::atomic<int>>(0);
   cloud.answer_with("/v1/auth/refresh", [used](const LoggedRequest& request) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Long enough for every caller to meet its 401 while the renewal runs.
+    std::this_thread::sleep_for(fakes::scaled(std::chrono::milliseconds(100)));
     if (request.body != R"({"refresh_token":"r1"})" || used->fetch_add(1) > 0)
       return FakeCloud::json(401, R"({"error":{"code":"INVALID_GRANT"}})");
     return FakeCloud::json(200, FakeCloud::token_body("a2", "r2"));
@@ -178,7 +180,7 @@ TEST_F(AuthedSendTest, CallersThatWaitedOnARenewalTakeItsOutcome) {
     const auto renewal = c.renewal;
     cloud.answer_with("/v1/auth/refresh", [renewal](const LoggedRequest&) {
       // Long enough for every caller to meet its 401 while the renewal runs.
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(fakes::scaled(std::chrono::milliseconds(100)));
       return renewal;
     });
     std::vector<std::thread> callers;

@@ -12,6 +12,7 @@
 #include "desktop/db/meta.hpp"
 #include "desktop/db/recovery.hpp"
 #include "fakes/temp_home.hpp"
+#include "fakes/test_time.hpp"
 #include "webview/host/gtk/gtk_host.hpp"
 #include "webview/ui_fixtures.hpp"
 
@@ -79,7 +80,7 @@ TEST_F(CommandSurfaceUi, APageGetsTypedResultsAndAppErrors) {
 
   std::thread watchdog([&] {
     std::unique_lock lock(mutex);
-    changed.wait_for(lock, 60s, [&] { return report.has_value(); });
+    changed.wait_for(lock, fakes::scaled(60s), [&] { return report.has_value(); });
     handle.exit(0);
   });
   app->run();

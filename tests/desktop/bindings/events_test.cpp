@@ -19,6 +19,7 @@
 #include "desktop/packages/scripts_types.hpp"
 #include "desktop/session/model.hpp"
 #include "fakes/capturing_log.hpp"
+#include "fakes/test_time.hpp"
 #include "webview/test_support.hpp"
 
 namespace desktop::bindings {
@@ -156,8 +157,8 @@ TEST_F(MountedEvents, ReachEveryListeningPageWithTheirPayload) {
   listen("main", "upload-progress-event", 3);
   ASSERT_TRUE(emit_session_changed(app.handle()));
   emit_upload_progress(app.handle(), 1048576, 2097152);
-  ASSERT_TRUE(app.host().wait_for_events("main", 2, 5s));
-  ASSERT_TRUE(app.host().wait_for_events("cropper", 1, 5s));
+  ASSERT_TRUE(app.host().wait_for_events("main", 2, fakes::scaled(5s)));
+  ASSERT_TRUE(app.host().wait_for_events("cropper", 1, fakes::scaled(5s)));
   const auto main_events = app.host().events("main");
   EXPECT_EQ(main_events[0].event, "session-changed-event");
   EXPECT_EQ(main_events[0].payload_json, "null");

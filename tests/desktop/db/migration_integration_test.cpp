@@ -9,6 +9,7 @@
 #include "db_fixture.hpp"
 #include "desktop/db/meta.hpp"
 #include "desktop/db/recovery.hpp"
+#include "fakes/test_time.hpp"
 #include "legacy_db.hpp"
 
 namespace desktop::db {
@@ -89,8 +90,10 @@ TEST_F(MigrationRaceTest, WritesOfAnotherProgramDuringTheMigrationAreKept) {
         acknowledged.push_back(key);
         ++written;
       }
-      // A program that writes without a pause would starve any other writer of the lock.
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
+      // A program that writes without a pause would starve any other writer of the lock; on a
+      // busy machine each write holds it longer, so the pause grows with the test waits.
+      std::this_thread::sleep_for(std::chrono::duration<double, std::micro>(500) *
+                                  fakes::time_scale());
     }
   });
   while (written < 20)

@@ -1,4 +1,5 @@
 #include "desktop/houdini/download.hpp"
+#include "fakes/test_time.hpp"
 
 #include "desktop/houdini/md5_file.hpp"
 #include "sidefx_fixture.hpp"
@@ -145,7 +146,7 @@ TEST_F(DownloadTest, CancelStopsBetweenChunksAndDeletesThePart) {
                {"size", big.size()}});
   std::atomic<bool> cancel{false};
   std::thread canceller([&] {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto give_up = std::chrono::steady_clock::now() + fakes::scaled(std::chrono::seconds(20));
     while (!fs::exists(downloads() / "big.bin") && std::chrono::steady_clock::now() < give_up)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     cancel = true;

@@ -1,4 +1,5 @@
 #include "desktop/houdini/launcher_install.hpp"
+#include "fakes/test_time.hpp"
 
 #include "desktop/db/migration.hpp"
 #include "desktop/houdini/discovery.hpp"
@@ -73,11 +74,12 @@ TEST_F(LauncherTest, SilenceOnAnOpenOutputStopsTheInstaller) {
   EXPECT_EQ(install("silent", 200ms),
             "Houdini Launcher was silent for 0 seconds — it's likely waiting for credentials. "
             "Open the Houdini Launcher app, sign in to your SideFX account, then retry.");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, fakes::scaled(30s));
   // Error lines keep it alive, and so does an output that has ended. The trickle outlasts the
-  // limit several times over, with room for a busy machine between its lines.
-  EXPECT_EQ(install("stderr-trickle", 1s), "ok");
-  EXPECT_EQ(install("quiet-after", 200ms), "ok");
+  // limit several times over, with room for a busy machine between its lines; the limits of
+  // these runs, which must not be reached, stretch with the test waits.
+  EXPECT_EQ(install("stderr-trickle", fakes::scaled(1s)), "ok");
+  EXPECT_EQ(install("quiet-after", fakes::scaled(200ms)), "ok");
 }
 
 // On a clock of the test's own, the five minutes of silence pass at once: the guard stops the

@@ -7,6 +7,7 @@
 #include "fakes/fake_project_service.hpp"
 #include "fakes/files.hpp"
 #include "fakes/http_server.hpp"
+#include "fakes/test_time.hpp"
 #include "frame_close.hpp"
 #include "page_steps.hpp"
 #include "program_ui_fixture.hpp"
@@ -29,7 +30,7 @@ std::optional<std::string> window_showing(webview_test::WebDriverSession& sessio
                                           const std::string& text) {
   const std::string current = session.current_window();
   std::optional<std::string> found;
-  const auto until = std::chrono::steady_clock::now() + 15s;
+  const auto until = std::chrono::steady_clock::now() + fakes::scaled(15s);
   while (!found && std::chrono::steady_clock::now() < until) {
     for (const auto& handle : session.window_handles()) {
       if (handle != current && session.switch_to_window(handle) &&

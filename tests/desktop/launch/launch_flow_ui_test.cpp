@@ -13,6 +13,7 @@
 #include "fakes/fake_sidefx.hpp"
 #include "fakes/files.hpp"
 #include "fakes/package_folders.hpp"
+#include "fakes/test_time.hpp"
 #include "page_steps.hpp"
 #include "program_ui_fixture.hpp"
 
@@ -27,7 +28,9 @@ std::string wait_for(webview_test::WebDriverSession& session, const std::string&
   const auto value =
       session.run("const t0 = Date.now(); const poll = () => { let v; try { v = (" + condition +
                   "); } catch (e) { v = undefined; } if (v) done(String(v));"
-                  " else if (Date.now() - t0 > 14000) done('timeout: ' +"
+                  " else if (Date.now() - t0 > " +
+                  std::to_string(fakes::scaled(std::chrono::seconds(14)).count()) +
+                  ") done('timeout: ' +"
                   " document.body.innerText.slice(0, 600));"
                   " else setTimeout(poll, 50); }; poll();");
   return value.is_string() ? value.get<std::string>() : value.dump();

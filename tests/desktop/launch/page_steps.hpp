@@ -2,6 +2,7 @@
 // wait for a condition, look for a text, click a button by its text, choose from a menu.
 #pragma once
 
+#include "fakes/test_time.hpp"
 #include "webview/webdriver_client.hpp"
 
 #include <nlohmann/json.hpp>
@@ -17,7 +18,9 @@ inline std::string wait_until(webview_test::WebDriverSession& session,
   const auto value =
       session.run("const t0 = Date.now(); const poll = () => { let v; try { v = (" + condition +
                   "); } catch (e) { v = undefined; } if (v) done(String(v));"
-                  " else if (Date.now() - t0 > 15000) done('timeout: ' +"
+                  " else if (Date.now() - t0 > " +
+                  std::to_string(fakes::scaled(std::chrono::seconds(15)).count()) +
+                  ") done('timeout: ' +"
                   " document.body.innerText.slice(0, 600));"
                   " else setTimeout(poll, 50); }; poll();");
   return value.is_string() ? value.get<std::string>() : value.dump();

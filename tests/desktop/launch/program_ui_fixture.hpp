@@ -6,6 +6,7 @@
 #include "fakes/free_port.hpp"
 #include "fakes/scoped_env.hpp"
 #include "fakes/temp_home.hpp"
+#include "fakes/test_time.hpp"
 #include "platform/fs/file_lock.hpp"
 #include "platform/process/process.hpp"
 #include "webview/webdriver_client.hpp"
@@ -113,7 +114,7 @@ protected:
     auto child = platform::spawn(options);
     if (!child)
       return -1;
-    auto status = child->wait_for(20s);
+    auto status = child->wait_for(fakes::scaled(20s));
     if (!status || !*status) {
       (void)child->kill();
       return -1;
@@ -121,16 +122,10 @@ protected:
     return (*status)->code;
   }
 
-  // Whether `condition` holds within `limit`. A start of the program may take as long as a
-  // WebDriver session's start, which waits up to a minute on a busy machine.
+  // Whether `condition` holds within `limit` (scaled). A start of the program may take as long
+  // as a WebDriver session's start, which waits up to a minute on a busy machine.
   static bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = 15s) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > until)
-        return false;
-      std::this_thread::sleep_for(50ms);
-    }
-    return true;
+    return fakes::eventually(condition, limit, 50ms);
   }
 
   fakes::TempHome home_;

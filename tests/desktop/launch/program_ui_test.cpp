@@ -8,6 +8,7 @@
 #include "fakes/http_server.hpp"
 #include "fakes/minisign_signer.hpp"
 #include "fakes/tar_gz.hpp"
+#include "fakes/test_time.hpp"
 #include "frame_close.hpp"
 #include "program_ui_fixture.hpp"
 
@@ -25,7 +26,7 @@ TEST_F(ProgramUi, ALaterStartHandsOverAndItsDeepLinkReachesThePage) {
             true);
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(run_program({"brackenfold://callback?code=a%20b&state=xyz"}), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, fakes::scaled(10s));
   EXPECT_EQ(run_program({}), 0);
   EXPECT_EQ(run_program({"https://example.com/not-ours"}), 0);
   EXPECT_EQ(run_program({"brackenfold://second", "--extra"}), 0);
@@ -138,7 +139,7 @@ TEST_F(ProgramUi, ATerminationSignalOrACloseWithoutATrayHostEndsTheProgramWithAR
       ASSERT_EQ(::kill(child->pid(), SIGTERM), 0);
     else
       ASSERT_TRUE(eventually([] { return close_from_frame("Brackenfold Desktop"); }));
-    auto status = child->wait_for(20s);
+    auto status = child->wait_for(fakes::scaled(20s));
     ASSERT_TRUE(status && *status) << "the program is still running";
     EXPECT_EQ((*status)->code, 0);
     EXPECT_NE(log().find(by_signal ? "Received SIGTERM; exiting"

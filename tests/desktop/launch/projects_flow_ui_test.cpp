@@ -9,6 +9,7 @@
 #include "fakes/fake_registry.hpp"
 #include "fakes/fake_sidefx.hpp"
 #include "fakes/package_folders.hpp"
+#include "fakes/test_time.hpp"
 #include "program_ui_fixture.hpp"
 #include "x_keyboard.hpp"
 
@@ -23,7 +24,9 @@ std::string wait_until(webview_test::WebDriverSession& session, const std::strin
   const auto value =
       session.run("const t0 = Date.now(); const poll = () => { let v; try { v = (" + condition +
                   "); } catch (e) { v = undefined; } if (v) done(String(v));"
-                  " else if (Date.now() - t0 > 15000) done('timeout: ' +"
+                  " else if (Date.now() - t0 > " +
+                  std::to_string(fakes::scaled(std::chrono::seconds(15)).count()) +
+                  ") done('timeout: ' +"
                   " document.body.innerText.slice(0, 400));"
                   " else setTimeout(poll, 50); }; poll();");
   return value.is_string() ? value.get<std::string>() : value.dump();
@@ -140,7 +143,7 @@ std::optional<std::string> window_showing(webview_test::WebDriverSession& sessio
                                           const std::string& text) {
   const std::string current = session.current_window();
   std::optional<std::string> found;
-  const auto until = std::chrono::steady_clock::now() + 15s;
+  const auto until = std::chrono::steady_clock::now() + fakes::scaled(15s);
   while (!found && std::chrono::steady_clock::now() < until) {
     for (const auto& handle : session.window_handles()) {
       if (handle != current && session.switch_to_window(handle) &&

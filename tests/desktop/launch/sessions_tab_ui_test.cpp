@@ -3,6 +3,7 @@
 // and recovers the autosave it left.
 #include "fakes/fake_cloud.hpp"
 #include "fakes/fake_houdini.hpp"
+#include "fakes/test_time.hpp"
 #include "page_steps.hpp"
 #include "program_ui_fixture.hpp"
 
@@ -108,7 +109,7 @@ TEST_F(ProgramUi, TheSessionsTabFollowsAConnectedHoudiniFromPythonToRecovery) {
   EXPECT_EQ(wait_until(*session, page_shows("Stop this Houdini session?")), "shown");
   ASSERT_EQ(click_button(*session, "Stop"), "clicked");
   EXPECT_EQ(wait_until(*session, page_shows("Exited")), "shown");
-  auto ended = fake->wait_for(10s);
+  auto ended = fake->wait_for(fakes::scaled(10s));
   ASSERT_TRUE(ended && *ended) << "the Houdini process ended";
   ASSERT_EQ(click_labelled(*session, "Recover autosave"), "clicked");
   EXPECT_EQ(wait_until(*session, page_shows("Autosave recovered to a new file")), "shown");

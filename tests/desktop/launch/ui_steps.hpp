@@ -2,6 +2,7 @@
 // pointer and keys; the steps run as page scripts are in page_steps.hpp.
 #pragma once
 
+#include "fakes/test_time.hpp"
 #include "page_steps.hpp"
 #include "program_ui_fixture.hpp"
 
@@ -12,7 +13,7 @@ namespace program_ui {
 // The WebDriver element that `xpath` finds once there is one; "" when none came in time.
 inline std::string find_element(webview_test::WebDriverSession& session, const std::string& xpath) {
   const Json query{{"using", "xpath"}, {"value", xpath}};
-  const auto until = std::chrono::steady_clock::now() + 15s;
+  const auto until = std::chrono::steady_clock::now() + fakes::scaled(15s);
   while (std::chrono::steady_clock::now() < until) {
     const auto reply = session.call("POST", "/element", &query);
     if (reply.status == 200 && reply.body["value"].is_object())

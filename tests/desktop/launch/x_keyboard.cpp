@@ -1,4 +1,5 @@
 #include "x_keyboard.hpp"
+#include "fakes/test_time.hpp"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -79,7 +80,7 @@ bool type_location_into_new_window(const std::set<unsigned long>& before, const 
   if (!display)
     return false;
   Window target = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  const auto until = std::chrono::steady_clock::now() + fakes::scaled(std::chrono::seconds(15));
   while (target == 0 && std::chrono::steady_clock::now() < until) {
     for (const auto window : viewable_children(display.get()))
       if (!before.contains(window))
@@ -92,8 +93,8 @@ bool type_location_into_new_window(const std::set<unsigned long>& before, const 
   // Let the dialog finish drawing its widgets before it takes keys. On a loaded machine keys
   // sent before it is ready are lost, so the location is typed again, replacing what the entry
   // holds, for as long as the dialog stays open.
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  std::this_thread::sleep_for(fakes::scaled(std::chrono::milliseconds(700)));
+  const auto give_up = std::chrono::steady_clock::now() + fakes::scaled(std::chrono::seconds(40));
   while (viewable_children(display.get()).contains(target)) {
     if (std::chrono::steady_clock::now() > give_up)
       return false;
@@ -111,8 +112,8 @@ bool type_location_into_new_window(const std::set<unsigned long>& before, const 
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     press(display.get(), XK_Return, false, false);
-    for (int i = 0; i < 50 && viewable_children(display.get()).contains(target); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    fakes::eventually([&] { return !viewable_children(display.get()).contains(target); },
+                      std::chrono::seconds(5), std::chrono::milliseconds(100));
   }
   return true;
 }

@@ -14,6 +14,7 @@
 #include "fakes/package_folders.hpp"
 #include "fakes/scoped_env.hpp"
 #include "fakes/temp_home.hpp"
+#include "fakes/test_time.hpp"
 #include "platform/host.hpp"
 #include "platform/process/process.hpp"
 #include "zel/config/paths.hpp"
@@ -115,11 +116,11 @@ TEST_F(Hooks, AHookPastTheTimeLimitIsKilledWithWhatItStarted) {
   EXPECT_EQ(ran.error().message,
             "bf_install was killed after running longer than the hook time limit of 1 s (see "
             "desktop log under [bf_install:n] for details)");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, fakes::scaled(std::chrono::seconds(30)));
   const int sleeper = std::stoi(fakes::read_file(folder / "sleeper.pid"));
-  for (int i = 0; i < 100 && platform::is_alive(sleeper); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(platform::is_alive(sleeper)) << "the hook's own child is stopped too";
+  EXPECT_TRUE(
+      fakes::eventually([&] { return !platform::is_alive(sleeper); }, std::chrono::seconds(2)))
+      << "the hook's own child is stopped too";
 }
 
 TEST_F(Hooks, EachWayOneRunEnds) {

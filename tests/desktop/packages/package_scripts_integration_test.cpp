@@ -17,6 +17,7 @@
 #include "fakes/headless_app.hpp"
 #include "fakes/package_folders.hpp"
 #include "fakes/temp_home.hpp"
+#include "fakes/test_time.hpp"
 #include "platform/host.hpp"
 
 namespace desktop::commands {
@@ -72,7 +73,7 @@ struct Scripts : ::testing::Test {
   }
   // The payloads of the events the page has so far, once there are `count`.
   std::vector<json> events(std::size_t count) {
-    EXPECT_TRUE(app.host().wait_for_events("main", count, 20s));
+    EXPECT_TRUE(app.host().wait_for_events("main", count, fakes::scaled(20s)));
     std::vector<json> out;
     for (const auto& event : app.host().events("main"))
       out.push_back(json::parse(event.payload_json));
@@ -128,7 +129,7 @@ TEST_F(Scripts, ACancelEndsEveryRunOfTheScriptAndRunsStartedInOneMillisecondStay
   const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(on_runtime([&] { return cancel_package_script(context, source, "long"); }));
   const auto all = events(3);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, fakes::scaled(30s));
   const json cancelled{{"sourceKey", "path:" + folder.string()},
                        {"scriptName", "long"},
                        {"exitCode", nullptr},

@@ -2,6 +2,8 @@
 // (Host, Origin, Authorization) and sees the answer as the server wrote it.
 #pragma once
 
+#include "fakes/test_time.hpp"
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -54,7 +56,7 @@ inline HttpAnswer exchange(std::uint16_t port, std::string_view request) {
                                              [](boost::system::error_code, std::size_t) {});
                           });
       });
-  io.run_for(std::chrono::seconds(10));
+  io.run_for(fakes::scaled(std::chrono::seconds(10)));
   if (!connected || !io.stopped())
     return {};
   return parse_answer(raw);

@@ -15,6 +15,7 @@
 #include "desktop/remote_api/invoke.hpp"
 #include "desktop/remote_api/remote_commands.hpp"
 #include "fakes/capturing_log.hpp"
+#include "fakes/test_time.hpp"
 #include "remote_api_fixture.hpp"
 
 namespace remote_api_test {
@@ -273,15 +274,13 @@ TEST_F(RemoteApi, SymbolInstallsRunAsJobsThatClientsPoll) {
   EXPECT_EQ(started.body, R"({"error":null,"job_id":"symbols-21.0-440","status":"running"})");
   // No such install here: the job ends failed, with the install's message.
   nlohmann::json status;
-  for (int i = 0; i < 500; ++i) {
+  fakes::eventually([&] {
     status = nlohmann::json::parse(
         invoke(
             R"({"command":"sidefx_install_symbols_status","args":{"job_id":"symbols-21.0-440"}})")
             .body);
-    if (status["status"] != "running")
-      break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return status["status"] != "running";
+  });
   EXPECT_EQ(status["status"], "failed");
   EXPECT_TRUE(status["error"].is_string());
 }
@@ -293,9 +292,8 @@ TEST_F(RemoteApi, StopThenStartBindsAgainAtOnce) {
   desktop::commands::stop_remote_api(app->handle());
   EXPECT_FALSE(control.is_running());
   // The old listener closes on its own task shortly after it is told.
-  for (int i = 0; i < 200 && send(Request{}).status != 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(send(Request{}).status, 0);
+  EXPECT_TRUE(
+      fakes::eventually([&] { return send(Request{}).status == 0; }, std::chrono::seconds(1)));
   desktop::commands::start_remote_api(app->handle());
   EXPECT_TRUE(control.is_running());
   EXPECT_EQ(send(Request{}).status, 200);
@@ -303,8 +301,8 @@ TEST_F(RemoteApi, StopThenStartBindsAgainAtOnce) {
 
 TEST_F(RemoteApi, APortInUseIsLoggedAndLeavesTheApiStopped) {
   desktop::commands::stop_remote_api(app->handle());
-  for (int i = 0; i < 200 && send(Request{}).status != 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(
+      fakes::eventually([&] { return send(Request{}).status == 0; }, std::chrono::seconds(1)));
   boost::asio::io_context io;
   boost::asio::ip::tcp::acceptor holder(io);
   holder.open(boost::asio::ip::tcp::v4());

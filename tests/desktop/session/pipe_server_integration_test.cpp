@@ -2,6 +2,7 @@
 // user's processes only.
 #include "desktop/session/persist.hpp"
 #include "fakes/capturing_log.hpp"
+#include "fakes/test_time.hpp"
 #include "session_fixture.hpp"
 
 #include <fcntl.h>
@@ -134,8 +135,8 @@ TEST_F(SessionPipe, OversizedSilentAndBrokenRequestsAreEndedWithoutHarm) {
   serve({.read_timeout = 200ms});
   auto silent = platform::ipc::connect_local(endpoint_);
   ASSERT_TRUE(silent);
-  auto nothing =
-      platform::ipc::receive_all(silent->get(), 100, std::chrono::steady_clock::now() + 5s);
+  auto nothing = platform::ipc::receive_all(silent->get(), 100,
+                                            std::chrono::steady_clock::now() + fakes::scaled(5s));
   ASSERT_TRUE(nothing.has_value()) << "closed by the server, not by the test's own limit";
   EXPECT_EQ(*nothing, "");
   EXPECT_EQ(call(endpoint_, "admin.ping")["result"]["server"], "brackenfold-desktop");

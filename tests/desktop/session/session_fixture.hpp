@@ -10,6 +10,7 @@
 #include "desktop/session/session_context.hpp"
 #include "fakes/fake_houdini.hpp"
 #include "fakes/temp_home.hpp"
+#include "fakes/test_time.hpp"
 #include "platform/ipc/local_socket.hpp"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ inline std::optional<std::string> socket_exchange(const std::string& endpoint,
   auto fd = platform::ipc::connect_local(endpoint);
   if (!fd)
     return std::nullopt;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  const auto deadline = std::chrono::steady_clock::now() + fakes::scaled(10s);
   if (!platform::ipc::send_all(fd->get(), line, deadline))
     return std::nullopt;
   platform::ipc::finish_sending(fd->get());
@@ -54,16 +55,7 @@ inline Json call(const std::string& endpoint, const std::string& method, const J
   return Json::parse(*answer, nullptr, false);
 }
 
-inline bool eventually(const std::function<bool()>& condition,
-                       std::chrono::milliseconds limit = 10s) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until)
-      return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
+using fakes::eventually;
 
 class SessionFixture : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include "desktop/session/watcher/watch_plan.hpp"
 #include "fakes/capturing_log.hpp"
 #include "fakes/scoped_env.hpp"
+#include "fakes/test_time.hpp"
 #include "session_fixture.hpp"
 
 #include <fstream>
@@ -103,7 +104,7 @@ TEST_F(Watchers, AnAssetSourceIsCollapsedAndReloadedWithoutComingBack) {
     return false;
   })) << "the reload call reached the bridge";
   // Two watch windows later, the reverse side has seen the collapse as its own write.
-  std::this_thread::sleep_for(700ms);
+  std::this_thread::sleep_for(fakes::scaled(700ms));
   const auto calls = hotl_calls(hotl_log_);
   ASSERT_EQ(calls.size(), 1u) << "one collapse for the burst, and no expansion back";
   EXPECT_EQ(calls[0], Json({"-l", (workspace_ / "otls-src/Tool").string(), packed.string()}));
@@ -139,7 +140,7 @@ TEST_F(Watchers, AnAssetSavedInHoudiniGoesBackOnlyIntoAnExistingForm) {
   EXPECT_FALSE(fs::exists(workspace_ / "otls-src/New"));
 
   // What went back is not mirrored forward again.
-  std::this_thread::sleep_for(700ms);
+  std::this_thread::sleep_for(fakes::scaled(700ms));
   for (const auto& call : hotl_calls(hotl_log_))
     EXPECT_EQ(call[0], "-t") << call << " the expanded write is the watchers' own";
 }

@@ -9,6 +9,7 @@
 #include "fakes/capturing_log.hpp"
 #include "fakes/headless_app.hpp"
 #include "fakes/temp_home.hpp"
+#include "fakes/test_time.hpp"
 
 namespace desktop::shell {
 namespace {
@@ -39,7 +40,7 @@ struct Reconcile : ::testing::Test {
 
 TEST_F(Reconcile, TellsTheFrontEndHowManyProjectsWereReset) {
   reconcile_team_cache_with_store(app.handle(), std::vector<std::string>{"acme/rig"});
-  ASSERT_TRUE(app.host().wait_for_events("main", 1, 5s));
+  ASSERT_TRUE(app.host().wait_for_events("main", 1, fakes::scaled(5s)));
   const auto events = app.host().events("main");
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].event, "zel-cache-reconciled-event");

@@ -13,6 +13,7 @@
 #include "fakes/capturing_log.hpp"
 #include "fakes/headless_app.hpp"
 #include "fakes/temp_home.hpp"
+#include "fakes/test_time.hpp"
 #include "webview/tray/tray_icon.hpp"
 
 namespace desktop::shell {
@@ -89,7 +90,7 @@ TEST_F(Tray, UpdatesAndRestartAreLeftToTheFrontEnd) {
     handle_tray_menu_event(handle, "restart");
     return 0;
   });
-  ASSERT_TRUE(app.host().wait_for_events("main", 2, 5s));
+  ASSERT_TRUE(app.host().wait_for_events("main", 2, fakes::scaled(5s)));
   const auto events = app.host().events("main");
   EXPECT_EQ(events[0].event, "check-for-updates-event");
   EXPECT_EQ(events[0].payload_json, "null");
@@ -113,7 +114,7 @@ TEST_F(Tray, ARecentProjectIsLaunchedAsATaskAndOtherIdsAreOnlyNoted) {
                   [](const auto& r) { return r.target != "brackenfold_desktop_lib::tray"; });
     return records;
   };
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  const auto deadline = std::chrono::steady_clock::now() + fakes::scaled(5s);
   while (tray_records().size() < 2 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
   auto records = tray_records();

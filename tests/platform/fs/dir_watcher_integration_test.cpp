@@ -1,5 +1,6 @@
 // Folder watching in batches: what changed comes out once per batch, new folders are followed,
 // an overflowing batch turns into a rescan, and a stop ends a wait at once.
+#include "fakes/test_time.hpp"
 #include "platform/fs/dir_watcher.hpp"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ protected:
   // Every path of the batches until `wanted` has come, or none after a while.
   std::vector<stdfs::path> gather(DirWatcher& watcher, std::size_t wanted) {
     std::vector<stdfs::path> seen;
-    const auto until = std::chrono::steady_clock::now() + 5s;
+    const auto until = std::chrono::steady_clock::now() + fakes::scaled(5s);
     while (seen.size() < wanted && std::chrono::steady_clock::now() < until) {
       if (auto batch = watcher.next_batch(200ms))
         seen.insert(seen.end(), batch->paths.begin(), batch->paths.end());
@@ -90,7 +91,7 @@ TEST_F(Watch, ANonRecursiveWatchSeesOnlyItsOwnFilesAndAStopEndsTheWait) {
   });
   const auto before = std::chrono::steady_clock::now();
   EXPECT_FALSE(watcher->next_batch(10s));
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, fakes::scaled(5s));
   EXPECT_TRUE(watcher->stopped());
   EXPECT_TRUE(stop_->raised());
   stopper.join();

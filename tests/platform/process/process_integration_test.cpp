@@ -1,3 +1,4 @@
+#include "fakes/test_time.hpp"
 #include "platform/process/process.hpp"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ TEST_F(ProcessTest, ExitCodesAndSignalsAreKeptApart) {
 TEST_F(ProcessTest, KilledChildReportsTheSignalAndWaitingAgainGivesTheSameStatus) {
   auto child = spawn({.program = "sleep", .args = {"30"}});
   ASSERT_TRUE(child) << child.error().message();
-  auto early = child->wait_for(20ms);
+  auto early = child->wait_for(fakes::scaled(20ms));
   ASSERT_TRUE(early);
   EXPECT_FALSE(*early);
 
@@ -199,13 +200,7 @@ TEST_F(ProcessTest, DetachedChildOutlivesItsHandleInASessionOfItsOwn) {
   EXPECT_EQ(exe->filename(), "sleep");
 
   ASSERT_TRUE(kill_process(pid));
-  bool gone = false;
-  for (int i = 0; i < 500 && !gone; ++i) {
-    gone = !is_alive(pid);
-    if (!gone)
-      std::this_thread::sleep_for(10ms);
-  }
-  EXPECT_TRUE(gone);
+  EXPECT_TRUE(fakes::eventually([&] { return !is_alive(pid); }, 5s));
   EXPECT_FALSE(is_alive(0));
   EXPECT_FALSE(executable_path(-1));
 }

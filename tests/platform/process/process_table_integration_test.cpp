@@ -1,5 +1,6 @@
 // The process list for a few ids: live processes with their name and executable, ended ones
 // (also when not yet reaped) left out.
+#include "fakes/test_time.hpp"
 #include "platform/process/process.hpp"
 #include "platform/process/process_table.hpp"
 
@@ -35,13 +36,8 @@ TEST(ProcessTable, ListsLiveProcessesOnlyWithTheirProgram) {
 
   // Killed and not yet reaped: a zombie is gone already.
   ASSERT_TRUE(kill_process(child->pid()));
-  bool gone = false;
-  for (int i = 0; i < 200 && !gone; ++i) {
-    gone = !process_table_for_pids(std::vector<std::uint32_t>{pid}).contains(pid);
-    if (!gone)
-      std::this_thread::sleep_for(10ms);
-  }
-  EXPECT_TRUE(gone);
+  EXPECT_TRUE(fakes::eventually(
+      [&] { return !process_table_for_pids(std::vector<std::uint32_t>{pid}).contains(pid); }, 2s));
   (void)child->wait();
 }
 

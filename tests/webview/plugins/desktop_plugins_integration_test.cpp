@@ -1,5 +1,6 @@
 // The plugins that reach into the desktop (opener, start at login, deep links) against
 // stand-ins of xdg-open and xdg-mime, with the XDG folders in a temporary home.
+#include "fakes/test_time.hpp"
 #include "plugin_test_support.hpp"
 
 #include "fakes/desktop_tools.hpp"
@@ -175,7 +176,7 @@ TEST(DeepLink, LinksOfLaterStartsReachPagesAndListeners) {
                          app.handle(), {"app", "brackenfold://callback?code=a%20b&state=s"});
   });
   EXPECT_TRUE(taken);
-  ASSERT_TRUE(app.host().wait_for_events("main", 1, std::chrono::seconds(5)));
+  ASSERT_TRUE(app.host().wait_for_events("main", 1, fakes::scaled(std::chrono::seconds(5))));
   const auto events = app.host().events("main");
   EXPECT_EQ(events[0].event, "deep-link://new-url");
   EXPECT_EQ(events[0].handler, 9u);
@@ -196,7 +197,7 @@ TEST(DeepLink, TheSchemeIsOwnedThroughADesktopEntryAndXdgMime) {
   const fs::path entry =
       desktop.home.path() / ".local/share/applications/org.example.plugintest-brackenfold.desktop";
   // Registered at start, in the background.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto until = std::chrono::steady_clock::now() + fakes::scaled(std::chrono::seconds(10));
   while (app.call("plugin:deep-link|is_registered", {{"protocol", "brackenfold"}}).value != true)
     ASSERT_LT(std::chrono::steady_clock::now(), until) << "the scheme was not registered";
   const std::string text = fakes::read_file(entry);

@@ -1,5 +1,6 @@
 // Menus, tray icons and dialogs on a headless application: the state pages and native code
 // build, and what a chosen item or an answered dialog reports.
+#include "fakes/test_time.hpp"
 #include "plugin_test_support.hpp"
 
 #include "fakes/capturing_log.hpp"
@@ -86,7 +87,7 @@ TEST(Menus, PagesBuildAndChangeMenusByResourceId) {
     icon->activate("quit");
     return 0;
   });
-  ASSERT_TRUE(app.host().wait_for_events("main", 1, std::chrono::seconds(5)));
+  ASSERT_TRUE(app.host().wait_for_events("main", 1, fakes::scaled(std::chrono::seconds(5))));
   const auto events = app.host().events("main");
   EXPECT_EQ(events[0].handler, 5u);
   EXPECT_EQ(events[0].payload_json, R"({"id":"quit"})");

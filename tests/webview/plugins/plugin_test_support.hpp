@@ -3,6 +3,7 @@
 // application's URL scope), running on its own thread, and a page-side call helper.
 #pragma once
 
+#include "fakes/test_time.hpp"
 #include "webview/acl/manifest_builder.hpp"
 #include "webview/app/app.hpp"
 #include "webview/host/headless/headless_host.hpp"
@@ -120,7 +121,7 @@ public:
 
   Answer call(std::string_view label, std::string command, const Json& args = Json::object()) {
     auto reply = host_->invoke(label, std::move(command), args.dump());
-    if (reply.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+    if (reply.wait_for(fakes::scaled(std::chrono::seconds(20))) != std::future_status::ready)
       return {false, "no answer"};
     const auto r = reply.get();
     return {r.ok, Json::parse(r.value_json)};

@@ -1,4 +1,5 @@
 // A later start of the program hands its command line to the running instance and ends.
+#include "fakes/test_time.hpp"
 #include "plugin_test_support.hpp"
 
 #include "fakes/scoped_env.hpp"
@@ -44,7 +45,7 @@ TEST(SingleInstance, ALaterStartHandsOverItsArgumentsAndEndsWithZero) {
     probe.working_dir = home.path();
     auto child = platform::spawn(probe);
     EXPECT_TRUE(child.has_value());
-    const auto status = child->wait_for(std::chrono::seconds(20));
+    const auto status = child->wait_for(fakes::scaled(std::chrono::seconds(20)));
     EXPECT_TRUE(status.has_value() && status->has_value());
     return status && *status ? (*status)->code : -1;
   };
@@ -52,15 +53,15 @@ TEST(SingleInstance, ALaterStartHandsOverItsArgumentsAndEndsWithZero) {
   EXPECT_EQ(run({"brackenfold://a", "--extra"}), 0);
   {
     std::unique_lock lock(mutex);
-    ASSERT_TRUE(
-        changed.wait_for(lock, std::chrono::seconds(10), [&] { return starts.size() == 2; }));
+    ASSERT_TRUE(changed.wait_for(lock, fakes::scaled(std::chrono::seconds(10)),
+                                 [&] { return starts.size() == 2; }));
   }
   EXPECT_EQ(starts[0].first, (std::vector<std::string>{BF_SINGLE_INSTANCE_PROBE,
                                                        "brackenfold://callback?code=1&state=2"}));
   EXPECT_EQ(starts[0].second, home.path().string());
   EXPECT_EQ(starts[1].first.size(), 3u);
   // Only the link that was the sole argument reached the pages.
-  ASSERT_TRUE(app.host().wait_for_events("main", 1, std::chrono::seconds(5)));
+  ASSERT_TRUE(app.host().wait_for_events("main", 1, fakes::scaled(std::chrono::seconds(5))));
   const auto events = app.host().events("main");
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].payload_json, R"(["brackenfold://callback?code=1&state=2"])");

@@ -11,6 +11,7 @@
 #include "desktop/events/typed_events.hpp"
 #include "fakes/headless_app.hpp"
 #include "fakes/temp_home.hpp"
+#include "fakes/test_time.hpp"
 
 namespace desktop {
 namespace {
@@ -79,7 +80,7 @@ TEST_F(Cropper, OpenShowsTheWindowTellsItsPageAndGrantsTheFile) {
   ASSERT_TRUE(commands::cropper_open(context, "req-1", path, "banner.png", 16.0 / 9).has_value());
   EXPECT_TRUE(visible());
   EXPECT_TRUE(app.on_main([&] { return *handle.window("cropper")->is_focused(); }));
-  ASSERT_TRUE(app.host().wait_for_events("cropper", 1, 5s));
+  ASSERT_TRUE(app.host().wait_for_events("cropper", 1, fakes::scaled(5s)));
   const auto events = app.host().events("cropper");
   EXPECT_EQ(events[0].event, "cropper-open-event");
   EXPECT_EQ(events[0].payload_json,
@@ -166,7 +167,7 @@ TEST_F(Cropper, AFrameCloseOnlyHidesTheWindowForTheNextCrop) {
   EXPECT_FALSE(visible());
   ASSERT_TRUE(commands::cropper_open(context, "r2", path, "a.png", 5).has_value());
   EXPECT_TRUE(visible());
-  ASSERT_TRUE(app.host().wait_for_events("cropper", 2, 5s));
+  ASSERT_TRUE(app.host().wait_for_events("cropper", 2, fakes::scaled(5s)));
 }
 
 TEST(CropperWithoutWindow, OpenAndCloseFailWithTheWindowsText) {

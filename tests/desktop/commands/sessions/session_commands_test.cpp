@@ -9,6 +9,7 @@
 #include "desktop/session/registry.hpp"
 #include "fakes/headless_app.hpp"
 #include "fakes/temp_home.hpp"
+#include "fakes/test_time.hpp"
 #include "platform/process/process.hpp"
 
 #include <gtest/gtest.h>
@@ -126,7 +127,7 @@ TEST_F(SessionCommands, KillEndsOnlyTheSessionsOwnProcess) {
         std::filesystem::canonical("/proc/" + std::to_string(other->pid()) + "/exe").string();
   });
   ASSERT_TRUE(sessions_kill(context(), own.session_id));
-  auto status = other->wait_for(5s);
+  auto status = other->wait_for(fakes::scaled(5s));
   ASSERT_TRUE(status && *status);
   EXPECT_EQ((*status)->code, -9);
 

@@ -1,6 +1,7 @@
 // Dev builds and dev launches: prepack steps streamed to the console and the build log, a failed
 // step as a result, a hung step ended at its limit, and a dev launch whose linked workspace is
 // staged for its session and kept in step with it.
+#include "fakes/test_time.hpp"
 #include "launch_fixture.hpp"
 
 #include "desktop/commands/launch/launch_commands.hpp"
@@ -85,7 +86,7 @@ TEST_F(DevLaunch, AHungStepIsEndedAtItsLimitAndReleasesTheGate) {
   const auto started = std::chrono::steady_clock::now();
   auto hung = launch_project_command(context(), "p1", true, std::nullopt);
   ASSERT_FALSE(hung.has_value());
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, fakes::scaled(20s));
   EXPECT_EQ(hung.error().message, "Dev package build failed: acme/tool — see the build console.");
   const auto snapshot = app.handle().state<DevBuildBuffer>().snapshot();
   EXPECT_EQ(snapshot.lines.back().text,

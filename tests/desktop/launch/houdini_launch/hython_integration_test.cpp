@@ -10,6 +10,7 @@ namespace desktop::commands::launch {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 class Hython : public launch_test::LaunchFixture {
 protected:
@@ -56,12 +57,13 @@ TEST_F(Hython, LimitsEndTheRunWithoutAnExitCode) {
   EXPECT_FALSE(slow->mem_killed);
   EXPECT_FALSE(slow->exit_code);
   EXPECT_EQ(slow->stderr_text.find("[brackenfold]"), std::string::npos);
-  EXPECT_LT(slow->duration_ms, 10'000u);
+  EXPECT_LT(std::chrono::milliseconds(slow->duration_ms), fakes::scaled(10s));
 
   auto greedy = run("import time\nblock = bytearray(600 * 1024 * 1024)\n"
                     "for i in range(0, len(block), 4096): block[i] = 1\n"
                     "print('allocated', flush=True)\ntime.sleep(30)",
-                    60, 256);
+                    // Only the watchdog is to end this run; the time limit stays out of its way.
+                    fakes::scaled(60s).count() / 1000, 256);
   ASSERT_TRUE(greedy.has_value());
   EXPECT_TRUE(greedy->mem_killed);
   EXPECT_FALSE(greedy->timed_out);

@@ -19,6 +19,7 @@
 #include "fakes/fake_houdini.hpp"
 #include "fakes/headless_app.hpp"
 #include "fakes/scoped_env.hpp"
+#include "fakes/test_time.hpp"
 #include "platform/process/process.hpp"
 
 #include <gtest/gtest.h>
@@ -36,16 +37,7 @@ namespace launch_test {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-inline bool eventually(const std::function<bool()>& condition,
-                       std::chrono::milliseconds limit = 10s) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > until)
-      return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
+using fakes::eventually;
 
 class LaunchFixture : public desktop::testing::CloudTest {
 protected:

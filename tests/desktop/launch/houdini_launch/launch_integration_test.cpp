@@ -1,6 +1,7 @@
 // Launches of projects on the real pipeline against a fake Houdini: what a launch returns,
 // writes and hands the session layer, what the fake Houdini is given, and the failures that
 // must leave no session behind.
+#include "fakes/test_time.hpp"
 #include "launch_fixture.hpp"
 
 #include "desktop/commands/launch/launch_commands.hpp"
@@ -61,7 +62,7 @@ TEST_F(Launch, StartsHoudiniWithTheProjectsEnvironmentAndFollowsItsSession) {
   EXPECT_NE(log.find("=== Houdini stdout/stderr below ===\n"), std::string::npos);
   EXPECT_EQ(log.find(env.at("BF_SESSION_TOKEN").get<std::string>()), std::string::npos);
 
-  ASSERT_TRUE(app.host().wait_for_events("main", 4, 5s));
+  ASSERT_TRUE(app.host().wait_for_events("main", 4, fakes::scaled(5s)));
   EXPECT_EQ(progress(), (std::vector<std::string>{
                             "preparing Setting up project directory...",
                             "launching Locating Houdini installation...",
@@ -90,7 +91,7 @@ TEST_F(Launch, FailuresBeforeTheStartLeaveNoSession) {
   EXPECT_EQ(none.error().code, ErrorCode::HoudiniError);
   EXPECT_EQ(none.error().message, "No Houdini installation found for version 99.0. Please "
                                   "install it from Settings > Houdini.");
-  ASSERT_TRUE(app.host().wait_for_events("main", 2, 5s));
+  ASSERT_TRUE(app.host().wait_for_events("main", 2, fakes::scaled(5s)));
   EXPECT_EQ(progress().back(), "launching Locating Houdini installation...");
 
   // A linked package that requires a variable the project does not set.

@@ -11,6 +11,7 @@
 #include "desktop/launch/profiled_command.hpp"
 #include "desktop/launch/progress.hpp"
 #include "desktop/projects/verify_packages.hpp"
+#include "fakes/test_time.hpp"
 
 #include "base/codec/json.hpp"
 
@@ -192,7 +193,7 @@ TEST(DevLaunchGate, WaitersTakeTheirTurnInOrder) {
     // Each waiter is in line before the next one starts.
     while (waiting.load() != i + 1)
       std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(fakes::scaled(std::chrono::milliseconds(20)));
   }
   first.release();
   for (auto& waiter : waiters)

@@ -1,6 +1,7 @@
 // Launches and headless runs of team projects: the cached project is brought up to the
 // service's version first, the user's unpublished draft is laid over it, and the start carries
 // the team scope; a refresh that fails ends the launch before anything starts.
+#include "fakes/test_time.hpp"
 #include "launch_fixture.hpp"
 
 #include "desktop/commands/launch/launch_commands.hpp"
@@ -64,7 +65,7 @@ TEST_F(TeamLaunch, StartsTheRefreshedProjectWithItsDraftAsATeamProject) {
             (home.path() / ".brackenfold" / "logs" / "houdini" / "houdini-t1.log").string());
   EXPECT_TRUE(last_used()) << "a team project's use is stamped on its cached row";
 
-  ASSERT_TRUE(app.host().wait_for_events("main", 5, 5s));
+  ASSERT_TRUE(app.host().wait_for_events("main", 5, fakes::scaled(5s)));
   EXPECT_EQ(progress().front(), "syncing Checking for updates...");
   EXPECT_EQ(progress().back(), "complete Houdini launched successfully");
 }

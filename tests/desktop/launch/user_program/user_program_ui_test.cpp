@@ -5,6 +5,7 @@
 #include "fakes/fake_cloud.hpp"
 #include "fakes/files.hpp"
 #include "fakes/http_server.hpp"
+#include "fakes/test_time.hpp"
 
 #include <csignal>
 #include <fstream>
@@ -13,7 +14,7 @@
 using namespace program_ui;
 
 TEST_F(ProgramUi, TheProgramUsersGetIgnoresTheTestVariables) {
-  ASSERT_TRUE(fs::exists(BF_USER_PROGRAM)) << "built by the user_program_build test";
+  ASSERT_TRUE(fs::exists(BF_USER_PROGRAM)) << "scripts/test builds it before the tests";
   fakes::FakeCloud cloud;
   fakes::HttpServer updates;
   // A signed-in user: the start renews the stored sign-in at the cloud service.
@@ -41,7 +42,7 @@ TEST_F(ProgramUi, TheProgramUsersGetIgnoresTheTestVariables) {
   // The page's start renews the sign-in with the built-in service, which fails here (or
   // refuses): either way the check ends, and only then are the stand-ins looked at.
   // A resolver that does not answer at once can hold the renewal up to its connect time-out.
-  const auto until = std::chrono::steady_clock::now() + 60s;
+  const auto until = std::chrono::steady_clock::now() + fakes::scaled(60s);
   while (log().find("Auth check failed") == std::string::npos &&
          std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(100ms);
@@ -54,7 +55,7 @@ TEST_F(ProgramUi, TheProgramUsersGetIgnoresTheTestVariables) {
       << "the update key from BF_UPDATE_PUBKEY did not stop the start";
 
   ASSERT_EQ(::kill(child->pid(), SIGTERM), 0);
-  auto status = child->wait_for(20s);
+  auto status = child->wait_for(fakes::scaled(20s));
   ASSERT_TRUE(status && *status);
   EXPECT_EQ((*status)->code, 0);
 }

@@ -312,10 +312,13 @@ TEST(ApiRegistry, RefusesAnAnswerLargerThanTheCap) {
   std::string huge = R"({"versions":[],"pad":")";
   huge.append(kMaxRegistryAnswerBytes, 'x');
   huge += "\"}";
-  // Streamed without a length, and with its length declared up front: the same refusal.
+  // Streamed without a length, and with its length declared up front: the same refusal. Large
+  // chunks, so that the stream reaches the cap well within the client's time limit on a busy
+  // machine.
   for (const bool chunked : {true, false}) {
     SCOPED_TRACE(chunked ? "chunked" : "declared length");
-    registry.answer("/packages/acme/huge", {200, huge, "application/json", {}, {}, chunked});
+    registry.answer("/packages/acme/huge",
+                    {200, huge, "application/json", {}, {}, chunked, {}, std::nullopt, 1 << 20});
     const RegistrySet set = build({api("main", registry.base_url())});
     const auto refused = set.registries()[0]->get_versions("acme/huge");
     ASSERT_FALSE(refused);
