@@ -2,10 +2,13 @@
 #include "desktop/session/watcher/write_tracking.hpp"
 #include "desktop/session/watcher_handles.hpp"
 #include "fakes/temp_home.hpp"
+#include "fakes/test_time.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
+#include <thread>
 
 namespace desktop::session {
 namespace {
@@ -55,6 +58,34 @@ TEST(RecentWrites, RecordsAFolderWithoutFollowingLinks) {
   EXPECT_TRUE(tracker.is_recent_own_write(home.path() / "tree/a"));
   EXPECT_TRUE(tracker.is_recent_own_write(home.path() / "tree/sub/b"));
   EXPECT_FALSE(tracker.is_recent_own_write(home.path() / "tree/link/c"));
+}
+
+// The other side can look at a file while a watcher is still writing it: the look waits for the
+// write to be recorded, for a file and for everything below a folder being written.
+TEST(RecentWrites, ALookDuringAnOwnWriteWaitsForItsRecord) {
+  fakes::TempHome home;
+  RecentWrites tracker;
+  for (const fs::path& written : {home.path() / "a.hda", home.path() / "tree"}) {
+    const fs::path file = written == home.path() / "tree" ? written / "sub/b" : written;
+    SCOPED_TRACE(file.string());
+    std::promise<void> file_written;
+    std::thread writer([&] {
+      RecentWrites::OwnWrite writing(tracker, written);
+      write_file(file, "packed");
+      file_written.set_value();
+      // The packer is still ending when the other side's look comes.
+      std::this_thread::sleep_for(200ms);
+      tracker.record_own_write(file);
+    });
+    file_written.get_future().wait();
+    EXPECT_TRUE(tracker.is_recent_own_write(file));
+    writer.join();
+  }
+  // Nothing under way: someone else's file is told at once.
+  write_file(home.path() / "theirs.hda", "theirs");
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_FALSE(tracker.is_recent_own_write(home.path() / "theirs.hda"));
+  EXPECT_LT(std::chrono::steady_clock::now() - before, fakes::scaled(1s));
 }
 
 TEST(WatcherHandles, AReplacedHandleIsStoppedAndARemovedOneJoined) {

@@ -100,9 +100,12 @@ std::expected<void, std::string> collapse_asset(const std::string& name, const W
   if (error)
     return std::unexpected(fmt::format("mkdir for {}: {}", text_of(target.parent_path()),
                                        platform::os_error_text(error)));
-  if (auto collapsed = run_hotl(*plan.hotl, "-l", source, target); !collapsed)
-    return collapsed;
-  tracker.record_own_write(target);
+  {
+    RecentWrites::OwnWrite writing(tracker, target);
+    if (auto collapsed = run_hotl(*plan.hotl, "-l", source, target); !collapsed)
+      return collapsed;
+    tracker.record_own_write(target);
+  }
   base::log::info(kTarget, "Rebuilt HDA {}", text_of(target));
   context.spawn([context, session_id = plan.session_id, path = text_of(target)] {
     reload_hda_in_session(context, session_id, path);
@@ -129,6 +132,7 @@ std::expected<void, std::string> sync_plain_file(const fs::path& relative, const
   if (error)
     return std::unexpected(fmt::format("mkdir for {}: {}", text_of(target.parent_path()),
                                        platform::os_error_text(error)));
+  RecentWrites::OwnWrite writing(tracker, target);
   fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
   if (error)
     return std::unexpected(fmt::format("copy {} -> {}: {}", text_of(source), text_of(target),

@@ -56,6 +56,7 @@ std::expected<void, std::string> sync_back(const fs::path& saved, const WatchPla
     if (error)
       return std::unexpected(
           fmt::format("mkdir for {}: {}", text_of(expanded), platform::os_error_text(error)));
+    RecentWrites::OwnWrite writing(tracker, expanded);
     if (auto expanded_again = run_hotl(*plan.hotl, "-t", expanded, saved); !expanded_again)
       return expanded_again;
     tracker.record_own_writes_recursive(expanded);
@@ -64,6 +65,7 @@ std::expected<void, std::string> sync_back(const fs::path& saved, const WatchPla
   }
   const fs::path packed = plan.workspace / "otls" / saved.filename();
   if (fs::is_regular_file(packed, error)) {
+    RecentWrites::OwnWrite writing(tracker, packed);
     fs::copy_file(saved, packed, fs::copy_options::overwrite_existing, error);
     if (error)
       return std::unexpected(fmt::format("copy {} -> {}: {}", text_of(saved), text_of(packed),

@@ -1,5 +1,6 @@
 #include "desktop/session/watcher/write_tracking.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -52,7 +53,35 @@ void RecentWrites::record_own_writes_recursive(const fs::path& folder) {
   }
 }
 
+bool RecentWrites::being_written(const fs::path& path) const {
+  for (const auto& [written, unused] : under_way_) {
+    auto mismatch = std::mismatch(written.begin(), written.end(), path.begin(), path.end());
+    if (mismatch.first == written.end())
+      return true;
+  }
+  return false;
+}
+
+RecentWrites::OwnWrite::OwnWrite(RecentWrites& writes, fs::path path) : writes_(writes) {
+  std::lock_guard lock(writes_.mutex_);
+  entry_ = writes_.under_way_.emplace(path.lexically_normal(), 0);
+}
+
+RecentWrites::OwnWrite::~OwnWrite() {
+  {
+    std::lock_guard lock(writes_.mutex_);
+    writes_.under_way_.erase(entry_);
+  }
+  writes_.writes_ended_.notify_all();
+}
+
 bool RecentWrites::is_recent_own_write(const fs::path& path) {
+  {
+    // Real time, not `now_`: the wait is for another thread's work.
+    std::unique_lock lock(mutex_);
+    writes_ended_.wait_for(lock, kOwnWriteWindow,
+                           [&] { return !being_written(path.lexically_normal()); });
+  }
   auto digest = file_md5(path);
   if (!digest)
     return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -31,17 +32,37 @@ public:
   // The same for every regular file below `folder`; links are neither recorded nor followed.
   void record_own_writes_recursive(const std::filesystem::path& folder);
   // Whether the file holds exactly what a watcher wrote there within the window. Records
-  // older than the window are dropped here.
+  // older than the window are dropped here. While a watcher is still writing the file (see
+  // `OwnWrite`), this waits for that write to be recorded, up to the window.
   bool is_recent_own_write(const std::filesystem::path& path);
+
+  // A write by a watcher under way at a file, or at a folder and everything below it: the other
+  // side can see its change events before the write is recorded (a packer or unpacker that is
+  // slow to exit, a busy machine). Record the write before this ends.
+  class [[nodiscard]] OwnWrite {
+  public:
+    OwnWrite(RecentWrites& writes, std::filesystem::path path);
+    ~OwnWrite();
+    OwnWrite(const OwnWrite&) = delete;
+    OwnWrite& operator=(const OwnWrite&) = delete;
+
+  private:
+    RecentWrites& writes_;
+    std::multimap<std::filesystem::path, int>::iterator entry_;
+  };
 
 private:
   struct Record {
     base::crypto::Md5Digest digest;
     std::chrono::steady_clock::time_point written_at;
   };
+  bool being_written(const std::filesystem::path& path) const;
+
   Now now_;
   std::mutex mutex_;
+  std::condition_variable writes_ended_;
   std::map<std::filesystem::path, Record> records_;
+  std::multimap<std::filesystem::path, int> under_way_;
 };
 
 } // namespace desktop::session
