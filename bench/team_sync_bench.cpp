@@ -1,7 +1,7 @@
 // The shared-project cache's paths that grow with an organization:
 //  - reading a 10,000-project team list answer into the cache (the answer's text decoded into
 //    its records, then written by the one upsert) beside raw SQLite inserts of the same rows,
-//    one prepared statement in one transaction (goal: within 1.5x);
+//    one prepared statement in one transaction (goal: within 1.2x);
 //  - one background pass that finds nothing changed, against a loopback service holding 100
 //    and 10,000 projects: the requests it makes and its time;
 //  - how long a stop of a waiting background loop takes on the runtime's timers (goal: 0.5 s).
@@ -160,7 +160,7 @@ void bench_answer_into_cache() {
        }},
       {clear_cache, [&] { raw_inserts(parsed->projects, "2025-01-03T00:00:00Z"); }}, kPairs);
   fmt::print("10,000-project answer into the cache: ours {:.1f} ms (decode and upsert), raw "
-             "SQLite inserts {:.1f} ms, ratio {:.2f} (goal <= 1.50)\n",
+             "SQLite inserts {:.1f} ms, ratio {:.2f} (goal <= 1.20)\n",
              result.ours * 1e3, result.theirs * 1e3, result.ratio);
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <type_traits>
+#include <unordered_map>
 
 #include "base/log/log.hpp"
 #include "base/time/rfc3339.hpp"
@@ -34,9 +35,10 @@ struct OldRow {
   std::optional<std::string> last_used;
 };
 
-constexpr std::string_view kOldRowSql =
-    "SELECT version, packages_synced, packages_sync_error, last_used FROM shared_project_cache "
-    "WHERE id = ?1";
+// The old rows are read in one pass over the table rather than with one lookup per record:
+// the call writes every row inside one transaction, so nothing else changes them meanwhile.
+constexpr std::string_view kOldRowsSql =
+    "SELECT id, version, packages_synced, packages_sync_error, last_used FROM shared_project_cache";
 
 constexpr std::string_view kWriteRowSql =
     "INSERT OR REPLACE INTO shared_project_cache (id, organization_slug, team_name, team_slug, "
@@ -46,39 +48,49 @@ constexpr std::string_view kWriteRowSql =
     "disabled_package_ids, disabled_env_vars) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
     "?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25, ?26)";
 
-sqlite::Result<std::optional<OldRow>> read_old_row(sqlite::Statement& lookup, std::string_view id) {
-  // A reset repeats the error of the statement's last run, which is not this row's.
-  (void)lookup.reset();
-  if (auto bound = sqlite::bind_unowned(lookup, 1, id); !bound)
-    return std::unexpected(bound.error());
-  auto row = lookup.step();
-  if (!row)
-    return std::unexpected(row.error());
-  if (!*row)
-    return std::optional<OldRow>();
+// A row that cannot be read fails only its own record's lookup, as a lookup by id would.
+using OldRows = std::unordered_map<std::string, sqlite::Result<OldRow>>;
+
+sqlite::Result<OldRow> read_old_row(const sqlite::Statement& row) {
   OldRow old;
-  auto version = lookup.int64(0);
+  auto version = row.int64(1);
   if (!version)
     return std::unexpected(version.error());
   old.version = *version;
-  auto synced = lookup.int64(1);
+  auto synced = row.int64(2);
   if (!synced)
     return std::unexpected(synced.error());
   old.packages_synced = *synced;
-  auto error = lookup.optional_text(2);
+  auto error = row.optional_text(3);
   if (!error)
     return std::unexpected(error.error());
   old.packages_sync_error = std::move(*error);
-  auto last_used = lookup.optional_text(3);
+  auto last_used = row.optional_text(4);
   if (!last_used)
     return std::unexpected(last_used.error());
   old.last_used = std::move(*last_used);
-  // Done with the row: an open cursor on the table would have to be saved at each write.
-  (void)lookup.reset();
-  return std::optional<OldRow>(std::move(old));
+  return old;
 }
 
-// Writes the rows of one upsert_cache call: the statements are prepared once for all of them.
+sqlite::Result<OldRows> read_old_rows(Connection& db) {
+  auto select = db.prepare(kOldRowsSql);
+  if (!select)
+    return std::unexpected(select.error());
+  OldRows rows;
+  for (;;) {
+    auto row = select->step();
+    if (!row)
+      return std::unexpected(row.error());
+    if (!*row)
+      return rows;
+    // A NULL id is never the id of a record.
+    if (select->column_type(0) == StorageClass::Null)
+      continue;
+    rows.insert_or_assign(select->raw_text(0), read_old_row(*select));
+  }
+}
+
+// Writes the rows of one upsert_cache call: the statement is prepared once for all of them.
 class CacheRowWriter {
 public:
   static sqlite::Result<CacheRowWriter> prepare(Connection& db) {
@@ -87,11 +99,8 @@ public:
     if (!write)
       return std::unexpected(write.error());
     writer.write_ = std::move(*write);
-    // A failed lookup is only a warning for each row; the rows are still written.
-    if (auto lookup = db.prepare(kOldRowSql))
-      writer.lookup_ = std::move(*lookup);
-    else
-      writer.lookup_ = std::unexpected(lookup.error());
+    // A failed read is only a warning for each row; the rows are still written.
+    writer.old_rows_ = read_old_rows(db);
     return writer;
   }
 
@@ -102,17 +111,14 @@ public:
     static const EnvVars kNoEnvVars;
     static const EnvVarMethods kNoMethods;
     static const std::vector<std::string> kNoPackages;
-    std::optional<OldRow> old = old_row(project.id);
-    std::int64_t packages_synced = 0;
-    std::optional<std::string> packages_sync_error;
-    std::optional<std::string> last_used;
-    if (old) {
-      if (old->version == project.version) {
-        packages_synced = old->packages_synced;
-        packages_sync_error = std::move(old->packages_sync_error);
-      }
-      last_used = std::move(old->last_used);
-    }
+    static const std::optional<std::string> kNone;
+    sqlite::Result<OldRow>* entry = old_row(project.id);
+    OldRow* old = entry != nullptr && *entry ? &**entry : nullptr;
+    const bool same_version = old != nullptr && old->version == project.version;
+    const std::int64_t packages_synced = same_version ? old->packages_synced : 0;
+    const std::optional<std::string>& packages_sync_error =
+        same_version ? old->packages_sync_error : kNone;
+    const std::optional<std::string>& last_used = old != nullptr ? old->last_used : kNone;
     (void)write_.reset();
     // The absent collections are written as empty ones, without copying the present ones; the
     // texts are bound without copies, as they all outlive the run.
@@ -135,22 +141,38 @@ public:
         disabled_package_ids_, disabled_env_vars_);
     if (done)
       done = write_.run();
+    // A record listed twice meets the row its first listing wrote. A record without an old row
+    // needs nothing kept: its second listing finds the same nothing that its first one did.
+    if (done && old != nullptr) {
+      old->version = project.version;
+      old->packages_synced = packages_synced;
+      if (!same_version)
+        old->packages_sync_error.reset();
+    } else if (done && entry != nullptr) {
+      *entry = OldRow{.version = project.version};
+    }
     return done;
   }
 
 private:
-  std::optional<OldRow> old_row(std::string_view id) {
-    auto found = lookup_ ? read_old_row(*lookup_, id)
-                         : sqlite::Result<std::optional<OldRow>>(std::unexpected(lookup_.error()));
-    if (found)
-      return std::move(*found);
-    base::log::warn(kTarget, "shared_project_cache lookup failed for {}: {}", id,
-                    found.error().message);
-    return std::nullopt;
+  // The record's old row, or why it could not be read (logged); none when there is none.
+  sqlite::Result<OldRow>* old_row(const std::string& id) {
+    if (!old_rows_) {
+      base::log::warn(kTarget, "shared_project_cache lookup failed for {}: {}", id,
+                      old_rows_.error().message);
+      return nullptr;
+    }
+    const auto found = old_rows_->find(id);
+    if (found == old_rows_->end())
+      return nullptr;
+    if (!found->second)
+      base::log::warn(kTarget, "shared_project_cache lookup failed for {}: {}", id,
+                      found->second.error().message);
+    return &found->second;
   }
 
   sqlite::Statement write_;
-  sqlite::Result<sqlite::Statement> lookup_ = sqlite::Statement();
+  sqlite::Result<OldRows> old_rows_;
   // The JSON columns of the row being written.
   std::string env_vars_;
   std::string package_ids_;

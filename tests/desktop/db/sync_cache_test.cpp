@@ -138,6 +138,29 @@ TEST_F(SyncCacheTest, PackageStateSurvivesOnlyTheSameVersionAndLastUsedAlways) {
   EXPECT_EQ(local("fresh").last_used, std::nullopt);
 }
 
+TEST_F(SyncCacheTest, EachRecordMeetsTheRowAsTheRecordsBeforeItLeftIt) {
+  ASSERT_TRUE(upsert_cache(db_, {team("t", "T", 5), team("bad", "B")}, "org"));
+  ASSERT_TRUE(set_cached_packages_synced(db_, "t", true, "warn"));
+  ASSERT_TRUE(touch_cached_project(db_, "t"));
+  ASSERT_TRUE(touch_cached_project(db_, "bad"));
+  ASSERT_TRUE(db_.execute("UPDATE shared_project_cache SET version = 'x' WHERE id = 'bad'"));
+  auto log = testing::LogCapture::install();
+
+  // The second listing of "t" meets version 6, written by the first, not the stored 5.
+  ASSERT_TRUE(upsert_cache(db_, {team("t", "T", 6), team("t", "T", 5), team("bad", "B")}, "org"));
+  const Local t = local("t");
+  EXPECT_EQ(t.packages_synced, 0);
+  EXPECT_EQ(t.error, std::nullopt);
+  EXPECT_EQ(t.last_used, "2025-05-05T05:05:05+00:00");
+  // An unreadable old row costs only its own record what it would have kept.
+  EXPECT_EQ(local("bad").last_used, std::nullopt);
+  const auto lines = log->lines();
+  ASSERT_EQ(lines.size(), 1u) << log->dump();
+  EXPECT_EQ(lines[0].target, "brackenfold_desktop_lib::db::sync_cache");
+  EXPECT_EQ(lines[0].level, base::log::Level::Warn);
+  EXPECT_THAT(lines[0].message, StartsWith("shared_project_cache lookup failed for bad: "));
+}
+
 TEST_F(SyncCacheTest, StaleRowsGoOnlyForTheSyncedOrganization) {
   ASSERT_TRUE(upsert_cache(db_, {team("a", "A"), team("b", "B"), team("c", "C")}, "one"));
   ASSERT_TRUE(upsert_cache(db_, {team("x", "X")}, "two"));
