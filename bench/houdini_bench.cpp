@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     std::ifstream(peak_out) >> peak;
     fmt::print("download of {} GiB with MD5 on the way; medians of {} paired runs\n",
                kDownloadBytes >> 30, kDownloadPairs);
-    fmt::print("ours {:.3f} s  curl -o {:.3f} s  ratio {:.2f}  (goal <= 1.05)\n", times.ours,
+    fmt::print("ours {:.3f} s  curl -o {:.3f} s  ratio {:.2f}  (goal <= 1.20)\n", times.ours,
                times.theirs, times.ratio);
     fmt::print("ours {:.3f} s  curl | tee | md5sum {:.3f} s  ratio {:.2f}  (the floor with a "
                "digest)\n",

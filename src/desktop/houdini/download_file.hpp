@@ -1,5 +1,5 @@
 // The file a SideFX download is written to. Received pieces are gathered into blocks of
-// 256 KiB; each block is written with one call and then, when the download is digested, handed
+// 512 KiB; each block is written with one call and then, when the download is digested, handed
 // as it is to the MD5 thread, so every byte is copied once on its way and the digest costs the
 // receiving thread nothing. Closing the file, or dropping it on a failure path, writes out the
 // block being filled, so a transfer cut short leaves every byte it received on disk.
@@ -37,7 +37,7 @@ public:
   // 32 lower-case hexadecimal digits of every byte written; once, after close().
   std::string md5();
 
-  static constexpr std::size_t kBlock = 256 * 1024;
+  static constexpr std::size_t kBlock = 512 * 1024;
 
 private:
   platform::UniqueFd fd_;
