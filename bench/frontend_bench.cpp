@@ -91,7 +91,7 @@ std::string answer(const std::string& command) {
     return "false";
   if (command == "discover_houdini_installations" || command == "user_get_library" ||
       command == "team_project_draft_list" || command == "list_all_dev_packages" ||
-      command == "list_debug_build_projects")
+      command == "list_debug_build_projects" || command == "sessions_list")
     return "[]";
   if (command == "list_project_houdini_editions")
     return "{}";
