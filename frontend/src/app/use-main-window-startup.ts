@@ -3,14 +3,14 @@
 import { useEffect } from "react";
 import { cacheReconciledNotice, kRecoveryNotice, packagesMissingNotice } from "./startup-notices";
 import { commands, events, type UnlistenFn } from "../lib/bindings";
-import { afterNextPaint } from "../lib/after-paint";
+import { afterNextPaint, afterNextPaintOr } from "../lib/after-paint";
 import { announcePageShown, isNativeHost } from "../lib/native/host";
 import { reportUiError } from "../lib/report";
 import { startTokenRefresh, stopTokenRefresh, useAuthStore } from "../stores/auth";
 import { useCreatorStore } from "../stores/creator";
 import { useHoudiniStore } from "../stores/houdini";
 import { useNavigationStore } from "../stores/navigation";
-import { useProjectsStore } from "../stores/projects";
+import { primeProjects, useProjectsStore } from "../stores/projects";
 import { useScopeStore } from "../stores/scope";
 import { useScriptsStore } from "../stores/scripts";
 import { useSettingsStore } from "../stores/settings";
@@ -21,6 +21,8 @@ import { showToast } from "../stores/toast";
 import { scheduleStartupCheck, startUpdateTimer, stopUpdateTimer, useUpdateStore } from "../stores/update";
 
 export const kFocusRescanMaxAgeMs = 15000;
+/** The signed-in start list follows the shell's first paint, or this long after sign-in. */
+export const kStartListLatestMs = 1000;
 
 function subscribeAll(subscriptions: Array<() => Promise<UnlistenFn>>): () => void {
   let dropped = false;
@@ -81,11 +83,12 @@ function resetSignedOut() {
   useStorageStore.getState().reset();
 }
 
-// The auth check and, at the same time, the recovery notice.
+// The auth check and, at the same time, the recovery notice. The project list the shell opens
+// on is read while the profile loads rather than after the shell has mounted.
 function checkAuthAndRecoveryNotice() {
   useAuthStore
     .getState()
-    .checkAuth()
+    .checkAuth({ whileProfileLoads: primeProjects })
     .catch((error) => {
       reportUiError("App initialization failed", error);
       useAuthStore.getState().setLoading(false);
@@ -154,9 +157,15 @@ export function useMainWindowStartup(isLoading: boolean, isAuthenticated: boolea
         () => events.authSuccessEvent.listen(() => void useAuthStore.getState().followCompletedSignIn()),
       ]);
     }
-    const drop = startSignedIn();
+    // The start list waits for the shell's first paint: its answers would otherwise hold that
+    // paint back while the stores they fill render again.
+    let drop: (() => void) | undefined;
+    const cancelStart = afterNextPaintOr(kStartListLatestMs, () => {
+      drop = startSignedIn();
+    });
     return () => {
-      drop();
+      cancelStart();
+      drop?.();
       stopTokenRefresh();
       stopUpdateTimer();
     };

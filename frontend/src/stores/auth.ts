@@ -33,7 +33,8 @@ type AuthState = {
   clearError: () => void;
   login: () => Promise<void>;
   logout: () => Promise<void>;
-  checkAuth: () => Promise<void>;
+  /** `whileProfileLoads` starts reads the first screen needs once the sign-in is renewed. */
+  checkAuth: (options?: { whileProfileLoads?: () => void }) => Promise<void>;
   followCompletedSignIn: () => Promise<void>;
   fetchProfile: () => Promise<void>;
   fetchLibrary: () => Promise<void>;
@@ -86,8 +87,9 @@ export const useAuthStore = create<AuthState>((set, get) => {
   }
 
   // Refreshes the token and loads the profile of stored credentials.
-  async function restoreSession() {
+  async function restoreSession(whileProfileLoads?: () => void) {
     await commands.authRefreshToken();
+    whileProfileLoads?.();
     const profile = await commands.userGetProfile();
     set({ profile, isAuthenticated: true });
   }
@@ -169,12 +171,12 @@ export const useAuthStore = create<AuthState>((set, get) => {
       }
     },
 
-    checkAuth: async () => {
+    checkAuth: async (options) => {
       set({ isLoading: true });
       try {
         const credentials = await commands.getCredentials();
         if (!credentials) return;
-        await restoreSession();
+        await restoreSession(options?.whileProfileLoads);
       } catch (error) {
         if (isUnauthorized(error)) {
           reportUiError("Auth check failed; clearing stale credentials", error, { toast: false });

@@ -67,6 +67,33 @@ type ProjectsState = {
 // A list read or pulled again keeps the records that did not change.
 const listed = (projects: Project[]) => (state: ProjectsState) => ({ projects: keepUnchanged(state.projects, projects) });
 
+// The list read at start while the profile loads (`primeProjects`), until a fetch takes it over
+// or a pull, a push or a reset makes it stale.
+let primed: Promise<Project[]> | null = null;
+
+function takePrimed(): Promise<Project[]> | null {
+  const read = primed;
+  primed = null;
+  return read;
+}
+
+/**
+ * Reads the personal list ahead of the shell, once the start-up check has renewed the sign-in:
+ * it lands in the store while the profile is still on its way, so the shell's first screen shows
+ * it, and the Projects tab's first fetch takes this read over instead of asking again.
+ */
+export function primeProjects(): void {
+  const read = commands.getProjects();
+  primed = read;
+  // A failure is the taking fetch's to report; untaken, the tab's next fetch asks again.
+  read.then(
+    (projects) => {
+      if (primed === read) useProjectsStore.setState(listed(projects));
+    },
+    () => undefined,
+  );
+}
+
 export const useProjectsStore = create<ProjectsState>((set, get) => ({
   projects: [],
   activeLaunch: null,
@@ -75,7 +102,7 @@ export const useProjectsStore = create<ProjectsState>((set, get) => ({
   error: null,
   pushError: null,
   fetchProjects: async () => {
-    await runAction(set, async () => set(listed(await commands.getProjects())), {
+    await runAction(set, async () => set(listed(await (takePrimed() ?? commands.getProjects()))), {
       loading: { key: "fetchProjects" },
       errorLabel: "Failed to load projects",
     });
@@ -136,12 +163,14 @@ export const useProjectsStore = create<ProjectsState>((set, get) => ({
     );
   },
   syncPull: async () => {
+    primed = null;
     await runAction(set, async () => set(listed(await commands.syncPullProjects())), {
       loading: { key: "syncPull" },
       errorLabel: "Failed to pull projects from your account",
     });
   },
   syncPush: async () => {
+    primed = null;
     await runAction(set, async () => set(listed(await commands.syncPushProjects())), {
       loading: { key: "syncPush" },
       errorKey: "pushError",
@@ -226,5 +255,8 @@ export const useProjectsStore = create<ProjectsState>((set, get) => ({
       set({ activePreparation: null });
     }
   },
-  reset: () => set({ projects: [], activeLaunch: null, activePreparation: null, error: null, pushError: null }),
+  reset: () => {
+    primed = null;
+    set({ projects: [], activeLaunch: null, activePreparation: null, error: null, pushError: null });
+  },
 }));

@@ -1,12 +1,14 @@
 // The main window's start-up against a scripted bridge: the gate, the signed-in start list,
 // the sign-out reset and the signed-in events.
-import { act, cleanup, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { FakeBridge, flush, uninstallBridge } from "./fake-bridge";
+import { scaled } from "./time-scale";
 import { MainWindowApp } from "../../src/app/MainWindowApp";
 import { beginMainWindowStartup } from "../../src/app/use-main-window-startup";
 import { TooltipProvider } from "../../src/components/ui/tooltip";
 import { useAuthStore } from "../../src/stores/auth";
+import { primeProjects, useProjectsStore } from "../../src/stores/projects";
 import { useScopeStore } from "../../src/stores/scope";
 import { useToastStore } from "../../src/stores/toast";
 import { stopUpdateTimer } from "../../src/stores/update";
@@ -26,6 +28,7 @@ let bridge: FakeBridge;
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => undefined);
   useAuthStore.setState(authInitial, true);
+  useProjectsStore.getState().reset();
   useToastStore.getState().dismiss();
   bridge = new FakeBridge()
     .answer("report_frontend_error", null)
@@ -102,6 +105,14 @@ describe("start-up", () => {
     expect(bridge.called("user_get_profile").length).toBeGreaterThan(0);
   });
 
+  test("a window that does not paint (hidden in the tray) still runs the start list", async () => {
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation(() => 0);
+    await mount();
+    expect(screen.getByTestId("user-display-name").textContent).toBe("ada");
+    await vi.waitFor(() => expect(bridge.called("sync_pull_projects")).toHaveLength(1), { timeout: scaled(5000) });
+    for (const command of startList) expect(bridge.called(command), command).toHaveLength(1);
+  });
+
   test("the recovery notice shows once", async () => {
     bridge.answer("take_recovery_notice", true);
     await mount();
@@ -134,10 +145,75 @@ describe("start-up", () => {
     expect(bridge.shownNotices).toBe(1);
   });
 
+  test("the project list is read once the sign-in is renewed, and is there before the profile", async () => {
+    let answerProfile!: (value: unknown) => void;
+    const listed = [{ id: "p1", name: "Ocean", packageIds: [] }];
+    bridge
+      .answer("user_get_profile", () => new Promise((resolve) => (answerProfile = resolve)))
+      .answer("get_projects", listed)
+      .answer("sync_pull_projects", listed);
+    await mount();
+    const order = bridge.calls.map((c) => c.cmd).filter((c) => c !== "take_recovery_notice");
+    expect(order).toEqual(["get_credentials", "auth_refresh_token", "get_projects", "user_get_profile"]);
+    expect(useProjectsStore.getState().projects.map((p) => p.id)).toEqual(["p1"]);
+
+    await act(async () => {
+      answerProfile(profile);
+      for (let i = 0; i < 10; i++) await flush();
+    });
+    expect(screen.getByRole("button", { name: "Ocean" })).toBeTruthy();
+    // The Projects tab's first fetch took the read over.
+    expect(bridge.called("get_projects")).toHaveLength(1);
+  });
+
+  test("stored credentials the service refuses read no project list", async () => {
+    bridge.reject("auth_refresh_token", { code: "unauthorized", message: "Not authenticated" });
+    await mount();
+    expect(screen.getByText("Sign in with Brackenfold")).toBeTruthy();
+    expect(bridge.called("get_projects")).toHaveLength(0);
+    expect(useProjectsStore.getState().projects).toEqual([]);
+  });
+
+  test("a list read at start that lands after the pull leaves the pulled list", async () => {
+    let answerRead!: (value: unknown) => void;
+    bridge.answer("get_projects", () => new Promise((resolve) => (answerRead = resolve)));
+    bridge.install();
+    primeProjects();
+    useProjectsStore.setState({ projects: [] });
+    bridge.answer("sync_pull_projects", [{ id: "pulled", name: "Pulled" }]);
+    await act(() => useProjectsStore.getState().syncPull());
+    answerRead([{ id: "stale", name: "Stale" }]);
+    await act(flush);
+    expect(useProjectsStore.getState().projects.map((p) => p.id)).toEqual(["pulled"]);
+    // The tab's next fetch asks again rather than taking the stale read.
+    bridge.answer("get_projects", [{ id: "pulled", name: "Pulled" }]);
+    await act(() => useProjectsStore.getState().fetchProjects());
+    expect(bridge.called("get_projects")).toHaveLength(2);
+  });
+
   test("a failing auth check ends on the sign-in screen", async () => {
     bridge.reject("get_credentials", "Command get_credentials not found");
     await mount();
     expect(screen.getByText("Sign in with Brackenfold")).toBeTruthy();
+  });
+});
+
+describe("the header's menus", () => {
+  test.each([
+    ["User menu", "Log out"],
+    ["Switch organization scope", "Personal"],
+  ])("%s opens at the first press and at the keyboard's first use", async (trigger, item) => {
+    await mount();
+    fireEvent.pointerDown(screen.getByRole("button", { name: trigger }), { button: 0 });
+    expect(screen.getByRole("menuitem", { name: item })).toBeTruthy();
+    cleanup();
+
+    await mount();
+    act(() => screen.getByRole("button", { name: trigger }).focus());
+    const full = screen.getByRole("button", { name: trigger });
+    expect(document.activeElement).toBe(full);
+    fireEvent.keyDown(full, { key: "ArrowDown" });
+    expect(screen.getByRole("menuitem", { name: item })).toBeTruthy();
   });
 });
 

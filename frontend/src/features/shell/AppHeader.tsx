@@ -5,13 +5,12 @@ import { BrandWord } from "./Brand";
 import { EntityAvatar } from "./EntityAvatar";
 import { displayIdentity, useAuth } from "./auth-context";
 import {
-  DropdownMenu,
   DropdownMenuContent,
   DropdownMenuItem,
   DropdownMenuLabel,
   DropdownMenuSeparator,
-  DropdownMenuTrigger,
 } from "../../components/ui/dropdown-menu";
+import { FirstUseDropdownMenu } from "../../components/ui/first-use-menu";
 import { DeferredTooltip } from "../../components/ui/tooltip";
 import { openUrl } from "../../lib/native/host";
 import { reportUiError } from "../../lib/report";
@@ -33,11 +32,14 @@ function ScopeSwitcher() {
     scope.kind === "organization" ? organizations.find((o) => o.slug === scope.slug) : undefined;
   const label = current?.name ?? "Personal";
   return (
-    <DropdownMenu>
-      <DropdownMenuTrigger className={kHeaderButton} aria-label="Switch organization scope">
-        <span className="max-w-[120px] truncate">{label}</span>
-        <ChevronDown className="size-3" aria-hidden="true" />
-      </DropdownMenuTrigger>
+    <FirstUseDropdownMenu
+      trigger={
+        <button type="button" className={kHeaderButton} aria-label="Switch organization scope">
+          <span className="max-w-[120px] truncate">{label}</span>
+          <ChevronDown className="size-3" aria-hidden="true" />
+        </button>
+      }
+    >
       <DropdownMenuContent align="end" className="w-48">
         <DropdownMenuItem disabled={scope.kind === "personal"} onSelect={() => setScope({ kind: "personal" })}>
           Personal
@@ -58,7 +60,7 @@ function ScopeSwitcher() {
           );
         })}
       </DropdownMenuContent>
-    </DropdownMenu>
+    </FirstUseDropdownMenu>
   );
 }
 
@@ -69,13 +71,16 @@ function UserMenu({ onOpenSettings }: { onOpenSettings: () => void }) {
     logout().catch((error) => reportUiError("Logout failed", error));
   };
   return (
-    <DropdownMenu>
-      <DropdownMenuTrigger className={kHeaderButton} aria-label="User menu">
-        <span className="max-w-[120px] truncate" data-testid="user-display-name">
-          {displayName ?? email}
-        </span>
-        <EntityAvatar entityId={entityId} pictureUrl={picture} size={20} />
-      </DropdownMenuTrigger>
+    <FirstUseDropdownMenu
+      trigger={
+        <button type="button" className={kHeaderButton} aria-label="User menu">
+          <span className="max-w-[120px] truncate" data-testid="user-display-name">
+            {displayName ?? email}
+          </span>
+          <EntityAvatar entityId={entityId} pictureUrl={picture} size={20} />
+        </button>
+      }
+    >
       <DropdownMenuContent align="end" className="w-48">
         <DropdownMenuLabel className="flex flex-col">
           {displayName && <span className="truncate">{displayName}</span>}
@@ -96,7 +101,7 @@ function UserMenu({ onOpenSettings }: { onOpenSettings: () => void }) {
           Log out
         </DropdownMenuItem>
       </DropdownMenuContent>
-    </DropdownMenu>
+    </FirstUseDropdownMenu>
   );
 }
 
