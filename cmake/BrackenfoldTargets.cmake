@@ -99,3 +99,18 @@ function(bf_fuzz_target name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
+
+# bf_compiles_toml(targets...): the targets compile toml++'s inline parser (used header-only).
+# toml++ 3.3 marks a branch of its Unicode whitespace test unreachable that every code point from
+# U+00A1 to U+0499 (and two further ranges) takes, so ASan/UBSan stops at the first "é" in a
+# string. The compiled test answers false there, as intended (checked for every code point when
+# the fuzz build left the same check out).
+# Only these targets leave the check out; the rest of the code keeps it.
+function(bf_compiles_toml)
+  if(NOT BF_SANITIZE)
+    return()
+  endif()
+  foreach(target IN LISTS ARGN)
+    target_compile_options(${target} PRIVATE -fno-sanitize=unreachable)
+  endforeach()
+endfunction()
