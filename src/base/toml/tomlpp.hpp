@@ -8,4 +8,8 @@
 #define TOML_EXCEPTIONS 0
 #define TOML_HEADER_ONLY 1
 #define TOML_ENABLE_UNRELEASED_FEATURES 1
+// Its internal assertions stay off in every build, as in the optimised one: some are stricter
+// than the code after them (a table header such as "[=]" trips one in parse_key, where the next
+// lines report the bad key), so a debug build would abort on text the program must refuse.
+#define TOML_ASSERT(expr) static_assert(true)
 #include <toml++/toml.h>
