@@ -71,7 +71,7 @@ function(bf_tests)
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS ${label} ${ARG_TEST_PROPERTIES}
-      DISCOVERY_TIMEOUT 60)
+      DISCOVERY_TIMEOUT 300)
   endforeach()
 endfunction()
 
