@@ -10,11 +10,12 @@
 #include "fakes/free_port.hpp"
 #include "http_exchange.hpp"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
-#include <fstream>
 #include <thread>
 
 namespace remote_api_test {
@@ -258,13 +259,26 @@ TEST_F(RemoteSessions, AHeadlessRunInFlightHoldsUpNoOtherRequest) {
                                                      started.string(), gate.string())}});
     finished = true;
   });
-  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(started); }));
+  // However the checks below end, the run is let through its gate and joined: a script that
+  // reaches the gate late, or a check that fails early, must end the test and not the program.
+  auto release_run = [&] {
+    while (!finished.load()) {
+      if (const int writer = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0) {
+        ::close(writer);
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    run.join();
+  };
+  if (!eventually([&] { return std::filesystem::exists(started); })) {
+    release_run();
+    FAIL() << "the headless run never started: " << ran.body;
+  }
   // One command answered on the connection's thread, one on the pool, while the run waits.
   EXPECT_EQ(invoke("sidefx_install_symbols_status", {{"job_id", "none"}}).status, 400);
   EXPECT_EQ(invoke("sessions_list").body, "[]");
   EXPECT_FALSE(finished.load()) << "the run is still waiting";
-  std::ofstream(gate).close();
-  run.join();
+  release_run();
   EXPECT_EQ(ran.status, 200) << ran.body;
   EXPECT_EQ(ran.json["exit_code"], 0);
 }
