@@ -100,8 +100,12 @@ TEST_F(SpawnedSession, ChecksInRunsPythonAndEndsClean) {
   ASSERT_FALSE(gone.has_value());
   EXPECT_EQ(gone.error().message,
             "Session has exited; the in-Houdini bridge is no longer reachable");
-  EXPECT_EQ(desktop::session::load_sessions_snapshot()[0].state, SessionState::Exited)
-      << "the wait thread wrote the snapshot";
+  // The wait thread records the exit, then writes the file: on a busy machine a look at the file
+  // can fall between the two.
+  EXPECT_TRUE(eventually([] {
+    const auto stored = desktop::session::load_sessions_snapshot();
+    return !stored.empty() && stored[0].state == SessionState::Exited;
+  })) << "the wait thread wrote the snapshot";
 }
 
 TEST_F(SpawnedSession, ACrashIsRecordedWithItsCodeAndTheReaperDropsTheRecord) {
