@@ -1,6 +1,7 @@
 // The project editor as the user meets it, over a scripted bridge: opening saves nothing, the
 // "Team" field sends a new project to the chosen team, and packages removed through "Review and
-// fix" take their variables with them even when the editor closes at once.
+// fix" take their variables with them even when the editor closes at once, and a name typed before
+// the package check has ended is saved all the same.
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { TooltipProvider } from "../../src/components/ui/tooltip";
@@ -116,6 +117,21 @@ describe("opening a project", () => {
     );
     await closeEditor(onClose);
     expect(bridge.called(save)).toHaveLength(0);
+  });
+});
+
+describe("typing before the package check has ended", () => {
+  test("the typed name is saved when the editor closes", async () => {
+    // The check never answers (a registry that is down and slow to say so).
+    bridge.answer("zel_discover_packages", () => new Promise(() => undefined));
+    const onClose = openEditor({ mode: "edit", project: personal({ packageIds: ["pyro-tools@1.0.0"] }) } as EditorTarget);
+    const name = screen.getByPlaceholderText<HTMLInputElement>("My Project");
+    await waitFor(() => expect(name.value).toBe("Forest"));
+    fireEvent.change(name, { target: { value: "Forest at Night" } });
+    await closeEditor(onClose);
+    const saves = bridge.called("update_project");
+    expect(saves).toHaveLength(1);
+    expect((saves[0].args as { request: { name: string } }).request.name).toBe("Forest at Night");
   });
 });
 

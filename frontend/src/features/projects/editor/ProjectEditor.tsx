@@ -154,9 +154,23 @@ export function ProjectEditor({ target, onClose }: { target: EditorTarget; onClo
     }, SAVE_DEBOUNCE_MS);
   }, [save, target.mode]);
 
+  // Text the user types before the first package discovery has ended is theirs all the same:
+  // it is saved once saving is armed, or when the editor closes before that.
+  const typedBeforeArmed = useRef(false);
+  const scheduleTyped = useCallback(() => {
+    if (target.mode !== "create" && !armed.current) typedBeforeArmed.current = true;
+    schedule();
+  }, [schedule, target.mode]);
+
   useEffect(() => {
-    if (!armed.current && checks.discoveredOnce && !checks.isDiscovering) armed.current = true;
-  }, [checks.discoveredOnce, checks.isDiscovering]);
+    if (!armed.current && checks.discoveredOnce && !checks.isDiscovering) {
+      armed.current = true;
+      if (typedBeforeArmed.current) {
+        typedBeforeArmed.current = false;
+        schedule();
+      }
+    }
+  }, [checks.discoveredOnce, checks.isDiscovering, schedule]);
 
   // Every value change schedules the save, typed or not: a menu, switch or image change is
   // otherwise lost when the editor closes before something else triggers a save. What the editor
@@ -181,9 +195,10 @@ export function ProjectEditor({ target, onClose }: { target: EditorTarget; onClo
   // The list shows the store's copy of the project: closing waits for the last save, so a
   // project reopened at once holds the edits instead of the copy from before them.
   const close = useCallback(async () => {
-    if (timer.current) {
-      clearTimeout(timer.current);
+    if (timer.current || typedBeforeArmed.current) {
+      if (timer.current) clearTimeout(timer.current);
       timer.current = null;
+      typedBeforeArmed.current = false;
       await save();
     } else if (saving.current) {
       await saving.current;
@@ -231,7 +246,7 @@ export function ProjectEditor({ target, onClose }: { target: EditorTarget; onClo
         <h1 className="text-base font-semibold">{target.mode === "create" ? "New Project" : "Edit Project"}</h1>
       </header>
       <div className="min-h-0 flex-1 space-y-8 overflow-y-auto p-6">
-        <BasicInfoSection form={form} onTextInput={schedule} onFill={fillQuietly} teamChoice={teamChoice} />
+        <BasicInfoSection form={form} onTextInput={scheduleTyped} onFill={fillQuietly} teamChoice={teamChoice} />
         <PackageIssuesWarning
           issues={checks.issues}
           projectName={form.watch("name")}
@@ -269,7 +284,7 @@ export function ProjectEditor({ target, onClose }: { target: EditorTarget; onClo
           onRowsChange={(next) => form.setValue("envVars", next, { shouldDirty: true })}
           declared={checks.discovery?.envVars ?? []}
           published={published}
-          onTextInput={schedule}
+          onTextInput={scheduleTyped}
         />
         {form.formState.errors.envVars?.message && (
           <p role="alert" className="text-xs text-destructive">
