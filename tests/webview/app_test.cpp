@@ -1,5 +1,6 @@
 #include "fakes/test_time.hpp"
 #include "test_support.hpp"
+#include "webview/menu/menu_registry.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -335,6 +336,27 @@ TEST(RunSequence, PluginsThenSetupOnTheMainThreadThenExitCallbackOnce) {
                                            "later, at once", "asked later"}));
   EXPECT_EQ(setup_thread, loop_thread);
   EXPECT_EQ(exits, 1);
+}
+
+// Window handlers, menu listeners and page menu handlers usually keep the application's
+// handle; the application still ends, with everything it manages, once its owner lets go.
+TEST(RunSequence, HandlersHoldingTheHandleDoNotKeepTheApplicationAlive) {
+  auto managed = std::make_shared<Counter>();
+  const std::weak_ptr<Counter> watch = managed;
+  Builder b;
+  b.manage_shared(std::move(managed));
+  {
+    RunningApp app(std::move(b));
+    app.on_main([handle = app.handle()] {
+      handle.on_window_event("main", [handle](webview::WindowEvent&) { (void)handle.context(); });
+      handle.menus().on_menu_event([handle](const std::string&) { (void)handle.context(); });
+      handle.menus().set_page_handler(
+          "quit", webview::Channel([handle](std::string) { (void)handle.context(); }, 1));
+      return 0;
+    });
+    EXPECT_FALSE(watch.expired());
+  }
+  EXPECT_TRUE(watch.expired());
 }
 
 TEST(RunSequence, BuildingRefusesAMissingHostAndAPluginAddedTwice) {

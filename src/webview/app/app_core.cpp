@@ -94,6 +94,12 @@ int AppCore::run(RunCallback on_event) {
       plugin->on_exit(handle);
     trays_->remove_all();
     resources_.close_all();
+    // Handlers that plugins and commands leave with the core mostly hold the application's
+    // handle, and with it the core: dropped here, the core ends with its last outside handle
+    // instead of living on in a cycle with them.
+    window_handlers_.clear();
+    after_first_page_.clear();
+    menus_.clear();
   }
   if (restart_) {
     const auto error = platform::relaunch_self();

@@ -31,4 +31,14 @@ void MenuRegistry::dispatch(const std::string& item_id) {
     listener(item_id);
 }
 
+void MenuRegistry::clear() {
+  std::vector<MenuActivated> listeners;
+  std::map<std::string, Channel, std::less<>> page_handlers;
+  {
+    std::lock_guard lock(mutex_);
+    listeners.swap(listeners_);
+    page_handlers.swap(page_handlers_);
+  }
+}
+
 } // namespace webview

@@ -19,6 +19,8 @@ public:
   void set_page_handler(const std::string& item_id, Channel channel);
   // Reports a chosen item to the page that made it ({"id": ...}) and to every listener.
   void dispatch(const std::string& item_id);
+  // Forgets every listener and page handler, at the application's end.
+  void clear();
 
   // Held while a page's menu objects are read or changed.
   std::mutex& objects_mutex() { return objects_; }
