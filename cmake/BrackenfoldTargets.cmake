@@ -3,9 +3,9 @@
 
 set(BF_SRC_ROOT "${PROJECT_SOURCE_DIR}/src")
 
-# A small set of standard headers that nearly every file includes, precompiled once per target.
-set(BF_COMMON_PCH <string> <string_view> <vector> <optional> <expected> <memory> <map>
-    <filesystem> <functional> <cstdint> <utility>)
+# No precompiled headers: the standard headers they held saved less per file than loading a
+# 70 MB header cost, each target paid some 10 s to build its own, and their bytes, part of every
+# compile's cache key, kept ccache from serving one checkout or build folder from another's.
 
 # bf_library(NAME [RECURSE] [EXCLUDE regex...] [DEPS targets...])
 # Builds the *.cpp files of the current folder (and its subfolders with RECURSE), leaving
@@ -31,11 +31,6 @@ function(bf_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${BF_SRC_ROOT}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  # A precompiled header pays for itself only over several sources.
-  list(LENGTH sources source_count)
-  if(source_count GREATER 2)
-    target_precompile_headers(${name} PRIVATE ${BF_COMMON_PCH})
-  endif()
 endfunction()
 
 # bf_tests(LIBS targets... [EXTRA_SOURCES files...] [TEST_PROPERTIES name value...])
