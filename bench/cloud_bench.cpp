@@ -8,7 +8,7 @@
 #include "desktop/api/api_client.hpp"
 #include "desktop/api/credentials_store.hpp"
 #include "desktop/api/json_response.hpp"
-#include "desktop/api/types/user.hpp"
+#include "desktop/records/user.hpp"
 #include "paired_runs.hpp"
 
 #include <httplib.h>

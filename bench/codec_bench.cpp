@@ -12,7 +12,7 @@
 
 #include "base/codec/codec.hpp"
 #include "base/codec/json.hpp"
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include "remote_api_host.hpp"
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/api/types/project.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/db/projects.hpp"
 #include "desktop/launch/dev_build_state.hpp"
 #include "desktop/launch/dev_launch_gate.hpp"
+#include "desktop/records/project.hpp"
 
 #include <nlohmann/json.hpp>
 

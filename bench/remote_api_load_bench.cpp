@@ -4,9 +4,9 @@
 //   remote_api_load_bench [CLIENTS] [SECONDS]   (default 64 clients, 10 s)
 #include "remote_api_host.hpp"
 
-#include "desktop/api/types/project.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/db/projects.hpp"
+#include "desktop/records/project.hpp"
 
 #include <atomic>
 

@@ -5,7 +5,9 @@ when the rooms of desktop/ include each other round a loop.
 
 A room is a folder of desktop/ that holds code, down to one level of nesting
 (desktop/session and desktop/session/ipc are two rooms; deeper folders belong to the room above
-them). Rooms on one line of layers.txt, or under one listed prefix, may include each other by
+them). Loops are looked for twice: between those rooms, and between the top folders of desktop/
+with each nested room counted in its top folder, so a loop that runs through a nested room
+(desktop/api/x -> desktop/y -> desktop/api) cannot hide. Rooms on one line of layers.txt, or under one listed prefix, may include each other by
 rank, so the loop check is what keeps them apart. A line "known-loop FROM TO" of layers.txt
 tolerates the includes of room FROM into room TO while a loop through them is being taken apart.
 
@@ -25,7 +27,8 @@ OS_HEADERS = re.compile(r"^(unistd|fcntl|pthread|spawn|dirent|pwd|grp|poll|signa
 
 
 ROOMS_UNDER = "desktop"
-ROOM_DEPTH = 3  # desktop/<room>/<nested room>
+# desktop/<room>, then desktop/<room>/<nested room>
+ROOM_DEPTHS = (2, 3)
 
 
 def read_layers(path):
@@ -47,12 +50,12 @@ def read_layers(path):
     return ranks, known_loops
 
 
-def room_of(relative):
-    """The room of a file under src/, or None outside desktop/."""
+def room_of(relative, depth):
+    """The room of a file under src/ counted DEPTH folders deep, or None outside desktop/."""
     folder = relative.split("/")[:-1]
     if not folder or folder[0] != ROOMS_UNDER:
         return None
-    return "/".join(folder[:ROOM_DEPTH])
+    return "/".join(folder[:depth])
 
 
 def reaches(edges, start, goal):
@@ -120,6 +123,38 @@ def find_loops(edges):
     return loops
 
 
+def room_loop_problems(room_edges, known_loops):
+    """The loops between rooms, nested rooms first; a loop of top folders is reported only when
+    no loop of nested rooms already names the same folders."""
+    problems = []
+    for tolerated in sorted(known_loops):
+        if not any(tolerated in edges_at and reaches(graph(edges_at), tolerated[1], tolerated[0])
+                   for edges_at in room_edges.values()):
+            problems.append(f"known-loop {tolerated[0]} {tolerated[1]}: that loop is gone; "
+                            "remove the line from scripts/house/layers.txt")
+    reported = []
+    for depth in sorted(room_edges, reverse=True):
+        edges_at = room_edges[depth]
+        kept = {edge: where for edge, where in edges_at.items() if edge not in known_loops}
+        for loop in find_loops(graph(kept)):
+            tops = {room_of(room + "/file", min(room_edges)) for room in loop}
+            if tops in reported:
+                continue
+            reported.append(tops)
+            steps = "; ".join(edges_at[(a, b)] for a, b in zip(loop, loop[1:]))
+            problems.append(f"the rooms {' -> '.join(loop)} include each other round a loop "
+                            f"({steps})")
+    return problems
+
+
+def graph(edges):
+    """room -> the rooms it includes, from (from, to) pairs."""
+    out = {}
+    for (source, target) in edges:
+        out.setdefault(source, set()).add(target)
+    return out
+
+
 def layer_of(relative, ranks):
     """The longest listed prefix of a path under src/, or None."""
     parts = relative.split("/")
@@ -135,8 +170,8 @@ def main():
     ranks, known_loops = read_layers(
         pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else HERE / "layers.txt")
     problems = []
-    # (from room, to room) -> the first include that makes the edge, as "file:line".
-    room_edges = {}
+    # depth -> (from room, to room) -> the first include that makes the edge, as "file:line".
+    room_edges = {depth: {} for depth in ROOM_DEPTHS}
     for path in sorted(src.rglob("*")):
         if path.suffix not in (".cpp", ".hpp", ".h", ".c") or not path.is_file():
             continue
@@ -157,9 +192,11 @@ def main():
             if not (src / target).exists():
                 continue  # a generated or third-party header, not one of ours
             line = text.count("\n", 0, match.start()) + 1
-            rooms = (room_of(relative), room_of(target))
-            if None not in rooms and rooms[0] != rooms[1]:
-                room_edges.setdefault(rooms, f"{relative}:{line} includes \"{target}\"")
+            for depth in ROOM_DEPTHS:
+                rooms = (room_of(relative, depth), room_of(target, depth))
+                if None not in rooms and rooms[0] != rooms[1]:
+                    room_edges[depth].setdefault(rooms,
+                                                 f"{relative}:{line} includes \"{target}\"")
             other = layer_of(target, ranks)
             if other is None:
                 continue  # reported with its own file
@@ -167,21 +204,7 @@ def main():
                 problems.append(
                     f"{relative}:{line}: includes \"{target}\" ({other}), "
                     f"a layer above {own}")
-    all_edges = {}
-    for (source, target) in room_edges:
-        all_edges.setdefault(source, set()).add(target)
-    for tolerated in sorted(known_loops):
-        if tolerated not in room_edges or not reaches(all_edges, tolerated[1], tolerated[0]):
-            problems.append(f"known-loop {tolerated[0]} {tolerated[1]}: that loop is gone; "
-                            "remove the line from scripts/house/layers.txt")
-    edges = {}
-    for (source, target) in room_edges:
-        if (source, target) not in known_loops:
-            edges.setdefault(source, set()).add(target)
-    for loop in find_loops(edges):
-        steps = "; ".join(room_edges[(a, b)] for a, b in zip(loop, loop[1:]))
-        problems.append(f"the rooms {' -> '.join(loop)} include each other round a loop "
-                        f"({steps})")
+    problems += room_loop_problems(room_edges, known_loops)
     for problem in problems:
         print(problem)
     if problems:

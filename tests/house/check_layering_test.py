@@ -100,5 +100,18 @@ class CheckLayering(unittest.TestCase):
         self.assertIn("the rooms desktop/s -> desktop/s/ipc -> desktop/s include", out)
 
 
+    def test_a_loop_through_a_nested_room_fails_between_the_top_folders(self):
+        # Neither nested room loops with the other folder, but desktop/a as a whole does.
+        code, out = run({"desktop/a/api.hpp": "",
+                         "desktop/a/types/record.hpp": '#include "desktop/b/env.hpp"\n',
+                         "desktop/b/env.hpp": '#include "desktop/a/api.hpp"\n'},
+                        "desktop\n")
+        self.assertEqual(code, 1)
+        self.assertIn('the rooms desktop/a -> desktop/b -> desktop/a include each other round a '
+                      'loop (desktop/a/types/record.hpp:1 includes "desktop/b/env.hpp"; '
+                      'desktop/b/env.hpp:1 includes "desktop/a/api.hpp")', out)
+        self.assertEqual(out.count("round a loop"), 1)
+
+
 if __name__ == "__main__":
     unittest.main()

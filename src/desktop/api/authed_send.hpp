@@ -6,7 +6,7 @@
 #include "base/codec/json.hpp"
 #include "desktop/api/api_client.hpp"
 #include "desktop/api/http.hpp"
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 
 #include <expected>
 #include <optional>

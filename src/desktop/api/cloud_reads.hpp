@@ -5,11 +5,11 @@
 
 #include "desktop/api/api_client.hpp"
 #include "desktop/api/http.hpp"
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/sidefx_build.hpp"
-#include "desktop/api/types/sidefx_download.hpp"
-#include "desktop/api/types/team_project.hpp"
-#include "desktop/api/types/teams.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/sidefx_build.hpp"
+#include "desktop/records/sidefx_download.hpp"
+#include "desktop/records/team_project.hpp"
+#include "desktop/records/teams.hpp"
 
 #include <expected>
 #include <optional>

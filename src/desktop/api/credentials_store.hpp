@@ -5,8 +5,8 @@
 
 #include "base/codec/read_error.hpp"
 #include "base/error/error_family.hpp"
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/credentials.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/credentials.hpp"
 
 #include <expected>
 #include <filesystem>

@@ -3,7 +3,7 @@
 #include "base/codec/json.hpp"
 #include "base/codec/value.hpp"
 #include "base/text/trim.hpp"
-#include "desktop/api/types/api_error_body.hpp"
+#include "desktop/records/api_error_body.hpp"
 
 #include <limits>
 

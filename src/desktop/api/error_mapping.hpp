@@ -5,7 +5,7 @@
 
 #include "base/http/header.hpp"
 #include "desktop/api/send_error.hpp"
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 
 #include <chrono>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "desktop/api/api_client.hpp"
 #include "desktop/api/authed_send.hpp"
 #include "desktop/api/http.hpp"
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 
 #include <expected>
 #include <string>

@@ -3,7 +3,7 @@
 // the request elsewhere.
 #pragma once
 
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 
 #include <expected>
 #include <string>

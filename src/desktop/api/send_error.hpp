@@ -2,7 +2,7 @@
 // returns (error_mapping.hpp).
 #pragma once
 
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 
 #include <cstdint>
 #include <string>

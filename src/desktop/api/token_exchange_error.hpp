@@ -1,7 +1,7 @@
 // The error record of a refused sign-in token exchange, read from the answer's body.
 #pragma once
 
-#include "desktop/api/types/api_error_body.hpp"
+#include "desktop/records/api_error_body.hpp"
 
 #include <string_view>
 

@@ -5,8 +5,8 @@
 #include "desktop/api/api_client.hpp"
 #include "desktop/api/http.hpp"
 #include "desktop/api/renewal_state.hpp"
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/credentials.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/credentials.hpp"
 
 #include <expected>
 #include <string>

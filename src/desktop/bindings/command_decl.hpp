@@ -17,8 +17,8 @@
 
 #include "base/codec/json.hpp"
 #include "base/codec/value.hpp"
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/bindings/command_table.hpp"
+#include "desktop/records/app_error.hpp"
 #include "webview/bridge/reply.hpp"
 
 namespace desktop::bindings {

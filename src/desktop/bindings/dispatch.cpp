@@ -10,7 +10,7 @@
 
 #include "base/codec/json.hpp"
 #include "base/log/log.hpp"
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 #include "webview/bridge/invocation.hpp"
 
 namespace desktop::bindings {

@@ -1,7 +1,7 @@
 #include "desktop/bindings/error_types.hpp"
 
 #include "base/codec/codec.hpp"
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop {
 

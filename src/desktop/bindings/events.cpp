@@ -1,8 +1,6 @@
 #include "desktop/bindings/events.hpp"
 
 #include "base/codec/type_describe.hpp"
-#include "desktop/api/types/launch_types.hpp"
-#include "desktop/api/types/sidefx_build.hpp"
 #include "desktop/bindings/shell_event_types.hpp"
 #include "desktop/commands/auth/credentials.hpp"
 #include "desktop/commands/cropper/cropper_events.hpp"
@@ -11,6 +9,8 @@
 #include "desktop/launch/packages_missing_event.hpp"
 #include "desktop/packages/package_script_types.hpp"
 #include "desktop/packages/scripts_types.hpp"
+#include "desktop/records/launch_types.hpp"
+#include "desktop/records/sidefx_build.hpp"
 #include "desktop/session/model.hpp"
 #include "desktop/teams/sync/sync_types.hpp"
 

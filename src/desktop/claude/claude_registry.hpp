@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands {
 

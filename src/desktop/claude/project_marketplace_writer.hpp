@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands {
 

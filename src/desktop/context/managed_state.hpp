@@ -6,8 +6,8 @@
 #include <expected>
 #include <string>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/records/app_error.hpp"
 #include "webview/app/app.hpp"
 
 namespace desktop::commands {

@@ -9,8 +9,8 @@
 
 #include "desktop/api/api_client.hpp"
 #include "desktop/api/http.hpp"
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/creator/debug_form.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands::creator {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
 #include "desktop/creator/manifest_info.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop {
 

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "base/codec/descriptor.hpp"
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace zel::package {
 struct PackageManifest;

@@ -5,9 +5,9 @@
 #include <expected>
 #include <string>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
 #include "desktop/creator/local_package.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/package_links.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/package_links.hpp"
 
 namespace desktop::commands {
 

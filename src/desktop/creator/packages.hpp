@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
 #include "desktop/creator/creator_packages.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands::creator {
 

@@ -11,9 +11,9 @@
 
 #include "base/codec/descriptor.hpp"
 #include "desktop/api/api_client.hpp"
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/organizations.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/organizations.hpp"
 
 namespace desktop {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/db/sqlite/sqlite.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::db {
 

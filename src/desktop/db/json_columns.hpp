@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/codec/read_error.hpp"
-#include "desktop/api/types/project.hpp"
+#include "desktop/records/project.hpp"
 
 namespace desktop::db {
 

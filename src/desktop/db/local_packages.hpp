@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/api/types/package_links.hpp"
 #include "desktop/db/mod.hpp"
+#include "desktop/records/package_links.hpp"
 
 namespace desktop::db {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/db/sqlite/sqlite.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::db {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <variant>
 
-#include "desktop/api/types/project.hpp"
-#include "desktop/api/types/sync.hpp"
 #include "desktop/db/mod.hpp"
+#include "desktop/records/project.hpp"
+#include "desktop/records/sync.hpp"
 
 namespace desktop::db {
 

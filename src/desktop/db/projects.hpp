@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/api/types/api_project.hpp"
-#include "desktop/api/types/project.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/db/sqlite/sqlite.hpp"
+#include "desktop/records/api_project.hpp"
+#include "desktop/records/project.hpp"
 
 namespace desktop::db {
 

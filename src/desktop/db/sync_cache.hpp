@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/api/types/sync.hpp"
-#include "desktop/api/types/team_project.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/db/sqlite/sqlite.hpp"
+#include "desktop/records/sync.hpp"
+#include "desktop/records/team_project.hpp"
 
 namespace desktop::db {
 

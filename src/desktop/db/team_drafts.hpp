@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/api/types/team_draft.hpp"
 #include "desktop/db/mod.hpp"
+#include "desktop/records/team_draft.hpp"
 
 namespace desktop::db {
 

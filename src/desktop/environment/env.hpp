@@ -3,8 +3,8 @@
 #pragma once
 
 #include "base/error/error_family.hpp"
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/env_var_method.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/env_var_method.hpp"
 
 #include <expected>
 #include <filesystem>

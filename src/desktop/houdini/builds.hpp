@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/sidefx_build.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/sidefx_build.hpp"
 
 namespace desktop::commands {
 

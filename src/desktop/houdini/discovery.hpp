@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/houdini_installation.hpp"
 #include "desktop/context/command_context.hpp"
 #include "desktop/db/mod.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/houdini_installation.hpp"
 
 namespace desktop::commands {
 

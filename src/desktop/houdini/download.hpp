@@ -11,10 +11,10 @@
 #include <string>
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
 #include "desktop/houdini/download_manager.hpp"
 #include "desktop/houdini/progress.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands {
 

@@ -11,8 +11,8 @@
 #include <mutex>
 #include <string>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands {
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/db/launch_editions.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands {
 

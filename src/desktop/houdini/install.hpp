@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
 #include "desktop/houdini/progress.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands {
 

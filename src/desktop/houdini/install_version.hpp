@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/api/types/houdini_installation.hpp"
+#include "desktop/records/houdini_installation.hpp"
 
 namespace desktop::commands {
 

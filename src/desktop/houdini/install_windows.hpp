@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/houdini/progress.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands {
 

@@ -16,9 +16,9 @@
 #include <system_error>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
 #include "desktop/houdini/progress.hpp"
+#include "desktop/records/app_error.hpp"
 #include "platform/process/pipe_wait.hpp"
 
 namespace desktop::commands {

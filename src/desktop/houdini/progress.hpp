@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "desktop/api/types/sidefx_build.hpp"
 #include "desktop/events/typed_events.hpp"
+#include "desktop/records/sidefx_build.hpp"
 
 namespace webview {
 class AppHandle;

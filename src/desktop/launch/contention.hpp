@@ -2,7 +2,7 @@
 // an error naming the running Houdini sessions of this application that hold it.
 #pragma once
 
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 #include "desktop/session/registry.hpp"
 
 namespace desktop::commands::launch {

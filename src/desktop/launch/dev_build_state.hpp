@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
 #include "desktop/launch/dev_build_events.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace webview {
 class AppHandle;

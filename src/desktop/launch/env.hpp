@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/api/types/project.hpp"
 #include "desktop/environment/env.hpp"
 #include "desktop/launch/launch_target.hpp"
+#include "desktop/records/project.hpp"
 
 namespace desktop::commands::launch {
 

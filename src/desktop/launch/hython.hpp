@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
 #include "desktop/launch/hython_result.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands::launch {
 

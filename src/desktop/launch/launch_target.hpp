@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/houdini_installation.hpp"
-#include "desktop/api/types/project.hpp"
 #include "desktop/environment/env.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/houdini_installation.hpp"
+#include "desktop/records/project.hpp"
 #include "desktop/session/packages.hpp"
 
 namespace desktop::commands::launch {

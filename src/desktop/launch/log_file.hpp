@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/environment/env.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands::launch {
 

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/launch_types.hpp"
-#include "desktop/api/types/project.hpp"
 #include "desktop/environment/env.hpp"
 #include "desktop/launch/launch_target.hpp"
 #include "desktop/launch/profiler.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/launch_types.hpp"
+#include "desktop/records/project.hpp"
 #include "desktop/session/session_context.hpp"
 
 namespace webview {

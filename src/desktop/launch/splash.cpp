@@ -9,9 +9,9 @@
 #include "desktop/api/credentials_store.hpp"
 #include "desktop/api/http.hpp"
 #include "desktop/api/shared_rules.hpp"
-#include "desktop/api/types/presign.hpp"
 #include "desktop/environment/env.hpp"
 #include "desktop/projects/images/image_upload.hpp"
+#include "desktop/records/presign.hpp"
 #include "platform/fs/read_whole_file.hpp"
 
 namespace desktop::commands::launch {

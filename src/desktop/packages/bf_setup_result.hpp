@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "base/codec/descriptor.hpp"
-#include "desktop/api/types/env_var_method.hpp"
+#include "desktop/records/env_var_method.hpp"
 
 namespace desktop {
 

@@ -6,8 +6,8 @@
 #include <expected>
 #include <string_view>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/packages/package_resolver.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands {
 

@@ -3,10 +3,10 @@
 
 #include <expected>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
 #include "desktop/packages/package_script_types.hpp"
 #include "desktop/packages/scripts_types.hpp"
+#include "desktop/records/app_error.hpp"
 #include "zel/package/manifest.hpp"
 
 namespace desktop::commands {

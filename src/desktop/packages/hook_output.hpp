@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/packages/bf_setup_result.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands {
 

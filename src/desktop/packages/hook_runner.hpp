@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/environment/env.hpp"
 #include "desktop/packages/hook_output.hpp"
+#include "desktop/records/app_error.hpp"
 #include "zel/package/manifest.hpp"
 
 namespace desktop::commands {

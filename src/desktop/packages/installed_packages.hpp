@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
 #include "desktop/packages/package_types.hpp"
+#include "desktop/records/app_error.hpp"
 #include "zel/core/store/storage.hpp"
 
 namespace desktop::commands {

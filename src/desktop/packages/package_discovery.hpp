@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
 #include "desktop/packages/package_resolver.hpp"
 #include "desktop/packages/package_types.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 #include "zel/package/manifest.hpp"
 
 namespace desktop::commands::zel {

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/packages/package_script_types.hpp"
+#include "desktop/records/app_error.hpp"
 #include "zel/core/registry/registry_set.hpp"
 #include "zel/core/store/storage.hpp"
 #include "zel/package/manifest.hpp"

@@ -1,8 +1,8 @@
 #include "desktop/packages/package_store.hpp"
 
 #include "base/log/log.hpp"
-#include "desktop/api/types/error_chain.hpp"
 #include "desktop/packages/package_config.hpp"
+#include "desktop/records/error_chain.hpp"
 
 namespace desktop::commands {
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 #include "zel/config/config.hpp"
 #include "zel/core/project/project.hpp"
 #include "zel/core/store/storage.hpp"

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "desktop/api/types/env_var_method.hpp"
 #include "desktop/environment/env.hpp"
+#include "desktop/records/env_var_method.hpp"
 
 namespace desktop::commands {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 #include "platform/process/process.hpp"
 #include "zel/package/manifest.hpp"
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/api/types/project.hpp"
 #include "desktop/houdini/download_manager.hpp"
 #include "desktop/prepare/preparation_progress.hpp"
+#include "desktop/records/project.hpp"
 
 namespace desktop::commands {
 

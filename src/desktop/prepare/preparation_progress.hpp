@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/api/types/launch_types.hpp"
+#include "desktop/records/launch_types.hpp"
 
 namespace webview {
 class AppHandle;

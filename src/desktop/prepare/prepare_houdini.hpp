@@ -9,9 +9,9 @@
 #include <optional>
 #include <string_view>
 
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/sidefx_build.hpp"
 #include "desktop/prepare/preparation_context.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/sidefx_build.hpp"
 
 namespace desktop::commands {
 

@@ -3,8 +3,8 @@
 // uninstall before the sync, while the files are there; install and enable after it).
 #pragma once
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/prepare/preparation_context.hpp"
+#include "desktop/records/app_error.hpp"
 #include <expected>
 
 namespace desktop::commands {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
 #include "desktop/prepare/preparation_context.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands {
 

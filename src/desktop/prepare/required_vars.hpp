@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/project.hpp"
 #include "desktop/packages/package_types.hpp"
 #include "desktop/prepare/required_env.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/project.hpp"
 
 namespace desktop::commands {
 

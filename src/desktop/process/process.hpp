@@ -2,8 +2,8 @@
 // script runner that copies the child's output into the application log.
 #pragma once
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/environment/env.hpp"
+#include "desktop/records/app_error.hpp"
 #include "platform/process/process.hpp"
 
 #include <expected>

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/project.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/project.hpp"
 
 namespace desktop::commands::project {
 

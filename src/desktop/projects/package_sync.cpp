@@ -4,9 +4,9 @@
 
 #include "base/log/log.hpp"
 #include "desktop/api/credentials_store.hpp"
-#include "desktop/api/types/error_chain.hpp"
 #include "desktop/packages/package_store.hpp"
 #include "desktop/projects/project_manifest.hpp"
+#include "desktop/records/error_chain.hpp"
 #include "zel/core/project/project.hpp"
 #include "zel/core/sync/project_sync.hpp"
 

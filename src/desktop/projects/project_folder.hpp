@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/project.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/project.hpp"
 
 namespace desktop::commands::project {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/project.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/project.hpp"
 
 namespace desktop::commands::project {
 

@@ -5,10 +5,10 @@
 #include "base/log/log.hpp"
 #include "desktop/api/credentials_store.hpp"
 #include "desktop/api/json_response.hpp"
-#include "desktop/api/types/api_project.hpp"
 #include "desktop/db/projects.hpp"
 #include "desktop/projects/crud.hpp"
 #include "desktop/projects/remote_deletes.hpp"
+#include "desktop/records/api_project.hpp"
 
 namespace desktop::commands::project {
 namespace {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
 #include "desktop/projects/verify_types.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands {
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 #include "desktop/remote_api/answer.hpp"
 
 namespace webview {

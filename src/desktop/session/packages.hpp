@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 #include "desktop/session/registry.hpp"
 
 namespace desktop::session {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 #include "desktop/session/recovery_candidate.hpp"
 
 namespace desktop::session {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands {
 

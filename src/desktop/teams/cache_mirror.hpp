@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/api/types/team_project.hpp"
+#include "desktop/records/team_project.hpp"
 
 namespace desktop::commands::teams {
 

@@ -2,7 +2,7 @@
 // before an action.
 #pragma once
 
-#include "desktop/api/types/team_draft.hpp"
+#include "desktop/records/team_draft.hpp"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "desktop/teams/team_members.hpp"
 
 #include "desktop/api/json_response.hpp"
-#include "desktop/api/types/team_members.hpp"
+#include "desktop/records/team_members.hpp"
 #include "desktop/teams/team_paths.hpp"
 
 namespace desktop::commands::teams {

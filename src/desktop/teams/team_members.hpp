@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/teams.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/teams.hpp"
 
 namespace desktop::commands::teams {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/team_draft.hpp"
-#include "desktop/api/types/team_project.hpp"
-#include "desktop/api/types/teams.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/team_draft.hpp"
+#include "desktop/records/team_project.hpp"
+#include "desktop/records/teams.hpp"
 
 namespace desktop::commands::teams {
 

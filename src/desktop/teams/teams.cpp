@@ -2,7 +2,7 @@
 
 #include "desktop/api/cloud_reads.hpp"
 #include "desktop/api/json_response.hpp"
-#include "desktop/api/types/team_members.hpp"
+#include "desktop/records/team_members.hpp"
 #include "desktop/teams/cache_mirror.hpp"
 #include "desktop/teams/team_paths.hpp"
 

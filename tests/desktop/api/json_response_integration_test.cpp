@@ -3,7 +3,7 @@
 #include "base/http/url_encode.hpp"
 #include "desktop/api/cloud_fixture.hpp"
 #include "desktop/api/cloud_reads.hpp"
-#include "desktop/api/types/user.hpp"
+#include "desktop/records/user.hpp"
 #include "platform/host.hpp"
 
 #include <gtest/gtest.h>

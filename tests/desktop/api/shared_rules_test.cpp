@@ -1,10 +1,10 @@
 #include "desktop/api/shared_rules.hpp"
 
-#include "desktop/api/types/error_chain.hpp"
-#include "desktop/api/types/labelled_errors.hpp"
 #include "desktop/houdini/houdini_version_rules.hpp"
 #include "desktop/launch/launch_contention.hpp"
 #include "desktop/prepare/required_env.hpp"
+#include "desktop/records/error_chain.hpp"
+#include "desktop/records/labelled_errors.hpp"
 #include "desktop/teams/draft_data.hpp"
 #include "fakes/capturing_log.hpp"
 

@@ -78,11 +78,10 @@ TEST(ErrorTypes, NamedDescriptionsCarryDocSiteAndMatchingIdentity) {
   };
   const Expected expected[] = {
       {"AppError", " The application-level error every command returns.",
-       "desktop\\api\\types\\app_error.cpp:"},
+       "desktop\\records\\app_error.cpp:"},
       {"AppErrorDetails", " Typed error payloads for the cases where the front-end recovers.",
-       "desktop\\api\\types\\app_error.cpp:"},
-      {"ErrorCode", " Structured error codes for the frontend",
-       "desktop\\api\\types\\app_error.cpp:"},
+       "desktop\\records\\app_error.cpp:"},
+      {"ErrorCode", " Structured error codes for the frontend", "desktop\\records\\app_error.cpp:"},
   };
   for (const auto& e : expected) {
     const base::codec::NamedType* named = nullptr;

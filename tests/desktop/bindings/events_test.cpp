@@ -6,8 +6,6 @@
 #include <set>
 #include <string>
 
-#include "desktop/api/types/launch_types.hpp"
-#include "desktop/api/types/sidefx_build.hpp"
 #include "desktop/bindings/builder.hpp"
 #include "desktop/bindings/shell_event_types.hpp"
 #include "desktop/commands/auth/credentials.hpp"
@@ -17,6 +15,8 @@
 #include "desktop/launch/packages_missing_event.hpp"
 #include "desktop/packages/package_script_types.hpp"
 #include "desktop/packages/scripts_types.hpp"
+#include "desktop/records/launch_types.hpp"
+#include "desktop/records/sidefx_build.hpp"
 #include "desktop/session/model.hpp"
 #include "fakes/capturing_log.hpp"
 #include "fakes/test_time.hpp"

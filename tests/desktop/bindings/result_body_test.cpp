@@ -5,14 +5,14 @@
 #include <nlohmann/json.hpp>
 
 #include "base/codec/json.hpp"
-#include "desktop/api/types/launch_types.hpp"
-#include "desktop/api/types/organizations.hpp"
-#include "desktop/api/types/project.hpp"
-#include "desktop/api/types/team_project.hpp"
-#include "desktop/api/types/teams.hpp"
 #include "desktop/bindings/command_decl.hpp"
 #include "desktop/creator/creator_packages.hpp"
 #include "desktop/packages/package_types.hpp"
+#include "desktop/records/launch_types.hpp"
+#include "desktop/records/organizations.hpp"
+#include "desktop/records/project.hpp"
+#include "desktop/records/team_project.hpp"
+#include "desktop/records/teams.hpp"
 
 namespace desktop::bindings {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/credentials.hpp"
-#include "desktop/api/types/user.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/credentials.hpp"
+#include "desktop/records/user.hpp"
 
 namespace desktop::commands::auth {
 

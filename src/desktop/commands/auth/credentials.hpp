@@ -1,4 +1,4 @@
-// The stored sign-in as the front-end sees it (its records are in api/types/credentials.hpp,
+// The stored sign-in as the front-end sees it (its records are in records/credentials.hpp,
 // below the cloud client that reads them) and the payload of a failed sign-in.
 #pragma once
 
@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/codec/descriptor.hpp"
-#include "desktop/api/types/credentials.hpp"
 #include "desktop/events/typed_events.hpp"
+#include "desktop/records/credentials.hpp"
 
 namespace desktop {
 

@@ -1,8 +1,8 @@
 // The stored sign-in as the front-end reaches it: read it, or sign out.
 #pragma once
 
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/credentials.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/credentials.hpp"
 
 #include <expected>
 #include <functional>

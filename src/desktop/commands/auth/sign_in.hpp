@@ -4,10 +4,10 @@
 #pragma once
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/credentials.hpp"
 #include "desktop/commands/auth/credentials.hpp"
 #include "desktop/commands/auth/oauth_state.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/credentials.hpp"
 
 #include <expected>
 #include <functional>

@@ -5,7 +5,7 @@
 #include <expected>
 #include <functional>
 
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands::auth {
 

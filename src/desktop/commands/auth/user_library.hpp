@@ -3,8 +3,8 @@
 #pragma once
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/user.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/user.hpp"
 
 #include <expected>
 #include <vector>

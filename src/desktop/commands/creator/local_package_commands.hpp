@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
 #include "desktop/creator/local_package.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands {
 

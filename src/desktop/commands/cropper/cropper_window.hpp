@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace webview {
 class AppHandle;

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/launch_types.hpp"
 #include "desktop/context/command_context.hpp"
 #include "desktop/launch/profiler.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/launch_types.hpp"
 
 namespace desktop::commands::launch {
 

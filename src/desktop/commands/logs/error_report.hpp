@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/time/rfc3339.hpp"
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands {
 

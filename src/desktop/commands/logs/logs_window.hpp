@@ -6,8 +6,8 @@
 
 #include <expected>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace webview {
 class AppHandle;

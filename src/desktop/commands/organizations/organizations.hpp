@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/organizations.hpp"
-#include "desktop/api/types/user.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/organizations.hpp"
+#include "desktop/records/user.hpp"
 
 namespace desktop::commands::organizations {
 

@@ -5,11 +5,11 @@
 #include <expected>
 #include <string>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
 #include "desktop/packages/bf_setup_result.hpp"
 #include "desktop/packages/package_script_types.hpp"
 #include "desktop/packages/scripts_types.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands {
 

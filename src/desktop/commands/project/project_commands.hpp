@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/project.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/project.hpp"
 
 namespace desktop::commands::project {
 

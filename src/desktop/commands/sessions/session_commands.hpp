@@ -11,10 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/launch_types.hpp"
 #include "desktop/commands/sessions/session_view.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/launch_types.hpp"
 #include "desktop/session/bridge_exec.hpp"
 #include "desktop/session/recovery_candidate.hpp"
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/commands/settings/settings_types.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/records/app_error.hpp"
 #include "desktop/settings/settings_store.hpp"
 
 namespace desktop::commands {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/records/app_error.hpp"
 #include "desktop/teams/sync/sync_types.hpp"
 
 namespace webview {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/team_draft.hpp"
-#include "desktop/api/types/team_project.hpp"
-#include "desktop/api/types/teams.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/team_draft.hpp"
+#include "desktop/records/team_project.hpp"
+#include "desktop/records/teams.hpp"
 
 namespace desktop::commands::teams {
 

@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/team_draft.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/team_draft.hpp"
 
 namespace desktop::commands {
 

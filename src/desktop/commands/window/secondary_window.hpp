@@ -7,8 +7,8 @@
 #include <functional>
 #include <string_view>
 
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/records/app_error.hpp"
 #include "webview/host/window.hpp"
 
 namespace webview {

@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "base/runtime/timer.hpp"
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/commands/window/saved_placement.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace webview {
 class AppHandle;

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/http/client.hpp"
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands::storage_sidefx {
 

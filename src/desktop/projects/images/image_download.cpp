@@ -10,9 +10,9 @@
 #include "base/log/log.hpp"
 #include "desktop/api/credentials_store.hpp"
 #include "desktop/api/http.hpp"
-#include "desktop/api/types/presign.hpp"
 #include "desktop/environment/env.hpp"
 #include "desktop/projects/images/image_upload.hpp"
+#include "desktop/records/presign.hpp"
 
 namespace desktop::commands::images {
 namespace {

@@ -9,7 +9,7 @@
 #include "base/text/utf8.hpp"
 #include "desktop/api/http.hpp"
 #include "desktop/api/json_response.hpp"
-#include "desktop/api/types/presign.hpp"
+#include "desktop/records/presign.hpp"
 #include "platform/fs/read_whole_file.hpp"
 
 namespace desktop::commands::images {

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/api/types/app_error.hpp"
 #include "desktop/projects/images/image_kind.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::commands::images {
 

@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/codec/value.hpp"
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/project.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/project.hpp"
 
 namespace desktop::remote_api {
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace webview {
 class AppHandle;

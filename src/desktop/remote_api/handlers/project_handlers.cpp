@@ -1,8 +1,8 @@
 // get_projects, create_project, update_project, delete_project, launch_project and run_hython.
-#include "desktop/api/types/project.hpp"
 #include "desktop/commands/project/project_commands.hpp"
 #include "desktop/launch/hython.hpp"
 #include "desktop/launch/launch_entry.hpp"
+#include "desktop/records/project.hpp"
 #include "desktop/remote_api/handlers/args.hpp"
 #include "desktop/remote_api/handlers/launch_handlers.hpp"
 #include "desktop/remote_api/handlers/resolve_profiler.hpp"

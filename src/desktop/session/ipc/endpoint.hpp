@@ -6,7 +6,7 @@
 #include <expected>
 #include <string>
 
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 
 namespace desktop::session {
 

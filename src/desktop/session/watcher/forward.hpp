@@ -7,7 +7,7 @@
 #include <expected>
 #include <memory>
 
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 #include "desktop/session/session_context.hpp"
 #include "desktop/session/watcher/watch_plan.hpp"
 #include "desktop/session/watcher/write_tracking.hpp"

@@ -8,7 +8,7 @@
 
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 #include "desktop/session/watcher/hotl.hpp"
 #include "platform/os_error.hpp"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 #include "desktop/session/session_context.hpp"
 #include "desktop/session/watcher_handles.hpp"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/api/types/app_error.hpp"
+#include "desktop/records/app_error.hpp"
 #include "desktop/teams/sync/sync_types.hpp"
 
 namespace desktop::commands::sync {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/codec/descriptor.hpp"
-#include "desktop/api/types/sync.hpp"
+#include "desktop/records/sync.hpp"
 
 namespace desktop {
 

@@ -7,10 +7,10 @@
 #include "base/time/rfc3339.hpp"
 #include "desktop/api/cloud_reads.hpp"
 #include "desktop/api/path_segment.hpp"
-#include "desktop/api/types/labelled_errors.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/db/sync_cache.hpp"
 #include "desktop/db/team_drafts.hpp"
+#include "desktop/records/labelled_errors.hpp"
 
 namespace desktop::commands::sync {
 namespace {

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/api/types/app_error.hpp"
-#include "desktop/api/types/project.hpp"
-#include "desktop/api/types/sync.hpp"
-#include "desktop/api/types/team_draft.hpp"
+#include "desktop/records/app_error.hpp"
+#include "desktop/records/project.hpp"
+#include "desktop/records/sync.hpp"
+#include "desktop/records/team_draft.hpp"
 
 namespace desktop::commands::sync {
 
