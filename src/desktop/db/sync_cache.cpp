@@ -4,13 +4,14 @@
 
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 #include "base/log/log.hpp"
 #include "base/time/rfc3339.hpp"
-#include "desktop/api/types/project_fields.hpp"
 #include "desktop/db/error.hpp"
 #include "desktop/db/json_columns.hpp"
 #include "desktop/db/sqlite/unowned_text.hpp"
+#include "desktop/records/project_fields.hpp"
 
 namespace desktop::db {
 namespace {
@@ -149,7 +150,9 @@ public:
       if (!same_version)
         old->packages_sync_error.reset();
     } else if (done && entry != nullptr) {
-      *entry = OldRow{.version = project.version};
+      OldRow written;
+      written.version = project.version;
+      *entry = std::move(written);
     }
     return done;
   }
