@@ -147,16 +147,24 @@ template <class T> bool read_into(Source& source, T& out) {
     out = static_cast<T>(v);
     return true;
   } else if constexpr (detail::is_optional<T>::value) {
-    bool is_null = false;
-    if (!take_if_null(source, is_null))
+    Kind kind;
+    if (!source.peek(kind))
       return false;
-    if (is_null) {
+    if (kind == Kind::Null) {
+      if (!source.take_null())
+        return false;
       if constexpr (detail::is_optional<typename T::value_type>::value) {
         out.emplace(); // three states: null kept apart from absent
       } else {
         out.reset();
       }
       return true;
+    }
+    // Optional texts are the commonest fields: the kind just seen serves, without a second look.
+    if constexpr (std::is_same_v<typename T::value_type, std::string>) {
+      if (kind != Kind::String)
+        return source.fail_type("a string");
+      return source.take_string(out.emplace());
     }
     return read_into(source, out.emplace());
   } else if constexpr (detail::is_vector<T>::value) {

@@ -1,6 +1,7 @@
 // The scalars of the pull reader: literals, numbers, strings and their escapes.
 #include "base/codec/json_text_source.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -61,15 +62,16 @@ bool valid_utf8(std::string_view s) {
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 
-// Whether some byte of the word is a quote, a backslash or a control character. A set flag may
-// also mark bytes after the first true one, which is all the caller needs to know.
-bool ends_plain_run(std::uint64_t word) {
+// The high bit of each byte of the word that is a quote, a backslash or a control character.
+// Bytes after the first flagged one may be flagged falsely (a borrow runs upwards), but the
+// first flag is always a true one.
+std::uint64_t plain_run_ends(std::uint64_t word) {
   const std::uint64_t quotes = word ^ (kOnes * '"');
   const std::uint64_t backslashes = word ^ (kOnes * '\\');
   const std::uint64_t flags = ((quotes - kOnes) & ~quotes) |
                               ((backslashes - kOnes) & ~backslashes) |
                               ((word - kOnes * 0x20) & ~word);
-  return (flags & kHighBits) != 0;
+  return flags & kHighBits;
 }
 
 // Whether a number text that does not fit a double is too large (true) or too small (false).
@@ -330,13 +332,21 @@ bool JsonTextSource::parse_string(std::string& scratch, std::string_view& out, b
   // way, so only a string that has some is checked for UTF-8.
   unsigned char high = 0;
   std::uint64_t high_words = 0;
-  // Eight bytes at a time while none of them ends the plain run; the byte loop below takes the
-  // word that holds the first such byte.
+  // Eight bytes at a time while none of them ends the plain run; in the word that holds the
+  // first such byte, the bytes before it are stepped over at once, and the byte loop below
+  // starts at it.
   while (n - pos_ >= 8) {
     std::uint64_t word;
     std::memcpy(&word, data + pos_, 8);
-    if (ends_plain_run(word))
+    const std::uint64_t ends = plain_run_ends(word);
+    if (ends != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        // The lowest flag is the first byte in text order; below it lie the plain bytes.
+        high_words |= word & (ends - 1);
+        pos_ += static_cast<std::size_t>(std::countr_zero(ends)) / 8;
+      }
       break;
+    }
     high_words |= word;
     pos_ += 8;
   }

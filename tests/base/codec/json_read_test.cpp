@@ -352,6 +352,9 @@ TEST(JsonTextRead, StringsEndWhereverTheirSpecialByteStands) {
     EXPECT_EQ(read_json<std::string>("\"" + a + "\xc3\xa9" + b + "\"").value(), a + "\xc3\xa9" + b);
     EXPECT_EQ(text_result<std::string>("\"" + a + "\xff" + b + "\""),
               "invalid unicode code point at line 1 column " + std::to_string(before + 14));
+    // A bad byte in the same eight as the closing quote.
+    EXPECT_EQ(text_result<std::string>("\"" + a + "\xff\""),
+              "invalid unicode code point at line 1 column " + std::to_string(before + 3));
   }
 }
 
