@@ -13,6 +13,10 @@
 #include "desktop/commands/auth/credentials.hpp"
 #include "desktop/commands/creator/local_package_commands.hpp"
 #include "desktop/commands/cropper/cropper_window.hpp"
+#include "desktop/commands/houdini/editions.hpp"
+#include "desktop/commands/houdini/installation_commands.hpp"
+#include "desktop/commands/houdini/platform_id.hpp"
+#include "desktop/commands/houdini/sidefx_commands.hpp"
 #include "desktop/commands/launch/launch_commands.hpp"
 #include "desktop/commands/logs/error_report.hpp"
 #include "desktop/commands/logs/log_tail.hpp"
@@ -47,17 +51,6 @@
 #include "desktop/creator/storage_sidefx/upload.hpp"
 #include "desktop/creator/storage_upload.hpp"
 #include "desktop/creator/versions.hpp"
-#include "desktop/houdini/builds.hpp"
-#include "desktop/houdini/discovery.hpp"
-#include "desktop/houdini/download.hpp"
-#include "desktop/houdini/download_manager.hpp"
-#include "desktop/houdini/editions.hpp"
-#include "desktop/houdini/install.hpp"
-#include "desktop/houdini/launcher_cli.hpp"
-#include "desktop/houdini/launcher_install.hpp"
-#include "desktop/houdini/platform_id.hpp"
-#include "desktop/houdini/symbols.hpp"
-#include "desktop/houdini/uninstall.hpp"
 #include "desktop/launch/dev_build.hpp"
 #include "desktop/launch/dev_build_events.hpp"
 #include "desktop/launch/hython.hpp"
@@ -289,29 +282,30 @@ std::vector<CommandDef> make_command_table() {
           &commands::package_run_bf_setup),
 
       // Houdini installations and editions
-      fallible<std::vector<HoudiniInstallation>>("discover_houdini_installations", {}, kAsync, "",
-                                                 &commands::discover_houdini_installations_command),
-      fallible<HoudiniInstallation, std::string>("validate_houdini_installation", {"path"}, kAsync,
-                                                 "",
-                                                 &commands::validate_houdini_installation_command),
+      fallible<std::vector<HoudiniInstallation>>(
+          "discover_houdini_installations", {}, kAsync, "",
+          &commands::houdini::discover_houdini_installations_command),
+      fallible<HoudiniInstallation, std::string>(
+          "validate_houdini_installation", {"path"}, kAsync, "",
+          &commands::houdini::validate_houdini_installation_command),
       fallible<Unit, std::string>("uninstall_houdini", {"path"}, kAsync,
                                   " Uninstalls a Houdini installation: its files, and its database "
                                   "record when it is managed.",
-                                  &commands::uninstall_houdini_command),
+                                  &commands::houdini::uninstall_houdini_command),
       fallible<Unit, std::vector<std::string>>(
           "uninstall_houdini_batch", {"paths"}, kAsync,
           " Uninstalls several Houdini installations behind a single elevation prompt.",
-          &commands::uninstall_houdini_batch_command),
+          &commands::houdini::uninstall_houdini_batch_command),
       fallible<Unit, std::string, db::HoudiniEdition>(
           "set_project_houdini_edition", {"project_id", "edition"}, kAsync,
           " Sets the per-machine Houdini edition preference of a project (personal or team, keyed "
           "by target id); never synced or shared; `auto` clears it.",
-          &commands::set_project_houdini_edition),
+          &commands::houdini::set_project_houdini_edition),
       fallible<std::map<std::string, db::HoudiniEdition>>(
           "list_project_houdini_editions", {}, kAsync,
           " Every project's overridden Houdini edition keyed by target id; projects on `auto` are "
           "absent (the front-end reads a missing key as `auto`).",
-          &commands::list_project_houdini_editions),
+          &commands::houdini::list_project_houdini_editions),
 
       // Package manager
       fallible<std::vector<ZelPackage>>("zel_list_packages", {}, kAsync, "",
@@ -578,26 +572,27 @@ std::vector<CommandDef> make_command_table() {
       fallible<SideFxBuildsResponse, std::optional<std::string>, std::optional<bool>,
                std::optional<std::string>>("sidefx_list_builds",
                                            {"version", "only_production", "organization"}, kAsync,
-                                           "", &commands::sidefx_list_builds),
+                                           "", &commands::houdini::sidefx_list_builds),
       fallible<std::string, std::string, std::string, std::string, std::optional<std::string>,
                std::optional<std::string>>(
           "sidefx_download_build", {"product", "version", "build", "platform", "organization"},
-          kAsync, "", &commands::sidefx_download_build),
+          kAsync, "", &commands::houdini::sidefx_download_build),
       fallible<Unit, std::string>("sidefx_cancel_download", {"download_id"}, kAsync, "",
-                                  &commands::sidefx_cancel_download),
+                                  &commands::houdini::sidefx_cancel_download),
       fallible<Unit, std::string, std::string, bool, std::string, std::string>(
           "sidefx_install_build",
           {"download_id", "installer_path", "accept_eula", "version", "build_number"}, kAsync, "",
-          &commands::sidefx_install_build),
-      plain<bool>("sidefx_has_launcher_cli", {}, kAsync, "", &commands::sidefx_has_launcher_cli),
+          &commands::houdini::sidefx_install_build),
+      plain<bool>("sidefx_has_launcher_cli", {}, kAsync, "",
+                  &commands::houdini::sidefx_has_launcher_cli),
       fallible<Unit, std::string, std::string, std::string>(
           "sidefx_install_via_launcher", {"download_id", "version", "build_number"}, kAsync, "",
-          &commands::sidefx_install_via_launcher),
+          &commands::houdini::sidefx_install_via_launcher),
       plain<std::string>(
           "sidefx_get_platform_id", {}, kAsync,
           " SideFX platform id of this host (such as \"win64\", \"macosx_arm64\", \"linux\"), so "
           "the front-end can offer the debug-symbol install on Windows only.",
-          &commands::sidefx_get_platform_id),
+          &commands::houdini::sidefx_get_platform_id),
       fallible<Unit, std::string, std::string, std::optional<std::string>>(
           "sidefx_install_symbols", {"version", "build_number", "organization"}, kAsync,
           " Installs the debug symbols (PDBs) of an installed Houdini build: finds the install "
@@ -605,7 +600,7 @@ std::vector<CommandDef> make_command_table() {
           "symbols zip (SideFX's `pdb_download_url`) and extracts it into the install. Any install "
           "(Launcher or direct download); a clear error when the build or platform has no symbols "
           "archive or the install is not found.",
-          &commands::sidefx_install_symbols),
+          &commands::houdini::sidefx_install_symbols),
 
       // Houdini sessions
       fallible<std::vector<SessionView>>("sessions_list", {}, kInline, "",

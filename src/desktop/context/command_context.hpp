@@ -1,6 +1,7 @@
-// What every command handler receives besides its arguments, and the success of a command
-// that has nothing to return.
+// What every command handler receives besides its arguments.
 #pragma once
+
+#include "desktop/records/unit.hpp"
 
 namespace webview {
 class AppHandle;
@@ -12,8 +13,5 @@ namespace desktop {
 struct CommandContext {
   const webview::AppHandle* app = nullptr;
 };
-
-// Written as JSON null.
-struct Unit {};
 
 } // namespace desktop

@@ -5,9 +5,6 @@
 
 #include <fmt/core.h>
 
-#include "desktop/api/cloud_reads.hpp"
-#include "desktop/context/managed_state.hpp"
-
 namespace desktop::commands {
 namespace {
 
@@ -148,16 +145,6 @@ AppError build_lookup_error(const BuildLookup& lookup, std::string_view requeste
         }
       },
       lookup);
-}
-
-std::expected<SideFxBuildsResponse, AppError>
-sidefx_list_builds(const CommandContext& context, std::optional<std::string> version,
-                   std::optional<bool> only_production, std::optional<std::string> organization) {
-  auto api = managed_state<api::ApiClient>(context);
-  if (!api)
-    return std::unexpected(std::move(api.error()));
-  return api::fetch_sidefx_builds(**api,
-                                  api::sidefx_builds_path(version, only_production, organization));
 }
 
 } // namespace desktop::commands

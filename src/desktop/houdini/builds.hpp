@@ -12,7 +12,6 @@
 #include <variant>
 #include <vector>
 
-#include "desktop/context/command_context.hpp"
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/sidefx_build.hpp"
 
@@ -50,10 +49,5 @@ BuildLookup resolve_build(const SideFxBuildsResponse& catalogue, std::string_vie
 // houdini_error with the message (and for an unavailable build, the details) the caller
 // reports for a lookup that found nothing.
 AppError build_lookup_error(const BuildLookup& lookup, std::string_view requested);
-
-// `sidefx_list_builds`: the catalogue for this host's platform, passed through as it came.
-std::expected<SideFxBuildsResponse, AppError>
-sidefx_list_builds(const CommandContext& context, std::optional<std::string> version,
-                   std::optional<bool> only_production, std::optional<std::string> organization);
 
 } // namespace desktop::commands

@@ -192,11 +192,6 @@ std::vector<HoudiniInstallation> discover_houdini_installations() {
   return installs;
 }
 
-std::expected<std::vector<HoudiniInstallation>, AppError>
-discover_houdini_installations_command(const CommandContext&) {
-  return discover_houdini_installations();
-}
-
 std::expected<HoudiniInstallation, AppError> validate_houdini_installation(std::string_view path) {
   auto canonical = utils::canonical_absolute_path(path);
   if (!canonical)
@@ -208,11 +203,6 @@ std::expected<HoudiniInstallation, AppError> validate_houdini_installation(std::
         ErrorCode::HoudiniError,
         "Not a Houdini installation: " + base::text::path_to_utf8_lossy(*canonical), std::nullopt});
   return std::move(*install);
-}
-
-std::expected<HoudiniInstallation, AppError>
-validate_houdini_installation_command(const CommandContext&, std::string path) {
-  return validate_houdini_installation(path);
 }
 
 } // namespace desktop::commands

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/context/command_context.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/houdini_installation.hpp"
@@ -52,13 +51,9 @@ void mark_managed(std::vector<HoudiniInstallation>& installs,
 // `discover_houdini_installations`: discovery over machine_discovery_sources(), marked from
 // the database when it can be read. Never fails.
 std::vector<HoudiniInstallation> discover_houdini_installations();
-std::expected<std::vector<HoudiniInstallation>, AppError>
-discover_houdini_installations_command(const CommandContext& context);
 
 // `validate_houdini_installation`: internal_error "Path must be absolute: {}" or "Path does
 // not exist or is inaccessible: {} ({})"; houdini_error "Not a Houdini installation: {}".
 std::expected<HoudiniInstallation, AppError> validate_houdini_installation(std::string_view path);
-std::expected<HoudiniInstallation, AppError>
-validate_houdini_installation_command(const CommandContext& context, std::string path);
 
 } // namespace desktop::commands

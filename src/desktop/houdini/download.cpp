@@ -7,7 +7,6 @@
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
 #include "desktop/api/cloud_reads.hpp"
-#include "desktop/context/managed_state.hpp"
 #include "desktop/environment/env.hpp"
 #include "desktop/houdini/md5_file.hpp"
 #include "desktop/houdini/stream_download.hpp"
@@ -140,27 +139,14 @@ std::expected<fs::path, AppError> download_installer(const api::ApiClient& api,
   return target;
 }
 
-std::expected<std::string, AppError>
-sidefx_download_build(const CommandContext& context, std::string product, std::string version,
-                      std::string build, std::optional<std::string> platform,
-                      std::optional<std::string> organization) {
-  auto api = managed_state<api::ApiClient>(context);
-  if (!api)
-    return std::unexpected(std::move(api.error()));
-  auto manager = managed_state<SideFxDownloadManager>(context);
-  if (!manager)
-    return std::unexpected(std::move(manager.error()));
-  InstallerRequest request{std::move(product), std::move(version), std::move(build),
-                           platform.value_or(std::string(platform::host().sidefx_build_platform)),
-                           std::move(organization)};
-  const std::string id = installer_download_id(request);
-  const CancelFlag cancel = (*manager)->register_download(id);
-  auto result = download_installer(**api, request, *cancel,
-                                   SideFxProgressSink::to_front_end(context.app, id), **manager);
-  (*manager)->unregister_download(id);
-  if (!result)
-    return std::unexpected(std::move(result.error()));
-  return base::text::path_to_utf8_lossy(*result);
+std::expected<fs::path, AppError> download_installer_cancellable(const api::ApiClient& api,
+                                                                 const InstallerRequest& request,
+                                                                 const SideFxProgressSink& sink,
+                                                                 SideFxDownloadManager& manager) {
+  const CancelFlag cancel = manager.register_download(sink.download_id());
+  auto result = download_installer(api, request, *cancel, sink, manager);
+  manager.unregister_download(sink.download_id());
+  return result;
 }
 
 } // namespace desktop::commands

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/context/command_context.hpp"
 #include "desktop/houdini/download_manager.hpp"
 #include "desktop/houdini/progress.hpp"
 #include "desktop/records/app_error.hpp"
@@ -45,12 +44,10 @@ std::expected<std::filesystem::path, AppError> download_installer(const api::Api
                                                                   const SideFxProgressSink& sink,
                                                                   SideFxDownloadManager& manager);
 
-// `sidefx_download_build`: registers the download under its id, runs the steps with the
-// front-end's sink and unregisters on every path. `platform` defaults to this host's id.
-std::expected<std::string, AppError> sidefx_download_build(const CommandContext& context,
-                                                           std::string product, std::string version,
-                                                           std::string build,
-                                                           std::optional<std::string> platform,
-                                                           std::optional<std::string> organization);
+// The whole download: registers it with `manager` under the sink's id (so that it can be
+// cancelled), runs the steps and unregisters on every path.
+std::expected<std::filesystem::path, AppError>
+download_installer_cancellable(const api::ApiClient& api, const InstallerRequest& request,
+                               const SideFxProgressSink& sink, SideFxDownloadManager& manager);
 
 } // namespace desktop::commands

@@ -1,7 +1,5 @@
 #include "desktop/houdini/download_manager.hpp"
 
-#include "desktop/context/managed_state.hpp"
-
 namespace desktop::commands {
 
 CancelFlag SideFxDownloadManager::register_download(const std::string& id) {
@@ -32,13 +30,6 @@ std::shared_ptr<std::mutex> SideFxDownloadManager::file_lock(const std::filesyst
     slot = held;
   }
   return held;
-}
-
-std::expected<Unit, AppError> sidefx_cancel_download(const CommandContext& context,
-                                                     std::string download_id) {
-  if (auto manager = managed_state<SideFxDownloadManager>(context))
-    (*manager)->cancel_download(download_id);
-  return Unit{};
 }
 
 } // namespace desktop::commands

@@ -1,6 +1,6 @@
 // The managed state `SideFxDownloadManager`: one cancel flag per running SideFX operation
-// (installer downloads, preparations, debug-symbol installs), which `sidefx_cancel_download`
-// sets; and the lock that keeps two downloads from writing one file at the same time.
+// (installer downloads, preparations, debug-symbol installs), which the user's cancel sets; and the
+// lock that keeps two downloads from writing one file at the same time.
 #pragma once
 
 #include <atomic>
@@ -11,9 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "desktop/context/command_context.hpp"
 #include "desktop/records/app_error.hpp"
-
 namespace desktop::commands {
 
 using CancelFlag = std::shared_ptr<std::atomic<bool>>;
@@ -36,9 +34,5 @@ private:
   std::map<std::string, CancelFlag> flags_;
   std::map<std::filesystem::path, std::weak_ptr<std::mutex>> file_locks_;
 };
-
-// `sidefx_cancel_download`: always null.
-std::expected<Unit, AppError> sidefx_cancel_download(const CommandContext& context,
-                                                     std::string download_id);
 
 } // namespace desktop::commands

@@ -65,16 +65,14 @@ std::expected<void, AppError> install_houdini_build(const fs::path& installer,
   return {};
 }
 
-std::expected<Unit, AppError> sidefx_install_build(const CommandContext& context,
-                                                   std::string download_id,
-                                                   std::string installer_path, bool accept_eula,
-                                                   std::string version, std::string build_number) {
+std::expected<void, AppError> install_managed_build(const fs::path& installer, bool accept_eula,
+                                                    const std::string& version,
+                                                    const std::string& build_number,
+                                                    const SideFxProgressSink& sink) {
   if (!accept_eula)
     return std::unexpected(
         error(ErrorCode::ValidationError, "EULA must be accepted to install Houdini"));
-  const auto sink = SideFxProgressSink::to_front_end(context.app, std::move(download_id));
-  if (auto installed = install_houdini_build(fs::path(installer_path), version, build_number, sink);
-      !installed)
+  if (auto installed = install_houdini_build(installer, version, build_number, sink); !installed)
     return std::unexpected(std::move(installed.error()));
   // The record carries the full version, as discovery reports it, so that the install is
   // known as managed; failing to write it fails nothing.
@@ -85,7 +83,7 @@ std::expected<Unit, AppError> sidefx_install_build(const CommandContext& context
       (void)db::insert_managed_installation(*db, full + "_" + platform_id, full, build_number,
                                             platform_id);
   }
-  return Unit{};
+  return {};
 }
 
 } // namespace desktop::commands

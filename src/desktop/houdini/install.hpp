@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "desktop/context/command_context.hpp"
 #include "desktop/houdini/progress.hpp"
 #include "desktop/records/app_error.hpp"
 
@@ -21,11 +20,12 @@ std::expected<void, AppError> install_houdini_build(const std::filesystem::path&
                                                     std::string_view build,
                                                     const SideFxProgressSink& sink);
 
-// `sidefx_install_build`: validation_error "EULA must be accepted to install Houdini" unless
-// accepted; after a successful install, the managed record of `version` (when given).
-std::expected<Unit, AppError> sidefx_install_build(const CommandContext& context,
-                                                   std::string download_id,
-                                                   std::string installer_path, bool accept_eula,
-                                                   std::string version, std::string build_number);
+// The whole install as the user asks for it: validation_error "EULA must be accepted to
+// install Houdini" unless accepted; after a successful install, the managed record of `version`
+// (when given), whose failure fails nothing.
+std::expected<void, AppError> install_managed_build(const std::filesystem::path& installer,
+                                                    bool accept_eula, const std::string& version,
+                                                    const std::string& build_number,
+                                                    const SideFxProgressSink& sink);
 
 } // namespace desktop::commands

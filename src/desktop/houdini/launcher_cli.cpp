@@ -16,8 +16,4 @@ std::optional<std::filesystem::path> launcher_cli_path() {
   return cli;
 }
 
-bool sidefx_has_launcher_cli(const CommandContext&) {
-  return launcher_cli_path().has_value();
-}
-
 } // namespace desktop::commands

@@ -293,10 +293,9 @@ std::expected<void, AppError> verify_launcher_install(const fs::path& cli,
   return {};
 }
 
-std::expected<Unit, AppError> sidefx_install_via_launcher(const CommandContext& context,
-                                                          std::string download_id,
-                                                          std::string version,
-                                                          std::string build_number) {
+std::expected<void, AppError> install_build_via_launcher(const std::string& version,
+                                                         const std::string& build_number,
+                                                         const SideFxProgressSink& sink) {
   const auto cli = launcher_cli_path();
   if (!cli)
     return std::unexpected(error(ErrorCode::HoudiniError,
@@ -307,7 +306,6 @@ std::expected<Unit, AppError> sidefx_install_via_launcher(const CommandContext& 
     return std::unexpected(
         error(ErrorCode::ValidationError, "version and build_number are required"));
   const std::string full = version + "." + build_number;
-  const auto sink = SideFxProgressSink::to_front_end(context.app, download_id);
   if (auto installed = run_launcher_install(*cli, full, sink); !installed)
     return std::unexpected(std::move(installed.error()));
   if (auto verified = verify_launcher_install(*cli, full); !verified)
@@ -317,7 +315,7 @@ std::expected<Unit, AppError> sidefx_install_via_launcher(const CommandContext& 
     (void)db::insert_managed_installation(*db, full + "_" + platform_id, full, build_number,
                                           platform_id);
   sink.report({{}, "install_complete", 100.0, 0, 0, std::string("Installation complete")});
-  return Unit{};
+  return {};
 }
 
 } // namespace desktop::commands

@@ -16,7 +16,6 @@
 #include <system_error>
 #include <vector>
 
-#include "desktop/context/command_context.hpp"
 #include "desktop/houdini/progress.hpp"
 #include "desktop/records/app_error.hpp"
 #include "platform/process/pipe_wait.hpp"
@@ -54,10 +53,11 @@ run_launcher_install(const std::filesystem::path& cli, std::string_view full_ver
 std::expected<void, AppError> verify_launcher_install(const std::filesystem::path& cli,
                                                       std::string_view full_version);
 
-// `sidefx_install_via_launcher`.
-std::expected<Unit, AppError> sidefx_install_via_launcher(const CommandContext& context,
-                                                          std::string download_id,
-                                                          std::string version,
-                                                          std::string build_number);
+// The install through the Launcher's installer: houdini_error when the installer is missing,
+// validation_error without a version and build; then the run, the variant check, the managed
+// record, and the "install_complete" report.
+std::expected<void, AppError> install_build_via_launcher(const std::string& version,
+                                                         const std::string& build_number,
+                                                         const SideFxProgressSink& sink);
 
 } // namespace desktop::commands

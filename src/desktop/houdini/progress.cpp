@@ -12,12 +12,16 @@ std::expected<void, EmitError> emit_side_fx_progress(const webview::AppHandle& a
 SideFxProgressSink::SideFxProgressSink(std::string download_id, Deliver deliver)
     : download_id_(std::move(download_id)), deliver_(std::move(deliver)) {}
 
-SideFxProgressSink SideFxProgressSink::to_front_end(const webview::AppHandle* app,
-                                                    std::string download_id) {
-  return SideFxProgressSink(std::move(download_id), [app](const SideFxProgressEvent& event) {
+SideFxProgressSink::Deliver SideFxProgressSink::front_end_delivery(const webview::AppHandle* app) {
+  return [app](const SideFxProgressEvent& event) {
     if (app != nullptr)
       (void)emit_side_fx_progress(*app, event);
-  });
+  };
+}
+
+SideFxProgressSink SideFxProgressSink::to_front_end(const webview::AppHandle* app,
+                                                    std::string download_id) {
+  return SideFxProgressSink(std::move(download_id), front_end_delivery(app));
 }
 
 void SideFxProgressSink::report(SideFxProgressEvent event) const {

@@ -31,6 +31,7 @@ public:
 
   SideFxProgressSink(std::string download_id, Deliver deliver);
   // Sends each report as "side-fx-progress-event"; reports go nowhere without an application.
+  static Deliver front_end_delivery(const webview::AppHandle* app);
   static SideFxProgressSink to_front_end(const webview::AppHandle* app, std::string download_id);
 
   const std::string& download_id() const { return download_id_; }

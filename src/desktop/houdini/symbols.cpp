@@ -9,7 +9,6 @@
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
 #include "desktop/api/cloud_reads.hpp"
-#include "desktop/context/managed_state.hpp"
 #include "desktop/environment/env.hpp"
 #include "desktop/houdini/discovery.hpp"
 #include "desktop/houdini/download.hpp"
@@ -217,11 +216,11 @@ std::expected<void, AppError> install_symbols(const api::ApiClient& api, std::st
   return {};
 }
 
-std::expected<void, AppError> install_symbols_internal(const webview::AppHandle* app,
-                                                       const api::ApiClient& api,
-                                                       SideFxDownloadManager& manager,
-                                                       std::string version, std::string build,
-                                                       std::optional<std::string> organization) {
+std::expected<void, AppError> install_build_symbols(const api::ApiClient& api,
+                                                    SideFxDownloadManager& manager,
+                                                    std::string version, std::string build,
+                                                    std::optional<std::string> organization,
+                                                    SideFxProgressSink::Deliver deliver) {
   if (version.empty() || build.empty())
     return std::unexpected(
         error(ErrorCode::ValidationError, "version and build_number are required"));
@@ -237,28 +236,9 @@ std::expected<void, AppError> install_symbols_internal(const webview::AppHandle*
   const std::string id = fmt::format("symbols-{}-{}", version, build);
   const CancelFlag cancel = manager.register_download(id);
   auto result = install_symbols(api, version, build, organization, root, *cancel,
-                                SideFxProgressSink::to_front_end(app, id));
+                                SideFxProgressSink(id, std::move(deliver)));
   manager.unregister_download(id);
   return result;
-}
-
-std::expected<Unit, AppError> sidefx_install_symbols(const CommandContext& context,
-                                                     std::string version, std::string build_number,
-                                                     std::optional<std::string> organization) {
-  if (version.empty() || build_number.empty())
-    return std::unexpected(
-        error(ErrorCode::ValidationError, "version and build_number are required"));
-  auto api = managed_state<api::ApiClient>(context);
-  if (!api)
-    return std::unexpected(std::move(api.error()));
-  auto manager = managed_state<SideFxDownloadManager>(context);
-  if (!manager)
-    return std::unexpected(std::move(manager.error()));
-  if (auto done = install_symbols_internal(context.app, **api, **manager, std::move(version),
-                                           std::move(build_number), std::move(organization));
-      !done)
-    return std::unexpected(std::move(done.error()));
-  return Unit{};
 }
 
 } // namespace desktop::commands

@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/context/command_context.hpp"
 #include "desktop/houdini/download_manager.hpp"
 #include "desktop/houdini/progress.hpp"
 #include "desktop/records/app_error.hpp"
@@ -35,17 +34,12 @@ install_symbols(const api::ApiClient& api, std::string_view version, std::string
                 const std::optional<std::string>& organization, const std::filesystem::path& root,
                 const std::atomic<bool>& cancel, const SideFxProgressSink& sink);
 
-// `install_symbols_internal`: checks, registration with the download manager, the operation and
-// the unregistration on every path. The remote API runs the same.
-std::expected<void, AppError> install_symbols_internal(const webview::AppHandle* app,
-                                                       const api::ApiClient& api,
-                                                       SideFxDownloadManager& manager,
-                                                       std::string version, std::string build,
-                                                       std::optional<std::string> organization);
-
-// `sidefx_install_symbols`.
-std::expected<Unit, AppError> sidefx_install_symbols(const CommandContext& context,
-                                                     std::string version, std::string build_number,
-                                                     std::optional<std::string> organization);
+// The symbols of the installed `version`.`build`: checks, registration with the download
+// manager, the operation with reports through `deliver`, and the unregistration on every path.
+std::expected<void, AppError> install_build_symbols(const api::ApiClient& api,
+                                                    SideFxDownloadManager& manager,
+                                                    std::string version, std::string build,
+                                                    std::optional<std::string> organization,
+                                                    SideFxProgressSink::Deliver deliver);
 
 } // namespace desktop::commands

@@ -210,13 +210,4 @@ std::expected<Unit, AppError> uninstall_houdini_batch(std::vector<std::string> p
   return Unit{};
 }
 
-std::expected<Unit, AppError> uninstall_houdini_command(const CommandContext&, std::string path) {
-  return uninstall_houdini(std::move(path));
-}
-
-std::expected<Unit, AppError> uninstall_houdini_batch_command(const CommandContext&,
-                                                              std::vector<std::string> paths) {
-  return uninstall_houdini_batch(std::move(paths));
-}
-
 } // namespace desktop::commands

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "desktop/context/command_context.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/houdini_installation.hpp"
+#include "desktop/records/unit.hpp"
 
 namespace desktop::commands {
 
@@ -38,10 +38,5 @@ std::expected<void, AppError> elevated_delete(std::span<const std::string> paths
 // (the front-end, the remote API) runs the same body.
 std::expected<Unit, AppError> uninstall_houdini(std::string path);
 std::expected<Unit, AppError> uninstall_houdini_batch(std::vector<std::string> paths);
-
-std::expected<Unit, AppError> uninstall_houdini_command(const CommandContext& context,
-                                                        std::string path);
-std::expected<Unit, AppError> uninstall_houdini_batch_command(const CommandContext& context,
-                                                              std::vector<std::string> paths);
 
 } // namespace desktop::commands

@@ -178,7 +178,6 @@ TEST_F(DownloadTest, TheManagerCancelsByIdOnlyWhileRegistered) {
   manager.unregister_download("houdini-20.5-410");
   manager.cancel_download("houdini-20.5-410");
   EXPECT_FALSE(second->load());
-  EXPECT_TRUE(sidefx_cancel_download({}, "nothing").has_value());
 }
 
 TEST_F(DownloadTest, QueryValuesAreEncoded) {

@@ -47,7 +47,7 @@ TEST_F(InstallTest, InstallsIntoTheUsersFolderAndRecordsIt) {
 
   // The command records the install with its full version; discovery knows it as managed.
   fs::remove_all(target);
-  ASSERT_TRUE(sidefx_install_build({}, "d", installer.string(), true, "20.5.410", "410"));
+  ASSERT_TRUE(install_managed_build(installer.string(), true, "20.5.410", "410", recorder("d")));
   const auto installs = discover_houdini_installations();
   ASSERT_EQ(installs.size(), 1u);
   EXPECT_EQ(installs[0].version, "20.5.410");
@@ -58,17 +58,17 @@ TEST_F(InstallTest, InstallsIntoTheUsersFolderAndRecordsIt) {
 
 TEST_F(InstallTest, ChecksBeforeRunning) {
   const fs::path installer = archive("20.5.410");
-  EXPECT_EQ(sidefx_install_build({}, "d", "/missing.tar.gz", false, "", "").error().message,
+  EXPECT_EQ(install_managed_build("/missing.tar.gz", false, "", "", recorder("d")).error().message,
             "EULA must be accepted to install Houdini");
-  EXPECT_EQ(sidefx_install_build({}, "d", "/missing.tar.gz", true, "", "").error().message,
+  EXPECT_EQ(install_managed_build("/missing.tar.gz", true, "", "", recorder("d")).error().message,
             "Installer file not found: /missing.tar.gz");
   const fs::path exe = home.path() / "houdini.exe";
   std::ofstream(exe) << "MZ";
-  EXPECT_EQ(sidefx_install_build({}, "d", exe.string(), true, "", "").error().message,
+  EXPECT_EQ(install_managed_build(exe.string(), true, "", "", recorder("d")).error().message,
             "Expected a .tar.gz file, got: .exe");
   const fs::path bare = home.path() / "installer";
   std::ofstream(bare) << "x";
-  EXPECT_EQ(sidefx_install_build({}, "d", bare.string(), true, "", "").error().message,
+  EXPECT_EQ(install_managed_build(bare.string(), true, "", "", recorder("d")).error().message,
             "Expected a .tar.gz file, got: .");
   EXPECT_TRUE(reports().empty());
 

@@ -35,20 +35,20 @@ protected:
 
 TEST_F(LauncherTest, TheCommandInstallsVerifiesAndRecords) {
   env.set("BF_SIDEFX_LAUNCHER_CLI", (home.path() / "none").string());
-  EXPECT_FALSE(sidefx_has_launcher_cli({}));
-  EXPECT_EQ(sidefx_install_via_launcher({}, "l", "20.5", "").error().message,
+  EXPECT_FALSE(launcher_cli_path().has_value());
+  EXPECT_EQ(install_build_via_launcher("20.5", "", recorder("l")).error().message,
             "Houdini Launcher is not installed. Install it from https://www.sidefx.com/download/ "
             "and retry.");
 
   const fs::path calls = home.path() / "calls";
   env.set("BF_FAKE_LAUNCHER_CALLS", calls.string());
   env.set("BF_SIDEFX_LAUNCHER_CLI", kCli.string());
-  EXPECT_TRUE(sidefx_has_launcher_cli({}));
-  EXPECT_EQ(sidefx_install_via_launcher({}, "l", "20.5", "").error().message,
+  EXPECT_TRUE(launcher_cli_path().has_value());
+  EXPECT_EQ(install_build_via_launcher("20.5", "", recorder("l")).error().message,
             "version and build_number are required");
   EXPECT_FALSE(fs::exists(calls));
 
-  ASSERT_TRUE(sidefx_install_via_launcher({}, "l", "20.5", "332").has_value());
+  ASSERT_TRUE(install_build_via_launcher("20.5", "332", recorder("l")).has_value());
   EXPECT_EQ(fakes::read_file(calls), "install --product Houdini --version 20.5.332 "
                                      "--accept-EULA=SideFX-2021-10-13 -v\nlist\n");
   const auto installs = discover_houdini_installations();

@@ -66,8 +66,7 @@ TEST_F(SymbolsTest, UnpacksIntoTheInstallAndRemovesTheArchive) {
                                             {"bin/", {}, 0}});
   sidefx.publish_installer("21.0", "440");
   sidefx.publish_symbols("21.0", "440", bytes(zip));
-  ASSERT_TRUE(install_symbols_internal(nullptr, client, manager, "21.0", "440", std::nullopt))
-      << "";
+  ASSERT_TRUE(install_build_symbols(client, manager, "21.0", "440", std::nullopt, nullptr)) << "";
   EXPECT_EQ(fakes::read_file(install / "bin/a.pdb"), "A");
   EXPECT_EQ(fakes::read_file(install / "bin/b.pdb"), "B");
   EXPECT_FALSE(fs::exists(install.parent_path() / "evil.dll"));
@@ -80,41 +79,38 @@ TEST_F(SymbolsTest, UnpacksIntoTheInstallAndRemovesTheArchive) {
 
 TEST_F(SymbolsTest, RefusalsAndFailures) {
   EXPECT_EQ(
-      install_symbols_internal(nullptr, client, manager, "21.0", "", std::nullopt).error().message,
+      install_build_symbols(client, manager, "21.0", "", std::nullopt, nullptr).error().message,
       "version and build_number are required");
-  EXPECT_EQ(install_symbols_internal(nullptr, client, manager, "21.0", "999", std::nullopt)
-                .error()
-                .message,
-            "No installed Houdini 21.0.999 found to add debug symbols to.");
+  EXPECT_EQ(
+      install_build_symbols(client, manager, "21.0", "999", std::nullopt, nullptr).error().message,
+      "No installed Houdini 21.0.999 found to add debug symbols to.");
   EXPECT_TRUE(cloud.requests().empty());
 
   sidefx.publish_installer("21.0", "440");
   EXPECT_EQ(
-      install_symbols_internal(nullptr, client, manager, "21.0", "440", "personal").error().message,
+      install_build_symbols(client, manager, "21.0", "440", "personal", nullptr).error().message,
       "SideFX does not provide a debug-symbols package for this build/platform.");
   EXPECT_EQ(cloud.requests_to("/v1/houdini/download-url").at(0).target.find("organization"),
             std::string::npos);
 
   sidefx.publish_symbols("21.0", "440", "not a zip");
-  EXPECT_TRUE(install_symbols_internal(nullptr, client, manager, "21.0", "440", std::nullopt)
+  EXPECT_TRUE(install_build_symbols(client, manager, "21.0", "440", std::nullopt, nullptr)
                   .error()
                   .message.starts_with("Failed to read symbols archive: "));
   EXPECT_TRUE(fs::exists(downloads() / archive_name()));
 
   cloud.answer("/files/houdini-21.0.440-pdb.zip", fakes::ScriptedAnswer{404, "", "text/plain"});
-  EXPECT_EQ(install_symbols_internal(nullptr, client, manager, "21.0", "440", std::nullopt)
-                .error()
-                .message,
-            "Symbols download failed with status 404 Not Found");
+  EXPECT_EQ(
+      install_build_symbols(client, manager, "21.0", "440", std::nullopt, nullptr).error().message,
+      "Symbols download failed with status 404 Not Found");
 
   // A damaged entry fails its own file; what came before stays.
   auto zip = archive_test::build_zip(
       {{"bin/ok.pdb", text("ok"), 0}, {"bin/bad.pdb", text("bad"), 0, {}, 0, 0, 1234}});
   sidefx.publish_symbols("21.0", "440", bytes(zip));
-  EXPECT_EQ(install_symbols_internal(nullptr, client, manager, "21.0", "440", std::nullopt)
-                .error()
-                .message,
-            "Failed to write " + (install / "bin/bad.pdb").string() + ": Invalid checksum");
+  EXPECT_EQ(
+      install_build_symbols(client, manager, "21.0", "440", std::nullopt, nullptr).error().message,
+      "Failed to write " + (install / "bin/bad.pdb").string() + ": Invalid checksum");
   EXPECT_TRUE(fs::exists(install / "bin/ok.pdb"));
 }
 

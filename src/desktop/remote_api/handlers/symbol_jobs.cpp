@@ -80,8 +80,9 @@ HandlerResult handle_sidefx_install_symbols(const webview::AppHandle& app, nlohm
     auto manager = commands::managed_state<commands::SideFxDownloadManager>(context);
     if (!manager)
       return std::expected<void, AppError>(std::unexpected(manager.error()));
-    return commands::install_symbols_internal(&app, **api, **manager, std::move(version),
-                                              std::move(build_number), std::move(organization));
+    return commands::install_build_symbols(**api, **manager, std::move(version),
+                                           std::move(build_number), std::move(organization),
+                                           commands::SideFxProgressSink::front_end_delivery(&app));
   };
   // The job outlives this request: it runs where it may block, on its own.
   const RunSymbolsJob run = [app](std::function<void()> job) {

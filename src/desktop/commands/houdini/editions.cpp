@@ -1,6 +1,6 @@
-#include "desktop/houdini/editions.hpp"
+#include "desktop/commands/houdini/editions.hpp"
 
-namespace desktop::commands {
+namespace desktop::commands::houdini {
 
 std::expected<Unit, AppError> set_project_houdini_edition(const CommandContext&,
                                                           std::string project_id,
@@ -21,4 +21,4 @@ list_project_houdini_editions(const CommandContext&) {
   return db::list_launch_editions(*db);
 }
 
-} // namespace desktop::commands
+} // namespace desktop::commands::houdini

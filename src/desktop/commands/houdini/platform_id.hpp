@@ -5,9 +5,9 @@
 
 #include "desktop/context/command_context.hpp"
 
-namespace desktop::commands {
+namespace desktop::commands::houdini {
 
 // `sidefx_get_platform_id`: the host's SideFX build platform; it cannot fail.
 std::string sidefx_get_platform_id(const CommandContext& context);
 
-} // namespace desktop::commands
+} // namespace desktop::commands::houdini

@@ -9,7 +9,7 @@
 #include "desktop/db/launch_editions.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::commands::houdini {
 
 // Stores the project's edition on this machine; "auto" removes the stored choice.
 std::expected<Unit, AppError> set_project_houdini_edition(const CommandContext& context,
@@ -20,4 +20,4 @@ std::expected<Unit, AppError> set_project_houdini_edition(const CommandContext& 
 std::expected<std::map<std::string, db::HoudiniEdition>, AppError>
 list_project_houdini_editions(const CommandContext& context);
 
-} // namespace desktop::commands
+} // namespace desktop::commands::houdini

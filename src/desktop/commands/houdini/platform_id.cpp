@@ -1,11 +1,11 @@
-#include "desktop/houdini/platform_id.hpp"
+#include "desktop/commands/houdini/platform_id.hpp"
 
 #include "platform/host.hpp"
 
-namespace desktop::commands {
+namespace desktop::commands::houdini {
 
 std::string sidefx_get_platform_id(const CommandContext&) {
   return std::string(platform::host().sidefx_build_platform);
 }
 
-} // namespace desktop::commands
+} // namespace desktop::commands::houdini

@@ -1,0 +1,102 @@
+#include "desktop/commands/houdini/sidefx_commands.hpp"
+
+#include "base/text/utf8.hpp"
+#include "desktop/api/cloud_reads.hpp"
+#include "desktop/context/managed_state.hpp"
+#include "desktop/houdini/download.hpp"
+#include "desktop/houdini/download_manager.hpp"
+#include "desktop/houdini/install.hpp"
+#include "desktop/houdini/launcher_cli.hpp"
+#include "desktop/houdini/launcher_install.hpp"
+#include "desktop/houdini/progress.hpp"
+#include "desktop/houdini/symbols.hpp"
+#include "platform/host.hpp"
+
+namespace desktop::commands::houdini {
+namespace {
+
+std::expected<Unit, AppError> to_unit(std::expected<void, AppError> done) {
+  if (!done)
+    return std::unexpected(std::move(done.error()));
+  return Unit{};
+}
+
+} // namespace
+
+std::expected<SideFxBuildsResponse, AppError>
+sidefx_list_builds(const CommandContext& context, std::optional<std::string> version,
+                   std::optional<bool> only_production, std::optional<std::string> organization) {
+  auto api = managed_state<api::ApiClient>(context);
+  if (!api)
+    return std::unexpected(std::move(api.error()));
+  return api::fetch_sidefx_builds(**api,
+                                  api::sidefx_builds_path(version, only_production, organization));
+}
+
+std::expected<std::string, AppError>
+sidefx_download_build(const CommandContext& context, std::string product, std::string version,
+                      std::string build, std::optional<std::string> platform,
+                      std::optional<std::string> organization) {
+  auto api = managed_state<api::ApiClient>(context);
+  if (!api)
+    return std::unexpected(std::move(api.error()));
+  auto manager = managed_state<SideFxDownloadManager>(context);
+  if (!manager)
+    return std::unexpected(std::move(manager.error()));
+  const InstallerRequest request{
+      std::move(product), std::move(version), std::move(build),
+      platform.value_or(std::string(platform::host().sidefx_build_platform)),
+      std::move(organization)};
+  const auto sink = SideFxProgressSink::to_front_end(context.app, installer_download_id(request));
+  auto result = download_installer_cancellable(**api, request, sink, **manager);
+  if (!result)
+    return std::unexpected(std::move(result.error()));
+  return base::text::path_to_utf8_lossy(*result);
+}
+
+std::expected<Unit, AppError> sidefx_cancel_download(const CommandContext& context,
+                                                     std::string download_id) {
+  if (auto manager = managed_state<SideFxDownloadManager>(context))
+    (*manager)->cancel_download(download_id);
+  return Unit{};
+}
+
+std::expected<Unit, AppError> sidefx_install_build(const CommandContext& context,
+                                                   std::string download_id,
+                                                   std::string installer_path, bool accept_eula,
+                                                   std::string version, std::string build_number) {
+  const auto sink = SideFxProgressSink::to_front_end(context.app, std::move(download_id));
+  return to_unit(install_managed_build(installer_path, accept_eula, version, build_number, sink));
+}
+
+bool sidefx_has_launcher_cli(const CommandContext&) {
+  return launcher_cli_path().has_value();
+}
+
+std::expected<Unit, AppError> sidefx_install_via_launcher(const CommandContext& context,
+                                                          std::string download_id,
+                                                          std::string version,
+                                                          std::string build_number) {
+  const auto sink = SideFxProgressSink::to_front_end(context.app, std::move(download_id));
+  return to_unit(install_build_via_launcher(version, build_number, sink));
+}
+
+std::expected<Unit, AppError> sidefx_install_symbols(const CommandContext& context,
+                                                     std::string version, std::string build_number,
+                                                     std::optional<std::string> organization) {
+  // The arguments are checked before the application's state, as the front-end sees it.
+  if (version.empty() || build_number.empty())
+    return std::unexpected(AppError{ErrorCode::ValidationError,
+                                    "version and build_number are required", std::nullopt});
+  auto api = managed_state<api::ApiClient>(context);
+  if (!api)
+    return std::unexpected(std::move(api.error()));
+  auto manager = managed_state<SideFxDownloadManager>(context);
+  if (!manager)
+    return std::unexpected(std::move(manager.error()));
+  return to_unit(install_build_symbols(**api, **manager, std::move(version),
+                                       std::move(build_number), std::move(organization),
+                                       SideFxProgressSink::front_end_delivery(context.app)));
+}
+
+} // namespace desktop::commands::houdini
