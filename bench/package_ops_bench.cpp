@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   std::vector<double> listing;
   for (int i = 0; i < kPairs; ++i) {
     listing.push_back(bench::seconds([] {
-      auto listed = desktop::commands::zel_list_packages(desktop::CommandContext{});
+      auto listed = desktop::commands::list_installed_zel_packages();
       if (!listed || listed->size() != kPackages)
         fail("zel_list_packages");
     }));

@@ -10,8 +10,7 @@ PackageScripts package_scripts_of(const ::zel::package::PackageManifest& manifes
                         user_scripts(manifest.scripts)};
 }
 
-std::expected<PackageScripts, AppError> get_package_scripts(const CommandContext&,
-                                                            PackageScriptsSource source) {
+std::expected<PackageScripts, AppError> read_package_scripts(const PackageScriptsSource& source) {
   auto resolved = resolve_source(source);
   if (!resolved)
     return std::unexpected(std::move(resolved.error()));

@@ -3,7 +3,6 @@
 
 #include <expected>
 
-#include "desktop/context/command_context.hpp"
 #include "desktop/packages/package_script_types.hpp"
 #include "desktop/packages/scripts_types.hpp"
 #include "desktop/records/app_error.hpp"
@@ -15,7 +14,7 @@ namespace desktop::commands {
 // unlabelled scripts, none without a command for this system), in table order.
 PackageScripts package_scripts_of(const ::zel::package::PackageManifest& manifest);
 
-std::expected<PackageScripts, AppError> get_package_scripts(const CommandContext& context,
-                                                            PackageScriptsSource source);
+// The scripts of the package the source names, read from its manifest.
+std::expected<PackageScripts, AppError> read_package_scripts(const PackageScriptsSource& source);
 
 } // namespace desktop::commands

@@ -51,7 +51,7 @@ ZelPackage installed_to_zel_package(const ::zel::core::InstalledPackage& install
   return out;
 }
 
-std::expected<std::vector<ZelPackage>, AppError> zel_list_packages(const CommandContext&) {
+std::expected<std::vector<ZelPackage>, AppError> list_installed_zel_packages() {
   base::log::debug(kZelTarget, "Listing installed ZEL packages");
   auto opened = open_package_store();
   if (!opened)
@@ -68,8 +68,8 @@ std::expected<std::vector<ZelPackage>, AppError> zel_list_packages(const Command
   return packages;
 }
 
-std::expected<Unit, AppError> zel_remove_package(const CommandContext&, std::string package_name,
-                                                 std::string package_version) {
+std::expected<Unit, AppError> remove_installed_version(const std::string& package_name,
+                                                       const std::string& package_version) {
   base::log::info(kZelTarget, "Removing ZEL package: {}@{}", package_name, package_version);
   if (auto checked = check_store_segment("name", package_name); !checked)
     return std::unexpected(std::move(checked.error()));
@@ -95,9 +95,8 @@ std::expected<Unit, AppError> zel_remove_package(const CommandContext&, std::str
   return Unit{};
 }
 
-std::expected<Unit, AppError> zel_open_package_install_dir(const CommandContext&,
-                                                           std::string package_name,
-                                                           std::string package_version) {
+std::expected<Unit, AppError> open_package_install_dir(const std::string& package_name,
+                                                       const std::string& package_version) {
   const std::string_view slug = slug_of(package_name);
   if (auto checked = check_store_segment("name", slug); !checked)
     return std::unexpected(std::move(checked.error()));

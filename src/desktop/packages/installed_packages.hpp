@@ -1,4 +1,4 @@
-// The commands over the package store itself: what is installed, removing one installed
+// The package store itself: what is installed, removing one installed
 // version, and showing one version's folder in the file manager.
 #pragma once
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "desktop/context/command_context.hpp"
 #include "desktop/packages/package_types.hpp"
 #include "desktop/records/app_error.hpp"
+#include "desktop/records/unit.hpp"
 #include "zel/core/store/storage.hpp"
 
 namespace desktop::commands {
@@ -18,20 +18,18 @@ namespace desktop::commands {
 ZelPackage installed_to_zel_package(const ::zel::core::InstalledPackage& installed);
 
 // Every installed package of the store, in the store's order.
-std::expected<std::vector<ZelPackage>, AppError> zel_list_packages(const CommandContext& context);
+std::expected<std::vector<ZelPackage>, AppError> list_installed_zel_packages();
 
 // Removes `{name}@{version}` from the store: a developer link as a link, a folder with its
 // content. A name or version that is not one plain folder name is refused before the store is
 // opened (validation_error naming it); every store failure is package_error "Failed to remove
 // package: {}".
-std::expected<Unit, AppError> zel_remove_package(const CommandContext& context,
-                                                 std::string package_name,
-                                                 std::string package_version);
+std::expected<Unit, AppError> remove_installed_version(const std::string& package_name,
+                                                       const std::string& package_version);
 
 // Shows the store folder of a version (`{slug}@{version}`, a "creator/" prefix dropped) in the
 // file manager; the folder must exist.
-std::expected<Unit, AppError> zel_open_package_install_dir(const CommandContext& context,
-                                                           std::string package_name,
-                                                           std::string package_version);
+std::expected<Unit, AppError> open_package_install_dir(const std::string& package_name,
+                                                       const std::string& package_version);
 
 } // namespace desktop::commands

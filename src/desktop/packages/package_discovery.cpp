@@ -49,8 +49,8 @@ collect_package_env_vars(const std::optional<std::string>& target_id,
 }
 
 std::expected<PackageDiscovery, AppError>
-zel_discover_packages(const CommandContext&, std::vector<std::string> package_specs,
-                      std::optional<std::string> target_id) {
+discover_packages(const std::vector<std::string>& package_specs,
+                  const std::optional<std::string>& target_id) {
   auto resolved = resolve_package_specs(package_specs, target_id);
   if (!resolved)
     return std::unexpected(std::move(resolved.error()));

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "desktop/context/command_context.hpp"
 #include "desktop/packages/package_resolver.hpp"
 #include "desktop/packages/package_types.hpp"
 #include "desktop/records/app_error.hpp"
@@ -29,7 +28,7 @@ collect_package_env_vars(const std::optional<std::string>& target_id,
 
 // The rows as written (placeholders kept) and the `bf_` hooks by package path.
 std::expected<PackageDiscovery, AppError>
-zel_discover_packages(const CommandContext& context, std::vector<std::string> package_specs,
-                      std::optional<std::string> target_id);
+discover_packages(const std::vector<std::string>& package_specs,
+                  const std::optional<std::string>& target_id);
 
 } // namespace desktop::commands

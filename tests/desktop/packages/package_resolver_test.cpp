@@ -94,8 +94,7 @@ TEST_F(Resolver, ScriptSourcesAndTheScriptsTheyOffer) {
               "render = { cmd = 'sh render.sh', label = 'Render', description = 'Renders' }\n"
               "clean = { cmd = [{ when = { os = '" +
               os + "' }, set = 'rm -rf out' }], label = 'Clean' }\n");
-  auto listed =
-      get_package_scripts(CommandContext{}, PackageScriptsInstalled{"acme/tool", "1.2.0"});
+  auto listed = read_package_scripts(PackageScriptsInstalled{"acme/tool", "1.2.0"});
   ASSERT_TRUE(listed) << listed.error().message;
   EXPECT_EQ(listed->package_name, "n");
   EXPECT_EQ(listed->package_version, "1.2.0");

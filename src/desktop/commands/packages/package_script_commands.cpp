@@ -6,6 +6,7 @@
 #include "base/runtime/runtime.hpp"
 #include "desktop/api/shared_rules.hpp"
 #include "desktop/context/managed_state.hpp"
+#include "desktop/packages/get_package_scripts.hpp"
 #include "desktop/packages/hook_runner.hpp"
 #include "desktop/packages/package_resolver.hpp"
 #include "desktop/packages/running_scripts.hpp"
@@ -82,6 +83,11 @@ std::expected<Unit, AppError> cancel_package_script(const CommandContext& contex
         *context.app,
         PackageScriptFinishedEvent{script_source_key(source), script_name, std::nullopt, false});
   return Unit{};
+}
+
+std::expected<PackageScripts, AppError> get_package_scripts(const CommandContext&,
+                                                            PackageScriptsSource source) {
+  return read_package_scripts(source);
 }
 
 std::expected<BfSetupResult, AppError> package_run_bf_setup(const CommandContext&,

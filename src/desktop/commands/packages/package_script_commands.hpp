@@ -1,5 +1,5 @@
-// The package-script commands: start a script of a package named by its source and report
-// its end, cancel every run of one script, and run the package's `bf_setup` hook.
+// The package-script commands: list a package's scripts, start a script of a package named by its
+// source and report its end, cancel every run of one script, and run the package's `bf_setup` hook.
 #pragma once
 
 #include <expected>
@@ -15,6 +15,10 @@ namespace desktop::commands {
 
 // "path:{path}" or "inst:{name}@{version}", as sent.
 std::string script_source_key(const PackageScriptsSource& source);
+
+// The package's display name, version and the scripts the user may start.
+std::expected<PackageScripts, AppError> get_package_scripts(const CommandContext& context,
+                                                            PackageScriptsSource source);
 
 // Starts the script, registers it and returns at once; "package-script-finished-event"
 // follows when it ends.
