@@ -28,6 +28,7 @@
 #include "desktop/commands/project/image_commands.hpp"
 #include "desktop/commands/project/project_commands.hpp"
 #include "desktop/commands/project/project_scripts.hpp"
+#include "desktop/commands/project/readiness_commands.hpp"
 #include "desktop/commands/sessions/session_commands.hpp"
 #include "desktop/commands/sessions/session_view.hpp"
 #include "desktop/commands/settings/autostart.hpp"
@@ -62,8 +63,6 @@
 #include "desktop/packages/package_script_types.hpp"
 #include "desktop/packages/package_types.hpp"
 #include "desktop/packages/scripts_types.hpp"
-#include "desktop/prepare/prepare_project.hpp"
-#include "desktop/projects/verify_packages.hpp"
 #include "desktop/projects/verify_types.hpp"
 #include "desktop/records/houdini_installation.hpp"
 #include "desktop/records/launch_types.hpp"
@@ -227,14 +226,14 @@ std::vector<CommandDef> make_command_table() {
           " Prepares a project for launch: resolves it through `project_target`; team projects "
           "refresh the cache with the draft overlay first. One entry point, so Install and Launch "
           "see the same view.",
-          &commands::prepare_project_command),
+          &commands::project::prepare_project_command),
       fallible<PackageVerifyReport, std::vector<std::string>, std::optional<std::string>>(
           "verify_project_packages", {"package_specs", "target_id"}, kAsync,
           " Checks that every package specification of a project can still be installed as "
           "written. Takes the specifications, not a project id, so the edit form can check unsaved "
           "edits and projects not yet created. `targetId` scopes the dev- and local-override "
           "exemption to the project being edited; null in create mode.",
-          &commands::verify_project_packages),
+          &commands::project::verify_project_packages),
       fallible<std::vector<PackageScripts>, std::string>(
           "get_project_scripts", {"project_id"}, kAsync,
           " Lists the scripts of the packages installed in a project. `projectId` is a personal "

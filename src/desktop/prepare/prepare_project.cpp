@@ -1,7 +1,6 @@
 #include "desktop/prepare/prepare_project.hpp"
 
 #include "base/log/log.hpp"
-#include "desktop/context/managed_state.hpp"
 #include "desktop/db/project_target.hpp"
 #include "desktop/prepare/prepare_houdini.hpp"
 #include "desktop/prepare/prepare_packages.hpp"
@@ -56,21 +55,6 @@ std::expected<void, AppError> prepare_project(const api::ApiClient& api,
     return std::unexpected(std::move(team.error()));
   PreparationContext context{api, downloads, std::move(*team), org_slug, project_id, events};
   return prepare_project_inner(context);
-}
-
-std::expected<Unit, AppError> prepare_project_command(const CommandContext& context,
-                                                      std::string project_id) {
-  auto api = managed_state<api::ApiClient>(context);
-  if (!api)
-    return std::unexpected(std::move(api.error()));
-  auto downloads = managed_state<SideFxDownloadManager>(context);
-  if (!downloads)
-    return std::unexpected(std::move(downloads.error()));
-  if (auto prepared =
-          prepare_project(**api, **downloads, project_id, preparation_events_to(context.app));
-      !prepared)
-    return std::unexpected(std::move(prepared.error()));
-  return Unit{};
 }
 
 } // namespace desktop::commands

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/context/command_context.hpp"
 #include "desktop/prepare/preparation_context.hpp"
 #include "desktop/records/app_error.hpp"
 
@@ -22,8 +21,5 @@ std::expected<void, AppError> prepare_project(const api::ApiClient& api,
                                               SideFxDownloadManager& downloads,
                                               const std::string& project_id,
                                               const PreparationEvents& events);
-
-std::expected<Unit, AppError> prepare_project_command(const CommandContext& context,
-                                                      std::string project_id);
 
 } // namespace desktop::commands

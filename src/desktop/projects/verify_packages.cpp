@@ -90,8 +90,8 @@ std::string_view package_issue_kind_log_name(PackageIssueKind kind) {
 }
 
 std::expected<PackageVerifyReport, AppError>
-verify_project_packages(const CommandContext&, std::vector<std::string> package_specs,
-                        std::optional<std::string> target_id) {
+verify_package_specs(const std::vector<std::string>& package_specs,
+                     const std::optional<std::string>& target_id) {
   PackageVerifyReport report;
   if (package_specs.empty())
     return report;

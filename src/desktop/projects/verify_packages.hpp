@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/context/command_context.hpp"
 #include "desktop/projects/verify_types.hpp"
 #include "desktop/records/app_error.hpp"
 
@@ -41,8 +40,10 @@ std::optional<PackageIssue> build_package_issues(std::string_view spec,
 // Log name of a kind ("VersionYanked").
 std::string_view package_issue_kind_log_name(PackageIssueKind kind);
 
+// Every request that cannot be installed as written, checked against the registries; requests
+// of packages linked for development on `target_id` are skipped.
 std::expected<PackageVerifyReport, AppError>
-verify_project_packages(const CommandContext& context, std::vector<std::string> package_specs,
-                        std::optional<std::string> target_id);
+verify_package_specs(const std::vector<std::string>& package_specs,
+                     const std::optional<std::string>& target_id);
 
 } // namespace desktop::commands

@@ -1,0 +1,31 @@
+#include "desktop/commands/project/readiness_commands.hpp"
+
+#include "desktop/context/managed_state.hpp"
+#include "desktop/prepare/preparation_progress.hpp"
+#include "desktop/prepare/prepare_project.hpp"
+#include "desktop/projects/verify_packages.hpp"
+
+namespace desktop::commands::project {
+
+std::expected<PackageVerifyReport, AppError>
+verify_project_packages(const CommandContext&, std::vector<std::string> package_specs,
+                        std::optional<std::string> target_id) {
+  return verify_package_specs(package_specs, target_id);
+}
+
+std::expected<Unit, AppError> prepare_project_command(const CommandContext& context,
+                                                      std::string project_id) {
+  auto api = managed_state<api::ApiClient>(context);
+  if (!api)
+    return std::unexpected(std::move(api.error()));
+  auto downloads = managed_state<SideFxDownloadManager>(context);
+  if (!downloads)
+    return std::unexpected(std::move(downloads.error()));
+  if (auto prepared =
+          prepare_project(**api, **downloads, project_id, preparation_events_to(context.app));
+      !prepared)
+    return std::unexpected(std::move(prepared.error()));
+  return Unit{};
+}
+
+} // namespace desktop::commands::project
