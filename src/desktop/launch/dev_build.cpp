@@ -331,11 +331,4 @@ std::expected<DevBuildOutcome, AppError> build_dev_packages(const DevBuildReport
   return reporter.finish(log, built, std::nullopt, true);
 }
 
-std::expected<DevBuildOutcome, AppError>
-build_dev_packages_command(const CommandContext& context, std::string project_id,
-                           std::optional<std::string> profile) {
-  return build_dev_packages(dev_build_reporter(context.app), project_id,
-                            profile.value_or("release"));
-}
-
 } // namespace desktop::commands::launch

@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/context/command_context.hpp"
 #include "desktop/launch/dev_build_state.hpp"
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/houdini_installation.hpp"
@@ -60,9 +59,5 @@ private:
 std::expected<DevBuildOutcome, AppError> build_dev_packages(const DevBuildReporter& reporter,
                                                             const std::string& project_id,
                                                             const std::string& profile);
-
-std::expected<DevBuildOutcome, AppError>
-build_dev_packages_command(const CommandContext& context, std::string project_id,
-                           std::optional<std::string> profile);
 
 } // namespace desktop::commands::launch

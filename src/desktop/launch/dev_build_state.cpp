@@ -2,10 +2,10 @@
 
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
-#include "desktop/context/managed_state.hpp"
 #include "desktop/db/meta.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/events/events.hpp"
+#include "webview/app/app.hpp"
 
 namespace desktop::commands::launch {
 namespace {
@@ -147,13 +147,8 @@ std::string get_dev_build_profile(std::string_view project_id) {
   return *value == std::optional<std::string>("debug") ? "debug" : "release";
 }
 
-std::expected<std::string, AppError> get_dev_build_profile_command(const CommandContext&,
-                                                                   std::string project_id) {
-  return get_dev_build_profile(project_id);
-}
-
-std::expected<Unit, AppError> set_dev_build_profile(const CommandContext&, std::string project_id,
-                                                    std::string profile) {
+std::expected<void, AppError> store_dev_build_profile(const std::string& project_id,
+                                                      const std::string& profile) {
   if (profile != "release" && profile != "debug")
     return std::unexpected(
         AppError{ErrorCode::ValidationError,
@@ -164,10 +159,10 @@ std::expected<Unit, AppError> set_dev_build_profile(const CommandContext&, std::
   if (auto set = db::meta_set(*db, profile_key(project_id), profile); !set)
     return std::unexpected(std::move(set.error()));
   base::log::info(kDevBuildTarget, "Dev-build profile for '{}' set to {}", project_id, profile);
-  return Unit{};
+  return {};
 }
 
-std::expected<std::vector<std::string>, AppError> list_debug_build_projects(const CommandContext&) {
+std::expected<std::vector<std::string>, AppError> debug_build_project_ids() {
   auto db = db::open_db();
   if (!db)
     return std::unexpected(std::move(db.error()));
@@ -179,13 +174,6 @@ std::expected<std::vector<std::string>, AppError> list_debug_build_projects(cons
     if (key.starts_with(kProfilePrefix))
       ids.push_back(key.substr(kProfilePrefix.size()));
   return ids;
-}
-
-std::expected<DevBuildSnapshot, AppError> dev_build_snapshot(const CommandContext& context) {
-  auto buffer = managed_state<DevBuildBuffer>(context);
-  if (!buffer)
-    return std::unexpected(std::move(buffer.error()));
-  return (*buffer)->snapshot();
 }
 
 } // namespace desktop::commands::launch

@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/context/command_context.hpp"
 #include "desktop/launch/dev_build_events.hpp"
 #include "desktop/records/app_error.hpp"
 
@@ -84,12 +83,10 @@ DevBuildReporter dev_build_reporter(const webview::AppHandle* app);
 // "debug" when the project's stored profile is exactly that, else "release"; never fails.
 std::string get_dev_build_profile(std::string_view project_id);
 
-std::expected<std::string, AppError> get_dev_build_profile_command(const CommandContext& context,
-                                                                   std::string project_id);
-std::expected<Unit, AppError> set_dev_build_profile(const CommandContext& context,
-                                                    std::string project_id, std::string profile);
-std::expected<std::vector<std::string>, AppError>
-list_debug_build_projects(const CommandContext& context);
-std::expected<DevBuildSnapshot, AppError> dev_build_snapshot(const CommandContext& context);
+// Stores "release" or "debug" as the project's profile; any other is a validation_error.
+std::expected<void, AppError> store_dev_build_profile(const std::string& project_id,
+                                                      const std::string& profile);
+// The ids of the projects whose stored profile is "debug".
+std::expected<std::vector<std::string>, AppError> debug_build_project_ids();
 
 } // namespace desktop::commands::launch

@@ -8,7 +8,6 @@
 
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
-#include "desktop/context/managed_state.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/db/project_target.hpp"
 #include "desktop/houdini/discovery.hpp"
@@ -86,18 +85,18 @@ struct ResolvedProject {
 
 // A personal project as stored; a team project refreshed from the service with the user's draft
 // over it.
-std::expected<ResolvedProject, AppError> resolve_project(const CommandContext& context,
+std::expected<ResolvedProject, AppError> resolve_project(const api::ApiClient* api,
                                                          const std::string& project_id) {
   auto target = db::load_project_target(project_id);
   if (!target)
     return std::unexpected(std::move(target.error()));
   if (const Project* personal = target->personal())
     return ResolvedProject{*personal, personal_project_scope(*personal)};
-  auto api = managed_state<api::ApiClient>(context);
-  if (!api)
-    return std::unexpected(std::move(api.error()));
+  if (api == nullptr)
+    return std::unexpected(
+        error(ErrorCode::InternalError, "No cloud client: a team project cannot be resolved"));
   auto team =
-      sync::refresh_team_project_for_action(**api, project_id, target->team()->organization_slug);
+      sync::refresh_team_project_for_action(*api, project_id, target->team()->organization_slug);
   if (!team)
     return std::unexpected(std::move(team.error()));
   return ResolvedProject{std::move(*team), ProjectScope::Team};
@@ -145,22 +144,24 @@ HythonLimits hython_limits(std::optional<std::uint64_t> timeout_secs,
   return limits;
 }
 
-std::expected<HythonResult, AppError>
-run_hython(const CommandContext& context, std::string project_id, std::optional<std::string> code,
-           std::optional<std::string> script_path, std::optional<std::vector<std::string>> args,
-           std::optional<bool> use_dev_overrides, std::optional<std::uint64_t> timeout_secs,
-           std::optional<std::uint64_t> max_memory_mb) {
+std::expected<HythonResult, AppError> run_hython_script(const HythonRun& run,
+                                                        const api::ApiClient* api,
+                                                        const DevBuildReporter& reporter) {
+  const std::string& project_id = run.project_id;
+  const auto& code = run.code;
+  const auto& script_path = run.script_path;
+  const auto& args = run.args;
   if (!code && !script_path)
     return std::unexpected(error(ErrorCode::ValidationError,
                                  "run_hython: one of `code` or `script_path` is required"));
   if (code && script_path)
     return std::unexpected(error(ErrorCode::ValidationError,
                                  "run_hython: provide either `code` or `script_path`, not both"));
-  const HythonLimits limits = hython_limits(timeout_secs, max_memory_mb,
+  const HythonLimits limits = hython_limits(run.timeout_secs, run.max_memory_mb,
                                             platform::total_physical_memory_bytes().value_or(0));
-  const bool dev = use_dev_overrides.value_or(false);
+  const bool dev = run.use_dev_overrides.value_or(false);
 
-  auto resolved = resolve_project(context, project_id);
+  auto resolved = resolve_project(api, project_id);
   if (!resolved)
     return std::unexpected(std::move(resolved.error()));
   const Project* project = &resolved->project;
@@ -169,8 +170,7 @@ run_hython(const CommandContext& context, std::string project_id, std::optional<
                   "run_hython: project '{}' (id={}, houdini={}, packages={}, dev_overrides={})",
                   project->name, project->id, project->houdini_version, packages.size(), dev);
   if (dev) {
-    auto outcome = build_dev_packages(dev_build_reporter(context.app), project_id,
-                                      get_dev_build_profile(project_id));
+    auto outcome = build_dev_packages(reporter, project_id, get_dev_build_profile(project_id));
     if (!outcome)
       return std::unexpected(std::move(outcome.error()));
     if (outcome->ran && !outcome->success)

@@ -8,11 +8,24 @@
 #include <string>
 #include <vector>
 
-#include "desktop/context/command_context.hpp"
+#include "desktop/api/api_client.hpp"
+#include "desktop/launch/dev_build_state.hpp"
 #include "desktop/launch/hython_result.hpp"
 #include "desktop/records/app_error.hpp"
 
 namespace desktop::commands::launch {
+
+// One headless run as asked for: exactly one of `code` and `script_path`; `args` become
+// `sys.argv[1:]`; the limits as hython_limits reads them.
+struct HythonRun {
+  std::string project_id;
+  std::optional<std::string> code;
+  std::optional<std::string> script_path;
+  std::optional<std::vector<std::string>> args;
+  std::optional<bool> use_dev_overrides;
+  std::optional<std::uint64_t> timeout_secs;
+  std::optional<std::uint64_t> max_memory_mb;
+};
 
 struct HythonLimits {
   std::uint64_t timeout_secs = 120;
@@ -30,10 +43,11 @@ HythonLimits hython_limits(std::optional<std::uint64_t> timeout_secs,
 // Each stream keeps at most this much; the rest is read and dropped, with a note.
 inline constexpr std::size_t kHythonStreamLimit = 16 * 1024 * 1024;
 
-std::expected<HythonResult, AppError>
-run_hython(const CommandContext& context, std::string project_id, std::optional<std::string> code,
-           std::optional<std::string> script_path, std::optional<std::vector<std::string>> args,
-           std::optional<bool> use_dev_overrides, std::optional<std::uint64_t> timeout_secs,
-           std::optional<std::uint64_t> max_memory_mb);
+// The run: the project resolved (a team project through `api`, refreshed with the user's draft),
+// dev packages built first through `reporter` when asked, then hython under the project's
+// environment until it ends or a limit stops it.
+std::expected<HythonResult, AppError> run_hython_script(const HythonRun& run,
+                                                        const api::ApiClient* api,
+                                                        const DevBuildReporter& reporter);
 
 } // namespace desktop::commands::launch

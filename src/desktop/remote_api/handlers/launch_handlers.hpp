@@ -14,7 +14,7 @@
 
 #include "desktop/commands/sessions/session_commands.hpp"
 #include "desktop/context/command_context.hpp"
-#include "desktop/launch/hython_result.hpp"
+#include "desktop/launch/hython.hpp"
 #include "desktop/launch/launch_entry.hpp"
 #include "desktop/remote_api/handlers/handlers.hpp"
 
@@ -24,16 +24,7 @@ using LaunchHoudini = std::function<std::expected<LaunchResult, AppError>(
     const commands::launch::LaunchRequest& request)>;
 
 // A headless run as the remote command asks for it.
-struct HythonRun {
-  std::string project_id;
-  std::optional<std::string> code;
-  std::optional<std::string> script_path;
-  std::optional<std::vector<std::string>> args;
-  std::optional<bool> use_dev_overrides;
-  std::optional<std::uint64_t> timeout_secs;
-  std::optional<std::uint64_t> max_memory_mb;
-};
-
+using commands::launch::HythonRun;
 using RunHython = std::function<std::expected<HythonResult, AppError>(HythonRun run)>;
 
 // `launch_project`: a remote launch never reopens a scene file.

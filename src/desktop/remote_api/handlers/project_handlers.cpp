@@ -1,5 +1,6 @@
 // get_projects, create_project, update_project, delete_project, launch_project and run_hython.
 #include "desktop/commands/project/project_commands.hpp"
+#include "desktop/context/managed_state.hpp"
 #include "desktop/launch/hython.hpp"
 #include "desktop/launch/launch_entry.hpp"
 #include "desktop/records/project.hpp"
@@ -63,9 +64,9 @@ HandlerResult handle_run_hython_with(nlohmann::json args, const RunHython& run) 
 // Answers when hython has ended or been killed, which may be half an hour later.
 HandlerResult handle_run_hython(const webview::AppHandle& app, nlohmann::json args) {
   return handle_run_hython_with(std::move(args), [&app](HythonRun run) {
-    return commands::launch::run_hython(
-        context_of(app), std::move(run.project_id), std::move(run.code), std::move(run.script_path),
-        std::move(run.args), run.use_dev_overrides, run.timeout_secs, run.max_memory_mb);
+    const auto api = commands::managed_state<api::ApiClient>(context_of(app));
+    return commands::launch::run_hython_script(run, api ? *api : nullptr,
+                                               commands::launch::dev_build_reporter(&app));
   });
 }
 

@@ -2,7 +2,7 @@
 // memory watchdog, and the refusals that come before anything is prepared.
 #include "launch_fixture.hpp"
 
-#include "desktop/launch/hython.hpp"
+#include "desktop/commands/launch/hython_commands.hpp"
 
 #include "platform/process/process_id.hpp"
 

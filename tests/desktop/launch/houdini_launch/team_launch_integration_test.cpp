@@ -4,9 +4,9 @@
 #include "fakes/test_time.hpp"
 #include "launch_fixture.hpp"
 
+#include "desktop/commands/launch/hython_commands.hpp"
 #include "desktop/commands/launch/launch_commands.hpp"
 #include "desktop/db/sync_cache.hpp"
-#include "desktop/launch/hython.hpp"
 #include "desktop/launch/launch_entry.hpp"
 
 namespace desktop::commands::launch {

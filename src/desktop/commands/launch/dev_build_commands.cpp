@@ -1,0 +1,39 @@
+#include "desktop/commands/launch/dev_build_commands.hpp"
+
+#include "desktop/context/managed_state.hpp"
+#include "desktop/launch/dev_build.hpp"
+#include "desktop/launch/dev_build_state.hpp"
+
+namespace desktop::commands::launch {
+
+std::expected<DevBuildOutcome, AppError>
+build_dev_packages_command(const CommandContext& context, std::string project_id,
+                           std::optional<std::string> profile) {
+  return build_dev_packages(dev_build_reporter(context.app), project_id,
+                            profile.value_or("release"));
+}
+
+std::expected<std::string, AppError> get_dev_build_profile_command(const CommandContext&,
+                                                                   std::string project_id) {
+  return get_dev_build_profile(project_id);
+}
+
+std::expected<Unit, AppError> set_dev_build_profile(const CommandContext&, std::string project_id,
+                                                    std::string profile) {
+  if (auto stored = store_dev_build_profile(project_id, profile); !stored)
+    return std::unexpected(std::move(stored.error()));
+  return Unit{};
+}
+
+std::expected<std::vector<std::string>, AppError> list_debug_build_projects(const CommandContext&) {
+  return debug_build_project_ids();
+}
+
+std::expected<DevBuildSnapshot, AppError> dev_build_snapshot(const CommandContext& context) {
+  auto buffer = managed_state<DevBuildBuffer>(context);
+  if (!buffer)
+    return std::unexpected(std::move(buffer.error()));
+  return (*buffer)->snapshot();
+}
+
+} // namespace desktop::commands::launch
