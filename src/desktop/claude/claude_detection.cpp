@@ -55,8 +55,4 @@ bool get_claude_code_detected() {
                              path ? std::optional<std::string_view>(path) : std::nullopt);
 }
 
-std::expected<bool, AppError> get_claude_code_detected_command(const CommandContext&) {
-  return get_claude_code_detected();
-}
-
 } // namespace desktop::commands

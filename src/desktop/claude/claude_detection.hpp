@@ -2,14 +2,11 @@
 // on PATH. Nothing is kept between calls: every call tests again.
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 
-#include "desktop/context/command_context.hpp"
 #include "desktop/records/app_error.hpp"
-
 namespace desktop::commands {
 
 // The test itself, over a given home folder and PATH value (none when PATH is not set).
@@ -18,8 +15,5 @@ bool claude_code_present(const std::optional<std::filesystem::path>& home,
 
 // The test over this process's home folder and PATH.
 bool get_claude_code_detected();
-
-// The front-end command of the same name; it never fails.
-std::expected<bool, AppError> get_claude_code_detected_command(const CommandContext& context);
 
 } // namespace desktop::commands

@@ -133,14 +133,4 @@ update_package_manifest(const std::filesystem::path& folder, const ManifestEdits
   return package_manifest_info_from_manifest(*manifest);
 }
 
-std::expected<PackageManifestInfo, AppError> commands::zel_update_package_manifest(
-    const CommandContext&, std::string path, std::optional<std::string> package_path,
-    std::optional<std::string> name, std::optional<std::string> version,
-    std::optional<std::string> description, std::optional<std::string> houdini_min,
-    std::optional<std::string> houdini_max) {
-  return update_package_manifest(
-      path, ManifestEdits{std::move(package_path), std::move(name), std::move(version),
-                          std::move(description), std::move(houdini_min), std::move(houdini_max)});
-}
-
 } // namespace desktop

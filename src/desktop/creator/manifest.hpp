@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/context/command_context.hpp"
 #include "desktop/creator/manifest_info.hpp"
 #include "desktop/records/app_error.hpp"
 
@@ -36,15 +35,5 @@ struct ManifestEdits {
 // "<=" form. The summary of the manifest as written.
 std::expected<PackageManifestInfo, AppError>
 update_package_manifest(const std::filesystem::path& folder, const ManifestEdits& edits);
-
-namespace commands {
-
-std::expected<PackageManifestInfo, AppError> zel_update_package_manifest(
-    const CommandContext& context, std::string path, std::optional<std::string> package_path,
-    std::optional<std::string> name, std::optional<std::string> version,
-    std::optional<std::string> description, std::optional<std::string> houdini_min,
-    std::optional<std::string> houdini_max);
-
-} // namespace commands
 
 } // namespace desktop

@@ -72,9 +72,4 @@ read_package_manifest_info(const std::filesystem::path& folder) {
   return package_manifest_info_from_manifest(**manifest);
 }
 
-std::expected<std::optional<PackageManifestInfo>, AppError>
-commands::zel_read_package_manifest(const CommandContext&, std::string path) {
-  return read_package_manifest_info(path);
-}
-
 } // namespace desktop

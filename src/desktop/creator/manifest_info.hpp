@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "base/codec/descriptor.hpp"
-#include "desktop/context/command_context.hpp"
 #include "desktop/records/app_error.hpp"
 
 namespace zel::package {
@@ -41,13 +40,5 @@ package_manifest_info_from_manifest(const ::zel::package::PackageManifest& manif
 // manifest yet; a manifest that cannot be read or parsed is an error, never none.
 std::expected<std::optional<PackageManifestInfo>, AppError>
 read_package_manifest_info(const std::filesystem::path& folder);
-
-namespace commands {
-
-// `zel_read_package_manifest`, as read_package_manifest_info.
-std::expected<std::optional<PackageManifestInfo>, AppError>
-zel_read_package_manifest(const CommandContext& context, std::string path);
-
-} // namespace commands
 
 } // namespace desktop

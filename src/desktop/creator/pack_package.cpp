@@ -69,8 +69,7 @@ AppError pack_failure(const ::zel::core::PackError& error) {
 
 } // namespace
 
-std::expected<PackResult, AppError> zel_pack_package(const CommandContext&, std::string path) {
-  const fs::path folder(path);
+std::expected<PackResult, AppError> pack_local_package(const fs::path& folder) {
   auto manifest = zel::read_package_manifest(folder);
   if (!manifest)
     return std::unexpected(std::move(manifest.error()));

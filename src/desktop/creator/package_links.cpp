@@ -90,8 +90,8 @@ show_linked_folder(const std::expected<std::vector<typename Kind::Link>, AppErro
 
 } // namespace
 
-std::expected<DevPackage, AppError> add_dev_package(const CommandContext&, std::string name,
-                                                    std::string path, std::string target_id) {
+std::expected<DevPackage, AppError>
+link_dev_package(const std::string& name, const std::string& path, const std::string& target_id) {
   if (auto checked = check_link_folder(path); !checked)
     return std::unexpected(std::move(checked.error()));
   if (auto target = ensure_dev_override_target(target_id); !target)
@@ -102,33 +102,32 @@ std::expected<DevPackage, AppError> add_dev_package(const CommandContext&, std::
   return db::insert_dev_package(*db, name, target_id, path);
 }
 
-std::expected<std::vector<DevPackage>, AppError> list_dev_packages(const CommandContext&,
-                                                                   std::string target_id) {
+std::expected<std::vector<DevPackage>, AppError> dev_package_links(const std::string& target_id) {
   return list_links<DevLinks>(target_id);
 }
 
-std::expected<std::vector<DevPackage>, AppError> list_all_dev_packages(const CommandContext&) {
+std::expected<std::vector<DevPackage>, AppError> all_dev_package_links() {
   auto db = db::open_db();
   if (!db)
     return std::unexpected(std::move(db.error()));
   return db::query_all_dev_packages(*db);
 }
 
-std::expected<Unit, AppError> remove_dev_package(const CommandContext&, std::string name,
-                                                 std::string target_id) {
+std::expected<Unit, AppError> unlink_dev_package(const std::string& name,
+                                                 const std::string& target_id) {
   return remove_link<DevLinks>(name, target_id);
 }
 
 // A dev link is found by its name alone, whatever project it overrides.
-std::expected<Unit, AppError> open_dev_package_dir(const CommandContext&, std::string name) {
+std::expected<Unit, AppError> show_dev_package_folder(const std::string& name) {
   auto db = db::open_db();
   if (!db)
     return std::unexpected(std::move(db.error()));
   return show_linked_folder<DevLinks>(db::query_all_dev_packages(*db), name);
 }
 
-std::expected<LocalPackage, AppError> add_local_package(const CommandContext&, std::string path,
-                                                        std::string target_id) {
+std::expected<LocalPackage, AppError> link_local_package(const std::string& path,
+                                                         const std::string& target_id) {
   if (auto checked = check_link_folder(path); !checked)
     return std::unexpected(std::move(checked.error()));
   if (auto target = ensure_personal_project_target(target_id); !target)
@@ -155,18 +154,18 @@ std::expected<LocalPackage, AppError> add_local_package(const CommandContext&, s
   return db::insert_local_package(*db, *name, target_id, path);
 }
 
-std::expected<std::vector<LocalPackage>, AppError> list_local_packages(const CommandContext&,
-                                                                       std::string target_id) {
+std::expected<std::vector<LocalPackage>, AppError>
+local_package_links(const std::string& target_id) {
   return list_links<LocalLinks>(target_id);
 }
 
-std::expected<Unit, AppError> remove_local_package(const CommandContext&, std::string name,
-                                                   std::string target_id) {
+std::expected<Unit, AppError> unlink_local_package(const std::string& name,
+                                                   const std::string& target_id) {
   return remove_link<LocalLinks>(name, target_id);
 }
 
-std::expected<Unit, AppError> open_local_package_dir(const CommandContext&, std::string name,
-                                                     std::string target_id) {
+std::expected<Unit, AppError> show_local_package_folder(const std::string& name,
+                                                        const std::string& target_id) {
   return show_linked_folder<LocalLinks>(list_links<LocalLinks>(target_id), name);
 }
 

@@ -6,7 +6,6 @@
 #include "base/http/url_encode.hpp"
 #include "base/log/log.hpp"
 #include "desktop/api/json_response.hpp"
-#include "desktop/context/managed_state.hpp"
 #include "desktop/creator/cloud_calls.hpp"
 
 namespace desktop::commands::creator {
@@ -80,31 +79,3 @@ std::expected<CreatorPackage, AppError> create_package(const api::ApiClient& api
 }
 
 } // namespace desktop::commands::creator
-
-namespace desktop::commands {
-
-std::expected<std::vector<CreatorPackage>, AppError>
-creator_list_packages(const CommandContext& context) {
-  auto api = managed_state<api::ApiClient>(context);
-  if (!api)
-    return std::unexpected(std::move(api.error()));
-  return creator::fetch_creator_packages(**api, std::nullopt);
-}
-
-std::expected<std::vector<CreatorPackage>, AppError>
-creator_list_org_packages(const CommandContext& context, std::string organization) {
-  auto api = managed_state<api::ApiClient>(context);
-  if (!api)
-    return std::unexpected(std::move(api.error()));
-  return creator::fetch_creator_packages(**api, std::move(organization));
-}
-
-std::expected<CreatorPackage, AppError> creator_create_package(const CommandContext& context,
-                                                               CreatePackageRequest request) {
-  auto api = managed_state<api::ApiClient>(context);
-  if (!api)
-    return std::unexpected(std::move(api.error()));
-  return creator::create_package(**api, request);
-}
-
-} // namespace desktop::commands

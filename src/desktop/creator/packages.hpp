@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/context/command_context.hpp"
 #include "desktop/creator/creator_packages.hpp"
 #include "desktop/records/app_error.hpp"
 
@@ -29,14 +28,3 @@ std::expected<CreatorPackage, AppError> create_package(const api::ApiClient& api
                                                        const CreatePackageRequest& request);
 
 } // namespace desktop::commands::creator
-
-namespace desktop::commands {
-
-std::expected<std::vector<CreatorPackage>, AppError>
-creator_list_packages(const CommandContext& context);
-std::expected<std::vector<CreatorPackage>, AppError>
-creator_list_org_packages(const CommandContext& context, std::string organization);
-std::expected<CreatorPackage, AppError> creator_create_package(const CommandContext& context,
-                                                               CreatePackageRequest request);
-
-} // namespace desktop::commands

@@ -10,8 +10,6 @@
 #include "base/log/log.hpp"
 #include "desktop/api/http.hpp"
 #include "desktop/api/json_response.hpp"
-#include "desktop/context/managed_state.hpp"
-#include "desktop/events/events.hpp"
 #include "platform/fs/file.hpp"
 #include "platform/os_error.hpp"
 
@@ -171,19 +169,5 @@ std::expected<UploadResult, AppError> upload_to_storage(const api::ApiClient& ap
 }
 
 } // namespace commands::organizations
-
-std::expected<UploadResult, AppError> commands::upload_to_storage(const CommandContext& context,
-                                                                  std::string storage_id,
-                                                                  std::string archive_path,
-                                                                  std::string filename) {
-  auto api = managed_state<api::ApiClient>(context);
-  if (!api)
-    return std::unexpected(std::move(api.error()));
-  const webview::AppHandle* app = context.app;
-  const UploadProgress progress = [app](std::uint64_t sent, std::uint64_t total) {
-    emit_upload_progress(*app, sent, total);
-  };
-  return organizations::upload_to_storage(**api, progress, storage_id, archive_path, filename);
-}
 
 } // namespace desktop

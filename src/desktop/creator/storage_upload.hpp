@@ -11,7 +11,6 @@
 
 #include "base/codec/descriptor.hpp"
 #include "desktop/api/api_client.hpp"
-#include "desktop/context/command_context.hpp"
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/organizations.hpp"
 
@@ -52,14 +51,5 @@ std::expected<UploadResult, AppError> upload_to_storage(const api::ApiClient& ap
                                                         const std::string& filename);
 
 } // namespace commands::organizations
-
-namespace commands {
-
-std::expected<UploadResult, AppError> upload_to_storage(const CommandContext& context,
-                                                        std::string storage_id,
-                                                        std::string archive_path,
-                                                        std::string filename);
-
-} // namespace commands
 
 } // namespace desktop

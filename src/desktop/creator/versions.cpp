@@ -5,7 +5,6 @@
 #include "base/http/url_encode.hpp"
 #include "base/log/log.hpp"
 #include "desktop/api/json_response.hpp"
-#include "desktop/context/managed_state.hpp"
 #include "desktop/creator/cloud_calls.hpp"
 
 namespace desktop::commands::creator {
@@ -101,47 +100,3 @@ std::expected<void, AppError> delete_version(const api::ApiClient& api,
 }
 
 } // namespace desktop::commands::creator
-
-namespace desktop::commands {
-
-std::expected<Unit, AppError> creator_register_version(const CommandContext& context,
-                                                       RegisterVersionRequest request) {
-  auto api = managed_state<api::ApiClient>(context);
-  if (!api)
-    return std::unexpected(std::move(api.error()));
-  if (auto done = creator::register_version(**api, request); !done)
-    return std::unexpected(std::move(done.error()));
-  return Unit{};
-}
-
-std::expected<std::vector<CreatorVersion>, AppError>
-creator_list_package_versions(const CommandContext& context, std::string package_path) {
-  auto api = managed_state<api::ApiClient>(context);
-  if (!api)
-    return std::unexpected(std::move(api.error()));
-  return creator::list_package_versions(**api, package_path);
-}
-
-std::expected<Unit, AppError> creator_yank_version(const CommandContext& context,
-                                                   std::string package_path, std::string version_id,
-                                                   bool yank) {
-  auto api = managed_state<api::ApiClient>(context);
-  if (!api)
-    return std::unexpected(std::move(api.error()));
-  if (auto done = creator::yank_version(**api, package_path, version_id, yank); !done)
-    return std::unexpected(std::move(done.error()));
-  return Unit{};
-}
-
-std::expected<Unit, AppError> creator_delete_version(const CommandContext& context,
-                                                     std::string package_path,
-                                                     std::string version_id) {
-  auto api = managed_state<api::ApiClient>(context);
-  if (!api)
-    return std::unexpected(std::move(api.error()));
-  if (auto done = creator::delete_version(**api, package_path, version_id); !done)
-    return std::unexpected(std::move(done.error()));
-  return Unit{};
-}
-
-} // namespace desktop::commands

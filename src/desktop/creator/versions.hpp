@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/context/command_context.hpp"
 #include "desktop/creator/creator_packages.hpp"
 #include "desktop/records/app_error.hpp"
 
@@ -27,18 +26,3 @@ std::expected<void, AppError> delete_version(const api::ApiClient& api,
                                              std::string_view version_id);
 
 } // namespace desktop::commands::creator
-
-namespace desktop::commands {
-
-std::expected<Unit, AppError> creator_register_version(const CommandContext& context,
-                                                       RegisterVersionRequest request);
-std::expected<std::vector<CreatorVersion>, AppError>
-creator_list_package_versions(const CommandContext& context, std::string package_path);
-std::expected<Unit, AppError> creator_yank_version(const CommandContext& context,
-                                                   std::string package_path, std::string version_id,
-                                                   bool yank);
-std::expected<Unit, AppError> creator_delete_version(const CommandContext& context,
-                                                     std::string package_path,
-                                                     std::string version_id);
-
-} // namespace desktop::commands

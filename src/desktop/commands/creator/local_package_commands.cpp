@@ -8,6 +8,7 @@
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
 #include "desktop/creator/manifest.hpp"
+#include "desktop/creator/pack_package.hpp"
 #include "desktop/packages/package_manifest.hpp"
 #include "platform/fs/file.hpp"
 #include "platform/os_error.hpp"
@@ -128,6 +129,25 @@ zel_init_package(const CommandContext&, std::string path, std::string package_pa
     return std::unexpected(filesystem("Failed to write zel.toml", written.error()));
   base::log::info(kTarget, "Initialized package {} at {}", package_path, path);
   return info_of(manifest, path);
+}
+
+std::expected<std::optional<PackageManifestInfo>, AppError>
+zel_read_package_manifest(const CommandContext&, std::string path) {
+  return read_package_manifest_info(path);
+}
+
+std::expected<PackageManifestInfo, AppError> zel_update_package_manifest(
+    const CommandContext&, std::string path, std::optional<std::string> package_path,
+    std::optional<std::string> name, std::optional<std::string> version,
+    std::optional<std::string> description, std::optional<std::string> houdini_min,
+    std::optional<std::string> houdini_max) {
+  return update_package_manifest(
+      path, ManifestEdits{std::move(package_path), std::move(name), std::move(version),
+                          std::move(description), std::move(houdini_min), std::move(houdini_max)});
+}
+
+std::expected<PackResult, AppError> zel_pack_package(const CommandContext&, std::string path) {
+  return pack_local_package(path);
 }
 
 } // namespace desktop::commands

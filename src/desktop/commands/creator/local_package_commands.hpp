@@ -1,5 +1,6 @@
 // The creator tools' commands over a local package folder: its summary as a package (with or
-// without a manifest yet), and the scaffold of a new package in it.
+// without a manifest yet), the scaffold of a new package in it, its manifest read and edited,
+// and its release archive packed.
 #pragma once
 
 #include <expected>
@@ -8,6 +9,7 @@
 
 #include "desktop/context/command_context.hpp"
 #include "desktop/creator/local_package.hpp"
+#include "desktop/creator/manifest_info.hpp"
 #include "desktop/records/app_error.hpp"
 
 namespace desktop::commands {
@@ -26,5 +28,19 @@ zel_init_package(const CommandContext& context, std::string path, std::string pa
                  std::string name, std::optional<std::string> description,
                  std::optional<std::string> version, std::optional<std::string> houdini_min,
                  std::optional<std::string> houdini_max, std::optional<bool> bare);
+
+// The summary of `<path>/zel.toml`; none when the folder has no manifest yet.
+std::expected<std::optional<PackageManifestInfo>, AppError>
+zel_read_package_manifest(const CommandContext& context, std::string path);
+
+// Each field given replaces the manifest's; the summary of the manifest as written.
+std::expected<PackageManifestInfo, AppError> zel_update_package_manifest(
+    const CommandContext& context, std::string path, std::optional<std::string> package_path,
+    std::optional<std::string> name, std::optional<std::string> version,
+    std::optional<std::string> description, std::optional<std::string> houdini_min,
+    std::optional<std::string> houdini_max);
+
+std::expected<PackResult, AppError> zel_pack_package(const CommandContext& context,
+                                                     std::string path);
 
 } // namespace desktop::commands

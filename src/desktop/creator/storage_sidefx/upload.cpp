@@ -12,12 +12,10 @@
 #include "base/http/url_encode.hpp"
 #include "base/log/log.hpp"
 #include "desktop/api/json_response.hpp"
-#include "desktop/context/managed_state.hpp"
 #include "desktop/creator/storage_sidefx/package_json.hpp"
 #include "desktop/creator/storage_sidefx/repack.hpp"
 #include "desktop/creator/storage_sidefx/rpc.hpp"
 #include "desktop/creator/storage_sidefx/signing_key.hpp"
-#include "desktop/events/events.hpp"
 #include "platform/fs/file.hpp"
 #include "platform/fs/mapped_file.hpp"
 #include "platform/fs/temp_file.hpp"
@@ -262,19 +260,5 @@ std::expected<UploadResult, AppError> upload_to_sidefx_storage(const api::ApiCli
 }
 
 } // namespace commands::storage_sidefx
-
-std::expected<UploadResult, AppError>
-commands::upload_to_sidefx_storage(const CommandContext& context, std::string storage_id,
-                                   std::string archive_path, std::string package_name) {
-  auto api = managed_state<api::ApiClient>(context);
-  if (!api)
-    return std::unexpected(std::move(api.error()));
-  const webview::AppHandle* app = context.app;
-  const UploadProgress progress = [app](std::uint64_t sent, std::uint64_t total) {
-    emit_upload_progress(*app, sent, total);
-  };
-  return storage_sidefx::upload_to_sidefx_storage(**api, progress, storage_id, archive_path,
-                                                  package_name);
-}
 
 } // namespace desktop

@@ -11,7 +11,6 @@
 
 #include "base/codec/descriptor.hpp"
 #include "desktop/api/api_client.hpp"
-#include "desktop/context/command_context.hpp"
 #include "desktop/creator/storage_upload.hpp"
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/organizations.hpp"
@@ -38,12 +37,3 @@ std::expected<UploadResult, AppError> upload_to_sidefx_storage(const api::ApiCli
                                                                const std::string& package_name);
 
 } // namespace desktop::commands::storage_sidefx
-
-namespace desktop::commands {
-
-std::expected<UploadResult, AppError> upload_to_sidefx_storage(const CommandContext& context,
-                                                               std::string storage_id,
-                                                               std::string archive_path,
-                                                               std::string package_name);
-
-} // namespace desktop::commands

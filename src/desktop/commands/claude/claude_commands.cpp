@@ -1,0 +1,11 @@
+#include "desktop/commands/claude/claude_commands.hpp"
+
+#include "desktop/claude/claude_detection.hpp"
+
+namespace desktop::commands {
+
+std::expected<bool, AppError> get_claude_code_detected_command(const CommandContext&) {
+  return get_claude_code_detected();
+}
+
+} // namespace desktop::commands
