@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "desktop/auth/credentials.hpp"
 #include "desktop/bindings/command_decl.hpp"
 #include "desktop/commands/auth/auth_commands.hpp"
-#include "desktop/commands/auth/credentials.hpp"
 #include "desktop/commands/claude/claude_commands.hpp"
 #include "desktop/commands/creator/local_package_commands.hpp"
 #include "desktop/commands/creator/package_link_commands.hpp"

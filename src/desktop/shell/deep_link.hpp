@@ -3,7 +3,7 @@
 // met; a link delivered twice in a row is handled once.
 #pragma once
 
-#include "desktop/commands/auth/credentials.hpp"
+#include "desktop/auth/credentials.hpp"
 
 #include <functional>
 #include <string>

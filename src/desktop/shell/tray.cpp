@@ -5,9 +5,9 @@
 
 #include "base/codec/json.hpp"
 #include "base/log/log.hpp"
+#include "desktop/auth/tray_refresh.hpp"
 #include "desktop/bindings/dispatch.hpp"
 #include "desktop/bindings/shell_event_types.hpp"
-#include "desktop/commands/auth/tray_refresh.hpp"
 #include "desktop/commands/tray/tray_state.hpp"
 #include "desktop/context/identity.hpp"
 #include "desktop/events/emit.hpp"

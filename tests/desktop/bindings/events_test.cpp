@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
+#include "desktop/auth/credentials.hpp"
 #include "desktop/bindings/builder.hpp"
 #include "desktop/bindings/shell_event_types.hpp"
-#include "desktop/commands/auth/credentials.hpp"
 #include "desktop/commands/cropper/cropper_events.hpp"
 #include "desktop/events/events.hpp"
 #include "desktop/events/upload_progress.hpp"

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "desktop/auth/tray_refresh.hpp"
 #include "desktop/bindings/builder.hpp"
-#include "desktop/commands/auth/tray_refresh.hpp"
 #include "desktop/commands/tray/tray_state.hpp"
 #include "desktop/db/recovery.hpp"
 #include "desktop/events/typed_events.hpp"

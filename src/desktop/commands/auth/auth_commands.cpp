@@ -2,21 +2,14 @@
 
 #include "desktop/api/api_client.hpp"
 #include "desktop/api/token_refresh.hpp"
-#include "desktop/api/web_url.hpp"
-#include "desktop/commands/auth/credentials_commands.hpp"
-#include "desktop/commands/auth/oauth_state.hpp"
-#include "desktop/commands/auth/sign_in.hpp"
-#include "desktop/commands/auth/tray_refresh.hpp"
-#include "desktop/commands/auth/user_library.hpp"
+#include "desktop/auth/oauth_state.hpp"
+#include "desktop/auth/sign_in.hpp"
+#include "desktop/auth/stored_credentials.hpp"
+#include "desktop/auth/tray_refresh.hpp"
+#include "desktop/auth/user_library.hpp"
 #include "desktop/context/managed_state.hpp"
 
 namespace desktop::commands::auth {
-
-Credentials without_tokens(Credentials credentials) {
-  credentials.access_token.clear();
-  credentials.refresh_token.clear();
-  return credentials;
-}
 
 std::expected<std::string, AppError> auth_login_initiate_command(const CommandContext& context) {
   auto api = managed_state<api::ApiClient>(context);
@@ -40,14 +33,7 @@ std::expected<Credentials, AppError> auth_refresh_token_command(const CommandCon
 
 std::expected<std::optional<Credentials>, AppError>
 get_credentials_for_page(const CommandContext&) {
-  auto stored = get_credentials_command();
-  if (!stored)
-    return std::unexpected(std::move(stored.error()));
-  if (!*stored)
-    return std::nullopt;
-  Credentials credentials = without_tokens(std::move(**stored));
-  credentials.user.avatar_url = utils::web_url_or_none(std::move(credentials.user.avatar_url));
-  return credentials;
+  return read_credentials_for_page();
 }
 
 std::expected<Unit, AppError> clear_credentials_command(const CommandContext& context) {

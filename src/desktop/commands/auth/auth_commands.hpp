@@ -1,5 +1,5 @@
 // The account commands as the command table serves them: each takes the managed state it needs
-// from its context and runs the body of its module (sign_in, credentials_commands,
+// from its context and runs the body of its module (sign_in, stored_credentials,
 // user_library). The tokens of the stored sign-in never reach a page: the records these
 // commands return carry both token fields empty.
 #pragma once
@@ -24,8 +24,5 @@ std::expected<Unit, AppError> clear_credentials_command(const CommandContext& co
 std::expected<FullUserProfile, AppError> user_get_profile_command(const CommandContext& context);
 std::expected<std::vector<UserLibraryItem>, AppError>
 user_get_library_command(const CommandContext& context);
-
-// The record with both tokens emptied.
-Credentials without_tokens(Credentials credentials);
 
 } // namespace desktop::commands::auth

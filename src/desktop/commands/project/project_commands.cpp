@@ -1,7 +1,7 @@
 #include "desktop/commands/project/project_commands.hpp"
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/commands/auth/tray_refresh.hpp"
+#include "desktop/auth/tray_refresh.hpp"
 #include "desktop/context/managed_state.hpp"
 #include "desktop/projects/crud.hpp"
 #include "desktop/projects/sync_pull.hpp"

@@ -1,4 +1,5 @@
 // get_credentials, clear_credentials, user_get_profile, user_get_library and org_list.
+#include "desktop/auth/stored_credentials.hpp"
 #include "desktop/commands/auth/auth_commands.hpp"
 #include "desktop/commands/organizations/organizations.hpp"
 #include "desktop/remote_api/handlers/result.hpp"
@@ -7,7 +8,7 @@ namespace desktop::remote_api {
 
 // The signed-in user and the session's expiry; the tokens never leave the application.
 HandlerResult handle_get_credentials(const webview::AppHandle& app, nlohmann::json) {
-  auto credentials = commands::auth::get_credentials_for_page(context_of(app));
+  auto credentials = commands::auth::read_credentials_for_page();
   if (!credentials) {
     return std::unexpected(
         AppError{ErrorCode::InternalError, std::move(credentials.error().message)});

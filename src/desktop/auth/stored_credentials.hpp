@@ -12,7 +12,13 @@ namespace desktop::commands::auth {
 
 // The stored credentials (both tokens included), or none when signed out; internal_error with
 // the reading message when the file cannot be read or parsed.
-std::expected<std::optional<Credentials>, AppError> get_credentials_command();
+std::expected<std::optional<Credentials>, AppError> read_stored_credentials();
+
+// The record with both tokens emptied.
+Credentials without_tokens(Credentials credentials);
+
+// The stored sign-in as a page may see it: no tokens, and an avatar only at a web address.
+std::expected<std::optional<Credentials>, AppError> read_credentials_for_page();
 
 // Sign-out: removes credentials.json (nothing to remove is a success), then rebuilds the tray
 // with `rebuild_tray`, whose failure is only logged. Purely local: the tokens are not revoked.

@@ -1,4 +1,4 @@
-#include "desktop/commands/auth/credentials.hpp"
+#include "desktop/auth/credentials.hpp"
 
 #include "base/codec/codec.hpp"
 #include "desktop/events/emit.hpp"

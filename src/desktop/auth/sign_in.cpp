@@ -1,4 +1,4 @@
-#include "desktop/commands/auth/sign_in.hpp"
+#include "desktop/auth/sign_in.hpp"
 
 #include "base/codec/codec.hpp"
 #include "base/codec/json.hpp"

@@ -1,7 +1,8 @@
-#include "desktop/commands/auth/credentials_commands.hpp"
+#include "desktop/auth/stored_credentials.hpp"
 
 #include "base/log/log.hpp"
 #include "desktop/api/credentials_store.hpp"
+#include "desktop/api/web_url.hpp"
 #include "platform/os_error.hpp"
 
 #include <filesystem>
@@ -15,11 +16,28 @@ AppError internal_error(std::string message) {
 }
 } // namespace
 
-std::expected<std::optional<Credentials>, AppError> get_credentials_command() {
+std::expected<std::optional<Credentials>, AppError> read_stored_credentials() {
   auto credentials = api::get_credentials();
   if (!credentials)
     return std::unexpected(internal_error(credentials.error().message()));
   return std::move(*credentials);
+}
+
+Credentials without_tokens(Credentials credentials) {
+  credentials.access_token.clear();
+  credentials.refresh_token.clear();
+  return credentials;
+}
+
+std::expected<std::optional<Credentials>, AppError> read_credentials_for_page() {
+  auto stored = read_stored_credentials();
+  if (!stored)
+    return std::unexpected(std::move(stored.error()));
+  if (!*stored)
+    return std::nullopt;
+  Credentials credentials = without_tokens(std::move(**stored));
+  credentials.user.avatar_url = utils::web_url_or_none(std::move(credentials.user.avatar_url));
+  return credentials;
 }
 
 std::expected<void, AppError>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/commands/auth/credentials.hpp"
-#include "desktop/commands/auth/oauth_state.hpp"
+#include "desktop/auth/credentials.hpp"
+#include "desktop/auth/oauth_state.hpp"
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/credentials.hpp"
 

@@ -1,4 +1,4 @@
-#include "desktop/commands/auth/user_library.hpp"
+#include "desktop/auth/user_library.hpp"
 
 #include "base/log/log.hpp"
 #include "desktop/api/json_response.hpp"

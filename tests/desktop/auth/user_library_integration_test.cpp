@@ -1,4 +1,4 @@
-#include "desktop/commands/auth/user_library.hpp"
+#include "desktop/auth/user_library.hpp"
 
 #include "desktop/api/cloud_fixture.hpp"
 

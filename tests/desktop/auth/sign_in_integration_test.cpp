@@ -1,7 +1,7 @@
-#include "desktop/commands/auth/sign_in.hpp"
+#include "desktop/auth/sign_in.hpp"
 
 #include "desktop/api/cloud_fixture.hpp"
-#include "desktop/commands/auth/credentials_commands.hpp"
+#include "desktop/auth/stored_credentials.hpp"
 #include "desktop/db/meta.hpp"
 #include "desktop/db/migration.hpp"
 
