@@ -1,4 +1,4 @@
-#include "desktop/commands/logs/log_tail.hpp"
+#include "desktop/logs/log_tail.hpp"
 
 #include <fmt/core.h>
 
@@ -84,8 +84,7 @@ std::expected<std::optional<NewestLog>, AppError> read_newest_log(const fs::path
   return std::optional<NewestLog>(NewestLog{std::move(*newest), std::move(*tail)});
 }
 
-std::expected<std::string, AppError> read_app_log(const CommandContext&,
-                                                  std::optional<std::uint32_t> max_bytes) {
+std::expected<std::string, AppError> read_app_log_tail(std::optional<std::uint32_t> max_bytes) {
   auto logs = utils::logs_dir();
   if (!logs)
     return std::unexpected(std::move(logs.error()));

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/time/rfc3339.hpp"
-#include "desktop/context/command_context.hpp"
 #include "desktop/records/app_error.hpp"
 
 namespace desktop::commands {
@@ -37,7 +36,7 @@ claim_error_report_path(const std::filesystem::path& reports_dir, base::time::Ti
 std::expected<void, AppError> write_error_report_zip(const std::filesystem::path& path,
                                                      const std::vector<ReportEntry>& entries);
 
-// `create_error_report`: gathers the entries, writes the archive and returns its full path.
-std::expected<std::string, AppError> create_error_report(const CommandContext& context);
+// Gathers the entries, writes the archive and returns its full path.
+std::expected<std::string, AppError> write_error_report();
 
 } // namespace desktop::commands

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "desktop/context/command_context.hpp"
 #include "desktop/records/app_error.hpp"
 
 namespace desktop::commands {
@@ -31,8 +30,7 @@ struct NewestLog {
 std::expected<std::optional<NewestLog>, AppError>
 read_newest_log(const std::filesystem::path& folder, std::uint64_t limit);
 
-// `read_app_log`: the tail of brackenfold.log in the logs folder, `max_bytes` or 256 KiB.
-std::expected<std::string, AppError> read_app_log(const CommandContext& context,
-                                                  std::optional<std::uint32_t> max_bytes);
+// The tail of brackenfold.log in the logs folder, `max_bytes` or 256 KiB.
+std::expected<std::string, AppError> read_app_log_tail(std::optional<std::uint32_t> max_bytes);
 
 } // namespace desktop::commands

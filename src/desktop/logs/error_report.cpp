@@ -1,4 +1,4 @@
-#include "desktop/commands/logs/error_report.hpp"
+#include "desktop/logs/error_report.hpp"
 
 #include <fmt/core.h>
 
@@ -6,9 +6,9 @@
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
 #include "base/time/local_time.hpp"
-#include "desktop/commands/logs/log_tail.hpp"
 #include "desktop/context/identity.hpp"
 #include "desktop/environment/env.hpp"
+#include "desktop/logs/log_tail.hpp"
 #include "desktop/redaction/redact.hpp"
 #include "platform/fs/file.hpp"
 #include "platform/host.hpp"
@@ -89,7 +89,7 @@ std::expected<void, AppError> write_error_report_zip(const fs::path& path,
   return {};
 }
 
-std::expected<std::string, AppError> create_error_report(const CommandContext&) {
+std::expected<std::string, AppError> write_error_report() {
   auto logs = utils::logs_dir();
   if (!logs)
     return std::unexpected(std::move(logs.error()));

@@ -9,9 +9,9 @@
 #include <regex>
 
 #include "base/time/rfc3339.hpp"
-#include "desktop/commands/logs/error_report.hpp"
-#include "desktop/commands/logs/log_tail.hpp"
 #include "desktop/environment/env.hpp"
+#include "desktop/logs/error_report.hpp"
+#include "desktop/logs/log_tail.hpp"
 #include "desktop/redaction/redact.hpp"
 #include "fakes/capturing_log.hpp"
 #include "fakes/files.hpp"
@@ -54,14 +54,14 @@ TEST_F(Logs, TheTailIsTheLastBytesOfTheLog) {
   };
   for (const Case& c : {Case{0, ""}, Case{10, log.substr(990)}, Case{1000, log}, Case{5000, log},
                         Case{std::nullopt, log}}) {
-    auto tail = read_app_log({}, c.max);
+    auto tail = read_app_log_tail(c.max);
     ASSERT_TRUE(tail);
     EXPECT_EQ(*tail, c.expected) << (c.max ? *c.max : -1);
   }
 }
 
 TEST_F(Logs, NoLogYetIsAnEmptyTailAndOtherFailuresAreErrors) {
-  auto tail = read_app_log({}, std::nullopt);
+  auto tail = read_app_log_tail(std::nullopt);
   ASSERT_TRUE(tail);
   EXPECT_EQ(*tail, "");
 
@@ -109,7 +109,7 @@ TEST_F(Logs, TheNewestLogIsTheLatestWrittenWithTheExactExtension) {
 
 TEST_F(Logs, AReportWithoutLogsHoldsOnlyTheSystemDescription) {
   fakes::CapturingLog log;
-  auto path = create_error_report({});
+  auto path = write_error_report();
   ASSERT_TRUE(path) << path.error().message;
   EXPECT_EQ(fs::path(*path).parent_path(), logs / "error-reports");
   EXPECT_TRUE(std::regex_match(fs::path(*path).filename().string(),
@@ -144,7 +144,7 @@ TEST_F(Logs, AReportHoldsTheRedactedTailsInOrder) {
   write_file(logs / "houdini" / "launch.log",
              "scene at " + utils::redaction_home_text() + "/scene.hip");
 
-  auto path = create_error_report({});
+  auto path = write_error_report();
   ASSERT_TRUE(path) << path.error().message;
   const auto entries = read_zip(*path);
   ASSERT_EQ(entries.size(), 4u);

@@ -1,0 +1,17 @@
+#include "desktop/commands/logs/log_commands.hpp"
+
+#include "desktop/logs/error_report.hpp"
+#include "desktop/logs/log_tail.hpp"
+
+namespace desktop::commands {
+
+std::expected<std::string, AppError> read_app_log(const CommandContext&,
+                                                  std::optional<std::uint32_t> max_bytes) {
+  return read_app_log_tail(max_bytes);
+}
+
+std::expected<std::string, AppError> create_error_report(const CommandContext&) {
+  return write_error_report();
+}
+
+} // namespace desktop::commands
