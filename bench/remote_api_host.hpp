@@ -6,10 +6,10 @@
 
 #include "base/runtime/runtime.hpp"
 #include "desktop/commands/settings/settings.hpp"
-#include "desktop/commands/window/minimize_to_tray.hpp"
 #include "desktop/db/migration.hpp"
 #include "desktop/remote_api/server.hpp"
 #include "desktop/session/registry.hpp"
+#include "desktop/window/minimize_to_tray.hpp"
 #include "webview/app/app.hpp"
 #include "webview/host/headless/headless_host.hpp"
 

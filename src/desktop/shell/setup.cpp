@@ -8,8 +8,6 @@
 #include "desktop/commands/logs/logs_window.hpp"
 #include "desktop/commands/settings/autostart.hpp"
 #include "desktop/commands/settings/remote_api_control.hpp"
-#include "desktop/commands/window/minimize_to_tray.hpp"
-#include "desktop/commands/window/window_placement.hpp"
 #include "desktop/db/meta.hpp"
 #include "desktop/db/recovery.hpp"
 #include "desktop/events/typed_events.hpp"
@@ -22,6 +20,8 @@
 #include "desktop/shell/startup_steps.hpp"
 #include "desktop/shell/store_steps.hpp"
 #include "desktop/shell/tray.hpp"
+#include "desktop/window/minimize_to_tray.hpp"
+#include "desktop/window/window_placement.hpp"
 
 namespace desktop::shell {
 namespace {
@@ -90,8 +90,8 @@ run_setup(const webview::AppHandle& app, base::runtime::Runtime& runtime, SetupO
   clamp_main_window_to_min_size(app);
   restore_window_placement(app);
   if (app.window(kMainWindow)) {
-    outcome.placement_saver = std::make_shared<PlacementSaver>(
-        runtime, [app] { (void)commands::save_window_placement(CommandContext{&app}); });
+    outcome.placement_saver =
+        std::make_shared<PlacementSaver>(runtime, [app] { save_window_placement_now(app); });
     install_placement_saving(app, outcome.placement_saver);
     install_close_to_tray(app);
   }

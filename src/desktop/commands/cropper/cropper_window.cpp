@@ -8,10 +8,10 @@
 
 #include "base/log/log.hpp"
 #include "desktop/commands/cropper/cropper_events.hpp"
-#include "desktop/commands/window/secondary_window.hpp"
 #include "desktop/context/managed_state.hpp"
 #include "desktop/events/emit.hpp"
 #include "desktop/projects/images/image_format.hpp"
+#include "desktop/window/secondary_window.hpp"
 #include "platform/fs/read_whole_file.hpp"
 #include "webview/app/app.hpp"
 
@@ -77,10 +77,9 @@ std::expected<Unit, AppError> cropper_open(const CommandContext& context, std::s
     return std::unexpected(croppable.error());
   // Granted before the window hears of it: its read follows the event at once.
   (*grants)->grant(file_path);
-  auto shown =
-      on_secondary_window(context, kCropperWindow, kCropperNotFound, [](webview::Window& window) {
-        return show_and_focus(window, kLogTarget);
-      });
+  auto shown = on_secondary_window(
+      context.app, kCropperWindow, kCropperNotFound,
+      [](webview::Window& window) { return show_and_focus(window, kLogTarget); });
   if (!shown)
     return shown;
   wait_for_cropper_listener(*context.app);
@@ -92,7 +91,7 @@ std::expected<Unit, AppError> cropper_open(const CommandContext& context, std::s
 }
 
 std::expected<Unit, AppError> cropper_close(const CommandContext& context) {
-  return on_secondary_window(context, kCropperWindow, kCropperNotFound,
+  return on_secondary_window(context.app, kCropperWindow, kCropperNotFound,
                              [](webview::Window& window) { return window.hide(); });
 }
 

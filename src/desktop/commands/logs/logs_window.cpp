@@ -1,6 +1,6 @@
 #include "desktop/commands/logs/logs_window.hpp"
 
-#include "desktop/commands/window/secondary_window.hpp"
+#include "desktop/window/secondary_window.hpp"
 
 namespace desktop {
 namespace {
@@ -14,13 +14,13 @@ constexpr std::string_view kLogTarget = "brackenfold_desktop_lib::commands::logs
 namespace commands {
 
 std::expected<Unit, AppError> logs_open(const CommandContext& context) {
-  return on_secondary_window(context, kLogsWindow, kLogsNotFound, [](webview::Window& window) {
+  return on_secondary_window(context.app, kLogsWindow, kLogsNotFound, [](webview::Window& window) {
     return show_and_focus(window, kLogTarget);
   });
 }
 
 std::expected<Unit, AppError> logs_close(const CommandContext& context) {
-  return on_secondary_window(context, kLogsWindow, kLogsNotFound,
+  return on_secondary_window(context.app, kLogsWindow, kLogsNotFound,
                              [](webview::Window& window) { return window.hide(); });
 }
 

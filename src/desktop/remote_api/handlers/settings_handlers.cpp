@@ -1,7 +1,7 @@
 // The get/set commands of the four switches a remote client may read and change.
 #include "desktop/commands/settings/autostart.hpp"
 #include "desktop/commands/settings/settings.hpp"
-#include "desktop/commands/window/minimize_to_tray.hpp"
+#include "desktop/commands/window/window_commands.hpp"
 #include "desktop/remote_api/handlers/args.hpp"
 #include "desktop/remote_api/handlers/result.hpp"
 

@@ -1,4 +1,4 @@
-#include "desktop/commands/window/secondary_window.hpp"
+#include "desktop/window/secondary_window.hpp"
 
 #include <string>
 
@@ -8,17 +8,16 @@
 namespace desktop {
 
 std::expected<Unit, AppError>
-on_secondary_window(const CommandContext& context, std::string_view label,
+on_secondary_window(const webview::AppHandle* app, std::string_view label,
                     std::string_view not_found,
                     const std::function<webview::WindowResult<void>(webview::Window&)>& operation) {
   const auto missing = [&] {
     return std::unexpected(AppError{ErrorCode::InternalError, std::string(not_found), {}, {}});
   };
-  if (context.app == nullptr)
+  if (app == nullptr)
     return missing();
-  const webview::AppHandle& app = *context.app;
-  return app.run_on_main_thread_sync([&]() -> std::expected<Unit, AppError> {
-    webview::Window* window = app.window(label);
+  return app->run_on_main_thread_sync([&]() -> std::expected<Unit, AppError> {
+    webview::Window* window = app->window(label);
     if (window == nullptr)
       return missing();
     if (auto done = operation(*window); !done)

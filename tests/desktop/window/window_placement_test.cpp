@@ -9,10 +9,11 @@
 
 #include "base/codec/json.hpp"
 #include "base/runtime/runtime.hpp"
-#include "desktop/commands/window/minimize_to_tray.hpp"
-#include "desktop/commands/window/window_placement.hpp"
+#include "desktop/commands/window/window_commands.hpp"
 #include "desktop/db/meta.hpp"
 #include "desktop/db/recovery.hpp"
+#include "desktop/window/minimize_to_tray.hpp"
+#include "desktop/window/window_placement.hpp"
 #include "fakes/capturing_log.hpp"
 #include "fakes/headless_app.hpp"
 #include "fakes/temp_home.hpp"

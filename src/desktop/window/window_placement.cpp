@@ -1,4 +1,4 @@
-#include "desktop/commands/window/window_placement.hpp"
+#include "desktop/window/window_placement.hpp"
 
 #include <optional>
 #include <variant>
@@ -64,21 +64,13 @@ void persist_window_placement(const webview::AppHandle& app) {
     base::log::warn(kTarget, "Failed to persist window placement: {}", stored.error().message);
 }
 
-namespace commands {
-
-std::expected<Unit, AppError> save_window_placement(const CommandContext& context) {
-  if (!context.app)
-    return Unit{};
-  const webview::AppHandle& app = *context.app;
+void save_window_placement_now(const webview::AppHandle& app) {
   if (auto* plugin = app.plugin<webview::WindowStatePlugin>()) {
     if (auto saved = plugin->save_window_state(app, webview::kStateAll); !saved)
       base::log::warn(kTarget, "Failed to save window state: {}", saved.error().message());
   }
   persist_window_placement(app);
-  return Unit{};
 }
-
-} // namespace commands
 
 void rehome_main_window(webview::Window& window, WindowPosition position) {
   const auto maximized = window.is_maximized();

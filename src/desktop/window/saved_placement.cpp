@@ -1,4 +1,4 @@
-#include "desktop/commands/window/saved_placement.hpp"
+#include "desktop/window/saved_placement.hpp"
 
 #include <algorithm>
 #include <functional>

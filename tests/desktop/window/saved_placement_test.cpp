@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/codec/json.hpp"
-#include "desktop/commands/window/saved_placement.hpp"
+#include "desktop/window/saved_placement.hpp"
 
 namespace desktop {
 namespace {

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string_view>
 
-#include "desktop/context/command_context.hpp"
 #include "desktop/records/app_error.hpp"
+#include "desktop/records/unit.hpp"
 #include "webview/host/window.hpp"
 
 namespace webview {
@@ -21,7 +21,7 @@ namespace desktop {
 // with `not_found` when the window does not exist (or no application runs), and with "{label}
 // window failed: ..." when the operation does.
 std::expected<Unit, AppError>
-on_secondary_window(const CommandContext& context, std::string_view label,
+on_secondary_window(const webview::AppHandle* app, std::string_view label,
                     std::string_view not_found,
                     const std::function<webview::WindowResult<void>(webview::Window&)>& operation);
 

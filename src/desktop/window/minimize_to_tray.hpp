@@ -2,11 +2,8 @@
 // stored), closing the main window from its frame hides it instead, and the tray brings it back.
 #pragma once
 
-#include <atomic>
-#include <expected>
-
-#include "desktop/context/command_context.hpp"
 #include "desktop/records/app_error.hpp"
+#include <atomic>
 
 namespace webview {
 class AppHandle;
@@ -26,13 +23,6 @@ public:
 private:
   std::atomic<bool> on_;
 };
-
-namespace commands {
-
-std::expected<bool, AppError> get_minimize_to_tray(const CommandContext& context);
-std::expected<Unit, AppError> set_minimize_to_tray(const CommandContext& context, bool enabled);
-
-} // namespace commands
 
 // Attaches the close handler to the main window: with the flag on, a close request is
 // prevented and the window hidden; with it off, the close goes ahead.

@@ -1,9 +1,8 @@
-#include "desktop/commands/window/minimize_to_tray.hpp"
+#include "desktop/window/minimize_to_tray.hpp"
 
 #include <memory>
 
 #include "base/log/log.hpp"
-#include "desktop/context/managed_state.hpp"
 #include "webview/app/app.hpp"
 #include "webview/tray/tray_icon.hpp"
 
@@ -14,25 +13,6 @@ constexpr std::string_view kMainWindow = "main";
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::window_placement";
 
 } // namespace
-
-namespace commands {
-
-std::expected<bool, AppError> get_minimize_to_tray(const CommandContext& context) {
-  auto flag = commands::managed_state<MinimizeToTrayFlag>(context);
-  if (!flag)
-    return std::unexpected(std::move(flag.error()));
-  return (*flag)->get();
-}
-
-std::expected<Unit, AppError> set_minimize_to_tray(const CommandContext& context, bool enabled) {
-  auto flag = commands::managed_state<MinimizeToTrayFlag>(context);
-  if (!flag)
-    return std::unexpected(std::move(flag.error()));
-  (*flag)->set(enabled);
-  return Unit{};
-}
-
-} // namespace commands
 
 void install_close_to_tray(const webview::AppHandle& app) {
   auto told = std::make_shared<bool>(false);

@@ -12,9 +12,8 @@
 #include <string_view>
 
 #include "base/runtime/timer.hpp"
-#include "desktop/commands/window/saved_placement.hpp"
-#include "desktop/context/command_context.hpp"
 #include "desktop/records/app_error.hpp"
+#include "desktop/window/saved_placement.hpp"
 
 namespace webview {
 class AppHandle;
@@ -30,10 +29,8 @@ inline constexpr std::chrono::milliseconds kPlacementSettle{800};
 // read or written is logged. Any thread (window questions go to the main thread).
 void persist_window_placement(const webview::AppHandle& app);
 
-namespace commands {
-// `save_window_placement`: the window-state file and the record, at once. Never fails.
-std::expected<Unit, AppError> save_window_placement(const CommandContext& context);
-} // namespace commands
+// The window-state file and the record, at once; what fails is logged.
+void save_window_placement_now(const webview::AppHandle& app);
 
 // Moves the main window to `position` (physical pixels); a maximized window is un-maximized
 // for the move and maximized again. Main thread.

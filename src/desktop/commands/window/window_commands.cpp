@@ -1,0 +1,30 @@
+#include "desktop/commands/window/window_commands.hpp"
+
+#include "desktop/context/managed_state.hpp"
+#include "desktop/window/minimize_to_tray.hpp"
+#include "desktop/window/window_placement.hpp"
+
+namespace desktop::commands {
+
+std::expected<Unit, AppError> save_window_placement(const CommandContext& context) {
+  if (context.app != nullptr)
+    save_window_placement_now(*context.app);
+  return Unit{};
+}
+
+std::expected<bool, AppError> get_minimize_to_tray(const CommandContext& context) {
+  auto flag = managed_state<MinimizeToTrayFlag>(context);
+  if (!flag)
+    return std::unexpected(std::move(flag.error()));
+  return (*flag)->get();
+}
+
+std::expected<Unit, AppError> set_minimize_to_tray(const CommandContext& context, bool enabled) {
+  auto flag = managed_state<MinimizeToTrayFlag>(context);
+  if (!flag)
+    return std::unexpected(std::move(flag.error()));
+  (*flag)->set(enabled);
+  return Unit{};
+}
+
+} // namespace desktop::commands
