@@ -14,7 +14,7 @@
 #include "desktop/commands/creator/local_package_commands.hpp"
 #include "desktop/commands/creator/package_link_commands.hpp"
 #include "desktop/commands/creator/publishing_commands.hpp"
-#include "desktop/commands/cropper/cropper_window.hpp"
+#include "desktop/commands/cropper/cropper_commands.hpp"
 #include "desktop/commands/houdini/editions.hpp"
 #include "desktop/commands/houdini/installation_commands.hpp"
 #include "desktop/commands/houdini/platform_id.hpp"

@@ -3,7 +3,7 @@
 #include "base/codec/type_describe.hpp"
 #include "desktop/auth/credentials.hpp"
 #include "desktop/bindings/shell_event_types.hpp"
-#include "desktop/commands/cropper/cropper_events.hpp"
+#include "desktop/cropper/cropper_events.hpp"
 #include "desktop/events/upload_progress.hpp"
 #include "desktop/launch/dev_build_events.hpp"
 #include "desktop/launch/packages_missing_event.hpp"

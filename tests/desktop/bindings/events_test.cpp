@@ -9,7 +9,7 @@
 #include "desktop/auth/credentials.hpp"
 #include "desktop/bindings/builder.hpp"
 #include "desktop/bindings/shell_event_types.hpp"
-#include "desktop/commands/cropper/cropper_events.hpp"
+#include "desktop/cropper/cropper_events.hpp"
 #include "desktop/events/events.hpp"
 #include "desktop/events/upload_progress.hpp"
 #include "desktop/launch/packages_missing_event.hpp"

@@ -7,7 +7,8 @@
 #include <thread>
 
 #include "desktop/bindings/builder.hpp"
-#include "desktop/commands/cropper/cropper_window.hpp"
+#include "desktop/commands/cropper/cropper_commands.hpp"
+#include "desktop/cropper/cropper_window.hpp"
 #include "desktop/events/typed_events.hpp"
 #include "fakes/headless_app.hpp"
 #include "fakes/temp_home.hpp"

@@ -1,4 +1,4 @@
-#include "desktop/commands/cropper/cropper_window.hpp"
+#include "desktop/cropper/cropper_window.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -7,8 +7,7 @@
 #include <utility>
 
 #include "base/log/log.hpp"
-#include "desktop/commands/cropper/cropper_events.hpp"
-#include "desktop/context/managed_state.hpp"
+#include "desktop/cropper/cropper_events.hpp"
 #include "desktop/events/emit.hpp"
 #include "desktop/projects/images/image_format.hpp"
 #include "desktop/window/secondary_window.hpp"
@@ -65,46 +64,37 @@ std::expected<void, AppError> check_croppable(const std::string& file_path,
 
 } // namespace
 
-namespace commands {
-
-std::expected<Unit, AppError> cropper_open(const CommandContext& context, std::string request_id,
-                                           std::string file_path, std::string file_name,
-                                           double aspect) {
-  auto grants = managed_state<CropperImageGrants>(context);
-  if (!grants)
-    return std::unexpected(grants.error());
-  if (auto croppable = check_croppable(file_path, file_name); !croppable)
+std::expected<void, AppError> open_cropper(const webview::AppHandle& app,
+                                           CropperImageGrants& grants, CropperOpenEvent event) {
+  if (auto croppable = check_croppable(event.file_path, event.file_name); !croppable)
     return std::unexpected(croppable.error());
   // Granted before the window hears of it: its read follows the event at once.
-  (*grants)->grant(file_path);
-  auto shown = on_secondary_window(
-      context.app, kCropperWindow, kCropperNotFound,
-      [](webview::Window& window) { return show_and_focus(window, kLogTarget); });
+  grants.grant(event.file_path);
+  auto shown =
+      on_secondary_window(&app, kCropperWindow, kCropperNotFound, [](webview::Window& window) {
+        return show_and_focus(window, kLogTarget);
+      });
   if (!shown)
-    return shown;
-  wait_for_cropper_listener(*context.app);
-  CropperOpenEvent event{std::move(request_id), std::move(file_path), std::move(file_name), aspect};
-  if (auto sent = emit_typed_event(*context.app, event); !sent)
+    return std::unexpected(std::move(shown.error()));
+  wait_for_cropper_listener(app);
+  if (auto sent = emit_typed_event(app, event); !sent)
     return std::unexpected(app_error(
         ErrorCode::InternalError, "Failed to emit cropper-open-event: " + sent.error().message()));
-  return Unit{};
+  return {};
 }
 
-std::expected<Unit, AppError> cropper_close(const CommandContext& context) {
-  return on_secondary_window(context.app, kCropperWindow, kCropperNotFound,
+std::expected<Unit, AppError> close_cropper(const webview::AppHandle* app) {
+  return on_secondary_window(app, kCropperWindow, kCropperNotFound,
                              [](webview::Window& window) { return window.hide(); });
 }
 
-std::expected<std::string, AppError> read_image_as_data_url(const CommandContext& context,
-                                                            std::string file_path) {
-  auto grants = managed_state<CropperImageGrants>(context);
-  if (!grants)
-    return std::unexpected(grants.error());
-  if (!(*grants)->granted(file_path))
+std::expected<std::string, AppError> read_granted_image(const CropperImageGrants& grants,
+                                                        const std::string& file_path) {
+  if (!grants.granted(file_path))
     return std::unexpected(
         app_error(ErrorCode::ValidationError, "Image path not authorized for reading"));
   // Only images by the upload's own rule: a granted path is still never read as anything else.
-  auto type = images::image_mime_type_for_path(file_path);
+  auto type = commands::images::image_mime_type_for_path(file_path);
   if (!type)
     return std::unexpected(type.error());
   const std::filesystem::path path(file_path);
@@ -115,10 +105,8 @@ std::expected<std::string, AppError> read_image_as_data_url(const CommandContext
   if (!bytes)
     return std::unexpected(
         app_error(ErrorCode::FilesystemError, "Failed to read file: " + bytes.error().message()));
-  return images::data_url(type->mime_type, *bytes);
+  return commands::images::data_url(type->mime_type, *bytes);
 }
-
-} // namespace commands
 
 void install_cropper_window(const webview::AppHandle& app) {
   if (app.try_state<CropperImageGrants>() == nullptr)

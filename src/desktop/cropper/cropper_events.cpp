@@ -1,4 +1,4 @@
-#include "desktop/commands/cropper/cropper_events.hpp"
+#include "desktop/cropper/cropper_events.hpp"
 
 #include "base/codec/codec.hpp"
 
