@@ -8,10 +8,10 @@
 #include "desktop/auth/oauth_state.hpp"
 #include "desktop/auth/sign_in.hpp"
 #include "desktop/bindings/shell_event_types.hpp"
-#include "desktop/commands/tray/tray_state.hpp"
 #include "desktop/events/emit.hpp"
 #include "desktop/shell/deep_link.hpp"
 #include "desktop/shell/main_window.hpp"
+#include "desktop/tray/tray_state.hpp"
 #include "webview/app/app.hpp"
 #include "webview/plugins/deep_link/deep_link_plugin.hpp"
 

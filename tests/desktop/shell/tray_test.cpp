@@ -6,10 +6,10 @@
 
 #include "desktop/auth/tray_refresh.hpp"
 #include "desktop/bindings/builder.hpp"
-#include "desktop/commands/tray/tray_state.hpp"
 #include "desktop/db/recovery.hpp"
 #include "desktop/events/typed_events.hpp"
 #include "desktop/shell/tray.hpp"
+#include "desktop/tray/tray_state.hpp"
 #include "fakes/capturing_log.hpp"
 #include "fakes/headless_app.hpp"
 #include "fakes/temp_home.hpp"

@@ -2,9 +2,9 @@
 // recent list shows for the signed-in account, newest first, five at most.
 #include <gtest/gtest.h>
 
-#include "desktop/commands/tray/tray_menu.hpp"
 #include "desktop/db/meta.hpp"
 #include "desktop/db/recovery.hpp"
+#include "desktop/tray/tray_menu.hpp"
 #include "fakes/capturing_log.hpp"
 #include "fakes/temp_home.hpp"
 

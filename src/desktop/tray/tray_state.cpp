@@ -1,4 +1,4 @@
-#include "desktop/commands/tray/tray_state.hpp"
+#include "desktop/tray/tray_state.hpp"
 
 #include "webview/app/app.hpp"
 #include "webview/tray/tray_icon.hpp"

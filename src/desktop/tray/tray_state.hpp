@@ -7,8 +7,8 @@
 #include <mutex>
 #include <vector>
 
-#include "desktop/commands/tray/tray_menu.hpp"
 #include "desktop/records/app_error.hpp"
+#include "desktop/tray/tray_menu.hpp"
 #include "webview/menu/menu_entry.hpp"
 
 namespace webview {

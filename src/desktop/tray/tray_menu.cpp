@@ -1,4 +1,4 @@
-#include "desktop/commands/tray/tray_menu.hpp"
+#include "desktop/tray/tray_menu.hpp"
 
 #include <fmt/core.h>
 
