@@ -24,7 +24,7 @@
 #include "desktop/commands/launch/launch_commands.hpp"
 #include "desktop/commands/logs/log_commands.hpp"
 #include "desktop/commands/logs/logs_window.hpp"
-#include "desktop/commands/organizations/organizations.hpp"
+#include "desktop/commands/organizations/organization_commands.hpp"
 #include "desktop/commands/packages/package_commands.hpp"
 #include "desktop/commands/packages/package_script_commands.hpp"
 #include "desktop/commands/packages/registry_commands.hpp"

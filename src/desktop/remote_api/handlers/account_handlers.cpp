@@ -1,7 +1,7 @@
 // get_credentials, clear_credentials, user_get_profile, user_get_library and org_list.
 #include "desktop/auth/stored_credentials.hpp"
 #include "desktop/commands/auth/auth_commands.hpp"
-#include "desktop/commands/organizations/organizations.hpp"
+#include "desktop/commands/organizations/organization_commands.hpp"
 #include "desktop/remote_api/handlers/result.hpp"
 
 namespace desktop::remote_api {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/context/command_context.hpp"
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/organizations.hpp"
 #include "desktop/records/user.hpp"
@@ -28,12 +27,5 @@ std::string storage_path(const std::optional<std::string>& organization);
 // GET of storage_path.
 std::expected<std::vector<Storage>, AppError>
 list_storage(const api::ApiClient& api, const std::optional<std::string>& organization);
-
-// The command table's entries.
-std::expected<OrgListResult, AppError> org_list_command(const CommandContext& context);
-std::expected<std::vector<OrgLibraryItem>, AppError>
-org_get_library_command(const CommandContext& context, std::string slug);
-std::expected<std::vector<Storage>, AppError>
-list_storage_command(const CommandContext& context, std::optional<std::string> organization);
 
 } // namespace desktop::commands::organizations

@@ -1,4 +1,4 @@
-#include "desktop/commands/organizations/organizations.hpp"
+#include "desktop/organizations/organizations.hpp"
 
 #include "desktop/teams/team_cloud_fixture.hpp"
 

@@ -1,9 +1,8 @@
-#include "desktop/commands/organizations/organizations.hpp"
+#include "desktop/organizations/organizations.hpp"
 
 #include "base/http/url_encode.hpp"
 #include "desktop/api/json_response.hpp"
 #include "desktop/api/path_segment.hpp"
-#include "desktop/context/api_command.hpp"
 
 namespace desktop::commands::organizations {
 
@@ -40,21 +39,6 @@ list_storage(const api::ApiClient& api, const std::optional<std::string>& organi
   if (!answer)
     return std::unexpected(std::move(answer.error()));
   return std::move(answer->storage);
-}
-
-std::expected<OrgListResult, AppError> org_list_command(const CommandContext& context) {
-  return with_api(context, [](const api::ApiClient& api) { return org_list(api); });
-}
-
-std::expected<std::vector<OrgLibraryItem>, AppError>
-org_get_library_command(const CommandContext& context, std::string slug) {
-  return with_api(context, [&](const api::ApiClient& api) { return org_get_library(api, slug); });
-}
-
-std::expected<std::vector<Storage>, AppError>
-list_storage_command(const CommandContext& context, std::optional<std::string> organization) {
-  return with_api(context,
-                  [&](const api::ApiClient& api) { return list_storage(api, organization); });
 }
 
 } // namespace desktop::commands::organizations
