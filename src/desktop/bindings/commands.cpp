@@ -33,7 +33,6 @@
 #include "desktop/commands/project/project_scripts.hpp"
 #include "desktop/commands/project/readiness_commands.hpp"
 #include "desktop/commands/sessions/session_commands.hpp"
-#include "desktop/commands/sessions/session_view.hpp"
 #include "desktop/commands/settings/autostart.hpp"
 #include "desktop/commands/settings/frontend_error_report.hpp"
 #include "desktop/commands/settings/open_folders.hpp"
@@ -68,6 +67,7 @@
 #include "desktop/records/user.hpp"
 #include "desktop/session/bridge_exec.hpp"
 #include "desktop/session/recovery_candidate.hpp"
+#include "desktop/session/session_view.hpp"
 #include "desktop/teams/sync/sync_types.hpp"
 
 namespace desktop::bindings {

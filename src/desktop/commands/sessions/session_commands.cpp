@@ -1,29 +1,15 @@
 #include "desktop/commands/sessions/session_commands.hpp"
 
-#include "base/log/log.hpp"
-#include "base/text/trim.hpp"
-#include "base/text/utf8.hpp"
 #include "desktop/context/managed_state.hpp"
-#include "desktop/db/project_target.hpp"
 #include "desktop/session/bridge_client.hpp"
-#include "desktop/session/persist.hpp"
-#include "desktop/session/process_check.hpp"
 #include "desktop/session/recovery.hpp"
 #include "desktop/session/registry.hpp"
-#include "desktop/session/session_context.hpp"
 #include "platform/desktop/window_focus.hpp"
-#include "platform/process/process.hpp"
 
 namespace desktop::commands {
 namespace {
 
 using session::SessionRegistry;
-
-constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::sessions";
-
-AppError validation(std::string message) {
-  return AppError{ErrorCode::ValidationError, std::move(message), std::nullopt, std::nullopt};
-}
 
 std::expected<SessionRegistry, AppError> registry_of(const CommandContext& context) {
   auto registry = managed_state<SessionRegistry>(context);
@@ -32,77 +18,26 @@ std::expected<SessionRegistry, AppError> registry_of(const CommandContext& conte
   return **registry;
 }
 
-// The project's name for the list; none when it cannot be found.
-std::optional<std::string> project_name(std::optional<db::Connection>& db,
-                                        const std::optional<std::string>& project_id) {
-  if (!db || !project_id)
-    return std::nullopt;
-  auto target = db::project_target(*db, *project_id);
-  if (!target)
-    return std::nullopt;
-  if (const auto* personal = target->personal())
-    return personal->name;
-  return target->team()->name;
-}
-
-// Ends the session's process when that id still runs the session's program; whether it did.
-// A process id that another program has taken since is never signalled.
-bool kill_session_process(const Session& session) {
-  if (!session.pid || session::check_session_process(session) != session::ProcessMatch::Ours)
-    return false;
-  return platform::kill_process(static_cast<int>(*session.pid)).has_value();
+std::expected<Unit, AppError> to_unit(std::expected<void, AppError> done) {
+  if (!done)
+    return std::unexpected(std::move(done.error()));
+  return Unit{};
 }
 
 } // namespace
-
-std::optional<std::string> normalize_custom_name(const std::optional<std::string>& name) {
-  if (!name)
-    return std::nullopt;
-  const std::string_view trimmed = base::text::trim_whitespace(*name);
-  if (trimmed.empty())
-    return std::nullopt;
-  std::size_t at = 0;
-  for (std::size_t chars = 0; at < trimmed.size() && chars < kMaxCustomNameChars; ++chars) {
-    auto decoded = base::text::decode_utf8_at(trimmed, at);
-    at += decoded ? decoded->length : 1;
-  }
-  return std::string(trimmed.substr(0, at));
-}
 
 std::expected<std::vector<SessionView>, AppError> sessions_list(const CommandContext& context) {
   auto registry = registry_of(context);
   if (!registry)
     return std::unexpected(std::move(registry.error()));
-  auto sessions = registry->snapshot_sessions();
-  std::optional<db::Connection> db;
-  if (auto opened = db::open_db())
-    db.emplace(std::move(*opened));
-  std::vector<SessionView> views;
-  views.reserve(sessions.size());
-  for (auto& session : sessions) {
-    auto name = project_name(db, session.project_id);
-    const bool bridge_access = !session.token.empty();
-    views.push_back(SessionView{std::move(session), std::move(name), bridge_access});
-  }
-  return views;
+  return session::list_session_views(*registry);
 }
 
 std::expected<Unit, AppError> sessions_kill(const CommandContext& context, std::string session_id) {
   auto registry = registry_of(context);
   if (!registry)
     return std::unexpected(std::move(registry.error()));
-  auto session = registry->get_session(session_id);
-  if (!session)
-    return std::unexpected(validation("Unknown session"));
-  if (!session->pid) {
-    registry->remove_session(session_id);
-    return Unit{};
-  }
-  if (kill_session_process(*session))
-    base::log::info(kTarget, "Session {}: kill signalled to pid {}", session_id, *session->pid);
-  else
-    base::log::info(kTarget, "Session {}: pid {} already gone", session_id, *session->pid);
-  return Unit{};
+  return to_unit(session::kill_session(*registry, session_id));
 }
 
 std::expected<Unit, AppError> sessions_focus(const CommandContext& context,
@@ -111,18 +46,11 @@ std::expected<Unit, AppError> sessions_focus(const CommandContext& context,
 }
 
 std::expected<Unit, AppError> sessions_focus(const CommandContext& context, std::string session_id,
-                                             const FocusProcessWindow& focus) {
+                                             const session::FocusProcessWindow& focus) {
   auto registry = registry_of(context);
   if (!registry)
     return std::unexpected(std::move(registry.error()));
-  auto session = registry->get_session(session_id);
-  if (!session)
-    return std::unexpected(validation("Unknown session"));
-  if (!session->pid)
-    return std::unexpected(validation("Session has no process to focus yet"));
-  if (!focus(*session->pid))
-    return std::unexpected(validation("No visible Houdini window found for this session yet"));
-  return Unit{};
+  return to_unit(session::focus_session(*registry, session_id, focus));
 }
 
 std::expected<Unit, AppError> sessions_set_name(const CommandContext& context,
@@ -131,12 +59,8 @@ std::expected<Unit, AppError> sessions_set_name(const CommandContext& context,
   auto registry = registry_of(context);
   if (!registry)
     return std::unexpected(std::move(registry.error()));
-  auto custom = normalize_custom_name(name);
-  const bool found =
-      registry->update_session(session_id, [&](Session& session) { session.custom_name = custom; });
-  if (!found)
-    return std::unexpected(validation("Unknown session"));
-  session::persist_sessions_snapshot(*registry);
+  if (auto renamed = session::rename_session(*registry, session_id, name); !renamed)
+    return std::unexpected(std::move(renamed.error()));
   if (context.app != nullptr)
     (void)emit_session_changed(*context.app);
   return Unit{};
@@ -176,14 +100,10 @@ std::expected<LaunchResult, AppError> restart_session(const CommandContext& cont
   auto registry = registry_of(context);
   if (!registry)
     return std::unexpected(std::move(registry.error()));
-  auto session = registry->get_session(session_id);
-  if (!session)
-    return std::unexpected(validation("Unknown session"));
-  if (!session->project_id)
-    return std::unexpected(validation("Session has no project to restart"));
-  const bool dev = use_dev_overrides.value_or(session->use_dev_overrides);
-  (void)kill_session_process(*session);
-  return relaunch(context, *session->project_id, dev, session->hip_file);
+  auto restart = session::end_session_for_restart(*registry, session_id, use_dev_overrides);
+  if (!restart)
+    return std::unexpected(std::move(restart.error()));
+  return relaunch(context, restart->project_id, restart->use_dev_overrides, restart->hip_file);
 }
 
 } // namespace desktop::commands

@@ -11,33 +11,23 @@
 
 #include <nlohmann/json.hpp>
 
-#include "desktop/commands/sessions/session_view.hpp"
 #include "desktop/context/command_context.hpp"
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/launch_types.hpp"
 #include "desktop/session/bridge_exec.hpp"
 #include "desktop/session/recovery_candidate.hpp"
+#include "desktop/session/session_actions.hpp"
+#include "desktop/session/session_view.hpp"
 
 namespace desktop::commands {
-
-// Longest custom name kept, in characters.
-inline constexpr std::size_t kMaxCustomNameChars = 120;
-
-// The custom name to store for what the user typed: trimmed; none when empty or absent; at
-// most 120 characters.
-std::optional<std::string> normalize_custom_name(const std::optional<std::string>& name);
 
 std::expected<std::vector<SessionView>, AppError> sessions_list(const CommandContext& context);
 std::expected<Unit, AppError> sessions_kill(const CommandContext& context, std::string session_id);
 
-// Brings the main window of a process to the front; whether one was found. The window system's
-// search in use; tests answer it themselves.
-using FocusProcessWindow = std::function<bool(std::uint32_t pid)>;
-
-// `sessions_focus` over the window system.
+// `sessions_focus` over the window system, or over `focus` where tests answer it themselves.
 std::expected<Unit, AppError> sessions_focus(const CommandContext& context, std::string session_id);
 std::expected<Unit, AppError> sessions_focus(const CommandContext& context, std::string session_id,
-                                             const FocusProcessWindow& focus);
+                                             const session::FocusProcessWindow& focus);
 
 std::expected<Unit, AppError> sessions_set_name(const CommandContext& context,
                                                 std::string session_id,

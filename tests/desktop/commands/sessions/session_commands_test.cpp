@@ -37,7 +37,7 @@ TEST(CustomName, IsTrimmedEmptiedAndCutByCharacters) {
       {long_ascii, std::string(120, 'a')}, {long_multibyte, long_multibyte.substr(0, 240)},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(normalize_custom_name(c.typed), c.stored) << c.typed.value_or("(null)");
+    EXPECT_EQ(session::normalize_custom_name(c.typed), c.stored) << c.typed.value_or("(null)");
 }
 
 class SessionCommands : public ::testing::Test {
@@ -152,7 +152,7 @@ TEST_F(SessionCommands, FocusNeedsAProcessAndAWindow) {
 TEST_F(SessionCommands, FocusAsksForTheSessionsProcessWindow) {
   std::vector<std::uint32_t> asked;
   bool shown = false;
-  const FocusProcessWindow search = [&](std::uint32_t pid) {
+  const session::FocusProcessWindow search = [&](std::uint32_t pid) {
     asked.push_back(pid);
     return shown;
   };

@@ -1,4 +1,4 @@
-#include "desktop/commands/sessions/session_view.hpp"
+#include "desktop/session/session_view.hpp"
 
 #include "base/codec/codec.hpp"
 
