@@ -1,6 +1,7 @@
 #include "desktop/commands/creator/publishing_commands.hpp"
 
 #include "desktop/context/api_command.hpp"
+#include "desktop/context/unit_result.hpp"
 #include "desktop/creator/packages.hpp"
 #include "desktop/creator/storage_sidefx/upload.hpp"
 #include "desktop/creator/storage_upload.hpp"
@@ -9,12 +10,6 @@
 
 namespace desktop::commands {
 namespace {
-
-std::expected<Unit, AppError> to_unit(std::expected<void, AppError> done) {
-  if (!done)
-    return std::unexpected(std::move(done.error()));
-  return Unit{};
-}
 
 // Each chunk sent as "upload-progress-event" to the application's windows.
 UploadProgress upload_progress_to(const webview::AppHandle* app) {

@@ -3,6 +3,7 @@
 #include "base/text/utf8.hpp"
 #include "desktop/api/cloud_reads.hpp"
 #include "desktop/context/managed_state.hpp"
+#include "desktop/context/unit_result.hpp"
 #include "desktop/houdini/download.hpp"
 #include "desktop/houdini/download_manager.hpp"
 #include "desktop/houdini/install.hpp"
@@ -15,10 +16,20 @@
 namespace desktop::commands::houdini {
 namespace {
 
-std::expected<Unit, AppError> to_unit(std::expected<void, AppError> done) {
-  if (!done)
-    return std::unexpected(std::move(done.error()));
-  return Unit{};
+// The cloud client and the download manager, which every long SideFX operation needs.
+struct SideFxState {
+  const api::ApiClient* api = nullptr;
+  SideFxDownloadManager* downloads = nullptr;
+};
+
+std::expected<SideFxState, AppError> sidefx_state(const CommandContext& context) {
+  auto api = managed_state<api::ApiClient>(context);
+  if (!api)
+    return std::unexpected(std::move(api.error()));
+  auto downloads = managed_state<SideFxDownloadManager>(context);
+  if (!downloads)
+    return std::unexpected(std::move(downloads.error()));
+  return SideFxState{*api, *downloads};
 }
 
 } // namespace
@@ -37,18 +48,15 @@ std::expected<std::string, AppError>
 sidefx_download_build(const CommandContext& context, std::string product, std::string version,
                       std::string build, std::optional<std::string> platform,
                       std::optional<std::string> organization) {
-  auto api = managed_state<api::ApiClient>(context);
-  if (!api)
-    return std::unexpected(std::move(api.error()));
-  auto manager = managed_state<SideFxDownloadManager>(context);
-  if (!manager)
-    return std::unexpected(std::move(manager.error()));
+  auto state = sidefx_state(context);
+  if (!state)
+    return std::unexpected(std::move(state.error()));
   const InstallerRequest request{
       std::move(product), std::move(version), std::move(build),
       platform.value_or(std::string(platform::host().sidefx_build_platform)),
       std::move(organization)};
   const auto sink = SideFxProgressSink::to_front_end(context.app, installer_download_id(request));
-  auto result = download_installer_cancellable(**api, request, sink, **manager);
+  auto result = download_installer_cancellable(*state->api, request, sink, *state->downloads);
   if (!result)
     return std::unexpected(std::move(result.error()));
   return base::text::path_to_utf8_lossy(*result);
@@ -88,13 +96,10 @@ std::expected<Unit, AppError> sidefx_install_symbols(const CommandContext& conte
   if (version.empty() || build_number.empty())
     return std::unexpected(AppError{ErrorCode::ValidationError,
                                     "version and build_number are required", std::nullopt});
-  auto api = managed_state<api::ApiClient>(context);
-  if (!api)
-    return std::unexpected(std::move(api.error()));
-  auto manager = managed_state<SideFxDownloadManager>(context);
-  if (!manager)
-    return std::unexpected(std::move(manager.error()));
-  return to_unit(install_build_symbols(**api, **manager, std::move(version),
+  auto state = sidefx_state(context);
+  if (!state)
+    return std::unexpected(std::move(state.error()));
+  return to_unit(install_build_symbols(*state->api, *state->downloads, std::move(version),
                                        std::move(build_number), std::move(organization),
                                        SideFxProgressSink::front_end_delivery(context.app)));
 }

@@ -1,6 +1,7 @@
 #include "desktop/commands/launch/dev_build_commands.hpp"
 
 #include "desktop/context/managed_state.hpp"
+#include "desktop/context/unit_result.hpp"
 #include "desktop/launch/dev_build.hpp"
 #include "desktop/launch/dev_build_state.hpp"
 
@@ -20,9 +21,7 @@ std::expected<std::string, AppError> get_dev_build_profile_command(const Command
 
 std::expected<Unit, AppError> set_dev_build_profile(const CommandContext&, std::string project_id,
                                                     std::string profile) {
-  if (auto stored = store_dev_build_profile(project_id, profile); !stored)
-    return std::unexpected(std::move(stored.error()));
-  return Unit{};
+  return to_unit(store_dev_build_profile(project_id, profile));
 }
 
 std::expected<std::vector<std::string>, AppError> list_debug_build_projects(const CommandContext&) {

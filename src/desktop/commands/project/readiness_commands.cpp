@@ -1,6 +1,7 @@
 #include "desktop/commands/project/readiness_commands.hpp"
 
 #include "desktop/context/managed_state.hpp"
+#include "desktop/context/unit_result.hpp"
 #include "desktop/prepare/preparation_progress.hpp"
 #include "desktop/prepare/prepare_project.hpp"
 #include "desktop/projects/verify_packages.hpp"
@@ -21,11 +22,8 @@ std::expected<Unit, AppError> prepare_project_command(const CommandContext& cont
   auto downloads = managed_state<SideFxDownloadManager>(context);
   if (!downloads)
     return std::unexpected(std::move(downloads.error()));
-  if (auto prepared =
-          prepare_project(**api, **downloads, project_id, preparation_events_to(context.app));
-      !prepared)
-    return std::unexpected(std::move(prepared.error()));
-  return Unit{};
+  return to_unit(
+      prepare_project(**api, **downloads, project_id, preparation_events_to(context.app)));
 }
 
 } // namespace desktop::commands::project

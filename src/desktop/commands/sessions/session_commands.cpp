@@ -1,6 +1,7 @@
 #include "desktop/commands/sessions/session_commands.hpp"
 
 #include "desktop/context/managed_state.hpp"
+#include "desktop/context/unit_result.hpp"
 #include "desktop/session/bridge_client.hpp"
 #include "desktop/session/recovery.hpp"
 #include "desktop/session/registry.hpp"
@@ -16,12 +17,6 @@ std::expected<SessionRegistry, AppError> registry_of(const CommandContext& conte
   if (!registry)
     return std::unexpected(std::move(registry.error()));
   return **registry;
-}
-
-std::expected<Unit, AppError> to_unit(std::expected<void, AppError> done) {
-  if (!done)
-    return std::unexpected(std::move(done.error()));
-  return Unit{};
 }
 
 } // namespace
