@@ -3,7 +3,6 @@
 #include <fmt/core.h>
 
 #include "base/log/log.hpp"
-#include "desktop/context/managed_state.hpp"
 #include "desktop/db/mod.hpp"
 #include "desktop/db/project_target.hpp"
 #include "desktop/launch/dev_build.hpp"

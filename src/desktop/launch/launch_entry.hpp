@@ -8,7 +8,6 @@
 #include <string>
 
 #include "desktop/api/api_client.hpp"
-#include "desktop/context/command_context.hpp"
 #include "desktop/launch/launch_target.hpp"
 #include "desktop/launch/profiler.hpp"
 #include "desktop/records/app_error.hpp"

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/context/command_context.hpp"
 #include "desktop/records/app_error.hpp"
+#include "desktop/records/unit.hpp"
 
 namespace desktop::commands {
 
