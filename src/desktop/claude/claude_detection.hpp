@@ -6,7 +6,6 @@
 #include <optional>
 #include <string_view>
 
-#include "desktop/records/app_error.hpp"
 namespace desktop::commands {
 
 // The test itself, over a given home folder and PATH value (none when PATH is not set).

@@ -4,14 +4,12 @@
 #pragma once
 
 #include <atomic>
-#include <expected>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include "desktop/records/app_error.hpp"
 namespace desktop::commands {
 
 using CancelFlag = std::shared_ptr<std::atomic<bool>>;

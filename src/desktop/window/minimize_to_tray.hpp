@@ -2,7 +2,6 @@
 // stored), closing the main window from its frame hides it instead, and the tray brings it back.
 #pragma once
 
-#include "desktop/records/app_error.hpp"
 #include <atomic>
 
 namespace webview {
