@@ -2,6 +2,7 @@
 
 #include "base/text/utf8.hpp"
 #include "desktop/api/cloud_reads.hpp"
+#include "desktop/commands/houdini/sidefx_state.hpp"
 #include "desktop/context/managed_state.hpp"
 #include "desktop/context/unit_result.hpp"
 #include "desktop/houdini/download.hpp"
@@ -14,25 +15,6 @@
 #include "platform/host.hpp"
 
 namespace desktop::commands::houdini {
-namespace {
-
-// The cloud client and the download manager, which every long SideFX operation needs.
-struct SideFxState {
-  const api::ApiClient* api = nullptr;
-  SideFxDownloadManager* downloads = nullptr;
-};
-
-std::expected<SideFxState, AppError> sidefx_state(const CommandContext& context) {
-  auto api = managed_state<api::ApiClient>(context);
-  if (!api)
-    return std::unexpected(std::move(api.error()));
-  auto downloads = managed_state<SideFxDownloadManager>(context);
-  if (!downloads)
-    return std::unexpected(std::move(downloads.error()));
-  return SideFxState{*api, *downloads};
-}
-
-} // namespace
 
 std::expected<SideFxBuildsResponse, AppError>
 sidefx_list_builds(const CommandContext& context, std::optional<std::string> version,

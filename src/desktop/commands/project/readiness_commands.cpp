@@ -1,6 +1,6 @@
 #include "desktop/commands/project/readiness_commands.hpp"
 
-#include "desktop/context/managed_state.hpp"
+#include "desktop/commands/houdini/sidefx_state.hpp"
 #include "desktop/context/unit_result.hpp"
 #include "desktop/prepare/preparation_progress.hpp"
 #include "desktop/prepare/prepare_project.hpp"
@@ -16,14 +16,11 @@ verify_project_packages(const CommandContext&, std::vector<std::string> package_
 
 std::expected<Unit, AppError> prepare_project_command(const CommandContext& context,
                                                       std::string project_id) {
-  auto api = managed_state<api::ApiClient>(context);
-  if (!api)
-    return std::unexpected(std::move(api.error()));
-  auto downloads = managed_state<SideFxDownloadManager>(context);
-  if (!downloads)
-    return std::unexpected(std::move(downloads.error()));
-  return to_unit(
-      prepare_project(**api, **downloads, project_id, preparation_events_to(context.app)));
+  auto state = sidefx_state(context);
+  if (!state)
+    return std::unexpected(std::move(state.error()));
+  return to_unit(prepare_project(*state->api, *state->downloads, project_id,
+                                 preparation_events_to(context.app)));
 }
 
 } // namespace desktop::commands::project
