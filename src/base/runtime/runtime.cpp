@@ -76,6 +76,7 @@ struct Runtime::Impl {
   bool shut_down = false;
   ContextThreads tasks;
   ContextThreads io;
+  std::size_t io_threads = 1;
   std::optional<BlockingPool> blocking;
 };
 
@@ -89,7 +90,8 @@ Runtime::Runtime(RuntimeOptions options) : impl_(std::make_unique<Impl>()) {
       .keep_alive = options.blocking_keep_alive,
       .on_thread_start = [this] { current_runtime = this; },
   });
-  impl_->io.start(this, std::max<std::size_t>(1, options.io_threads), "bf-io");
+  impl_->io_threads = std::max<std::size_t>(1, options.io_threads);
+  impl_->io.start(this, impl_->io_threads, "bf-io");
   impl_->tasks.start(this, task_threads, "bf-task");
 }
 
@@ -115,6 +117,10 @@ void Runtime::post_blocking(Job job) {
 
 asio::io_context& Runtime::io_context() {
   return impl_->io.context();
+}
+
+std::size_t Runtime::io_threads() const {
+  return impl_->io_threads;
 }
 
 void Runtime::shutdown() {

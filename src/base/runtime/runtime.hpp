@@ -52,6 +52,8 @@ public:
   // Sockets and timers live here. Their handlers run on the I/O threads and must be short;
   // anything more is posted as a task.
   boost::asio::io_context& io_context();
+  // How many threads run the I/O context: with one, its handlers never run concurrently.
+  std::size_t io_threads() const;
 
   // Stops taking work, stops the I/O context (pending socket and timer operations are
   // abandoned), then waits for queued and running tasks and blocking jobs to finish. Safe to

@@ -1,5 +1,6 @@
 #include "desktop/remote_api/server.hpp"
 
+#include <array>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -16,6 +18,7 @@
 #include "base/runtime/runtime.hpp"
 #include "desktop/remote_api/invoke.hpp"
 #include "desktop/remote_api/remote_commands.hpp"
+#include "desktop/remote_api/response_head.hpp"
 #include "desktop/remote_api/responses.hpp"
 #include "desktop/remote_api/stored_token.hpp"
 #include "platform/ipc/no_inherit.hpp"
@@ -116,6 +119,14 @@ public:
 
   const webview::AppHandle& app() const { return app_; }
   base::runtime::Runtime& runtime() { return runtime_; }
+
+  // Where a connection's handlers run. With one I/O thread they never run at once, so the
+  // context's own executor serves; with more, a strand keeps each connection's in order.
+  asio::any_io_executor connection_executor() {
+    if (runtime_.io_threads() == 1)
+      return runtime_.io_context().get_executor();
+    return asio::make_strand(runtime_.io_context());
+  }
   const TokenSource& tokens() const { return tokens_; }
 
 private:
@@ -166,8 +177,10 @@ private:
     // The body limit applies only once the guard has let the request through.
     parser_->body_limit(boost::none);
     parser_->eager(false);
+    // Reads and writes go to the socket itself: only the drain before a close needs the
+    // stream's time limit.
     http::async_read_header(
-        stream_, buffer_, *parser_,
+        socket(), buffer_, *parser_,
         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_header(ec); });
   }
 
@@ -202,9 +215,7 @@ private:
 
   void read_invoke_body() {
     const auto& request = parser_->get();
-    content_type_ = header(request, http::field::content_type).transform([](std::string_view v) {
-      return std::string(v);
-    });
+    content_type_ = header(request, http::field::content_type);
     if (!is_json_content_type(content_type_))
       return respond(unsupported_media_type());
     if (const auto length = parser_->content_length(); length && *length > kBodyLimit)
@@ -215,7 +226,7 @@ private:
       auto interim =
           std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
       return http::async_write(
-          stream_, *interim,
+          socket(), *interim,
           [self = shared_from_this(), interim](beast::error_code ec, std::size_t) {
             if (ec)
               return self->close();
@@ -242,7 +253,7 @@ private:
     if (parser_->is_done())
       return on_body({});
     http::async_read(
-        stream_, buffer_, *parser_,
+        socket(), buffer_, *parser_,
         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_body(ec); });
   }
 
@@ -272,37 +283,38 @@ private:
 
   // The command runs where it may block, and the answer is written from there at once: no
   // other operation is pending on the socket while the command runs, and the client reads its
-  // answer without waiting for the strand. What follows the write is the strand's.
+  // answer without waiting for the I/O thread. What follows the write is the I/O thread's.
   template <class Work> void run_on_pool(Work work) {
     server_->runtime().post_blocking([self = shared_from_this(), work = std::move(work)]() mutable {
-      Answer answer = work();
-      auto [response, keep] = self->make_response(std::move(answer));
+      const bool keep = self->frame(work());
       beast::error_code ec;
-      http::write(self->stream_.socket(), *response, ec);
+      asio::write(self->socket(), self->framed(), ec);
       asio::post(self->stream_.get_executor(), [self, ec, keep] { self->after_write(ec, keep); });
     });
   }
 
-  // The answer as a response, and whether the connection stays open after it.
-  std::pair<std::shared_ptr<http::response<http::string_body>>, bool> make_response(Answer answer) {
+  // Frames the answer into the connection's head and body buffers, which live from one request
+  // to the next; whether the connection stays open after it.
+  bool frame(Answer answer) {
     const auto& request = parser_->get();
-    auto response = std::make_shared<http::response<http::string_body>>(
-        static_cast<http::status>(answer.status), request.version());
-    if (!answer.content_type.empty())
-      response->set(http::field::content_type, answer.content_type);
-    response->body() = std::move(answer.body);
     // A body left unread cannot be skipped safely: the connection ends after this answer.
     const bool keep = request.keep_alive() && parser_->is_done() && !server_->stopping();
-    response->keep_alive(keep);
-    response->prepare_payload();
-    return {std::move(response), keep};
+    body_ = std::move(answer.body);
+    body_sent_ = write_response_head(head_, request.version(), answer.status, answer.content_type,
+                                     keep, body_.size());
+    return keep;
+  }
+
+  std::array<asio::const_buffer, 2> framed() const {
+    return {asio::buffer(head_), asio::buffer(body_.data(), body_sent_)};
   }
 
   void respond(Answer answer) {
-    auto [response, keep] = make_response(std::move(answer));
-    http::async_write(stream_, *response,
-                      [self = shared_from_this(), response,
-                       keep](beast::error_code ec, std::size_t) { self->after_write(ec, keep); });
+    const bool keep = frame(std::move(answer));
+    asio::async_write(socket(), framed(),
+                      [self = shared_from_this(), keep](beast::error_code ec, std::size_t) {
+                        self->after_write(ec, keep);
+                      });
   }
 
   void after_write(beast::error_code ec, bool keep) {
@@ -344,12 +356,18 @@ private:
     server_->connection_closed();
   }
 
+  tcp::socket& socket() { return stream_.socket(); }
+
   beast::tcp_stream stream_;
   std::shared_ptr<Server> server_;
   std::optional<asio::ip::address> peer_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
-  std::optional<std::string> content_type_;
+  // Points into the parser's header, which lives until the next request.
+  std::optional<std::string_view> content_type_;
+  std::string head_;
+  std::string body_;
+  std::size_t body_sent_ = 0;
   bool busy_ = false;
   bool closed_ = false;
   std::vector<char> drain_buffer_;
@@ -358,8 +376,7 @@ private:
 
 void Server::accept() {
   acceptor_.async_accept(
-      asio::make_strand(runtime_.io_context()),
-      [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+      connection_executor(), [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
         if (ec) {
           {
             std::lock_guard lock(self->mutex_);

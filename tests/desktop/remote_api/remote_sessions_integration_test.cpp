@@ -295,5 +295,15 @@ TEST_F(RemoteSessions, OrganizationsComeFromTheCloudService) {
             R"("updatedAt":null}],"personalOrg":null})");
 }
 
+// An error whose status cannot carry a body (a 304 passed on from the cloud) goes out as that
+// status without one, and the server keeps serving.
+TEST_F(RemoteSessions, AnErrorStatusWithoutBodyIsAnsweredWithoutOne) {
+  cloud.answer("/v1/organizations", 304, "");
+  const auto refused = invoke("org_list");
+  EXPECT_EQ(refused.status, 304);
+  EXPECT_EQ(refused.body, "");
+  EXPECT_EQ(invoke("sessions_list").body, "[]");
+}
+
 } // namespace
 } // namespace remote_api_test
