@@ -22,6 +22,8 @@ TokenSource stored_token() {
 TEST(RemoteApiGuard, RefusesEachRequestWithItsStatusAndText) {
   const std::string bearer = "Bearer " + std::string(kStored);
   const std::string extra = bearer + "0";
+  // The cases only view their texts: each lives here, for the whole loop.
+  const std::string lower_case_scheme = "bearer " + std::string(kStored);
   struct Case {
     std::string_view name;
     std::optional<ip::address> peer;
@@ -87,8 +89,8 @@ TEST(RemoteApiGuard, RefusesEachRequestWithItsStatusAndText) {
        403,
        "browser Origin not allowed"},
       {"no token", v4("127.0.0.1"), "127.0.0.1", false, "/v1/commands", {}, 401, kMissingTokenText},
-      {"lower-case scheme", v4("127.0.0.1"), "127.0.0.1", false, "/v1/commands",
-       "bearer " + std::string(kStored), 401, kMissingTokenText},
+      {"lower-case scheme", v4("127.0.0.1"), "127.0.0.1", false, "/v1/commands", lower_case_scheme,
+       401, kMissingTokenText},
       {"empty token", v4("127.0.0.1"), "127.0.0.1", false, "/v1/commands", "Bearer ", 401,
        kMissingTokenText},
       {"one extra character", v4("127.0.0.1"), "127.0.0.1", false, "/v1/commands", extra, 401,
