@@ -63,8 +63,11 @@ protected:
     context_.registry = desktop::session::SessionRegistry{};
     context_.watchers = desktop::session::WatcherHandles{};
     context_.announce_change = [counter = announced_] { ++*counter; };
-    context_.spawn_task = [runtime = runtime_](std::function<void()> work) {
-      runtime->post(std::move(work));
+    // Held weakly: the server's pending accept keeps the context, and a context owning the
+    // runtime whose queue holds that accept would keep both alive past the test.
+    context_.spawn_task = [runtime = std::weak_ptr(runtime_)](std::function<void()> work) {
+      if (auto alive = runtime.lock())
+        alive->post(std::move(work));
     };
   }
   void TearDown() override {
