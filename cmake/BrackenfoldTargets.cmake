@@ -33,6 +33,15 @@ function(bf_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# bf_test_code(targets...): code that only the tests run (test programs and the fakes' own
+# programs) compiles at -Og instead of the build type's -O2, for about a sixth less compile time
+# per file. The libraries they test keep the build type's level, as the program has it.
+function(bf_test_code)
+  foreach(target IN LISTS ARGN)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+  endforeach()
+endfunction()
+
 # bf_tests(LIBS targets... [EXTRA_SOURCES files...] [TEST_PROPERTIES name value...])
 # Every *_test.cpp of the current folder becomes part of one test program per label:
 #   *_ui_test.cpp          -> label "ui"
@@ -63,6 +72,7 @@ function(bf_tests)
     target_compile_definitions(${target} PRIVATE
       BF_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
       BF_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    bf_test_code(${target})
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS ${label} ${ARG_TEST_PROPERTIES}
