@@ -49,8 +49,16 @@ endfunction()
 #   any other *_test.cpp   -> label "unit"
 # The program is named after the folder's path under tests/. TEST_PROPERTIES are set on every
 # test found in it (a fixture it needs, say).
+# A program compiles its files together, up to eight in one unit: each file of a test program
+# spends most of its compile time on the same headers (the test framework, the fakes, the
+# standard library), so a cold build of the tests takes far less time. Files that share names
+# with another file of their program (helpers in an anonymous namespace, say) are listed in
+# OWN_UNIT and compile alone; NO_UNITY keeps a whole folder's programs file by file.
 function(bf_tests)
-  cmake_parse_arguments(ARG "" "" "LIBS;EXTRA_SOURCES;TEST_PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "LIBS;EXTRA_SOURCES;TEST_PROPERTIES;OWN_UNIT" ${ARGN})
+  foreach(file IN LISTS ARG_OWN_UNIT)
+    set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   file(GLOB all_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
   string(REPLACE "/" "_" stem "${rel}")
@@ -73,6 +81,9 @@ function(bf_tests)
       BF_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
       BF_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
     bf_test_code(${target})
+    if(NOT ARG_NO_UNITY)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS ${label} ${ARG_TEST_PROPERTIES}
