@@ -27,7 +27,10 @@ export default defineConfig({
       output: {
         codeSplitting: {
           groups: [
-            { name: "vendor-react", test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/ },
+            { name: "vendor-react", test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/, priority: 2 },
+            // The slot behind `Button`'s asChild is all the first screen needs of the primitives:
+            // it has a chunk of its own, and theirs loads when a popup is first wanted.
+            { name: "vendor-slot", test: /node_modules[\\/]@radix-ui[\\/]react-slot[\\/]/, priority: 1 },
             { name: "vendor-radix", test: /node_modules[\\/](@radix-ui|@floating-ui|aria-hidden|react-remove-scroll|react-remove-scroll-bar|react-style-singleton|use-callback-ref|use-sidecar|get-nonce|tslib|detect-node-es)[\\/]/ },
           ],
         },

@@ -5,7 +5,6 @@ import "./styles/index.css";
 import { rootViewForLabel } from "./app/window-route";
 import { MainWindowApp } from "./app/MainWindowApp";
 import { beginMainWindowStartup } from "./app/use-main-window-startup";
-import { TooltipProvider } from "./components/ui/tooltip";
 import { currentWindowLabel } from "./lib/native/host";
 
 // The secondary windows load their views (the terminal, the crop component) on their own, so
@@ -21,10 +20,8 @@ if (view === "main") beginMainWindowStartup();
 const View = kViews[view];
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <TooltipProvider>
-      <Suspense fallback={null}>
-        <View />
-      </Suspense>
-    </TooltipProvider>
+    <Suspense fallback={null}>
+      <View />
+    </Suspense>
   </StrictMode>,
 );

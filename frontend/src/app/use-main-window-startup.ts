@@ -3,6 +3,7 @@
 import { useEffect } from "react";
 import { cacheReconciledNotice, kRecoveryNotice, packagesMissingNotice } from "./startup-notices";
 import { commands, events, type UnlistenFn } from "../lib/bindings";
+import { preloadPopupParts } from "../components/ui/popup-code";
 import { afterNextPaint, afterNextPaintOr } from "../lib/after-paint";
 import { announcePageShown, isNativeHost } from "../lib/native/host";
 import { reportUiError } from "../lib/report";
@@ -137,7 +138,10 @@ export function useMainWindowStartup(isLoading: boolean, isAuthenticated: boolea
   useEffect(() => {
     if (isLoading) return;
     if (isAuthenticated && useNavigationStore.getState().activeTab === "projects") return;
-    return afterNextPaint(announcePageShown);
+    return afterNextPaint(() => {
+      announcePageShown();
+      preloadPopupParts();
+    });
   }, [isLoading, isAuthenticated]);
 
   // The restart from the tray works signed in or not.

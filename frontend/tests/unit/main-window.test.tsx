@@ -1,12 +1,12 @@
 // The main window's start-up against a scripted bridge: the gate, the signed-in start list,
 // the sign-out reset and the signed-in events.
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from "vitest";
 import { FakeBridge, flush, uninstallBridge } from "./fake-bridge";
 import { scaled } from "./time-scale";
 import { MainWindowApp } from "../../src/app/MainWindowApp";
 import { beginMainWindowStartup } from "../../src/app/use-main-window-startup";
-import { TooltipProvider } from "../../src/components/ui/tooltip";
+import { loadPopupParts } from "../../src/components/ui/popup-code";
 import { useAuthStore } from "../../src/stores/auth";
 import { primeProjects, useProjectsStore } from "../../src/stores/projects";
 import { useScopeStore } from "../../src/stores/scope";
@@ -55,11 +55,7 @@ afterEach(() => {
 
 async function mount() {
   bridge.install();
-  render(
-    <TooltipProvider>
-      <MainWindowApp />
-    </TooltipProvider>,
-  );
+  render(<MainWindowApp />);
   await act(async () => {
     for (let i = 0; i < 10; i++) await flush();
   });
@@ -199,6 +195,9 @@ describe("start-up", () => {
 });
 
 describe("the header's menus", () => {
+  // As once the first screen is up; a press before the menus' code has loaded is
+  // popup-first-use.test.tsx's.
+  beforeAll(() => loadPopupParts());
   test.each([
     ["User menu", "Log out"],
     ["Switch organization scope", "Personal"],

@@ -5,7 +5,6 @@ import { afterEach, beforeEach, expect, test } from "vitest";
 import type { PackageDiscovery, PackageEnvVar } from "../../src/lib/bindings";
 import { applySelection } from "../../src/features/projects/packages/AddPackagesDialog";
 import { PackagesSection, type PackagesSectionProps } from "../../src/features/projects/packages/PackagesSection";
-import { TooltipProvider } from "../../src/components/ui/tooltip";
 import {
   compareVersionsDescending,
   conflictingPackages,
@@ -86,7 +85,6 @@ test("the picker's selection replaces the list, new packages following as the la
 
 function Harness(props: Partial<PackagesSectionProps> & { discovery: PackageDiscovery }) {
   return (
-    <TooltipProvider>
     <PackagesSection
       targetId="p1"
       houdiniVersion=""
@@ -103,7 +101,6 @@ function Harness(props: Partial<PackagesSectionProps> & { discovery: PackageDisc
       onScheduleSave={() => undefined}
       {...props}
     />
-    </TooltipProvider>
   );
 }
 

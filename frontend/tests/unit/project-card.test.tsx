@@ -1,42 +1,43 @@
 // A project card's menu and its launch buttons' tooltips and menus mount on first use: the
 // right click, the keyboard and the pointer each find them working the first time.
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, expect, test, vi } from "vitest";
-import { TooltipProvider } from "../../src/components/ui/tooltip";
+import { afterEach, beforeAll, expect, test, vi } from "vitest";
+import { loadPopupParts } from "../../src/components/ui/popup-code";
 import { ProjectCard } from "../../src/features/projects/ProjectCard";
 import { LaunchButtons } from "../../src/features/projects/launch/LaunchButtons";
 import { ProjectScriptsMenuItems } from "../../src/features/projects/scripts/ProjectScriptsMenu";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuTrigger } from "../../src/components/ui/dropdown-menu";
 import { useScriptsStore } from "../../src/stores/scripts";
 
+// The popup code is there, as it is once the window's first screen is up; a use before it has
+// loaded is popup-first-use.test.tsx's.
+beforeAll(() => loadPopupParts());
 afterEach(cleanup);
 
 function renderCard(readyToLaunch: boolean) {
   const calls = { edit: vi.fn(), remove: vi.fn(), launch: vi.fn(), prepare: vi.fn(), edition: vi.fn() };
   render(
-    <TooltipProvider>
-      <ProjectCard
-        project={{ id: "p1", name: "Forest", houdiniVersion: "20.5.410", packageIds: [] }}
-        canEdit
-        onEdit={calls.edit}
-        onDelete={calls.remove}
-        actions={
-          <LaunchButtons
-            isReady={readyToLaunch}
-            isPreparing={false}
-            isLaunching={false}
-            launchMode={null}
-            hasDevOverrides={false}
-            devCount={0}
-            debugBuild={false}
-            version="20.5.410"
-            onSetEdition={calls.edition}
-            onLaunch={calls.launch}
-            onPrepare={calls.prepare}
-          />
-        }
-      />
-    </TooltipProvider>,
+    <ProjectCard
+      project={{ id: "p1", name: "Forest", houdiniVersion: "20.5.410", packageIds: [] }}
+      canEdit
+      onEdit={calls.edit}
+      onDelete={calls.remove}
+      actions={
+        <LaunchButtons
+          isReady={readyToLaunch}
+          isPreparing={false}
+          isLaunching={false}
+          launchMode={null}
+          hasDevOverrides={false}
+          devCount={0}
+          debugBuild={false}
+          version="20.5.410"
+          onSetEdition={calls.edition}
+          onLaunch={calls.launch}
+          onPrepare={calls.prepare}
+        />
+      }
+    />,
   );
   return calls;
 }

@@ -4,7 +4,6 @@
 // the package check has ended is saved all the same.
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
-import { TooltipProvider } from "../../src/components/ui/tooltip";
 import { ProjectEditor } from "../../src/features/projects/editor/ProjectEditor";
 import type { EditorTarget } from "../../src/features/projects/editor/project-form";
 import type { HoudiniInstallation, Project, Team, TeamProject } from "../../src/lib/bindings";
@@ -84,9 +83,7 @@ afterEach(() => {
 function openEditor(target: EditorTarget) {
   const onClose = vi.fn();
   render(
-    <TooltipProvider>
-      <ProjectEditor target={target} onClose={onClose} />
-    </TooltipProvider>,
+    <ProjectEditor target={target} onClose={onClose} />,
   );
   return onClose;
 }

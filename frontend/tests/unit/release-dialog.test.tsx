@@ -2,7 +2,6 @@
 // is in, so nothing is uploaded or registered out of the user's sight.
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
-import { TooltipProvider } from "../../src/components/ui/tooltip";
 import { ReleaseDialog } from "../../src/features/creator/ReleaseDialog";
 import { useCreatorStore } from "../../src/stores/creator";
 import { useStorageStore } from "../../src/stores/storage";
@@ -48,9 +47,7 @@ test.each([
     .answer("zel_pack_package", kPack)
     .answer(pending, () => new Promise((resolve) => (finish = () => resolve(answers[pending]))));
   const view = (open: boolean) => (
-    <TooltipProvider>
-      <ReleaseDialog open={open} onClose={() => undefined} packagePath="/work/tool" defaultCreatorPackagePath="acme/tool" />
-    </TooltipProvider>
+    <ReleaseDialog open={open} onClose={() => undefined} packagePath="/work/tool" defaultCreatorPackagePath="acme/tool" />
   );
   const { rerender } = render(view(true));
   const release = await screen.findByRole("button", { name: "Release" });

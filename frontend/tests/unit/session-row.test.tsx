@@ -2,7 +2,6 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
 import { FakeBridge, uninstallBridge } from "./fake-bridge";
-import { TooltipProvider } from "../../src/components/ui/tooltip";
 import { kNoBridgeAccess, SessionRow } from "../../src/features/sessions/SessionRow";
 import type { SessionView } from "../../src/lib/bindings";
 
@@ -36,11 +35,9 @@ const view: SessionView = {
 
 function rename(session: SessionView, typed: string, key: "Enter" | "Escape") {
   render(
-    <TooltipProvider>
-      <ul>
-        <SessionRow session={session} />
-      </ul>
-    </TooltipProvider>,
+    <ul>
+      <SessionRow session={session} />
+    </ul>,
   );
   fireEvent.click(screen.getByText(session.customName ?? "Forest (shot_010)"));
   const field = screen.getByLabelText("Session name") as HTMLInputElement;
@@ -74,11 +71,9 @@ test("nothing is sent for no change, and Escape cancels", async () => {
 test("the console is offered only where a bridge call can reach the session, and says why not", () => {
   const row = (session: SessionView) =>
     render(
-      <TooltipProvider>
-        <ul>
-          <SessionRow session={session} />
-        </ul>
-      </TooltipProvider>,
+      <ul>
+        <SessionRow session={session} />
+      </ul>,
     );
   row({ ...view, state: "unresponsive", source: "adopted", bridgeAccess: false });
   expect(screen.queryByRole("button", { name: "Python console" })).toBeNull();

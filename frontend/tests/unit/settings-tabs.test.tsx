@@ -2,7 +2,6 @@
 // the team sync interval from its menu to the background sync, "Manual only" included.
 import { cleanup, fireEvent, render, renderHook, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
-import { TooltipProvider } from "../../src/components/ui/tooltip";
 import { useTeamSync } from "../../src/features/shell/use-team-sync";
 import { GeneralTab } from "../../src/features/settings/GeneralTab";
 import { UpdatesTab } from "../../src/features/settings/UpdatesTab";
@@ -30,9 +29,7 @@ afterEach(() => {
 
 test("the Updates card is titled App Updates and names the running version", async () => {
   render(
-    <TooltipProvider>
-      <UpdatesTab />
-    </TooltipProvider>,
+    <UpdatesTab />,
   );
   expect(screen.getByText("App Updates")).toBeTruthy();
   await screen.findByText("Current version: 0.49.3");
@@ -40,9 +37,7 @@ test("the Updates card is titled App Updates and names the running version", asy
 
 test("Manual only is stored as 0 and starts the organization's background sync with 0", async () => {
   render(
-    <TooltipProvider>
-      <GeneralTab />
-    </TooltipProvider>,
+    <GeneralTab />,
   );
   const menu = screen.getByRole<HTMLSelectElement>("combobox", { name: "Team Sync Interval" });
   fireEvent.change(menu, { target: { value: "0" } });

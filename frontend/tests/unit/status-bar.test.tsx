@@ -4,7 +4,6 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { FakeBridge, uninstallBridge } from "./fake-bridge";
 import { SyncMark } from "../../src/features/shell/SyncMark";
-import { TooltipProvider } from "../../src/components/ui/tooltip";
 import type { Project } from "../../src/lib/bindings";
 import { useProjectsStore } from "../../src/stores/projects";
 import { useSyncStore } from "../../src/stores/sync";
@@ -30,9 +29,7 @@ afterEach(() => {
 
 const mark = (scope: Parameters<typeof SyncMark>[0]["scope"], lastSyncAt: string | null = null) =>
   render(
-    <TooltipProvider>
-      <SyncMark scope={scope} lastSyncAt={lastSyncAt} />
-    </TooltipProvider>,
+    <SyncMark scope={scope} lastSyncAt={lastSyncAt} />,
   );
 
 describe("sync mark", () => {
@@ -74,9 +71,7 @@ describe("failure notifications", () => {
     useToastStore.getState().dismiss();
     bridge.reject(command, reason);
     render(
-      <TooltipProvider>
-        <StatusToast />
-      </TooltipProvider>,
+      <StatusToast />,
     );
     await act(async () => void (await run()));
     expect(screen.getByTestId("status-toast").textContent).toBe(`${title} — ${reason.message}Open logs`);

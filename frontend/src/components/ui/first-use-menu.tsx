@@ -3,7 +3,7 @@
 // trigger opens the menu at once, as the full trigger's would, so the first use takes no second
 // press; keyboard focus mounts the full trigger, which then takes the keys.
 import { cloneElement, useState, type PointerEvent, type ReactElement, type ReactNode } from "react";
-import { DropdownMenu, DropdownMenuTrigger } from "./dropdown-menu";
+import { DropdownMenu, DropdownMenuTrigger } from "./deferred-popups";
 import { bareUntilUsed, useFirstUse, withFullRef } from "./first-use";
 
 type TriggerProps = { onPointerDown?: (event: PointerEvent<HTMLElement>) => void };

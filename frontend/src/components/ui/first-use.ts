@@ -5,6 +5,8 @@
 // Never while a button is held on it: a press and a release on two different elements make no
 // click, so a press on the bare element finishes there and the full form follows it (without the
 // focus, which would open a tooltip the click had closed).
+// The full forms are popups whose code loads apart from the page's start (popup-code.ts): the
+// switch waits for it, and the bare element stays until then.
 import {
   cloneElement,
   useEffect,
@@ -16,6 +18,7 @@ import {
   type ReactElement,
   type Ref,
 } from "react";
+import { loadedPopupParts, loadPopupParts } from "./popup-code";
 
 type Handler<E> = ((event: E) => void) | undefined;
 
@@ -32,9 +35,12 @@ function assignRef<T>(ref: Ref<T> | undefined, value: T | null) {
 }
 
 export type FirstUse = {
-  /** True once the control has been used. */
+  /** True once the control has been used and the popup code is there. */
   used: boolean;
-  /** Marks the control used; with `keepFocus`, focus moves on to its full form. */
+  /**
+   * Marks the control used; with `keepFocus`, focus moves on to its full form, unless it left the
+   * bare element while the popup code was loading.
+   */
   markUsed: (keepFocus: boolean) => void;
   /** The full form's element, which takes the focus over. */
   fullRef: (element: HTMLElement | null) => void;
@@ -44,22 +50,44 @@ export type FirstUse = {
 
 export function useFirstUse(): FirstUse {
   const [used, setUsed] = useState(false);
+  const [failed, setFailed] = useState<{ error: unknown } | null>(null);
   const full = useRef<HTMLElement | null>(null);
   const refocus = useRef(false);
+  const alive = useRef(true);
+  useEffect(() => {
+    alive.current = true;
+    return () => {
+      alive.current = false;
+    };
+  }, []);
   useLayoutEffect(() => {
     if (!used || !refocus.current) return;
     refocus.current = false;
     if (full.current && full.current !== document.activeElement) full.current.focus();
   }, [used]);
   const markUsed = useRef((keepFocus: boolean) => {
-    refocus.current = keepFocus;
-    setUsed(true);
+    if (loadedPopupParts()) {
+      refocus.current = keepFocus;
+      setUsed(true);
+      return;
+    }
+    const focused = document.activeElement;
+    loadPopupParts().then(
+      () => {
+        if (!alive.current) return;
+        refocus.current = keepFocus && document.activeElement === focused;
+        setUsed(true);
+      },
+      (error: unknown) => alive.current && setFailed({ error }),
+    );
   }).current;
   const fullRef = useRef((element: HTMLElement | null) => {
     full.current = element;
   }).current;
   const press = useRef<FirstUse["press"]>({ held: false, timer: undefined }).current;
   useEffect(() => () => clearTimeout(press.timer), [press]);
+  // A popup whose code cannot load fails as a view whose code cannot load does.
+  if (failed) throw failed.error;
   return { used, markUsed, fullRef, press };
 }
 
@@ -72,12 +100,21 @@ type Handlers = {
   ref?: Ref<HTMLElement>;
 };
 
-/** Switches to the full form once the events under way are handled, unless a press holds it. */
+/**
+ * Switches to the full form once the events under way are handled and the popup code is there,
+ * unless a press holds it then.
+ */
 function switchSoon(use: FirstUse) {
   clearTimeout(use.press.timer);
-  use.press.timer = setTimeout(() => {
-    if (!use.press.held) use.markUsed(false);
-  }, 0);
+  const schedule = () => {
+    clearTimeout(use.press.timer);
+    use.press.timer = setTimeout(() => {
+      if (!use.press.held) use.markUsed(false);
+    }, 0);
+  };
+  if (loadedPopupParts()) schedule();
+  // A failed load is reported by the switch itself, which tries the load again.
+  else loadPopupParts().then(schedule, schedule);
 }
 
 /**

@@ -1,7 +1,6 @@
 import * as TooltipPrimitive from "@radix-ui/react-tooltip";
-import type { ReactElement, ReactNode } from "react";
+import type { ReactNode } from "react";
 import { cn } from "./cn";
-import { bareUntilUsed, useFirstUse, withFullRef } from "./first-use";
 
 const kBorders = {
   primary: "border-primary/60",
@@ -11,10 +10,6 @@ const kBorders = {
   destructive: "border-destructive/60",
 } as const;
 
-export const TooltipProvider = ({ children }: { children: ReactNode }) => (
-  <TooltipPrimitive.Provider delayDuration={250}>{children}</TooltipPrimitive.Provider>
-);
-
 type TooltipProps = {
   content: ReactNode;
   children: ReactNode;
@@ -23,35 +18,28 @@ type TooltipProps = {
   bordered?: keyof typeof kBorders;
 };
 
+// Each tooltip brings its own provider: the window has none at its root, so that the primitives
+// stay off the page's start.
 export function Tooltip({ content, children, side = "top", bordered }: TooltipProps) {
   return (
-    <TooltipPrimitive.Root delayDuration={250}>
-      <TooltipPrimitive.Trigger asChild>{children}</TooltipPrimitive.Trigger>
-      <TooltipPrimitive.Portal>
-        <TooltipPrimitive.Content
-          side={side}
-          sideOffset={4}
-          className={cn(
-            "z-50 max-w-56 animate-tooltip-in rounded-sm px-2 py-1 text-[11px] break-words",
-            bordered
-              ? cn("border bg-popover text-popover-foreground", kBorders[bordered])
-              : "bg-primary text-primary-foreground",
-          )}
-        >
-          {content}
-        </TooltipPrimitive.Content>
-      </TooltipPrimitive.Portal>
-    </TooltipPrimitive.Root>
+    <TooltipPrimitive.Provider delayDuration={250}>
+      <TooltipPrimitive.Root delayDuration={250}>
+        <TooltipPrimitive.Trigger asChild>{children}</TooltipPrimitive.Trigger>
+        <TooltipPrimitive.Portal>
+          <TooltipPrimitive.Content
+            side={side}
+            sideOffset={4}
+            className={cn(
+              "z-50 max-w-56 animate-tooltip-in rounded-sm px-2 py-1 text-[11px] break-words",
+              bordered
+                ? cn("border bg-popover text-popover-foreground", kBorders[bordered])
+                : "bg-primary text-primary-foreground",
+            )}
+          >
+            {content}
+          </TooltipPrimitive.Content>
+        </TooltipPrimitive.Portal>
+      </TooltipPrimitive.Root>
+    </TooltipPrimitive.Provider>
   );
-}
-
-/**
- * The same tooltip for a control repeated on every row of a list: it mounts on the control's
- * first hover or focus. The control is rendered anew at that moment, so it must keep no state of
- * its own.
- */
-export function DeferredTooltip({ children, ...props }: TooltipProps & { children: ReactElement }) {
-  const use = useFirstUse();
-  if (!use.used) return bareUntilUsed(children, use);
-  return <Tooltip {...props}>{withFullRef(children, use)}</Tooltip>;
 }

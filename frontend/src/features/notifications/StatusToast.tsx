@@ -1,7 +1,7 @@
 // The current notification, inline in a status bar.
 import { CircleAlert, CircleCheck, Info, TriangleAlert, X } from "lucide-react";
 import { useToastStore, type ToastType } from "../../stores/toast";
-import { Tooltip } from "../../components/ui/tooltip";
+import { DeferredTooltip } from "../../components/ui/deferred-popups";
 import { cn } from "../../components/ui/cn";
 
 const kLooks: Record<ToastType, { icon: typeof Info; icon_class: string; text: string }> = {
@@ -36,13 +36,13 @@ export function StatusToast() {
       onMouseLeave={resume}
     >
       <Icon className={cn("size-3 shrink-0", look.icon_class)} aria-hidden="true" />
-      <Tooltip content={toastTooltip(toast.message, toast.description)}>
+      <DeferredTooltip content={toastTooltip(toast.message, toast.description)}>
         {/* The reason stays in sight, not only in the tooltip: a bare "... failed" tells nothing. */}
         <span className="truncate">
           <span>{toast.message}</span>
           {toast.description && <span className="opacity-75" data-testid="status-toast-description"> — {toast.description}</span>}
         </span>
-      </Tooltip>
+      </DeferredTooltip>
       {toast.action && (
         <button type="button" className="shrink-0 underline" onClick={toast.action.onClick}>
           {toast.action.label}

@@ -12,7 +12,7 @@ import {
   DropdownMenuItem,
   DropdownMenuSeparator,
   DropdownMenuTrigger,
-} from "../../components/ui/dropdown-menu";
+} from "../../components/ui/deferred-popups";
 import { bareUntilUsed, useFirstUse, withFullRef } from "../../components/ui/first-use";
 import { formatRelativeTime } from "../../lib/relative-time";
 import type { PackageSyncStatus } from "../../stores/sync";

@@ -3,11 +3,11 @@
 import { FolderPlus, Search, Users } from "lucide-react";
 import { lazy, memo, Suspense, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Button } from "../../components/ui/button";
-import { ConfirmDialog } from "../../components/ui/confirm-dialog";
 import { EmptyState } from "../../components/ui/empty-state";
 import { Input } from "../../components/ui/input";
 import { Skeleton } from "../../components/ui/skeleton";
-import { Tooltip } from "../../components/ui/tooltip";
+import { DeferredTooltip } from "../../components/ui/deferred-popups";
+import { preloadPopupParts } from "../../components/ui/popup-code";
 import type { Project, TeamProject, UpdateTeamProjectRequest } from "../../lib/bindings";
 import { afterNextPaint } from "../../lib/after-paint";
 import { announcePageShown } from "../../lib/native/host";
@@ -54,6 +54,8 @@ const ProjectEditor = lazy(() => import("./editor/ProjectEditor").then((m) => ({
 const BuildUnavailableDialog = lazy(() =>
   import("./launch/BuildUnavailableDialog").then((m) => ({ default: m.BuildUnavailableDialog })),
 );
+// The delete confirmation loads at the first delete, and stays mounted from then on.
+const ConfirmDialog = lazy(() => import("../../components/ui/confirm-dialog").then((m) => ({ default: m.ConfirmDialog })));
 const PublishBlockedDialog = lazy(() =>
   import("../team-projects/PublishBlockedDialog").then((m) => ({ default: m.PublishBlockedDialog })),
 );
@@ -75,6 +77,11 @@ export function ProjectsView() {
   const [search, setSearch] = useState("");
   const [editor, setEditor] = useState<EditorTarget | null>(null);
   const [deleting, setDeleting] = useState<Deleting | null>(null);
+  const [askedToDelete, setAskedToDelete] = useState(false);
+  const askToDelete = (target: Deleting) => {
+    setAskedToDelete(true);
+    setDeleting(target);
+  };
   const [blockedPublish, setBlockedPublish] = useState<BlockedPublish | null>(null);
   const orgRole = orgRoleOf(scope, organizations);
   const orgSlug = scope.kind === "organization" ? scope.slug : undefined;
@@ -131,7 +138,7 @@ export function ProjectsView() {
   // data did not change is not rendered again with the view.
   cardActions.current = {
     edit: (project) => setEditor({ mode: "edit", project }),
-    remove: (project) => setDeleting({ kind: "local", project }),
+    remove: (project) => askToDelete({ kind: "local", project }),
     toggleDebugBuild,
   };
   useEffect(() => {
@@ -142,6 +149,7 @@ export function ProjectsView() {
       .finally(() => {
         cancelPaint = afterNextPaint(() => {
           announcePageShown();
+          preloadPopupParts();
           setListedInFull(true);
         });
       });
@@ -270,7 +278,7 @@ export function ProjectsView() {
                   extraMenuItems={<ProjectScriptsMenuItems projectId={id} />}
                   onMenuOpen={() => void useScriptsStore.getState().fetchScripts(id)}
                   onEdit={() => editTeam(item.project)}
-                  onDelete={() => setDeleting({ kind: "team", project: item.project })}
+                  onDelete={() => askToDelete({ kind: "team", project: item.project })}
                   onPublish={
                     orgSlug
                       ? () => {
@@ -347,9 +355,9 @@ export function ProjectsView() {
         {rights.allowed ? (
           newButton
         ) : (
-          <Tooltip content={teamsError ? `Teams could not be loaded: ${teamsError}` : rights.reason}>
+          <DeferredTooltip content={teamsError ? `Teams could not be loaded: ${teamsError}` : rights.reason}>
             <span>{newButton}</span>
-          </Tooltip>
+          </DeferredTooltip>
         )}
       </div>
       <div className="min-h-0 flex-1 overflow-y-auto p-4">
@@ -366,15 +374,19 @@ export function ProjectsView() {
         )}
         {body}
       </div>
-      <ConfirmDialog
-        open={deleting !== null}
-        onOpenChange={(open) => !open && setDeleting(null)}
-        title="Delete Project"
-        description={`Are you sure you want to delete “${deleting?.project.name ?? ""}”? This action cannot be undone.`}
-        confirmLabel="Delete"
-        destructive
-        onConfirm={() => void confirmDelete()}
-      />
+      {askedToDelete && (
+        <Suspense fallback={null}>
+          <ConfirmDialog
+            open={deleting !== null}
+            onOpenChange={(open) => !open && setDeleting(null)}
+            title="Delete Project"
+            description={`Are you sure you want to delete “${deleting?.project.name ?? ""}”? This action cannot be undone.`}
+            confirmLabel="Delete"
+            destructive
+            onConfirm={() => void confirmDelete()}
+          />
+        </Suspense>
+      )}
       {blockedPublish && (
         <Suspense fallback={null}>
           <PublishBlockedDialog blocked={blockedPublish} onClose={() => setBlockedPublish(null)} />

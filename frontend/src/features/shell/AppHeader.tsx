@@ -9,9 +9,9 @@ import {
   DropdownMenuItem,
   DropdownMenuLabel,
   DropdownMenuSeparator,
-} from "../../components/ui/dropdown-menu";
+  DeferredTooltip,
+} from "../../components/ui/deferred-popups";
 import { FirstUseDropdownMenu } from "../../components/ui/first-use-menu";
-import { DeferredTooltip } from "../../components/ui/tooltip";
 import { openUrl } from "../../lib/native/host";
 import { reportUiError } from "../../lib/report";
 import { websiteDomain, websitePage, websiteUrl } from "../../lib/site";

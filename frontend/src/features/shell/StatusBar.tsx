@@ -5,7 +5,7 @@ import { StatusToast } from "../notifications/StatusToast";
 import { UpdateIndicator } from "../update/UpdateIndicator";
 import { SyncMark } from "./SyncMark";
 import { Spinner } from "../../components/ui/spinner";
-import { Tooltip } from "../../components/ui/tooltip";
+import { DeferredTooltip } from "../../components/ui/deferred-popups";
 import { isNativeHost } from "../../lib/native/host";
 import { useTick } from "../../lib/use-tick";
 import { useProjectsStore } from "../../stores/projects";
@@ -80,7 +80,7 @@ export function StatusBar({
         ) : (
           <>
             <SyncMark scope={scope} lastSyncAt={lastSyncAt} />
-            <Tooltip content="Refresh all data & check for updates">
+            <DeferredTooltip content="Refresh all data & check for updates">
               <button
                 type="button"
                 aria-label="Refresh all data & check for updates"
@@ -89,7 +89,7 @@ export function StatusBar({
               >
                 <RefreshCw className="size-3" aria-hidden="true" />
               </button>
-            </Tooltip>
+            </DeferredTooltip>
           </>
         )}
       </div>

@@ -3,7 +3,7 @@
 // background failures post no notification.
 import { CloudOff } from "lucide-react";
 import { Spinner } from "../../components/ui/spinner";
-import { Tooltip } from "../../components/ui/tooltip";
+import { DeferredTooltip } from "../../components/ui/deferred-popups";
 import { formatRelativeTime } from "../../lib/relative-time";
 import { useProjectsStore } from "../../stores/projects";
 import type { Scope } from "../../stores/scope";
@@ -15,7 +15,7 @@ export function waitingText(count: number): string {
 
 function NotSynced({ label, tooltip, onRetry }: { label: string; tooltip: string; onRetry: () => void }) {
   return (
-    <Tooltip content={tooltip}>
+    <DeferredTooltip content={tooltip}>
       <button
         type="button"
         className="flex items-center gap-1 text-amber-500 hover:underline"
@@ -25,7 +25,7 @@ function NotSynced({ label, tooltip, onRetry }: { label: string; tooltip: string
         <CloudOff className="size-3" aria-hidden="true" />
         {label}
       </button>
-    </Tooltip>
+    </DeferredTooltip>
   );
 }
 

@@ -2,8 +2,7 @@
 // the "Publish changes" button with the pending changes, and the menu item that discards them.
 import { CircleAlert, LoaderCircle, Upload, Undo2 } from "lucide-react";
 import { Button } from "../../components/ui/button";
-import { DropdownMenuItem } from "../../components/ui/dropdown-menu";
-import { DeferredTooltip } from "../../components/ui/tooltip";
+import { DeferredTooltip, DropdownMenuItem } from "../../components/ui/deferred-popups";
 import type { PackageSyncStatus } from "../../stores/sync";
 
 /** Nothing once the packages are ready; a spinner while syncing, an alert icon otherwise. */

@@ -1,7 +1,7 @@
 // The status bar's update item, shown instead of the sync items while the phase is not idle.
 import { Download, TriangleAlert } from "lucide-react";
 import { Spinner } from "../../components/ui/spinner";
-import { Tooltip } from "../../components/ui/tooltip";
+import { DeferredTooltip } from "../../components/ui/deferred-popups";
 import { openUrl } from "../../lib/native/host";
 import { reportUiError } from "../../lib/report";
 import { websiteUrl } from "../../lib/site";
@@ -25,7 +25,7 @@ export function UpdateIndicator() {
     case "available":
       if (!version) return null;
       return (
-        <Tooltip content={manualOnly ? "Get the latest version" : "Download update"}>
+        <DeferredTooltip content={manualOnly ? "Get the latest version" : "Download update"}>
           <button
             type="button"
             className="inline-flex items-center gap-1 hover:text-foreground"
@@ -38,7 +38,7 @@ export function UpdateIndicator() {
             <Download className="size-3" aria-hidden="true" />
             Update v{version}
           </button>
-        </Tooltip>
+        </DeferredTooltip>
       );
     case "downloading":
       return <Spinner size="sm" label={`Updating ${Math.round(progress)}%`} />;
@@ -47,7 +47,7 @@ export function UpdateIndicator() {
     case "downloaded":
     case "ready":
       return (
-        <Tooltip content={readyTooltip(version)}>
+        <DeferredTooltip content={readyTooltip(version)}>
           <button type="button" className="inline-flex items-center gap-1.5 text-primary" onClick={openPrompt}>
             <span className="relative flex size-2">
               <span className="absolute inline-flex size-full animate-ping rounded-full bg-primary opacity-75" />
@@ -55,16 +55,16 @@ export function UpdateIndicator() {
             </span>
             Update ready
           </button>
-        </Tooltip>
+        </DeferredTooltip>
       );
     case "error":
       return (
-        <Tooltip content="Update failed — check Settings > Updates">
+        <DeferredTooltip content="Update failed — check Settings > Updates">
           <span className="inline-flex items-center gap-1 text-destructive">
             <TriangleAlert className="size-3" aria-hidden="true" />
             Update failed
           </span>
-        </Tooltip>
+        </DeferredTooltip>
       );
     default:
       return null;

@@ -1,21 +1,13 @@
 // "Update ready to install": opens by itself when the prompt rule holds, or from the status bar.
-import { Download, RotateCw } from "lucide-react";
-import { useEffect, useState } from "react";
+// The dialog's code loads once an update is there to offer.
+import { lazy, Suspense, useEffect, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
-import {
-  AlertDialog,
-  AlertDialogContent,
-  AlertDialogDescription,
-  AlertDialogFooter,
-  AlertDialogHeader,
-  AlertDialogTitle,
-} from "../../components/ui/alert-dialog";
-import { Button } from "../../components/ui/button";
-import { Spinner } from "../../components/ui/spinner";
 import { isNativeHost, isWindowFocused, isWindowVisible } from "../../lib/native/host";
 import { reportUiError } from "../../lib/report";
 import { useProjectsStore } from "../../stores/projects";
 import { shouldPromptForUpdate, useUpdateStore } from "../../stores/update";
+
+const UpdatePrompt = lazy(() => import("./UpdatePrompt").then((m) => ({ default: m.UpdatePrompt })));
 
 function otherDialogOpen(): boolean {
   return document.querySelector('[role="dialog"], [role="alertdialog"]') !== null;
@@ -109,48 +101,16 @@ export function UpdatePromptDialog() {
   };
 
   return (
-    <AlertDialog open={update.promptOpen} onOpenChange={(open) => !open && !installing && dismiss()}>
-      <AlertDialogContent
-        onEscapeKeyDown={(event) => {
-          event.preventDefault();
-          if (!installing) dismiss();
-        }}
-      >
-        <AlertDialogHeader>
-          <AlertDialogTitle className="flex items-center gap-2">
-            <Download className="size-5" aria-hidden="true" />
-            Update ready to install
-          </AlertDialogTitle>
-          <AlertDialogDescription asChild>
-            <div className="flex flex-col gap-2">
-              <p>
-                Brackenfold Desktop <span className="font-medium text-foreground">{update.availableVersion}</span> has
-                been downloaded.{" "}
-                {update.phase === "downloaded" ? "Restart to install it." : "Restart to start using it."}
-              </p>
-              <p className="text-sm">The restart takes a few seconds. Any Houdini sessions you have open keep running.</p>
-            </div>
-          </AlertDialogDescription>
-        </AlertDialogHeader>
-        {update.releaseNotes && (
-          <div className="max-h-40 overflow-y-auto rounded-md border p-2 text-xs whitespace-pre-wrap text-muted-foreground">
-            {update.releaseNotes}
-          </div>
-        )}
-        <AlertDialogFooter>
-          <Button variant="outline" disabled={installing} onClick={dismiss}>
-            Later
-          </Button>
-          <Button disabled={installing} onClick={() => void install()}>
-            {installing ? <Spinner size="md" label="Installing..." /> : (
-              <>
-                <RotateCw aria-hidden="true" />
-                Install and restart
-              </>
-            )}
-          </Button>
-        </AlertDialogFooter>
-      </AlertDialogContent>
-    </AlertDialog>
+    <Suspense fallback={null}>
+      <UpdatePrompt
+        open={update.promptOpen}
+        version={update.availableVersion}
+        downloaded={update.phase === "downloaded"}
+        releaseNotes={update.releaseNotes}
+        installing={installing}
+        onDismiss={dismiss}
+        onInstall={() => void install()}
+      />
+    </Suspense>
   );
 }

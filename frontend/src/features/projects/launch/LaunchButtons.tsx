@@ -11,10 +11,11 @@ import {
   DropdownMenuItem,
   DropdownMenuLabel,
   DropdownMenuTrigger,
-} from "../../../components/ui/dropdown-menu";
+  DeferredTooltip,
+  Tooltip,
+} from "../../../components/ui/deferred-popups";
 import { Spinner } from "../../../components/ui/spinner";
 import { bareUntilUsed, useFirstUse, withFullRef } from "../../../components/ui/first-use";
-import { DeferredTooltip, Tooltip } from "../../../components/ui/tooltip";
 import type { HoudiniEdition } from "../../../lib/bindings";
 
 export const HOUDINI_EDITIONS: Array<{ value: HoudiniEdition; label: string; short: string }> = [

@@ -9,7 +9,7 @@ import {
   DropdownMenuLabel,
   DropdownMenuSeparator,
   DropdownMenuTrigger,
-} from "../../../components/ui/dropdown-menu";
+} from "../../../components/ui/deferred-popups";
 import { projectRunKey, useScriptsStore } from "../../../stores/scripts";
 
 /** What a script's menu item reads: its label, or its name when it has none. */
