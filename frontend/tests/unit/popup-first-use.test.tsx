@@ -2,6 +2,7 @@
 // menu opens once the code is there, focus follows only if it stayed, and a press under way is
 // not cut in two. Each test starts with the code not loaded.
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { Component, type ReactNode } from "react";
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
 
 type Modules = {
@@ -11,12 +12,16 @@ type Modules = {
   card: typeof import("../../src/features/projects/ProjectCard");
 };
 let m: Modules;
-// The popup code arrives when the test lets it.
+// The popup code arrives when the test lets it, or fails to.
 let arrive: () => void;
+let fail: (error: Error) => void;
 
 async function freshModules() {
   vi.resetModules();
-  const arrived = new Promise<void>((done) => (arrive = done));
+  const arrived = new Promise<void>((done, failed) => {
+    arrive = done;
+    fail = failed;
+  });
   vi.doMock("../../src/components/ui/popup-parts", async () => {
     await arrived;
     return vi.importActual("../../src/components/ui/popup-parts");
@@ -122,4 +127,30 @@ test("a press that began while the code loaded ends on the bare control, one cli
   await settle();
   expect(onClick).toHaveBeenCalledTimes(1);
   expect(screen.getByRole("button", { name: "Refresh" })).not.toBe(bare);
+});
+
+class Boundary extends Component<{ children: ReactNode }, { error: Error | null }> {
+  state = { error: null as Error | null };
+  static getDerivedStateFromError(error: Error) {
+    return { error };
+  }
+  render() {
+    return this.state.error ? <p>failed: {this.state.error.message}</p> : this.props.children;
+  }
+}
+
+test("popup code that cannot load fails the control as a view's code would", async () => {
+  vi.spyOn(console, "error").mockImplementation(() => undefined);
+  render(
+    <Boundary>
+      <m.card.ProjectCard project={{ id: "p1", name: "Forest" }} canEdit onEdit={vi.fn()} onDelete={vi.fn()} />
+    </Boundary>,
+  );
+  fireEvent.contextMenu(document.querySelector("[data-project-card='p1']")!);
+  await act(async () => {
+    fail(new Error("chunk missing"));
+    await m.code.loadPopupParts().catch(() => undefined);
+  });
+  // The test runner wraps the import's error in its own.
+  expect(await screen.findByText(/^failed: /)).toBeTruthy();
 });

@@ -50,16 +50,8 @@ export type FirstUse = {
 
 export function useFirstUse(): FirstUse {
   const [used, setUsed] = useState(false);
-  const [failed, setFailed] = useState<{ error: unknown } | null>(null);
   const full = useRef<HTMLElement | null>(null);
   const refocus = useRef(false);
-  const alive = useRef(true);
-  useEffect(() => {
-    alive.current = true;
-    return () => {
-      alive.current = false;
-    };
-  }, []);
   useLayoutEffect(() => {
     if (!used || !refocus.current) return;
     refocus.current = false;
@@ -74,11 +66,14 @@ export function useFirstUse(): FirstUse {
     const focused = document.activeElement;
     loadPopupParts().then(
       () => {
-        if (!alive.current) return;
         refocus.current = keepFocus && document.activeElement === focused;
         setUsed(true);
       },
-      (error: unknown) => alive.current && setFailed({ error }),
+      // A popup whose code cannot load fails as a view whose code cannot load does.
+      (error: unknown) =>
+        setUsed(() => {
+          throw error;
+        }),
     );
   }).current;
   const fullRef = useRef((element: HTMLElement | null) => {
@@ -86,8 +81,6 @@ export function useFirstUse(): FirstUse {
   }).current;
   const press = useRef<FirstUse["press"]>({ held: false, timer: undefined }).current;
   useEffect(() => () => clearTimeout(press.timer), [press]);
-  // A popup whose code cannot load fails as a view whose code cannot load does.
-  if (failed) throw failed.error;
   return { used, markUsed, fullRef, press };
 }
 
