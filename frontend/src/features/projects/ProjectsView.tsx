@@ -9,7 +9,7 @@ import { Skeleton } from "../../components/ui/skeleton";
 import { DeferredTooltip } from "../../components/ui/deferred-popups";
 import { preloadPopupParts } from "../../components/ui/popup-code";
 import type { Project, TeamProject, UpdateTeamProjectRequest } from "../../lib/bindings";
-import { afterNextPaint } from "../../lib/after-paint";
+import { afterNextPaint, afterNextPaintOr } from "../../lib/after-paint";
 import { announcePageShown } from "../../lib/native/host";
 import { reportUiError } from "../../lib/report";
 import { useNavigationStore } from "../../stores/navigation";
@@ -108,14 +108,21 @@ export function ProjectsView() {
     remove: (project) => cardActions.current.remove(project),
     toggleDebugBuild: (projectId) => cardActions.current.toggleDebugBuild(projectId),
   }).current;
-  useEffect(() => {
-    void useEditionsStore.getState().fetchEditions();
-    void useCreatorStore.getState().fetchAllDevPackages();
-    commands
-      .listDebugBuildProjects()
-      .then((ids) => setDebugBuilds(new Set(ids)))
-      .catch((error) => reportUiError("Failed to load dev build profiles", error, { toast: false }));
-  }, []);
+  // What only the launch buttons and the card menus read waits for the list's first paint (a
+  // second at most, for a window that does not paint): its answers would otherwise render every
+  // card again ahead of that paint.
+  useEffect(
+    () =>
+      afterNextPaintOr(kCardDetailsLatestMs, () => {
+        void useEditionsStore.getState().fetchEditions();
+        void useCreatorStore.getState().fetchAllDevPackages();
+        commands
+          .listDebugBuildProjects()
+          .then((ids) => setDebugBuilds(new Set(ids)))
+          .catch((error) => reportUiError("Failed to load dev build profiles", error, { toast: false }));
+      }),
+    [],
+  );
   // The first listing renders the cards of one screen; the rest follow once it is painted, so
   // a long list delays the first screen no more than a short one.
   const [listedInFull, setListedInFull] = useState(false);
@@ -396,6 +403,8 @@ export function ProjectsView() {
     </div>
   );
 }
+
+const kCardDetailsLatestMs = 1000;
 
 // The cards one screen can hold at most, a card being never shorter than this with its gap (the
 // plainest card is 66 px high, 74 px with the gap; the margin covers other fonts' metrics).

@@ -6,6 +6,7 @@ import { UpdateIndicator } from "../update/UpdateIndicator";
 import { SyncMark } from "./SyncMark";
 import { Spinner } from "../../components/ui/spinner";
 import { DeferredTooltip } from "../../components/ui/deferred-popups";
+import { afterNextPaintOr } from "../../lib/after-paint";
 import { isNativeHost } from "../../lib/native/host";
 import { useTick } from "../../lib/use-tick";
 import { useProjectsStore } from "../../stores/projects";
@@ -14,17 +15,23 @@ import { progressText } from "../projects/launch/launch-progress";
 import type { Scope } from "../../stores/scope";
 import { useUpdateStore } from "../../stores/update";
 
+const kVersionLatestMs = 1000;
+
 function useAppVersion(): string | null {
   const [version, setVersion] = useState<string | null>(null);
   useEffect(() => {
     if (!isNativeHost()) return;
     let alive = true;
-    import("../../lib/native/app-version")
-      .then(({ getVersion }) => getVersion())
-      .then((v) => alive && setVersion(v))
-      .catch(() => undefined);
+    // After the window's first paint, which loading the module and asking would compete with.
+    const cancel = afterNextPaintOr(kVersionLatestMs, () => {
+      import("../../lib/native/app-version")
+        .then(({ getVersion }) => getVersion())
+        .then((v) => alive && setVersion(v))
+        .catch(() => undefined);
+    });
     return () => {
       alive = false;
+      cancel();
     };
   }, []);
   return version;

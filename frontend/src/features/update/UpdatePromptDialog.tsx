@@ -2,6 +2,7 @@
 // The dialog's code loads once an update is there to offer.
 import { lazy, Suspense, useEffect, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
+import { afterNextPaintOr } from "../../lib/after-paint";
 import { isNativeHost, isWindowFocused, isWindowVisible } from "../../lib/native/host";
 import { reportUiError } from "../../lib/report";
 import { useProjectsStore } from "../../stores/projects";
@@ -12,6 +13,8 @@ const UpdatePrompt = lazy(() => import("./UpdatePrompt").then((m) => ({ default:
 function otherDialogOpen(): boolean {
   return document.querySelector('[role="dialog"], [role="alertdialog"]') !== null;
 }
+
+const kFirstReadingLatestMs = 1000;
 
 // The main window's visibility and focus: read at mount and again on every focus change.
 function useWindowAttention() {
@@ -30,11 +33,13 @@ function useWindowAttention() {
         // keep the last reading
       }
     };
-    void read();
+    // The first reading waits for the window's first paint (a second at most).
+    const cancelFirst = afterNextPaintOr(kFirstReadingLatestMs, () => void read());
     window.addEventListener("focus", read);
     window.addEventListener("blur", read);
     return () => {
       alive = false;
+      cancelFirst();
       window.removeEventListener("focus", read);
       window.removeEventListener("blur", read);
     };
