@@ -54,7 +54,7 @@ const ProjectEditor = lazy(() => import("./editor/ProjectEditor").then((m) => ({
 const BuildUnavailableDialog = lazy(() =>
   import("./launch/BuildUnavailableDialog").then((m) => ({ default: m.BuildUnavailableDialog })),
 );
-// The delete confirmation loads at the first delete, and stays mounted from then on.
+// The delete confirmation loads once the list is on screen.
 const ConfirmDialog = lazy(() => import("../../components/ui/confirm-dialog").then((m) => ({ default: m.ConfirmDialog })));
 const PublishBlockedDialog = lazy(() =>
   import("../team-projects/PublishBlockedDialog").then((m) => ({ default: m.PublishBlockedDialog })),
@@ -77,9 +77,11 @@ export function ProjectsView() {
   const [search, setSearch] = useState("");
   const [editor, setEditor] = useState<EditorTarget | null>(null);
   const [deleting, setDeleting] = useState<Deleting | null>(null);
-  const [askedToDelete, setAskedToDelete] = useState(false);
+  // The delete confirmation mounts (closed) once the list has been painted, or at the first
+  // delete if that comes sooner, so that it opens as it always did from a card's menu.
+  const [confirmMounted, setConfirmMounted] = useState(false);
   const askToDelete = (target: Deleting) => {
-    setAskedToDelete(true);
+    setConfirmMounted(true);
     setDeleting(target);
   };
   const [blockedPublish, setBlockedPublish] = useState<BlockedPublish | null>(null);
@@ -158,6 +160,7 @@ export function ProjectsView() {
           announcePageShown();
           preloadPopupParts();
           setListedInFull(true);
+          setConfirmMounted(true);
         });
       });
     return () => cancelPaint?.();
@@ -381,7 +384,7 @@ export function ProjectsView() {
         )}
         {body}
       </div>
-      {askedToDelete && (
+      {confirmMounted && (
         <Suspense fallback={null}>
           <ConfirmDialog
             open={deleting !== null}
