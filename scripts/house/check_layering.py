@@ -137,7 +137,7 @@ def room_loop_problems(room_edges, known_loops):
         edges_at = room_edges[depth]
         kept = {edge: where for edge, where in edges_at.items() if edge not in known_loops}
         for loop in find_loops(graph(kept)):
-            tops = {room_of(room + "/file", min(room_edges)) for room in loop}
+            tops = {"/".join(room.split("/")[:min(ROOM_DEPTHS)]) for room in loop}
             if tops in reported:
                 continue
             reported.append(tops)
