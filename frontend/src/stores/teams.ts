@@ -23,6 +23,8 @@ import { keepIfSame } from "./keep-unchanged";
 
 type TeamsState = {
   teams: Team[];
+  /** The organization whose teams `teams` holds, null before its first load. */
+  teamsOrgSlug: string | null;
   teamMembers: Record<string, TeamMember[]>;
   availableTeamMembers: Record<string, AvailableTeamMember[]>;
   teamProjects: TeamProject[];
@@ -84,6 +86,7 @@ function teamNameOf(teams: Team[], teamSlug: string): string {
 
 export const useTeamsStore = create<TeamsState>((set, get) => ({
   teams: [],
+  teamsOrgSlug: null,
   teamMembers: {},
   availableTeamMembers: {},
   teamProjects: [],
@@ -95,7 +98,7 @@ export const useTeamsStore = create<TeamsState>((set, get) => ({
   teamProjectsError: null,
 
   fetchTeams: async (orgSlug) => {
-    await runAction(set, async () => set({ teams: await commands.teamList(orgSlug) }), {
+    await runAction(set, async () => set({ teams: await commands.teamList(orgSlug), teamsOrgSlug: orgSlug }), {
       loading: { key: "fetchTeams" },
       errorKey: "teamsError",
       errorLabel: "Failed to load teams",
@@ -284,6 +287,7 @@ export const useTeamsStore = create<TeamsState>((set, get) => ({
   reset: () =>
     set({
       teams: [],
+      teamsOrgSlug: null,
       teamProjects: [],
       teamMembers: {},
       availableTeamMembers: {},
@@ -295,6 +299,7 @@ export const useTeamsStore = create<TeamsState>((set, get) => ({
   resetAll: () =>
     set({
       teams: [],
+      teamsOrgSlug: null,
       teamProjects: [],
       teamMembers: {},
       availableTeamMembers: {},

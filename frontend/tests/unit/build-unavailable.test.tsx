@@ -13,8 +13,9 @@ import {
 import { prepareTeamProject } from "../../src/features/projects/launch/use-launch-actions";
 import { isProjectReady } from "../../src/features/projects/project-list";
 import { teamLaunchTarget } from "../../src/features/team-projects/team-launch";
-import type { HoudiniInstallation, Team, TeamProject } from "../../src/lib/bindings";
+import type { HoudiniInstallation, Organization, Team, TeamProject } from "../../src/lib/bindings";
 import { useProjectsStore } from "../../src/stores/projects";
+import { useScopeStore } from "../../src/stores/scope";
 import { useTeamsStore } from "../../src/stores/teams";
 import { useToastStore } from "../../src/stores/toast";
 import { FakeBridge, uninstallBridge } from "./fake-bridge";
@@ -135,7 +136,9 @@ test("a team project on a retired build opens the dialog its team allows, editab
   for (const [orgRole, teamRole, expected] of cases) {
     useBuildUnavailableStore.getState().close();
     const teams = [{ slug: "light", name: "Lighting", role: teamRole }] as Team[];
-    await prepareTeamProject("acme", teamProject, teams, orgRole);
+    useTeamsStore.setState({ teams, teamsOrgSlug: "acme" });
+    useScopeStore.setState({ organizations: [{ slug: "acme", role: orgRole } as Organization] });
+    await prepareTeamProject("acme", teamProject);
     expect(useBuildUnavailableStore.getState().request).toEqual({
       projectId: "t1",
       projectName: "Smoke",
@@ -144,6 +147,23 @@ test("a team project on a retired build opens the dialog its team allows, editab
     });
   }
   expect(useProjectsStore.getState().activePreparation).toBeNull();
+});
+
+test("a press made while another organization's teams are loaded reads the project's own teams", async () => {
+  // Just after a switch of organization the store still holds the last one's teams.
+  const bridge = new FakeBridge()
+    .reject("prepare_project", { code: "api_error", message: "gone", status: null, details: retired })
+    .answer("team_list", [{ slug: "light", name: "Lighting", role: "TEAM_ADMIN" }])
+    .install();
+  useBuildUnavailableStore.getState().close();
+  useTeamsStore.setState({ teams: [{ slug: "light", name: "Lighting", role: "MEMBER" } as Team], teamsOrgSlug: "beta" });
+  useScopeStore.setState({ organizations: [{ slug: "acme", role: "MEMBER" } as Organization] });
+  await prepareTeamProject("acme", teamProject);
+  expect(bridge.called("team_list").map((c) => c.args)).toEqual([{ orgSlug: "acme" }]);
+  expect(useBuildUnavailableStore.getState().request).toMatchObject({
+    mode: "editable",
+    team: { orgSlug: "acme", teamSlug: "light" },
+  });
 });
 
 test("a team project's replacement goes to the service and into a draft pinning a version, then it is prepared", async () => {

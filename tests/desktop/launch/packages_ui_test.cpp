@@ -106,6 +106,10 @@ TEST_F(ProgramUi, APackageIsReleasedFromItsDevFolderAndYankedFromThePackagesTab)
                                                 {"path", folder.string()},
                                                 {"targetId", project_id}})["ok"],
             true);
+  // Made behind the window's back, as another client would: the window reads them on a refresh.
+  ASSERT_EQ(press_pointer(*session, "button[aria-label=\"Refresh all data & check for updates\"]"),
+            "pressed");
+  ASSERT_EQ(wait_until(*session, page_shows("Shot 40")), "shown");
 
   ASSERT_EQ(press_pointer(*session, "[role=tab]", "Packages"), "pressed");
   ASSERT_EQ(wait_until(*session, page_shows("Rig Tools")), "shown");

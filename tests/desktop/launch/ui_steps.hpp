@@ -24,11 +24,27 @@ inline std::string find_element(webview_test::WebDriverSession& session, const s
   return {};
 }
 
-// Clicks the element `xpath` finds, with the pointer.
+// Waits until the element `xpath` finds has the same place and size on two frames in a row:
+// a pointer aimed at a control still sliding or growing in (a dialog opening) lands on whatever
+// is under the spot it was aimed at.
+inline void wait_until_still(webview_test::WebDriverSession& session, const std::string& xpath) {
+  session.run("const t0 = Date.now(); let last = ''; const look = () => { const e ="
+              " document.evaluate(" +
+              nlohmann::json(xpath).dump() +
+              ", document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;"
+              " const r = e && e.getBoundingClientRect(); const now = r ? [r.x, r.y, r.width,"
+              " r.height].join() : ''; if ((r && now === last) || Date.now() - t0 > " +
+              std::to_string(fakes::scaled(std::chrono::seconds(5)).count()) +
+              ") done(true); else { last = now; requestAnimationFrame(look); } };"
+              " requestAnimationFrame(look);");
+}
+
+// Clicks the element `xpath` finds, with the pointer, once it holds still.
 inline bool click(webview_test::WebDriverSession& session, const std::string& xpath) {
   const std::string element = find_element(session, xpath);
   if (element.empty())
     return false;
+  wait_until_still(session, xpath);
   const Json none = Json::object();
   return session.call("POST", "/element/" + element + "/click", &none).status == 200;
 }

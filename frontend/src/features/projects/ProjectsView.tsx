@@ -273,8 +273,6 @@ export function ProjectsView() {
                   project={item.project}
                   orgSlug={orgSlug ?? ""}
                   draft={draft}
-                  teams={teams}
-                  orgRole={orgRole}
                   debugBuild={debugBuilds.has(id)}
                   onToggleDebugBuild={() => toggleDebugBuild(id)}
                   canEdit={item.canEdit}

@@ -1,7 +1,7 @@
 // A team project's card: the project card with the launch buttons and progress line of a
 // personal one, prepared in its organization so that a retired build is replaced through its team.
 import type { ComponentProps } from "react";
-import type { Team, TeamProject, UpdateTeamProjectRequest } from "../../lib/bindings";
+import type { TeamProject, UpdateTeamProjectRequest } from "../../lib/bindings";
 import { ProjectCard } from "../projects/ProjectCard";
 import {
   devOverrideCount,
@@ -19,8 +19,6 @@ export function TeamProjectCard({
   project,
   orgSlug,
   draft,
-  teams,
-  orgRole,
   debugBuild,
   onToggleDebugBuild,
   ...card
@@ -29,8 +27,6 @@ export function TeamProjectCard({
   orgSlug: string;
   /** The user's unpublished draft, whether or not the card shows it. */
   draft: UpdateTeamProjectRequest | undefined;
-  teams: Team[];
-  orgRole: string | null | undefined;
   debugBuild: boolean;
   onToggleDebugBuild: () => void;
 }) {
@@ -50,7 +46,7 @@ export function TeamProjectCard({
         <ProjectLaunchControls
           project={target}
           debugBuild={debugBuild}
-          onPrepare={() => void prepareTeamProject(orgSlug, project, teams, orgRole)}
+          onPrepare={() => void prepareTeamProject(orgSlug, project)}
         />
       }
     />

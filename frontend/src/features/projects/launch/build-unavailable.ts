@@ -2,18 +2,20 @@
 // build: which dialog opens (editable, or read-only for a team the user may not edit), and the
 // replacement build written to the project before the preparation is tried again.
 import { create } from "zustand";
-import type {
-  AppError,
-  SideFxBuild,
-  Team,
-  TeamProject,
-  UpdateProjectRequest,
-  UpdateTeamProjectRequest,
+import {
+  commands,
+  type AppError,
+  type SideFxBuild,
+  type Team,
+  type TeamProject,
+  type UpdateProjectRequest,
+  type UpdateTeamProjectRequest,
 } from "../../../lib/bindings";
 import { appErrorDetails } from "../../../lib/errors";
 import { reportUiError } from "../../../lib/report";
 import { useHoudiniStore } from "../../../stores/houdini";
 import { useProjectsStore } from "../../../stores/projects";
+import { useScopeStore } from "../../../stores/scope";
 import { useTeamsStore } from "../../../stores/teams";
 import { showToast } from "../../../stores/toast";
 import { reportNotPublishable } from "../packages/package-issues";
@@ -57,6 +59,19 @@ export function teamBuildDialog(
   const team = teams.find((t) => t.name === project.teamName);
   if (team && canEditTeam(team, orgRole)) return { mode: "editable", teamSlug: team.slug };
   return { mode: "readOnly", ownerLabel: project.teamName || "Team" };
+}
+
+/**
+ * `teamBuildDialog` for a team project of `orgSlug`, from that organization's teams (the loaded
+ * ones when they are its, else read afresh; none when they cannot be read) and the user's role in
+ * it.
+ */
+export async function teamBuildAccess(orgSlug: string, project: TeamProject): Promise<ReturnType<typeof teamBuildDialog>> {
+  const loaded = useTeamsStore.getState();
+  let teams = loaded.teamsOrgSlug === orgSlug ? loaded.teams : null;
+  if (teams === null) teams = await commands.teamList(orgSlug).catch(() => [] as Team[]);
+  const orgRole = useScopeStore.getState().organizations.find((o) => o.slug === orgSlug)?.role ?? null;
+  return teamBuildDialog(project, teams, orgRole);
 }
 
 // An update that changes only what it names: null leaves a field as stored.

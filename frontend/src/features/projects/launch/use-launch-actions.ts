@@ -1,14 +1,14 @@
 // What the Projects view does with a card's launch buttons: the launch in each mode and the
 // preparation, with their notifications, or the replacement-build dialog when the project's
 // pinned build is gone.
-import { commands, type ProfilerKind, type Team, type TeamProject } from "../../../lib/bindings";
+import { commands, type ProfilerKind, type TeamProject } from "../../../lib/bindings";
 import { reportUiError } from "../../../lib/report";
 import { useHoudiniStore } from "../../../stores/houdini";
 import { useProjectsStore } from "../../../stores/projects";
 import { showToast } from "../../../stores/toast";
 import {
   buildUnavailableDetails,
-  teamBuildDialog,
+  teamBuildAccess,
   useBuildUnavailableStore,
   type BuildUnavailableDetails,
   type BuildUnavailableRequest,
@@ -53,7 +53,7 @@ export async function profileProject(projectId: string, kind: Extract<ProfilerKi
 // opens the replacement dialog that `unavailable` describes, any other failure is reported.
 async function prepareWithRecovery(
   projectId: string,
-  unavailable: (details: BuildUnavailableDetails) => BuildUnavailableRequest | undefined,
+  unavailable: (details: BuildUnavailableDetails) => Promise<BuildUnavailableRequest | undefined>,
 ): Promise<void> {
   try {
     await useProjectsStore.getState().prepareProject(projectId);
@@ -61,7 +61,7 @@ async function prepareWithRecovery(
     showToast("success", "Project prepared");
   } catch (error) {
     const details = buildUnavailableDetails(error);
-    const request = details ? unavailable(details) : undefined;
+    const request = details ? await unavailable(details) : undefined;
     if (request) {
       useBuildUnavailableStore.getState().show(request);
       return;
@@ -71,7 +71,7 @@ async function prepareWithRecovery(
 }
 
 export function prepareProject(projectId: string): Promise<void> {
-  return prepareWithRecovery(projectId, (details) => {
+  return prepareWithRecovery(projectId, async (details) => {
     const project = useProjectsStore.getState().projects.find((p) => p.id === projectId);
     return project ? { projectId, projectName: project.name, details, mode: "editable" } : undefined;
   });
@@ -79,16 +79,13 @@ export function prepareProject(projectId: string): Promise<void> {
 
 /**
  * A team project of the organization `orgSlug`: its team's editors pick the replacement build,
- * which is written to the team project; everyone else is told whom to ask.
+ * which is written to the team project; everyone else is told whom to ask. Who may edit is read
+ * when the failure arrives, from that organization's teams, so a press made while they were
+ * still loading (just after a switch of organization) is not taken for a read-only one.
  */
-export function prepareTeamProject(
-  orgSlug: string,
-  project: TeamProject,
-  teams: Team[],
-  orgRole: string | null | undefined,
-): Promise<void> {
-  return prepareWithRecovery(project.id, (details) => {
-    const { mode, ownerLabel, teamSlug } = teamBuildDialog(project, teams, orgRole);
+export function prepareTeamProject(orgSlug: string, project: TeamProject): Promise<void> {
+  return prepareWithRecovery(project.id, async (details) => {
+    const { mode, ownerLabel, teamSlug } = await teamBuildAccess(orgSlug, project);
     return {
       projectId: project.id,
       projectName: project.name,
