@@ -208,7 +208,7 @@ private:
   std::optional<webview::App> app_;
   std::thread loop_;
   std::uint16_t port_ = 0;
-  std::shared_ptr<desktop::commands::RemoteApiServerHandle> server_;
+  std::shared_ptr<desktop::settings::RemoteApiServerHandle> server_;
 };
 
 } // namespace bench

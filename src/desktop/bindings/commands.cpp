@@ -35,11 +35,10 @@
 #include "desktop/commands/sessions/session_commands.hpp"
 #include "desktop/commands/settings/autostart.hpp"
 #include "desktop/commands/settings/frontend_error_report.hpp"
-#include "desktop/commands/settings/open_folders.hpp"
+#include "desktop/commands/settings/open_folders_commands.hpp"
 #include "desktop/commands/settings/recovery_notice.hpp"
 #include "desktop/commands/settings/self_update.hpp"
 #include "desktop/commands/settings/settings.hpp"
-#include "desktop/commands/settings/settings_types.hpp"
 #include "desktop/commands/sync/sync_commands.hpp"
 #include "desktop/commands/teams/team_commands.hpp"
 #include "desktop/commands/teams/team_project_drafts.hpp"
@@ -68,6 +67,7 @@
 #include "desktop/session/bridge_exec.hpp"
 #include "desktop/session/recovery_candidate.hpp"
 #include "desktop/session/session_view.hpp"
+#include "desktop/settings/settings_types.hpp"
 #include "desktop/teams/sync/sync_types.hpp"
 
 namespace desktop::bindings {

@@ -72,7 +72,7 @@ Route route_of(http::verb method, std::string_view path) {
 
 class Connection;
 
-class Server final : public commands::RemoteApiServerHandle,
+class Server final : public settings::RemoteApiServerHandle,
                      public std::enable_shared_from_this<Server> {
 public:
   Server(const webview::AppHandle& app, base::runtime::Runtime& runtime, TokenSource tokens)
@@ -434,7 +434,7 @@ void Server::finish_if_drained() {
 
 } // namespace
 
-std::expected<std::shared_ptr<commands::RemoteApiServerHandle>, std::string>
+std::expected<std::shared_ptr<settings::RemoteApiServerHandle>, std::string>
 remote_api_server(const webview::AppHandle& app, base::runtime::Runtime& runtime,
                   std::uint16_t port, TokenSource tokens) {
   auto server =

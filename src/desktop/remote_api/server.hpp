@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "desktop/commands/settings/remote_api_control.hpp"
 #include "desktop/remote_api/guard.hpp"
+#include "desktop/settings/remote_api_control.hpp"
 
 namespace base::runtime {
 class Runtime;
@@ -22,7 +22,7 @@ namespace desktop::remote_api {
 // Binds with a backlog of 128 and address reuse, so that a stop followed by a start binds again
 // at once; the operating system's error text when it cannot. `tokens` defaults to the stored
 // token of the settings.
-std::expected<std::shared_ptr<commands::RemoteApiServerHandle>, std::string>
+std::expected<std::shared_ptr<settings::RemoteApiServerHandle>, std::string>
 remote_api_server(const webview::AppHandle& app, base::runtime::Runtime& runtime,
                   std::uint16_t port, TokenSource tokens = {});
 

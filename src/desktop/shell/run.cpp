@@ -12,7 +12,6 @@
 #include "desktop/auth/oauth_state.hpp"
 #include "desktop/bindings/builder.hpp"
 #include "desktop/bindings/dispatch.hpp"
-#include "desktop/commands/settings/remote_api_control.hpp"
 #include "desktop/context/application_context.hpp"
 #include "desktop/environment/env.hpp"
 #include "desktop/houdini/download_manager.hpp"
@@ -22,6 +21,7 @@
 #include "desktop/session/reaper.hpp"
 #include "desktop/session/registry.hpp"
 #include "desktop/session/watcher_handles.hpp"
+#include "desktop/settings/remote_api_control.hpp"
 #include "desktop/shell/context_thread.hpp"
 #include "desktop/shell/deep_link_delivery.hpp"
 #include "desktop/shell/logging.hpp"
@@ -68,9 +68,9 @@ void register_managed_state(webview::Builder& builder,
   builder.manage_shared(std::make_shared<commands::launch::DevBuildBuffer>());
   builder.manage_shared(std::make_shared<commands::launch::DevLaunchGate>());
   // The runtime outlives the application; the control must not keep it alive.
-  builder.manage_shared(std::make_shared<commands::RemoteApiControl>(
+  builder.manage_shared(std::make_shared<settings::RemoteApiControl>(
       [runtime = std::weak_ptr(runtime)](const webview::AppHandle& app, std::uint16_t port)
-          -> std::expected<std::shared_ptr<commands::RemoteApiServerHandle>, std::string> {
+          -> std::expected<std::shared_ptr<settings::RemoteApiServerHandle>, std::string> {
         auto alive = runtime.lock();
         if (!alive)
           return std::unexpected(std::string("the runtime has ended"));
@@ -119,7 +119,7 @@ int run(std::optional<platform::single_instance::ClaimHandles> claim) {
       if (event != webview::RunEvent::Exit)
         return;
       // The server holds the application: let it go so that the exit frees both.
-      commands::stop_remote_api(handle);
+      settings::stop_remote_api(handle);
       if (outcome->placement_saver)
         outcome->placement_saver->stop();
       if (auto* sync = handle.try_state<commands::sync::SyncManager>())

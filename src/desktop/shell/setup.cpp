@@ -6,7 +6,6 @@
 #include "desktop/claude/mcp_plugin.hpp"
 #include "desktop/commands/logs/logs_window.hpp"
 #include "desktop/commands/settings/autostart.hpp"
-#include "desktop/commands/settings/remote_api_control.hpp"
 #include "desktop/cropper/cropper_window.hpp"
 #include "desktop/db/meta.hpp"
 #include "desktop/db/recovery.hpp"
@@ -15,6 +14,7 @@
 #include "desktop/session/packages.hpp"
 #include "desktop/session/reaper.hpp"
 #include "desktop/session/session_context.hpp"
+#include "desktop/settings/remote_api_control.hpp"
 #include "desktop/shell/cache_reconcile.hpp"
 #include "desktop/shell/deep_link_delivery.hpp"
 #include "desktop/shell/startup_steps.hpp"
@@ -100,7 +100,7 @@ run_setup(const webview::AppHandle& app, base::runtime::Runtime& runtime, SetupO
   install_deep_link_handling(app);
   start_session_services(app, runtime, outcome);
   // The remote-control API reads `remote_api_enabled` itself; the plugin's outcome is not examined.
-  commands::start_remote_api(app);
+  settings::start_remote_api(app);
   commands::sync_claude_mcp_plugin();
   return {};
 }

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "base/runtime/runtime.hpp"
-#include "desktop/commands/settings/remote_api_control.hpp"
 #include "desktop/commands/settings/settings.hpp"
 #include "desktop/db/recovery.hpp"
 #include "desktop/remote_api/server.hpp"
+#include "desktop/settings/remote_api_control.hpp"
 #include "fakes/free_port.hpp"
 #include "fakes/headless_app.hpp"
 #include "fakes/scoped_env.hpp"
@@ -31,16 +31,16 @@ struct RemoteApiFixture : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(desktop::db::init_db_with_recovery());
     webview::Builder builder;
-    builder.manage_shared(std::make_shared<desktop::commands::RemoteApiControl>(
+    builder.manage_shared(std::make_shared<desktop::settings::RemoteApiControl>(
         [runtime = runtime](const webview::AppHandle& handle, std::uint16_t bind_port) {
           return desktop::remote_api::remote_api_server(handle, *runtime, bind_port);
         }));
     app.emplace(std::move(builder));
-    desktop::commands::start_remote_api(app->handle());
+    desktop::settings::start_remote_api(app->handle());
   }
   void TearDown() override {
     if (app)
-      desktop::commands::stop_remote_api(app->handle());
+      desktop::settings::stop_remote_api(app->handle());
     app.reset();
     runtime->shutdown();
   }

@@ -70,7 +70,7 @@ protected:
   }
 
   std::uint16_t port = fakes::free_loopback_port();
-  std::shared_ptr<desktop::commands::RemoteApiServerHandle> server;
+  std::shared_ptr<desktop::settings::RemoteApiServerHandle> server;
 };
 
 // Every object of the answer leaves with its members in byte order.

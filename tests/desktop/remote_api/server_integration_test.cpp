@@ -21,7 +21,7 @@
 namespace remote_api_test {
 namespace {
 
-using desktop::commands::RemoteApiControl;
+using desktop::settings::RemoteApiControl;
 
 using RemoteApi = RemoteApiFixture;
 
@@ -288,19 +288,19 @@ TEST_F(RemoteApi, SymbolInstallsRunAsJobsThatClientsPoll) {
 TEST_F(RemoteApi, StopThenStartBindsAgainAtOnce) {
   auto& control = app->handle().state<RemoteApiControl>();
   EXPECT_TRUE(control.is_running());
-  desktop::commands::start_remote_api(app->handle()); // a second start binds nothing more
-  desktop::commands::stop_remote_api(app->handle());
+  desktop::settings::start_remote_api(app->handle()); // a second start binds nothing more
+  desktop::settings::stop_remote_api(app->handle());
   EXPECT_FALSE(control.is_running());
   // The old listener closes on its own task shortly after it is told.
   EXPECT_TRUE(
       fakes::eventually([&] { return send(Request{}).status == 0; }, std::chrono::seconds(1)));
-  desktop::commands::start_remote_api(app->handle());
+  desktop::settings::start_remote_api(app->handle());
   EXPECT_TRUE(control.is_running());
   EXPECT_EQ(send(Request{}).status, 200);
 }
 
 TEST_F(RemoteApi, APortInUseIsLoggedAndLeavesTheApiStopped) {
-  desktop::commands::stop_remote_api(app->handle());
+  desktop::settings::stop_remote_api(app->handle());
   EXPECT_TRUE(
       fakes::eventually([&] { return send(Request{}).status == 0; }, std::chrono::seconds(1)));
   boost::asio::io_context io;
@@ -309,7 +309,7 @@ TEST_F(RemoteApi, APortInUseIsLoggedAndLeavesTheApiStopped) {
   holder.bind({boost::asio::ip::make_address_v4("127.0.0.1"), port});
   holder.listen();
   fakes::CapturingLog log;
-  desktop::commands::start_remote_api(app->handle());
+  desktop::settings::start_remote_api(app->handle());
   EXPECT_FALSE(app->handle().state<RemoteApiControl>().is_running());
   bool logged = false;
   for (const auto& record : log.records())
@@ -323,7 +323,7 @@ TEST_F(RemoteApi, TheSwitchOffStopsTheServerAndNothingStartsWhileItIsOff) {
   ASSERT_TRUE(desktop::commands::set_remote_api_enabled({&handle}, false));
   EXPECT_FALSE(app->handle().state<RemoteApiControl>().is_running());
   fakes::CapturingLog log;
-  desktop::commands::start_remote_api(app->handle());
+  desktop::settings::start_remote_api(app->handle());
   EXPECT_FALSE(app->handle().state<RemoteApiControl>().is_running());
   ASSERT_FALSE(log.records().empty());
   EXPECT_EQ(log.records().back().message, "Remote control API disabled in settings — not starting");

@@ -8,9 +8,9 @@
 
 #include "base/runtime/runtime.hpp"
 #include "desktop/bindings/builder.hpp"
-#include "desktop/commands/settings/remote_api_control.hpp"
 #include "desktop/db/meta.hpp"
 #include "desktop/db/recovery.hpp"
+#include "desktop/settings/remote_api_control.hpp"
 #include "desktop/shell/setup.hpp"
 #include "desktop/shell/startup_steps.hpp"
 #include "desktop/tray/tray_state.hpp"
@@ -40,7 +40,7 @@ struct Setup : ::testing::Test {
     builder.plugin(webview::make_deep_link_plugin({.register_at_start = false}));
     builder.plugin(webview::make_autostart_plugin());
     builder.manage(MinimizeToTrayFlag{true});
-    builder.manage_shared(std::make_shared<commands::RemoteApiControl>());
+    builder.manage_shared(std::make_shared<settings::RemoteApiControl>());
     app.emplace(std::move(builder));
     const auto bindings = bindings::build_bindings();
     app->on_main([&] {

@@ -13,9 +13,6 @@
 
 namespace desktop::commands {
 
-// "path:{path}" or "inst:{name}@{version}", as sent.
-std::string script_source_key(const PackageScriptsSource& source);
-
 // The package's display name, version and the scripts the user may start.
 std::expected<PackageScripts, AppError> get_package_scripts(const CommandContext& context,
                                                             PackageScriptsSource source);

@@ -1,83 +1,13 @@
 #include "desktop/commands/project/project_scripts.hpp"
 
-#include <fmt/format.h>
-
-#include "base/log/log.hpp"
-#include "base/runtime/runtime.hpp"
-#include "base/text/utf8.hpp"
 #include "desktop/context/managed_state.hpp"
-#include "desktop/environment/env.hpp"
-#include "desktop/packages/get_package_scripts.hpp"
-#include "desktop/packages/package_store.hpp"
-#include "desktop/packages/running_scripts.hpp"
-#include "desktop/packages/script_start.hpp"
-#include "zel/core/store/path_segment.hpp"
+#include "desktop/projects/project_scripts.hpp"
 
 namespace desktop::commands {
-namespace {
-
-namespace fs = std::filesystem;
-
-// The project's folder under the app's projects folder; none while it does not exist.
-std::expected<std::optional<fs::path>, AppError> project_folder(const std::string& project_id) {
-  if (!::zel::core::is_safe_path_segment(project_id))
-    return std::unexpected(
-        AppError{ErrorCode::ValidationError,
-                 fmt::format("Invalid project id '{}'", base::text::to_utf8_lossy(project_id)),
-                 std::nullopt});
-  auto projects = utils::projects_dir();
-  if (!projects)
-    return std::unexpected(std::move(projects.error()));
-  fs::path folder = *projects / project_id;
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec))
-    return std::nullopt;
-  return std::optional(std::move(folder));
-}
-
-// The installed packages of the project's folder, in its package order.
-std::expected<std::vector<::zel::core::InstalledPackage>, AppError>
-project_packages(const std::string& project_id) {
-  auto folder = project_folder(project_id);
-  if (!folder)
-    return std::unexpected(std::move(folder.error()));
-  std::vector<::zel::core::InstalledPackage> packages;
-  if (!*folder)
-    return packages;
-  auto project = create_package_manager(**folder);
-  if (!project)
-    return std::unexpected(std::move(project.error()));
-  auto listed = ::zel::core::list_project_packages(*project);
-  if (!listed)
-    return std::unexpected(AppError{ErrorCode::PackageError,
-                                    "Failed to list project packages: " + listed.error().message(),
-                                    std::nullopt});
-  for (auto& [path, installed] : *listed) {
-    if (installed)
-      packages.push_back(std::move(*installed));
-  }
-  return packages;
-}
-
-std::string cancel_prefix(std::string_view project_id, std::string_view package_name,
-                          std::string_view script_name) {
-  return fmt::format("proj:{}:{}:{}:", project_id, package_name, script_name);
-}
-
-} // namespace
 
 std::expected<std::vector<PackageScripts>, AppError> get_project_scripts(const CommandContext&,
                                                                          std::string project_id) {
-  auto packages = project_packages(project_id);
-  if (!packages)
-    return std::unexpected(std::move(packages.error()));
-  std::vector<PackageScripts> lists;
-  for (const auto& package : *packages) {
-    PackageScripts scripts = package_scripts_of(package.manifest);
-    if (!scripts.scripts.empty())
-      lists.push_back(std::move(scripts));
-  }
-  return lists;
+  return projects::get_project_scripts(project_id);
 }
 
 std::expected<ScriptRunResult, AppError> run_project_script(const CommandContext& context,
@@ -87,36 +17,8 @@ std::expected<ScriptRunResult, AppError> run_project_script(const CommandContext
   auto scripts = managed_state<RunningScripts>(context);
   if (!scripts)
     return std::unexpected(std::move(scripts.error()));
-  auto packages = project_packages(project_id);
-  if (!packages)
-    return std::unexpected(std::move(packages.error()));
-  const ::zel::core::InstalledPackage* package = nullptr;
-  for (const auto& candidate : *packages) {
-    if (candidate.manifest.package.name == package_name ||
-        ::zel::core::package_name_matches(candidate, package_name)) {
-      package = &candidate;
-      break;
-    }
-  }
-  if (package == nullptr)
-    return std::unexpected(AppError{
-        ErrorCode::PackageError,
-        fmt::format("Package '{}' is not installed in this project", package_name), std::nullopt});
-  const std::string label = fmt::format("project-script:{}:{}", package_name, script_name);
-  auto child = start_package_script(package->path, package->manifest, script_name, label);
-  if (!child)
-    return std::unexpected(std::move(child.error()));
-
-  const std::string run_id =
-      (*scripts)->next_run_id(cancel_prefix(project_id, package_name, script_name));
-  (*scripts)->insert(run_id, std::make_shared<platform::Child>(std::move(*child)));
-  base::runtime::Runtime::current()->post_blocking(
-      [app = *context.app, scripts = *scripts, run_id, project_id, package_name, script_name] {
-        const std::optional<std::int32_t> exit_code = wait_for_run(*scripts, run_id);
-        emit_script_finished(app, ScriptFinishedEvent{project_id, package_name, script_name,
-                                                      exit_code, exit_code == 0});
-      });
-  return ScriptRunResult{true};
+  return projects::run_project_script(*context.app, **scripts, project_id, package_name,
+                                      script_name);
 }
 
 std::expected<Unit, AppError> cancel_project_script(const CommandContext& context,
@@ -126,15 +28,7 @@ std::expected<Unit, AppError> cancel_project_script(const CommandContext& contex
   auto scripts = managed_state<RunningScripts>(context);
   if (!scripts)
     return std::unexpected(std::move(scripts.error()));
-  const std::size_t cancelled = (*scripts)->cancel(
-      cancel_prefix(project_id, package_name, script_name),
-      [](const auto& run_id, const auto& why) {
-        base::log::warn(kPackageScriptsTarget, "Failed to kill project script process {}: {}",
-                        run_id, why);
-      });
-  if (cancelled > 0)
-    emit_script_finished(*context.app, ScriptFinishedEvent{project_id, package_name, script_name,
-                                                           std::nullopt, false});
+  projects::cancel_project_script(*context.app, **scripts, project_id, package_name, script_name);
   return Unit{};
 }
 

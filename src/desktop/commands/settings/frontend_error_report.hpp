@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "desktop/commands/settings/settings_types.hpp"
 #include "desktop/context/command_context.hpp"
+#include "desktop/settings/settings_types.hpp"
 
 namespace desktop::commands {
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/commands/settings/settings_types.hpp"
 #include "desktop/context/command_context.hpp"
 #include "desktop/records/app_error.hpp"
 #include "desktop/settings/settings_store.hpp"
+#include "desktop/settings/settings_types.hpp"
 
 namespace desktop::commands {
 

@@ -1,4 +1,4 @@
-#include "desktop/commands/settings/open_folders.hpp"
+#include "desktop/settings/open_folders.hpp"
 
 #include <filesystem>
 
@@ -6,7 +6,7 @@
 #include "platform/desktop/shell_open.hpp"
 #include "platform/os_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,7 +28,7 @@ std::expected<Unit, AppError> open_with_default_program(const fs::path& target) 
 
 } // namespace
 
-std::expected<Unit, AppError> open_logs_dir(const CommandContext&) {
+std::expected<Unit, AppError> open_logs_dir() {
   auto logs = utils::logs_dir();
   if (!logs)
     return std::unexpected(std::move(logs.error()));
@@ -40,7 +40,7 @@ std::expected<Unit, AppError> open_logs_dir(const CommandContext&) {
   return open_with_default_program(*logs);
 }
 
-std::expected<Unit, AppError> open_path(const CommandContext&, std::string path) {
+std::expected<Unit, AppError> open_path(const std::string& path) {
   auto home = utils::app_home_dir();
   if (!home)
     return std::unexpected(std::move(home.error()));
@@ -62,4 +62,4 @@ std::expected<Unit, AppError> open_path(const CommandContext&, std::string path)
   return open_with_default_program(real);
 }
 
-} // namespace desktop::commands
+} // namespace desktop::settings

@@ -14,7 +14,7 @@ namespace webview {
 class AppHandle;
 }
 
-namespace desktop::commands {
+namespace desktop::settings {
 
 // The sending side of a running server's shutdown signal.
 class RemoteApiServerHandle {
@@ -57,4 +57,4 @@ void start_remote_api(const webview::AppHandle& app);
 // Signals the running server to stop and marks the control stopped; never waits for it.
 void stop_remote_api(const webview::AppHandle& app);
 
-} // namespace desktop::commands
+} // namespace desktop::settings

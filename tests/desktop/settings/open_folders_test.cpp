@@ -1,6 +1,5 @@
 // Opening the application's own files: the log folder, and only paths under ~/.brackenfold.
-#include "desktop/commands/settings/open_folders.hpp"
-#include "desktop/commands/settings/self_update.hpp"
+#include "desktop/settings/open_folders.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +9,7 @@
 #include "fakes/desktop_tools.hpp"
 #include "fakes/temp_home.hpp"
 
-namespace desktop::commands {
+namespace desktop::settings {
 namespace {
 
 namespace fs = std::filesystem;
@@ -18,12 +17,11 @@ namespace fs = std::filesystem;
 struct OpenFolders : ::testing::Test {
   fakes::TempHome home;
   fakes::DesktopTools tools{home.path() / "tools"};
-  const CommandContext context{};
   fs::path app_home() const { return home.path() / ".brackenfold"; }
 };
 
 TEST_F(OpenFolders, TheLogFolderIsMadeAndOpened) {
-  ASSERT_TRUE(open_logs_dir(context));
+  ASSERT_TRUE(open_logs_dir());
   EXPECT_TRUE(fs::is_directory(app_home() / "logs"));
   ASSERT_TRUE(tools.wait_for_calls(1));
   EXPECT_EQ(tools.calls()[0],
@@ -37,9 +35,9 @@ TEST_F(OpenFolders, OnlyPathsUnderTheApplicationFolderAreOpened) {
   fs::create_symlink(home.path() / "secret.txt", app_home() / "logs" / "link.txt");
 
   // The opener runs detached: wait for each call so their order is known.
-  ASSERT_TRUE(open_path(context, (app_home() / "logs" / "houdini.log").string()));
+  ASSERT_TRUE(open_path((app_home() / "logs" / "houdini.log").string()));
   ASSERT_TRUE(tools.wait_for_calls(1));
-  ASSERT_TRUE(open_path(context, (app_home() / "logs" / "error-reports").string()));
+  ASSERT_TRUE(open_path((app_home() / "logs" / "error-reports").string()));
   ASSERT_TRUE(tools.wait_for_calls(2));
   EXPECT_EQ(tools.calls()[1][1], (app_home() / "logs" / "error-reports").string());
 
@@ -57,7 +55,7 @@ TEST_F(OpenFolders, OnlyPathsUnderTheApplicationFolderAreOpened) {
       {(app_home() / "missing.log").string(), "Path does not exist: "},
   };
   for (const auto& r : refused) {
-    auto opened = open_path(context, r.path);
+    auto opened = open_path(r.path);
     ASSERT_FALSE(opened) << r.path;
     EXPECT_EQ(opened.error().code, ErrorCode::ValidationError);
     EXPECT_EQ(opened.error().message, r.message + r.path);
@@ -65,14 +63,5 @@ TEST_F(OpenFolders, OnlyPathsUnderTheApplicationFolderAreOpened) {
   EXPECT_EQ(tools.calls().size(), 2u) << "nothing else was opened";
 }
 
-TEST_F(OpenFolders, UpdatesInPlaceNeedTheInstallFolderAndItsParentWritable) {
-  fs::create_directories(home.path() / "install" / "app");
-  EXPECT_TRUE(can_replace_install(home.path() / "install" / "app"));
-  // No file can be made in /proc, for root either.
-  EXPECT_FALSE(can_replace_install("/proc/self"));
-  EXPECT_FALSE(can_replace_install(home.path() / "missing" / "app"));
-  EXPECT_TRUE(*update_self_supported(context)) << "no updater runs here";
-}
-
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::settings

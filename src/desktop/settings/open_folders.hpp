@@ -5,17 +5,17 @@
 #include <expected>
 #include <string>
 
-#include "desktop/context/command_context.hpp"
 #include "desktop/records/app_error.hpp"
+#include "desktop/records/unit.hpp"
 
-namespace desktop::commands {
+namespace desktop::settings {
 
 // Opens `~/.brackenfold/logs`, made first when it does not exist yet.
-std::expected<Unit, AppError> open_logs_dir(const CommandContext& context);
+std::expected<Unit, AppError> open_logs_dir();
 
 // Opens `path` when it lies under `~/.brackenfold` once its links are followed; anything else
 // is refused with a validation_error, so that the page cannot have any file of the user's
 // opened (or run) by its default program.
-std::expected<Unit, AppError> open_path(const CommandContext& context, std::string path);
+std::expected<Unit, AppError> open_path(const std::string& path);
 
-} // namespace desktop::commands
+} // namespace desktop::settings

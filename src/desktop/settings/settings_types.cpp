@@ -1,4 +1,4 @@
-#include "desktop/commands/settings/settings_types.hpp"
+#include "desktop/settings/settings_types.hpp"
 
 #include "base/codec/codec.hpp"
 

@@ -1,12 +1,12 @@
-#include "desktop/commands/settings/remote_api_control.hpp"
+#include "desktop/settings/remote_api_control.hpp"
 
 #include "base/endpoints/endpoints.hpp"
 #include "base/log/log.hpp"
 #include "base/log/panic.hpp"
-#include "desktop/commands/settings/settings.hpp"
+#include "desktop/settings/settings_store.hpp"
 #include "webview/app/app.hpp"
 
-namespace desktop::commands {
+namespace desktop::settings {
 namespace {
 
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::remote_api";
@@ -26,11 +26,12 @@ bool RemoteApiControl::is_running() const {
 }
 
 std::uint16_t remote_api_port() {
-  return base::endpoints::remote_api_port(kRemoteApiPort);
+  return base::endpoints::remote_api_port(commands::kRemoteApiPort);
 }
 
 void start_remote_api(const webview::AppHandle& app) {
-  if (!read_bool_setting(kRemoteApiEnabledKey, kRemoteApiEnabledDefault)) {
+  if (!commands::read_bool_setting(commands::kRemoteApiEnabledKey,
+                                   commands::kRemoteApiEnabledDefault)) {
     base::log::info(kTarget, "Remote control API disabled in settings — not starting");
     return;
   }
@@ -82,4 +83,4 @@ void stop_remote_api(const webview::AppHandle& app) {
   control.running_ = false;
 }
 
-} // namespace desktop::commands
+} // namespace desktop::settings
