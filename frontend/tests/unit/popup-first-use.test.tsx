@@ -10,6 +10,7 @@ type Modules = {
   code: typeof import("../../src/components/ui/popup-code");
   menu: typeof import("../../src/components/ui/first-use-menu");
   card: typeof import("../../src/features/projects/ProjectCard");
+  launch: typeof import("../../src/features/projects/launch/LaunchButtons");
 };
 let m: Modules;
 // The popup code arrives when the test lets it, or fails to.
@@ -31,6 +32,7 @@ async function freshModules() {
     code: await import("../../src/components/ui/popup-code"),
     menu: await import("../../src/components/ui/first-use-menu"),
     card: await import("../../src/features/projects/ProjectCard"),
+    launch: await import("../../src/features/projects/launch/LaunchButtons"),
   };
 }
 
@@ -62,6 +64,7 @@ test.each([
       const card = renderCard();
       fireEvent.contextMenu(card());
     },
+    "menuitem",
     "Delete",
   ],
   [
@@ -77,14 +80,40 @@ test.each([
       );
       fireEvent.pointerDown(screen.getByRole("button", { name: "User menu" }), { button: 0 });
     },
+    "menuitem",
     "Log out",
   ],
-])("%s opens its menu once the code has loaded", async (_, use, item) => {
+  [
+    // A tap, or a click that comes with the pointer's arrival, has no hover before it.
+    "a press on a card's edition picker",
+    () => {
+      render(
+        <m.launch.LaunchButtons
+          isReady
+          isPreparing={false}
+          isLaunching={false}
+          launchMode={null}
+          hasDevOverrides={false}
+          devCount={0}
+          debugBuild={false}
+          onSetEdition={vi.fn()}
+          onLaunch={vi.fn()}
+          onPrepare={vi.fn()}
+        />,
+      );
+      fireEvent.pointerDown(screen.getByRole("button", { name: "Houdini edition: Automatic (first match)" }), {
+        button: 0,
+      });
+    },
+    "menuitemcheckbox",
+    "Houdini FX",
+  ],
+] as const)("%s opens its menu once the code has loaded", async (_, use, role, item) => {
   use();
   await settle();
   expect(screen.queryByRole("menu")).toBeNull();
   await loaded();
-  expect(await screen.findByRole("menuitem", { name: item })).toBeTruthy();
+  expect(await screen.findByRole(role, { name: item })).toBeTruthy();
 });
 
 test("the focus a card took from the keyboard follows it to its full form, unless it moved on meanwhile", async () => {

@@ -6,16 +6,13 @@ import type { MouseEvent, ReactElement, ReactNode } from "react";
 import { Button } from "../../../components/ui/button";
 import { cn } from "../../../components/ui/cn";
 import {
-  DropdownMenu,
   DropdownMenuContent,
   DropdownMenuItem,
   DropdownMenuLabel,
-  DropdownMenuTrigger,
   DeferredTooltip,
-  Tooltip,
 } from "../../../components/ui/deferred-popups";
+import { FirstUseDropdownMenu } from "../../../components/ui/first-use-menu";
 import { Spinner } from "../../../components/ui/spinner";
-import { bareUntilUsed, useFirstUse, withFullRef } from "../../../components/ui/first-use";
 import type { HoudiniEdition } from "../../../lib/bindings";
 
 export const HOUDINI_EDITIONS: Array<{ value: HoudiniEdition; label: string; short: string }> = [
@@ -38,20 +35,12 @@ const stop = (handler: () => void) => (event: MouseEvent) => {
   handler();
 };
 
-// What a menu's trigger adds to its button while the menu is closed.
-const kClosedMenuTrigger = { "aria-haspopup": "menu", "aria-expanded": false, "data-state": "closed" };
-
-/** A button with a menu and a tooltip, both mounted on the button's first hover or focus. */
-function MenuButton({ tooltip, button, menu }: { tooltip: ReactNode; button: ReactElement; menu: ReactNode }) {
-  const use = useFirstUse();
-  if (!use.used) return bareUntilUsed(button, use, { props: kClosedMenuTrigger });
+/** A button with a menu and a tooltip, both mounted on the button's first hover, press or focus. */
+function MenuButton({ tooltip, button, menu }: { tooltip: ReactNode; button: ReactElement<object>; menu: ReactNode }) {
   return (
-    <DropdownMenu>
-      <Tooltip content={tooltip}>
-        <DropdownMenuTrigger asChild>{withFullRef(button, use)}</DropdownMenuTrigger>
-      </Tooltip>
+    <FirstUseDropdownMenu trigger={button} tooltip={tooltip}>
       {menu}
-    </DropdownMenu>
+    </FirstUseDropdownMenu>
   );
 }
 
