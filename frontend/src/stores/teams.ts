@@ -17,9 +17,11 @@ import {
   type UpdateTeamRequest,
 } from "../lib/bindings";
 import { draftChanges } from "../features/team-projects/draft-changes";
+import { errorMessage } from "../lib/errors";
 import { reportUiError } from "../lib/report";
 import { runAction } from "./actions";
 import { keepIfSame } from "./keep-unchanged";
+import { useScopeStore } from "./scope";
 
 type TeamsState = {
   teams: Team[];
@@ -79,6 +81,64 @@ type TeamsState = {
   resetAll: () => void;
 };
 
+// The teams and the team projects are one organization's lists. A switch of organization empties
+// them at once, so that nothing of the last organization is shown or acted on in the new one, and
+// only the answer to the latest request is kept: an earlier request's answer, failure or end
+// arrives for a list that has moved on.
+type OrganizationList = { org: string | null; request: number };
+const teamsList: OrganizationList = { org: null, request: 0 };
+const teamProjectsList: OrganizationList = { org: null, request: 0 };
+
+function forgetLists() {
+  for (const list of [teamsList, teamProjectsList]) {
+    list.org = null;
+    list.request++;
+  }
+}
+
+type SetTeams = (partial: Partial<TeamsState> | ((state: TeamsState) => Partial<TeamsState>)) => void;
+
+async function loadOrganizationList<T>(
+  set: SetTeams,
+  list: OrganizationList,
+  orgSlug: string,
+  {
+    loadingKey,
+    errorKey,
+    errorLabel,
+    empty,
+  }: {
+    loadingKey: string;
+    errorKey: "teamsError" | "teamProjectsError";
+    errorLabel: string;
+    empty: Partial<TeamsState>;
+  },
+  load: () => Promise<T>,
+  apply: (value: T) => Partial<TeamsState>,
+): Promise<void> {
+  // A reload for an organization that is no longer the one shown (a publish that ends after a
+  // switch) would put its list in the current one's place.
+  const scope = useScopeStore.getState().scope;
+  if (scope.kind === "organization" && scope.slug !== orgSlug) return;
+  if (list.org !== orgSlug) set(empty);
+  list.org = orgSlug;
+  const request = ++list.request;
+  const latest = () => list.request === request;
+  const setLoading = (value: boolean) => set((s) => ({ loading: { ...s.loading, [loadingKey]: value } }));
+  set({ [errorKey]: null });
+  setLoading(true);
+  try {
+    const value = await load();
+    if (latest()) set(apply(value));
+  } catch (error) {
+    if (!latest()) return;
+    set({ [errorKey]: errorMessage(error) });
+    reportUiError(errorLabel, error, { toast: false });
+  } finally {
+    if (latest()) setLoading(false);
+  }
+}
+
 /** The name of the loaded team with that slug, or the slug itself. */
 function teamNameOf(teams: Team[], teamSlug: string): string {
   return teams.find((t) => t.slug === teamSlug)?.name ?? teamSlug;
@@ -98,11 +158,19 @@ export const useTeamsStore = create<TeamsState>((set, get) => ({
   teamProjectsError: null,
 
   fetchTeams: async (orgSlug) => {
-    await runAction(set, async () => set({ teams: await commands.teamList(orgSlug), teamsOrgSlug: orgSlug }), {
-      loading: { key: "fetchTeams" },
-      errorKey: "teamsError",
-      errorLabel: "Failed to load teams",
-    });
+    await loadOrganizationList(
+      set,
+      teamsList,
+      orgSlug,
+      {
+        loadingKey: "fetchTeams",
+        errorKey: "teamsError",
+        errorLabel: "Failed to load teams",
+        empty: { teams: [], teamsOrgSlug: null },
+      },
+      () => commands.teamList(orgSlug),
+      (teams) => ({ teams, teamsOrgSlug: orgSlug }),
+    );
   },
   createTeam: async (orgSlug, request) => {
     const team = await commands.teamCreate(orgSlug, request);
@@ -188,11 +256,19 @@ export const useTeamsStore = create<TeamsState>((set, get) => ({
   },
 
   fetchTeamProjects: async (orgSlug) => {
-    await runAction(set, async () => set({ teamProjects: await commands.teamListMyProjects(orgSlug) }), {
-      loading: { key: "fetchTeamProjects" },
-      errorKey: "teamProjectsError",
-      errorLabel: "Failed to load team projects",
-    });
+    await loadOrganizationList(
+      set,
+      teamProjectsList,
+      orgSlug,
+      {
+        loadingKey: "fetchTeamProjects",
+        errorKey: "teamProjectsError",
+        errorLabel: "Failed to load team projects",
+        empty: { teamProjects: [] },
+      },
+      () => commands.teamListMyProjects(orgSlug),
+      (teamProjects) => ({ teamProjects }),
+    );
   },
   fetchAllTeamProjects: async () => {
     await runAction(set, async () => set({ allTeamProjects: await commands.userListTeamProjects() }), {
@@ -284,7 +360,8 @@ export const useTeamsStore = create<TeamsState>((set, get) => ({
   },
   isUnchangedTeamProject: (project, request) => draftChanges(request, project).length === 0,
 
-  reset: () =>
+  reset: () => {
+    forgetLists();
     set({
       teams: [],
       teamsOrgSlug: null,
@@ -295,8 +372,10 @@ export const useTeamsStore = create<TeamsState>((set, get) => ({
       error: null,
       teamsError: null,
       teamProjectsError: null,
-    }),
-  resetAll: () =>
+    });
+  },
+  resetAll: () => {
+    forgetLists();
     set({
       teams: [],
       teamsOrgSlug: null,
@@ -309,5 +388,6 @@ export const useTeamsStore = create<TeamsState>((set, get) => ({
       error: null,
       teamsError: null,
       teamProjectsError: null,
-    }),
+    });
+  },
 }));

@@ -93,6 +93,53 @@ describe("team rules", () => {
 });
 
 describe("teams store", () => {
+  test("an organization's teams and projects never stand in for another's after a switch", async () => {
+    // Each answer waits until the test releases it, so that answers can come in any order.
+    const pending = new Map<string, (value: unknown) => void>();
+    const held = (cmd: string) => (args: Record<string, unknown>) =>
+      new Promise((done) => pending.set(`${cmd} ${String(args.orgSlug)}`, done));
+    const release = async (key: string, value: unknown) => {
+      pending.get(key)!(value);
+      await flush();
+    };
+    bridge.answer("team_list", held("team_list")).answer("team_list_my_projects", held("team_list_my_projects"));
+    const store = () => useTeamsStore.getState();
+    const shown = () => [store().teams.map((t) => t.slug), store().teamProjects.map((p) => p.id)];
+
+    void store().fetchTeams("a");
+    void store().fetchTeamProjects("a");
+    await release("team_list a", [team("a-fx")]);
+    await release("team_list_my_projects a", [project("a-1", "a-fx")]);
+    expect(shown()).toEqual([["a-fx"], ["a-1"]]);
+
+    // To b and straight back to a: nothing of a while b loads, and b's late answers are dropped.
+    void store().fetchTeams("b");
+    void store().fetchTeamProjects("b");
+    expect(shown()).toEqual([[], []]);
+    expect(store().teamsOrgSlug).toBeNull();
+    void store().fetchTeams("a");
+    void store().fetchTeamProjects("a");
+    await release("team_list_my_projects b", [project("b-1", "b-fx")]);
+    await release("team_list b", [team("b-fx")]);
+    expect(shown()).toEqual([[], []]);
+    expect(store().loading).toMatchObject({ fetchTeams: true, fetchTeamProjects: true });
+    await release("team_list a", [team("a-fx")]);
+    await release("team_list_my_projects a", [project("a-1", "a-fx")]);
+    expect(shown()).toEqual([["a-fx"], ["a-1"]]);
+    expect(store().loading).toMatchObject({ fetchTeams: false, fetchTeamProjects: false });
+
+    // A reload for an organization other than the one shown (a publish that ends after a switch)
+    // is not made.
+    useScopeStore.setState({ scope: { kind: "organization", slug: "a" } });
+    try {
+      await store().fetchTeamProjects("b");
+      expect(bridge.called("team_list_my_projects").map((c) => c.args.orgSlug)).toEqual(["a", "b", "a"]);
+      expect(shown()).toEqual([["a-fx"], ["a-1"]]);
+    } finally {
+      useScopeStore.setState({ scope: { kind: "personal" } });
+    }
+  });
+
   test("removing a member puts them among the available ones as MEMBER, then reloads", async () => {
     bridge.answer("team_remove_member", null).answer("team_list_members", () => new Promise(() => undefined));
     useTeamsStore.setState({ teamMembers: { fx: [member("u1"), member("u2")] }, availableTeamMembers: { fx: [] } });
