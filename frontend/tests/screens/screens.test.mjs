@@ -269,6 +269,32 @@ describe("organization out of reach", () => {
   });
 });
 
+describe("organization whose teams are still loading", () => {
+  test("an organization without projects stays loading until its teams are in, instead of telling the user to create a team", async () => {
+    const { page, errors, close } = await openPage(browser, origin, {
+      responses: {
+        ...signedIn,
+        get_projects: { ok: [] },
+        sync_shared_projects: { ok: { projects: [], updatedIds: [] } },
+        start_background_sync: { ok: null },
+        stop_background_sync: { ok: null },
+        team_list: { hang: true },
+        team_list_my_projects: { ok: [] },
+      },
+    });
+    await page.getByRole("button", { name: "Switch organization scope" }).click();
+    await page.getByRole("menuitem", { name: "Studio North" }).click();
+    await page.getByRole("tab", { name: "Teams" }).waitFor();
+    await page.waitForFunction(() => window.__fakeBridge.calls.some((c) => c.cmd === "team_list_my_projects"));
+    // The team projects have answered (none); the teams never do.
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
+    await page.getByRole("status", { name: "Loading projects" }).waitFor();
+    assert.equal(await page.getByText("Create a team first").count(), 0);
+    assert.deepEqual(errors, []);
+    await close();
+  });
+});
+
 describe("sessions tab", () => {
   // Times are taken when the test opens its page: the suite can start minutes before.
   const sessionsNow = () => {

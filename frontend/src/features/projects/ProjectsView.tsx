@@ -68,7 +68,9 @@ export function ProjectsView() {
   const teamProjectDrafts = useTeamsStore((s) => s.teamProjectDrafts);
   const teamsError = useTeamsStore((s) => s.teamsError);
   const teamProjectsError = useTeamsStore((s) => s.teamProjectsError);
-  const loadingTeams = useTeamsStore((s) => !!s.loading.fetchTeamProjects);
+  // The teams decide which empty state an organization without projects shows (and whether the
+  // user may create one): until they are in, it is still loading.
+  const loadingTeams = useTeamsStore((s) => !!s.loading.fetchTeamProjects || !!s.loading.fetchTeams);
   const cachedProjects = useSyncStore((s) => s.cachedProjects);
   const packageSyncStatus = useSyncStore((s) => s.packageSyncStatus);
   const scope = useScopeStore((s) => s.scope);
