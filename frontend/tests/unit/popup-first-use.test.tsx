@@ -10,7 +10,6 @@ type Modules = {
   code: typeof import("../../src/components/ui/popup-code");
   menu: typeof import("../../src/components/ui/first-use-menu");
   card: typeof import("../../src/features/projects/ProjectCard");
-  launch: typeof import("../../src/features/projects/launch/LaunchButtons");
 };
 let m: Modules;
 // The popup code arrives when the test lets it, or fails to.
@@ -32,7 +31,6 @@ async function freshModules() {
     code: await import("../../src/components/ui/popup-code"),
     menu: await import("../../src/components/ui/first-use-menu"),
     card: await import("../../src/features/projects/ProjectCard"),
-    launch: await import("../../src/features/projects/launch/LaunchButtons"),
   };
 }
 
@@ -86,9 +84,11 @@ test.each([
   [
     // A tap, or a click that comes with the pointer's arrival, has no hover before it.
     "a press on a card's edition picker",
-    () => {
+    async () => {
+      // Imported here, from the same fresh modules, so that the other cases do not wait for it.
+      const { LaunchButtons } = await import("../../src/features/projects/launch/LaunchButtons");
       render(
-        <m.launch.LaunchButtons
+        <LaunchButtons
           isReady
           isPreparing={false}
           isLaunching={false}
@@ -109,7 +109,7 @@ test.each([
     "Houdini FX",
   ],
 ] as const)("%s opens its menu once the code has loaded", async (_, use, role, item) => {
-  use();
+  await use();
   await settle();
   expect(screen.queryByRole("menu")).toBeNull();
   await loaded();
