@@ -14,6 +14,7 @@ import {
   isPackageVersionReferenced,
   packageSpecMatches,
   projectsUsingHoudiniVersion,
+  projectsUsingPackage,
   type UsingProject,
 } from "../../src/features/installed/installed-usage";
 import { formatBytes } from "../../src/lib/sidefx";
@@ -92,6 +93,16 @@ describe("installed usage", () => {
     ["acme/toolbox", "tool", false],
     ["@x", "@x", true],
   ])("spec %j matches %j: %s", (spec, name, expected) => expect(packageSpecMatches(spec, name)).toBe(expected));
+
+  test("the default package is used by every project that does not turn it off, and is no clean-up candidate then", () => {
+    const pkg = (name: string, version: string) => ({ name, version }) as ZelPackage;
+    const installed = [pkg("brackenfold", "1.0.0")];
+    const including = { ...project("A", "20.5", ["acme/tool"]), includeDefaultPackage: null };
+    const without = { ...project("B", "20.5", []), includeDefaultPackage: false };
+    expect(projectsUsingPackage("brackenfold", [including, without]).map((p) => p.name)).toEqual(["A"]);
+    expect(cleanupCandidates([], installed, [including, without]).packages).toEqual([]);
+    expect(cleanupCandidates([], installed, [without]).packages).toEqual(installed);
+  });
 
   test("unpinned specs need the newest version only; clean-up offers managed installs only", () => {
     const projects = [project("A", "20.5", ["acme/tool"]), project("B", "21.0", ["acme/pin@0.9.0"])];

@@ -1,5 +1,6 @@
 // Which projects use an installed Houdini version or package, and what a clean-up may remove.
 import type { HoudiniInstallation, ZelPackage } from "../../lib/bindings";
+import { kDefaultPackagePath } from "../projects/packages/package-rules";
 
 /** What the usage rules read of a personal or team project. */
 export type UsingProject = {
@@ -7,8 +8,19 @@ export type UsingProject = {
   name: string;
   houdiniVersion?: string | null;
   packageIds?: string[] | null;
+  /** The project installs the default package too; absent counts as yes. */
+  includeDefaultPackage?: boolean | null;
   teamName?: string | null;
 };
+
+/**
+ * Every package a project installs: its own requests and, unless it turned it off, the default
+ * package, which is no request of its own but is installed with it all the same.
+ */
+function packageSpecsOf(project: UsingProject): string[] {
+  const specs = project.packageIds ?? [];
+  return project.includeDefaultPackage === false ? specs : [...specs, kDefaultPackagePath];
+}
 
 /** Compares texts with runs of digits taken as numbers ("1.10.0" after "1.9.2"). */
 export function compareNatural(a: string, b: string): number {
@@ -41,7 +53,7 @@ export function projectsUsingHoudiniVersion<T extends UsingProject>(version: str
 }
 
 export function projectsUsingPackage<T extends UsingProject>(name: string, projects: T[]): T[] {
-  return uniqueByName(projects.filter((p) => (p.packageIds ?? []).some((spec) => packageSpecMatches(spec, name))));
+  return uniqueByName(projects.filter((p) => packageSpecsOf(p).some((spec) => packageSpecMatches(spec, name))));
 }
 
 /** Whether a project needs this version: pinned to it, or unpinned while it is the newest. */
@@ -52,7 +64,7 @@ export function isPackageVersionReferenced(
   projects: UsingProject[],
 ): boolean {
   for (const project of projects) {
-    for (const spec of project.packageIds ?? []) {
+    for (const spec of packageSpecsOf(project)) {
       if (!packageSpecMatches(spec, name)) continue;
       const pinned = splitPackageSpec(spec).version;
       if (pinned === null ? newestVersion === version : pinned === version) return true;
