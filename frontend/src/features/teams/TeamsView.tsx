@@ -17,7 +17,10 @@ import { TeamRow } from "./TeamRow";
 import { TeamSettingsPage } from "./TeamSettingsPage";
 import { canEditTeam, filterTeams, isOrgAdminRole, teamDeleteText } from "./team-rules";
 
-type Page = { kind: "list" } | { kind: "new" } | { kind: "team"; slug: string };
+// A page other than the list belongs to the organization it was opened in: after a switch it is
+// not shown (nor its members asked for) under the next organization, even for the one render
+// before the switch's effects run.
+type Page = { kind: "list" } | { kind: "new"; org: string } | { kind: "team"; slug: string; org: string };
 
 export function TeamsView() {
   const scope = useScopeStore((s) => s.scope);
@@ -39,8 +42,8 @@ export function TeamsView() {
   }, [orgSlug]);
 
   if (!orgSlug) return null;
-  if (page.kind === "new") return <NewTeamPage orgSlug={orgSlug} onBack={() => setPage({ kind: "list" })} />;
-  if (page.kind === "team") {
+  if (page.kind === "new" && page.org === orgSlug) return <NewTeamPage orgSlug={orgSlug} onBack={() => setPage({ kind: "list" })} />;
+  if (page.kind === "team" && page.org === orgSlug) {
     const team = teams.find((t) => t.slug === page.slug);
     if (team)
       return (
@@ -86,7 +89,7 @@ export function TeamsView() {
             key={team.slug}
             team={team}
             isAdmin={isAdmin}
-            onOpen={() => setPage({ kind: "team", slug: team.slug })}
+            onOpen={() => setPage({ kind: "team", slug: team.slug, org: orgSlug })}
             onDelete={() => setDeleting(team.slug)}
           />
         ))}
@@ -103,7 +106,7 @@ export function TeamsView() {
         description={
           isAdmin ? "Create a team to organize members and share projects." : "This organization has no teams yet."
         }
-        action={isAdmin && <Button onClick={() => setPage({ kind: "new" })}>Create Team</Button>}
+        action={isAdmin && <Button onClick={() => setPage({ kind: "new", org: orgSlug })}>Create Team</Button>}
       />
     );
   } else {
@@ -124,7 +127,7 @@ export function TeamsView() {
           <Input className="pl-8" placeholder="Search teams..." value={search} onChange={(e) => setSearch(e.target.value)} />
         </div>
         {isAdmin && (
-          <Button onClick={() => setPage({ kind: "new" })}>
+          <Button onClick={() => setPage({ kind: "new", org: orgSlug })}>
             <Plus aria-hidden="true" />
             New
           </Button>

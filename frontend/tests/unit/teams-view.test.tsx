@@ -1,0 +1,66 @@
+// The Teams tab across a switch of organization: a team's page opened in one organization is not
+// carried into the next one.
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, expect, test, vi } from "vitest";
+import { TeamsView } from "../../src/features/teams/TeamsView";
+import type { Organization, Team } from "../../src/lib/bindings";
+import { useScopeStore } from "../../src/stores/scope";
+import { useTeamsStore } from "../../src/stores/teams";
+import { FakeBridge, flush, uninstallBridge } from "./fake-bridge";
+
+const organization = (slug: string): Organization => ({
+  name: slug.toUpperCase(),
+  slug,
+  description: null,
+  avatarUrl: null,
+  memberCount: null,
+  isPersonal: false,
+  role: "OWNER",
+  createdAt: null,
+  updatedAt: null,
+});
+const team = (slug: string): Team => ({
+  id: slug,
+  name: `Team ${slug}`,
+  slug,
+  description: null,
+  isPrivate: false,
+  memberCount: 0,
+  role: null,
+  sampleMembers: [],
+  createdAt: null,
+  updatedAt: null,
+});
+
+let bridge: FakeBridge;
+beforeEach(() => {
+  vi.spyOn(console, "error").mockImplementation(() => undefined);
+  bridge = new FakeBridge()
+    .answer("report_frontend_error", null)
+    // Both organizations have a team of the same slug, so that a mix-up would go unnoticed.
+    .answer("team_list", () => [team("fx")])
+    .answer("team_list_members", { members: [], available: [] })
+    .install();
+  useScopeStore.setState({
+    scope: { kind: "organization", slug: "north" },
+    organizations: [organization("north"), organization("south")],
+  });
+});
+afterEach(() => {
+  cleanup();
+  uninstallBridge();
+  useTeamsStore.getState().resetAll();
+  useScopeStore.setState({ scope: { kind: "personal" }, organizations: [] });
+});
+
+test("a team's page open at a switch of organization closes, and its members are not asked of the next one", async () => {
+  render(<TeamsView />);
+  fireEvent.click(await screen.findByRole("button", { name: /Team fx/ }));
+  await screen.findByText("Team settings");
+  await act(flush);
+  act(() => useScopeStore.setState({ scope: { kind: "organization", slug: "south" } }));
+  await act(flush);
+  expect(bridge.called("team_list_members").map((c) => c.args.orgSlug)).toEqual(["north"]);
+  expect(screen.queryByText("Team settings")).toBeNull();
+  await screen.findByRole("button", { name: /Team fx/ });
+});
