@@ -52,11 +52,11 @@ long peak_kib() {
 // Child mode: the download as an installer download makes it; prints its peak memory in KiB.
 int download(const std::string& url, const fs::path& target) {
   std::atomic<bool> cancel{false};
-  const desktop::commands::StreamTexts texts{
+  const desktop::houdini::StreamTexts texts{
       "request failed: ", "status ", "create: ", "stream: ", "write: ", "flush: ", "cancelled"};
-  desktop::commands::StreamOptions options;
+  desktop::houdini::StreamOptions options;
   options.md5 = true;
-  auto done = desktop::commands::stream_to_file(url, target, cancel, texts, options);
+  auto done = desktop::houdini::stream_to_file(url, target, cancel, texts, options);
   if (!done) {
     fmt::print(stderr, "{}\n", done.error().message);
     return 1;
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
   // 2. The MD5 of the file beside md5sum.
   {
     std::string digest;
-    const auto ours = [&] { digest = desktop::commands::md5_file(file).value_or("failed"); };
+    const auto ours = [&] { digest = desktop::houdini::md5_file(file).value_or("failed"); };
     const auto theirs = [&] { run("md5sum " + quoted(file) + " > /dev/null"); };
     const auto nothing = [] {};
     ours();
@@ -153,11 +153,11 @@ int main(int argc, char** argv) {
   ::setenv("HOME", home.c_str(), 1);
   const fs::path root = home / ".brackenfold" / "houdini";
   make_installs(root);
-  desktop::commands::DiscoverySources sources;
+  desktop::houdini::DiscoverySources sources;
   sources.default_root = root;
   std::size_t found = 0;
   const double discovery =
-      median_ms([&] { found = desktop::commands::discover_in(sources).size(); });
+      median_ms([&] { found = desktop::houdini::discover_in(sources).size(); });
   fmt::print("discovery of {} installs with {} files each in bin: {:.2f} ms, median of {} "
              "(goal under 20 ms)\n",
              found, kBinFiles, discovery, kRepeats);
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
     }
   }
   desktop::api::ApiClient api;
-  desktop::commands::SideFxDownloadManager downloads;
+  desktop::houdini::SideFxDownloadManager downloads;
   bool prepared = true;
   const double prepare = median_ms([&] {
     prepared &= desktop::commands::prepare_project(api, downloads, "bench", {}).has_value();

@@ -63,7 +63,7 @@
 
 namespace fs = std::filesystem;
 using namespace desktop;
-using namespace desktop::commands::launch;
+using namespace desktop::launch;
 using Clock = std::chrono::steady_clock;
 
 namespace {

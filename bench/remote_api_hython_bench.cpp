@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
   bench::RemoteApiHost host("bf-remote-api-hython-bench", [](webview::Builder& builder) {
     builder.manage_shared(std::make_shared<desktop::api::ApiClient>());
-    builder.manage_shared(std::make_shared<desktop::commands::launch::DevLaunchGate>());
-    builder.manage_shared(std::make_shared<desktop::commands::launch::DevBuildBuffer>());
+    builder.manage_shared(std::make_shared<desktop::launch::DevLaunchGate>());
+    builder.manage_shared(std::make_shared<desktop::launch::DevBuildBuffer>());
   });
   // A Houdini install whose hython is python3, named by the project so no discovery is needed.
   const bench::fs::path install = host.home() / "hfs20.5.410";

@@ -44,11 +44,11 @@ int main(int argc, char** argv) {
     return fail(claim.error().message());
 
   const auto library_path =
-      platform::own_executable().parent_path() / desktop::launch::kAppLibraryName;
+      platform::own_executable().parent_path() / desktop::program::kAppLibraryName;
   auto library = platform::SharedLibrary::open(library_path);
   if (!library)
     return fail(library.error().message());
-  auto entry = library->symbol(desktop::launch::kAppEntrySymbol);
+  auto entry = library->symbol(desktop::program::kAppEntrySymbol);
   if (!entry)
     return fail(entry.error().message());
 

@@ -87,7 +87,7 @@ std::vector<CommandDef> make_command_table() {
                                   &commands::project::delete_project_command),
 
       // Launch, `hython` and dev builds
-      fallible<LaunchResult, std::string, std::optional<bool>, std::optional<ProfilerSpec>>(
+      fallible<LaunchResult, std::string, std::optional<bool>, std::optional<launch::ProfilerSpec>>(
           "launch_project", {"project_id", "use_dev_overrides", "profiler"}, kAsync,
           " Launches Houdini for a project resolved by id through `project_target` (one entry "
           "point for personal and team projects; team projects refresh the cache with the draft "
@@ -97,9 +97,9 @@ std::vector<CommandDef> make_command_table() {
           "under that profiler with the normal launch environment; the front-end passes null for a "
           "normal launch.",
           &commands::launch::launch_project_command),
-      fallible<HythonResult, std::string, std::optional<std::string>, std::optional<std::string>,
-               std::optional<std::vector<std::string>>, std::optional<bool>,
-               std::optional<std::uint64_t>, std::optional<std::uint64_t>>(
+      fallible<launch::HythonResult, std::string, std::optional<std::string>,
+               std::optional<std::string>, std::optional<std::vector<std::string>>,
+               std::optional<bool>, std::optional<std::uint64_t>, std::optional<std::uint64_t>>(
           "run_hython",
           {"project_id", "code", "script_path", "args", "use_dev_overrides", "timeout_secs",
            "max_memory_mb"},
@@ -111,7 +111,7 @@ std::vector<CommandDef> make_command_table() {
           "caps the child's resident memory: omitted = half the physical RAM, 0 = no cap, "
           "otherwise clamped to [256, total RAM]; a breach kills the run and sets `mem_killed`.",
           &commands::launch::run_hython),
-      fallible<DevBuildOutcome, std::string, std::optional<std::string>>(
+      fallible<launch::DevBuildOutcome, std::string, std::optional<std::string>>(
           "build_dev_packages", {"project_id", "profile"}, kAsync,
           " Builds the project's dev-overridden packages for `profile` (default \"release\"), "
           "streaming the dev-build events and a build log. A build failure (non-zero prepack exit) "
@@ -204,7 +204,7 @@ std::vector<CommandDef> make_command_table() {
           "e-mail addresses and token-shaped strings are stripped and the credential store is "
           "never read. Nothing is sent anywhere.",
           &commands::create_error_report),
-      fallible<DevBuildSnapshot>(
+      fallible<launch::DevBuildSnapshot>(
           "dev_build_snapshot", {}, kAsync,
           " The current build's buffered events (`DevBuildBuffer`), so the console can replay what "
           "it missed while its web view was throttled.",

@@ -23,11 +23,6 @@ struct PackageSyncProgressEvent;
 struct AuthSuccessEvent;
 struct OAuthError;
 struct SessionChangedEvent;
-struct DevBuildStart;
-struct DevBuildLine;
-struct DevBuildOutcome;
-struct DevBuildLaunchError;
-struct ProjectPackagesMissingEvent;
 struct ZelCacheReconciledEvent;
 struct CheckForUpdatesEvent;
 struct RestartRequestedEvent;
@@ -36,6 +31,14 @@ struct CropperOpenEvent;
 struct CropperResultEvent;
 struct CropperErrorEvent;
 } // namespace desktop
+
+namespace desktop::launch {
+struct DevBuildStart;
+struct DevBuildLine;
+struct DevBuildOutcome;
+struct DevBuildLaunchError;
+struct ProjectPackagesMissingEvent;
+} // namespace desktop::launch
 
 namespace webview {
 class AppHandle;
@@ -58,11 +61,11 @@ BF_EVENT(PackageSyncProgressEvent, "package-sync-progress-event");
 BF_EVENT(AuthSuccessEvent, "auth-success-event");
 BF_EVENT(OAuthError, "o-auth-error");
 BF_EVENT(SessionChangedEvent, "session-changed-event");
-BF_EVENT(DevBuildStart, "dev-build-start");
-BF_EVENT(DevBuildLine, "dev-build-line");
-BF_EVENT(DevBuildOutcome, "dev-build-outcome");
-BF_EVENT(DevBuildLaunchError, "dev-build-launch-error");
-BF_EVENT(ProjectPackagesMissingEvent, "project-packages-missing-event");
+BF_EVENT(launch::DevBuildStart, "dev-build-start");
+BF_EVENT(launch::DevBuildLine, "dev-build-line");
+BF_EVENT(launch::DevBuildOutcome, "dev-build-outcome");
+BF_EVENT(launch::DevBuildLaunchError, "dev-build-launch-error");
+BF_EVENT(launch::ProjectPackagesMissingEvent, "project-packages-missing-event");
 BF_EVENT(ZelCacheReconciledEvent, "zel-cache-reconciled-event");
 BF_EVENT(CheckForUpdatesEvent, "check-for-updates-event");
 BF_EVENT(RestartRequestedEvent, "restart-requested-event");

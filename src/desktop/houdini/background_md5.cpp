@@ -2,7 +2,7 @@
 
 #include "platform/thread_name.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 BackgroundMd5::BackgroundMd5() : hasher_([this] { hash_loop(); }) {}
 
@@ -66,4 +66,4 @@ std::string BackgroundMd5::finish() {
   return base::crypto::to_hex(md5_.finish());
 }
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -15,7 +15,7 @@
 
 #include "base/crypto/sha256.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 class BackgroundMd5 {
 public:
@@ -47,4 +47,4 @@ private:
   std::thread hasher_;
 };
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -5,7 +5,7 @@
 
 #include <fmt/core.h>
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 std::vector<std::string_view> split_dots(std::string_view text) {
@@ -147,4 +147,4 @@ AppError build_lookup_error(const BuildLookup& lookup, std::string_view requeste
       lookup);
 }
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

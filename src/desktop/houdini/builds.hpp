@@ -15,7 +15,7 @@
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/sidefx_build.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 struct BuildFound {
   std::string version_key; // the catalogue's key of the chosen series
@@ -50,4 +50,4 @@ BuildLookup resolve_build(const SideFxBuildsResponse& catalogue, std::string_vie
 // reports for a lookup that found nothing.
 AppError build_lookup_error(const BuildLookup& lookup, std::string_view requested);
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -12,7 +12,7 @@
 #include "desktop/settings/settings_store.hpp"
 #include "platform/host.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 namespace fs = std::filesystem;
@@ -179,7 +179,7 @@ DiscoverySources machine_discovery_sources() {
   sources.default_root = fs::path(base::endpoints::houdini_install_root());
   if (auto user_root = utils::houdini_installs_dir())
     sources.user_root = std::move(*user_root);
-  sources.search_paths = read_houdini_search_paths();
+  sources.search_paths = commands::read_houdini_search_paths();
   sources.registry_roots = registry_install_roots();
   return sources;
 }
@@ -205,4 +205,4 @@ std::expected<HoudiniInstallation, AppError> validate_houdini_installation(std::
   return std::move(*install);
 }
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

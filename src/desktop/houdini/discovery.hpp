@@ -13,7 +13,7 @@
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/houdini_installation.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 // Where discovery looks, in its order of precedence: the first find of a folder wins.
 struct DiscoverySources {
@@ -56,4 +56,4 @@ std::vector<HoudiniInstallation> discover_houdini_installations();
 // not exist or is inaccessible: {} ({})"; houdini_error "Not a Houdini installation: {}".
 std::expected<HoudiniInstallation, AppError> validate_houdini_installation(std::string_view path);
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -15,7 +15,7 @@
 #include "platform/os_error.hpp"
 #include "zel/core/store/path_segment.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 namespace fs = std::filesystem;
@@ -149,4 +149,4 @@ std::expected<fs::path, AppError> download_installer_cancellable(const api::ApiC
   return result;
 }
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -15,7 +15,7 @@
 #include "desktop/houdini/progress.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 struct InstallerRequest {
   std::string product;
@@ -50,4 +50,4 @@ std::expected<std::filesystem::path, AppError>
 download_installer_cancellable(const api::ApiClient& api, const InstallerRequest& request,
                                const SideFxProgressSink& sink, SideFxDownloadManager& manager);
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

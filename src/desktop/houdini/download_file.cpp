@@ -4,7 +4,7 @@
 
 #include "platform/fs/file.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 DownloadFile::DownloadFile(bool md5) {
   if (md5)
@@ -66,4 +66,4 @@ std::string DownloadFile::md5() {
   return md5_ ? md5_->finish() : std::string();
 }
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -16,7 +16,7 @@
 #include "desktop/houdini/background_md5.hpp"
 #include "platform/unique_fd.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 class DownloadFile {
 public:
@@ -45,4 +45,4 @@ private:
   BackgroundMd5::Block block_;
 };
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -1,6 +1,6 @@
 #include "desktop/houdini/download_manager.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 CancelFlag SideFxDownloadManager::register_download(const std::string& id) {
   auto flag = std::make_shared<std::atomic<bool>>(false);
@@ -32,4 +32,4 @@ std::shared_ptr<std::mutex> SideFxDownloadManager::file_lock(const std::filesyst
   return held;
 }
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 using CancelFlag = std::shared_ptr<std::atomic<bool>>;
 
@@ -33,4 +33,4 @@ private:
   std::map<std::filesystem::path, std::weak_ptr<std::mutex>> file_locks_;
 };
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -8,7 +8,7 @@
 #include "base/text/utf8.hpp"
 #include "platform/host.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 namespace fs = std::filesystem;
@@ -78,4 +78,4 @@ std::expected<fs::path, AppError> hython_path(const fs::path& install) {
                                   std::nullopt});
 }
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -10,7 +10,7 @@
 #include "desktop/db/launch_editions.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 // The executable stems an edition tries in `bin`, in order ("houdinifx", then "houdini").
 std::span<const std::string_view> edition_executable_stems(db::HoudiniEdition edition);
@@ -27,4 +27,4 @@ executable_for_install(const std::filesystem::path& install, db::HoudiniEdition 
 // hython for the Houdini install at {} (looked for {})".
 std::expected<std::filesystem::path, AppError> hython_path(const std::filesystem::path& install);
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

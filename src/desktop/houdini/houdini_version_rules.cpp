@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <charconv>
 
-namespace desktop::utils {
+namespace desktop::houdini {
 
 std::optional<std::string> parse_version_bound(std::string_view part) {
   part = base::text::trim_whitespace(part);
@@ -80,4 +80,4 @@ void log_prefix_only_fallback(std::string_view version) {
                    version);
 }
 
-} // namespace desktop::utils
+} // namespace desktop::houdini

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace desktop::utils {
+namespace desktop::houdini {
 
 // One part of a comma-separated bound list, as ">=20.5.0": the operator (">=", "<=", "<",
 // "=", ">" or none) and the version filled up to three parts. None for a blank part.
@@ -52,4 +52,4 @@ std::optional<T> log_prefix_only_houdini_version(std::string_view version,
   return std::nullopt;
 }
 
-} // namespace desktop::utils
+} // namespace desktop::houdini

@@ -10,7 +10,7 @@
 #include "desktop/houdini/install_windows.hpp"
 #include "platform/host.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,4 +86,4 @@ std::expected<void, AppError> install_managed_build(const fs::path& installer, b
   return {};
 }
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -10,7 +10,7 @@
 #include "desktop/houdini/progress.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 // The steps after the licence check: the installer must exist and have the host's installer
 // extension; then the host's run. Reports "installing", then "install_complete" on success.
@@ -28,4 +28,4 @@ std::expected<void, AppError> install_managed_build(const std::filesystem::path&
                                                     const std::string& build_number,
                                                     const SideFxProgressSink& sink);
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -18,7 +18,7 @@
 #include "platform/os_error.hpp"
 #include "platform/process/captured_output.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 namespace fs = std::filesystem;
@@ -252,4 +252,4 @@ std::expected<fs::path, AppError> run_linux_installer(const fs::path& archive, c
   return target;
 }
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

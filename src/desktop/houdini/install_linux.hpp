@@ -13,7 +13,7 @@
 #include "desktop/houdini/progress.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 // The installer script's arguments for an unattended install into `target`: the licence
 // date accepted, the folder made, and nothing installed outside it (no licence server, menus,
@@ -35,4 +35,4 @@ run_linux_installer(const std::filesystem::path& archive, const std::filesystem:
                     std::string_view version, std::string_view build,
                     const SideFxProgressSink& sink);
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

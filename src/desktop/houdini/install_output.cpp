@@ -6,7 +6,7 @@
 
 #include "base/text/trim.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 std::string tail_lines(std::string_view text, std::size_t count) {
   if (count == 0)
@@ -56,4 +56,4 @@ std::string installer_failure_message(int exit_code, std::string_view trimmed_lo
   return message;
 }
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

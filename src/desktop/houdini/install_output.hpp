@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 // The date of the SideFX licence agreement that installs accept on the user's behalf.
 inline constexpr std::string_view kSidefxCurrentEulaDate = "2021-10-13";
@@ -21,4 +21,4 @@ std::string installer_failure_message(int exit_code, std::string_view trimmed_lo
                                       std::string_view starter_stdout,
                                       std::string_view starter_stderr);
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

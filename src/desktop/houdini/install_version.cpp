@@ -4,7 +4,7 @@
 #include "base/text/trim.hpp"
 #include "desktop/houdini/houdini_version_rules.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 bool is_digit(char c) {
@@ -87,7 +87,7 @@ std::optional<std::string> choose_version(std::optional<std::string> folder,
 std::vector<std::uint64_t> version_components(std::string_view version) {
   std::vector<std::uint64_t> out;
   for (const auto piece : split_dots(version))
-    if (const auto value = utils::houdini_version_component(piece))
+    if (const auto value = houdini_version_component(piece))
       out.push_back(*value);
   return out;
 }
@@ -112,4 +112,4 @@ const HoudiniInstallation* find_installation_for_version(std::span<const Houdini
   return best;
 }
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -12,7 +12,7 @@
 
 #include "desktop/records/houdini_installation.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 // The header inside an install that names its full version.
 inline constexpr std::string_view kVersionHeader = "toolkit/include/SYS/SYS_Version.h";
@@ -46,4 +46,4 @@ std::vector<std::uint64_t> version_components(std::string_view version);
 const HoudiniInstallation* find_installation_for_version(std::span<const HoudiniInstallation> list,
                                                          std::string_view requested);
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -16,7 +16,7 @@
 #include "platform/os_error.hpp"
 #include "platform/process/captured_output.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 namespace fs = std::filesystem;
@@ -205,4 +205,4 @@ std::expected<void, AppError> run_windows_installer(const fs::path& installer,
   return std::unexpected(error(ErrorCode::HoudiniError, message));
 }
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -13,7 +13,7 @@
 #include "desktop/houdini/progress.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 // The fourteen installer switches, in order, the licence date in the second.
 std::vector<std::string> windows_installer_switches();
@@ -52,4 +52,4 @@ WindowsInstallExit windows_install_exit(int exit_code, std::string_view trimmed_
 std::expected<void, AppError> run_windows_installer(const std::filesystem::path& installer,
                                                     const SideFxProgressSink& sink);
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

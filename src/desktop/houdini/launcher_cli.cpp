@@ -4,7 +4,7 @@
 
 #include "base/endpoints/endpoints.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 std::optional<std::filesystem::path> launcher_cli_path() {
   std::filesystem::path cli(base::endpoints::sidefx_launcher_cli());
@@ -16,4 +16,4 @@ std::optional<std::filesystem::path> launcher_cli_path() {
   return cli;
 }
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

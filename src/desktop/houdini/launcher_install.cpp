@@ -17,7 +17,7 @@
 #include "platform/os_error.hpp"
 #include "platform/process/captured_output.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 namespace fs = std::filesystem;
@@ -318,4 +318,4 @@ std::expected<void, AppError> install_build_via_launcher(const std::string& vers
   return {};
 }
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -20,7 +20,7 @@
 #include "desktop/records/app_error.hpp"
 #include "platform/process/pipe_wait.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 // How long the installer may keep its output open without a line before it is stopped.
 inline constexpr std::chrono::seconds kLauncherSilenceTimeout{300};
@@ -60,4 +60,4 @@ std::expected<void, AppError> install_build_via_launcher(const std::string& vers
                                                          const std::string& build_number,
                                                          const SideFxProgressSink& sink);
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -5,7 +5,7 @@
 #include "base/crypto/sha256.hpp"
 #include "platform/fs/file.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 std::expected<std::string, std::error_code> md5_file(const std::filesystem::path& path) {
   auto fd = platform::fs::open_read(path);
@@ -24,4 +24,4 @@ std::expected<std::string, std::error_code> md5_file(const std::filesystem::path
   return base::crypto::to_hex(md5.finish());
 }
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -6,9 +6,9 @@
 #include <string>
 #include <system_error>
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 // 32 lower-case hexadecimal digits, read in 64 KiB pieces; the open or read error otherwise.
 std::expected<std::string, std::error_code> md5_file(const std::filesystem::path& path);
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -2,7 +2,7 @@
 
 #include "desktop/events/emit.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 std::expected<void, EmitError> emit_side_fx_progress(const webview::AppHandle& app,
                                                      const SideFxProgressEvent& event) {
@@ -51,4 +51,4 @@ void emit_launcher_progress(const SideFxProgressSink& sink, std::string message)
   sink.report({{}, "installing", 0.0, 0, 0, std::move(message)});
 }
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

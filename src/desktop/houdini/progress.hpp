@@ -17,7 +17,7 @@ namespace webview {
 class AppHandle;
 }
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 // "side-fx-progress-event", sent directly: the caller gets the send error and drops it.
 std::expected<void, EmitError> emit_side_fx_progress(const webview::AppHandle& app,
@@ -54,4 +54,4 @@ void emit_symbols_progress(const SideFxProgressSink& sink, std::string phase, do
 void emit_install_progress(const SideFxProgressSink& sink, std::string phase, std::string message);
 void emit_launcher_progress(const SideFxProgressSink& sink, std::string message);
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -3,7 +3,7 @@
 #include "base/text/trim.hpp"
 #include "platform/desktop/uninstall_entries.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 bool equals_ascii_icase(std::string_view a, std::string_view b) {
@@ -79,4 +79,4 @@ std::vector<std::filesystem::path> registry_install_roots() {
   return roots;
 }
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 // The install folder of one uninstall entry: its name must be "Houdini " and a digit onwards
 // (not the Launcher, not the engine plug-ins), and its icon must point at bin\houdini.exe
@@ -19,4 +19,4 @@ std::optional<std::string> install_root_from_uninstall_entry(std::string_view di
 // The folders of every such entry of this machine, in the list's order.
 std::vector<std::filesystem::path> registry_install_roots();
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -9,7 +9,7 @@
 #include "desktop/houdini/download_file.hpp"
 #include "platform/os_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 namespace fs = std::filesystem;
@@ -122,4 +122,4 @@ std::expected<Streamed, AppError> stream_to_file(const std::string& url, const f
   return streamed;
 }
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

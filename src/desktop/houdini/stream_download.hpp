@@ -16,7 +16,7 @@
 
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 // The messages of each failure; each is followed by its detail (the status for `bad_status`).
 struct StreamTexts {
@@ -52,4 +52,4 @@ std::expected<Streamed, AppError> stream_to_file(const std::string& url,
                                                  const StreamTexts& texts,
                                                  const StreamOptions& options);
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

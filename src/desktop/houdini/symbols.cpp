@@ -19,7 +19,7 @@
 #include "platform/host.hpp"
 #include "platform/os_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 namespace fs = std::filesystem;
@@ -241,4 +241,4 @@ std::expected<void, AppError> install_build_symbols(const api::ApiClient& api,
   return result;
 }
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -15,7 +15,7 @@
 #include "desktop/houdini/progress.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 // An archive entry's stored name as a path relative to the install, with "/" and "\" both
 // separating, drive, share and root prefixes dropped, "." dropped and ".." taking back a part;
@@ -42,4 +42,4 @@ std::expected<void, AppError> install_build_symbols(const api::ApiClient& api,
                                                     std::optional<std::string> organization,
                                                     SideFxProgressSink::Deliver deliver);
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -13,7 +13,7 @@
 #include "platform/os_error.hpp"
 #include "platform/process/captured_output.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 namespace fs = std::filesystem;
@@ -210,4 +210,4 @@ std::expected<Unit, AppError> uninstall_houdini_batch(std::vector<std::string> p
   return Unit{};
 }
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

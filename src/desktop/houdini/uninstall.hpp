@@ -15,7 +15,7 @@
 #include "desktop/records/houdini_installation.hpp"
 #include "desktop/records/unit.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 // The discovered installation that `path` names (as discovery writes it, or a path whose
 // canonical form is that), or none.
@@ -39,4 +39,4 @@ std::expected<void, AppError> elevated_delete(std::span<const std::string> paths
 std::expected<Unit, AppError> uninstall_houdini(std::string path);
 std::expected<Unit, AppError> uninstall_houdini_batch(std::vector<std::string> paths);
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

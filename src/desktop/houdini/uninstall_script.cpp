@@ -6,7 +6,7 @@
 #include "base/crypto/base64.hpp"
 #include "base/text/utf8.hpp"
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 void append_unit(std::vector<std::uint8_t>& out, std::uint16_t unit) {
@@ -74,4 +74,4 @@ std::string elevated_delete_script(std::span<const std::string> folder_commands)
          encode_powershell_command(joined) + "'";
 }
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace desktop::commands {
+namespace desktop::houdini {
 
 // `text` as a PowerShell single-quoted literal: in quotes, each "'" doubled.
 std::string powershell_literal(std::string_view text);
@@ -27,4 +27,4 @@ std::string encode_powershell_command(std::string_view script);
 // -ArgumentList '-NoProfile -EncodedCommand {}'" with the folder commands joined by "; ".
 std::string elevated_delete_script(std::span<const std::string> folder_commands);
 
-} // namespace desktop::commands
+} // namespace desktop::houdini

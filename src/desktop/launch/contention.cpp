@@ -9,7 +9,7 @@
 #include "desktop/db/project_target.hpp"
 #include "desktop/launch/launch_contention.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 namespace {
 
 constexpr std::string_view kInUse = " is in use by another process";
@@ -48,14 +48,14 @@ AppError explain_package_contention(const session::SessionRegistry& registry, Ap
   auto db = db::open_db();
   if (!db)
     return error;
-  std::vector<utils::SessionDevPackages> records;
+  std::vector<SessionDevPackages> records;
   for (const auto& session : sessions) {
     if (!session.project_id)
       continue;
     auto links = db::query_dev_packages_for_target(*db, *session.project_id);
     if (!links || links->empty())
       continue;
-    utils::SessionDevPackages record;
+    SessionDevPackages record;
     record.session_id = session.session_id;
     record.display_name = session_label(*db, session);
     for (const auto& link : *links)
@@ -64,7 +64,7 @@ AppError explain_package_contention(const session::SessionRegistry& registry, Ap
     record.ended = session.state == SessionState::Exited || session.state == SessionState::Crashed;
     records.push_back(std::move(record));
   }
-  auto conflicts = utils::conflicting_sessions(records, name);
+  auto conflicts = conflicting_sessions(records, name);
   if (conflicts.empty())
     return error;
   std::ranges::sort(conflicts, [](const auto& a, const auto& b) {
@@ -86,4 +86,4 @@ AppError explain_package_contention(const session::SessionRegistry& registry, Ap
                               name, version, listed)};
 }
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

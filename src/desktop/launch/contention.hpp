@@ -5,11 +5,11 @@
 #include "desktop/records/app_error.hpp"
 #include "desktop/session/registry.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 
 // The given error unchanged unless its message is the store's "Package {name}@{version} is in
 // use by another process; ..." and a live session whose project dev-links that package (same
 // text after the last "/") exists; then a package_error listing those sessions by process id.
 AppError explain_package_contention(const session::SessionRegistry& registry, AppError error);
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

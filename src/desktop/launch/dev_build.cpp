@@ -26,7 +26,7 @@
 #include "zel/package/scripts.hpp"
 #include "zel/package/stage.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 namespace {
 
 namespace fs = std::filesystem;
@@ -189,7 +189,7 @@ std::optional<std::string> settle_houdini_majors(const DevBuildReporter& reporte
                   fmt::format("Using ZEL_HOUDINI_MAJORS={} from the environment", given));
     return std::nullopt;
   }
-  const auto majors = installed_houdini_majors(discover_houdini_installations());
+  const auto majors = installed_houdini_majors(houdini::discover_houdini_installations());
   if (majors.empty())
     return std::nullopt;
   std::string joined;
@@ -331,4 +331,4 @@ std::expected<DevBuildOutcome, AppError> build_dev_packages(const DevBuildReport
   return reporter.finish(log, built, std::nullopt, true);
 }
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

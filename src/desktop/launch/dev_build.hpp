@@ -17,7 +17,7 @@
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/houdini_installation.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 
 // The setting that bounds one prepack step, in seconds; a step still running then is ended.
 inline constexpr std::string_view kDevBuildTimeoutKey = "dev_build_timeout_secs";
@@ -60,4 +60,4 @@ std::expected<DevBuildOutcome, AppError> build_dev_packages(const DevBuildReport
                                                             const std::string& project_id,
                                                             const std::string& profile);
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

@@ -2,7 +2,7 @@
 
 #include "base/codec/codec.hpp"
 
-namespace desktop {
+namespace desktop::launch {
 
 using base::codec::field;
 using base::codec::RecordDesc;
@@ -87,4 +87,4 @@ const RecordDesc& describe(Tag<DevBuildSnapshot>) {
   return desc;
 }
 
-} // namespace desktop
+} // namespace desktop::launch

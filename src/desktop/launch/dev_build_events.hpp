@@ -10,7 +10,7 @@
 
 #include "base/codec/descriptor.hpp"
 
-namespace desktop {
+namespace desktop::launch {
 
 struct DevBuildStart {
   std::uint64_t packages = 0;
@@ -53,4 +53,4 @@ const base::codec::RecordDesc& describe(base::codec::Tag<DevBuildOutcome>);
 const base::codec::RecordDesc& describe(base::codec::Tag<DevBuildLaunchError>);
 const base::codec::RecordDesc& describe(base::codec::Tag<DevBuildSnapshot>);
 
-} // namespace desktop
+} // namespace desktop::launch

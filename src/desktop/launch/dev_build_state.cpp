@@ -7,7 +7,7 @@
 #include "desktop/events/events.hpp"
 #include "webview/app/app.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 namespace {
 
 constexpr std::string_view kProfilePrefix = "dev_build_profile:";
@@ -176,4 +176,4 @@ std::expected<std::vector<std::string>, AppError> debug_build_project_ids() {
   return ids;
 }
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

@@ -21,7 +21,7 @@ namespace webview {
 class AppHandle;
 }
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 
 inline constexpr std::string_view kDevBuildTarget =
     "brackenfold_desktop_lib::commands::project::launch::dev_build";
@@ -89,4 +89,4 @@ std::expected<void, AppError> store_dev_build_profile(const std::string& project
 // The ids of the projects whose stored profile is "debug".
 std::expected<std::vector<std::string>, AppError> debug_build_project_ids();
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

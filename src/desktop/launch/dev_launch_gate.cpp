@@ -1,6 +1,6 @@
 #include "desktop/launch/dev_launch_gate.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 
 DevLaunchGate::Permit& DevLaunchGate::Permit::operator=(Permit&& other) noexcept {
   if (this != &other) {
@@ -43,4 +43,4 @@ void DevLaunchGate::release() {
   turn_.notify_all();
 }
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

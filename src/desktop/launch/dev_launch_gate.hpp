@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 
 class DevLaunchGate {
 public:
@@ -39,4 +39,4 @@ private:
   std::uint64_t serving_ = 0;
 };
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

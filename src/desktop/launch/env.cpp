@@ -4,14 +4,15 @@
 #include "desktop/api/credentials_store.hpp"
 #include "desktop/settings/settings_store.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 
 void set_if_absent(utils::EnvMap& env, std::string_view name, std::string value) {
   env.try_emplace(std::string(name), std::move(value));
 }
 
 void apply_remote_session_compat(utils::EnvMap& env) {
-  if (!read_bool_setting(kRemoteSessionCompatKey, kRemoteSessionCompatDefault))
+  if (!commands::read_bool_setting(commands::kRemoteSessionCompatKey,
+                                   commands::kRemoteSessionCompatDefault))
     return;
   set_if_absent(env, "HOUDINI_OCL_DEVICETYPE", "GPU");
   set_if_absent(env, "HOUDINI_USE_HFS_OCL", "0");
@@ -43,4 +44,4 @@ void apply_project_identity_env(utils::EnvMap& env, const Project& project,
     set_if_absent(env, "BF_USER_NAME", std::move(*name));
 }
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

@@ -12,7 +12,7 @@
 #include "desktop/launch/launch_target.hpp"
 #include "desktop/records/project.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 
 inline constexpr std::string_view kEnvTarget =
     "brackenfold_desktop_lib::commands::project::launch::env";
@@ -35,4 +35,4 @@ void apply_project_identity_env(utils::EnvMap& env, const Project& project,
                                 const std::filesystem::path& project_dir, ProjectScope scope,
                                 bool use_dev_overrides);
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

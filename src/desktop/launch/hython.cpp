@@ -25,7 +25,7 @@
 #include "platform/process/process_id.hpp"
 #include "platform/process/process_memory.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 namespace {
 
 namespace fs = std::filesystem;
@@ -95,8 +95,8 @@ std::expected<ResolvedProject, AppError> resolve_project(const api::ApiClient* a
   if (api == nullptr)
     return std::unexpected(
         error(ErrorCode::InternalError, "No cloud client: a team project cannot be resolved"));
-  auto team =
-      sync::refresh_team_project_for_action(*api, project_id, target->team()->organization_slug);
+  auto team = commands::sync::refresh_team_project_for_action(*api, project_id,
+                                                              target->team()->organization_slug);
   if (!team)
     return std::unexpected(std::move(team.error()));
   return ResolvedProject{std::move(*team), ProjectScope::Team};
@@ -179,34 +179,34 @@ std::expected<HythonResult, AppError> run_hython_script(const HythonRun& run,
                 fmt::format("Dev package build failed{} — see the build console.",
                             outcome->failed_package ? ": " + *outcome->failed_package : "")));
   }
-  if (auto checked = check_required_env_vars(*project); !checked)
+  if (auto checked = commands::check_required_env_vars(*project); !checked)
     return std::unexpected(std::move(checked.error()));
-  auto project_dir = project::setup_project_directory(*project, dev);
+  auto project_dir = commands::project::setup_project_directory(*project, dev);
   if (!project_dir)
     return std::unexpected(std::move(project_dir.error()));
   if (!packages.empty())
-    if (auto synced = project::sync_project_packages(*project_dir, *project); !synced)
+    if (auto synced = commands::project::sync_project_packages(*project_dir, *project); !synced)
       return std::unexpected(std::move(synced.error()));
-  const auto installations = discover_houdini_installations();
+  const auto installations = houdini::discover_houdini_installations();
   auto root = resolve_houdini_root(installations, *project);
   if (!root)
     return std::unexpected(std::move(root.error()));
-  auto hython = hython_path(*root);
+  auto hython = houdini::hython_path(*root);
   if (!hython)
     return std::unexpected(std::move(hython.error()));
 
   const fs::path packages_dir = *project_dir / ".zel" / "packages";
   std::error_code ec;
   const bool packages_present = fs::exists(fs::symlink_status(packages_dir, ec));
-  auto variables =
-      defer_package_declared_env_vars(project_env_map(*project), *project, packages_present);
+  auto variables = defer_package_declared_env_vars(commands::project_env_map(*project), *project,
+                                                   packages_present);
   utils::EnvMap env = utils::build_child_env(
       packages_present ? std::optional<fs::path>(packages_dir) : std::nullopt, project->name,
       std::move(variables), project->env_var_methods);
   apply_remote_session_compat(env);
   apply_project_identity_env(env, *project, *project_dir, resolved->scope, dev);
   set_if_absent(env, "BF_HYTHON", "1");
-  run_bf_prepare_hooks(*project_dir, env);
+  commands::run_bf_prepare_hooks(*project_dir, env);
 
   TempScript temp;
   fs::path script;
@@ -304,4 +304,4 @@ std::expected<HythonResult, AppError> run_hython_script(const HythonRun& run,
   return result;
 }
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

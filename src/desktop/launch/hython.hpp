@@ -13,7 +13,7 @@
 #include "desktop/launch/hython_result.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 
 // One headless run as asked for: exactly one of `code` and `script_path`; `args` become
 // `sys.argv[1:]`; the limits as hython_limits reads them.
@@ -50,4 +50,4 @@ std::expected<HythonResult, AppError> run_hython_script(const HythonRun& run,
                                                         const api::ApiClient* api,
                                                         const DevBuildReporter& reporter);
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

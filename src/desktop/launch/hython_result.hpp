@@ -7,7 +7,7 @@
 
 #include "base/codec/descriptor.hpp"
 
-namespace desktop {
+namespace desktop::launch {
 
 struct HythonResult {
   std::optional<std::int32_t> exit_code;
@@ -22,4 +22,4 @@ struct HythonResult {
 
 const base::codec::RecordDesc& describe(base::codec::Tag<HythonResult>);
 
-} // namespace desktop
+} // namespace desktop::launch

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace desktop::utils {
+namespace desktop::launch {
 
 std::string_view package_short_name(std::string_view package_name) {
   const auto slash = package_name.rfind('/');
@@ -35,4 +35,4 @@ std::vector<ConflictingSession> conflicting_sessions(std::span<const SessionDevP
   return conflicts;
 }
 
-} // namespace desktop::utils
+} // namespace desktop::launch

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace desktop::utils {
+namespace desktop::launch {
 
 // A tracked session with the dev packages linked to its project (the first step's record).
 struct SessionDevPackages {
@@ -42,4 +42,4 @@ std::optional<ConflictingSession> next_conflicting_session(const SessionDevPacka
 std::vector<ConflictingSession> conflicting_sessions(std::span<const SessionDevPackages> records,
                                                      std::string_view in_use_package);
 
-} // namespace desktop::utils
+} // namespace desktop::launch

@@ -18,7 +18,7 @@ namespace webview {
 class AppHandle;
 }
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 
 struct LaunchRequest {
   std::string project_id;
@@ -43,4 +43,4 @@ launch_resolved_project(const webview::AppHandle& app, const Project& project, P
 std::expected<LaunchResult, AppError> launch_houdini_by_id(const webview::AppHandle& app,
                                                            const LaunchRequest& request);
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

@@ -12,7 +12,7 @@
 #include "desktop/projects/project_manifest.hpp"
 #include "zel/package/load_manifest.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 namespace {
 
 AppError database_error(std::string message) {
@@ -35,7 +35,7 @@ ProjectScope personal_project_scope(const Project& project) {
 }
 
 std::vector<std::string> enabled_package_ids(const Project& project) {
-  return project::effective_package_ids(project);
+  return commands::project::effective_package_ids(project);
 }
 
 std::expected<std::string, AppError>
@@ -44,7 +44,8 @@ resolve_houdini_root(std::span<const HoudiniInstallation> installations, const P
     base::log::debug(kLaunchTarget, "Using explicit houdini_path: {}", *project.houdini_path);
     return *project.houdini_path;
   }
-  if (const auto* match = find_installation_for_version(installations, project.houdini_version)) {
+  if (const auto* match =
+          houdini::find_installation_for_version(installations, project.houdini_version)) {
     base::log::debug(kLaunchTarget, "Matched installation: {} at {}", match->version, match->path);
     return match->path;
   }
@@ -58,7 +59,8 @@ utils::EnvMap defer_package_declared_env_vars(utils::EnvMap variables, const Pro
                                               bool packages_present) {
   if (!packages_present || variables.empty())
     return variables;
-  auto declared = collect_package_env_vars(project.id, enabled_package_ids(project), false);
+  auto declared =
+      commands::collect_package_env_vars(project.id, enabled_package_ids(project), false);
   if (!declared) {
     base::log::warn(kLaunchTarget,
                     "Launch: could not resolve package [runtime] keys for env-var dedup ({}) — "
@@ -121,4 +123,4 @@ std::expected<void, AppError> update_project_last_used(std::string_view project_
   return {};
 }
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

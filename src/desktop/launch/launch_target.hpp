@@ -17,7 +17,7 @@
 #include "desktop/records/project.hpp"
 #include "desktop/session/packages.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 
 inline constexpr std::string_view kLaunchTarget =
     "brackenfold_desktop_lib::commands::project::launch";
@@ -52,4 +52,4 @@ session::DevWorkspaceMap build_dev_workspace_map(std::string_view project_id);
 // Stamps the personal project's `last_used` with now; an id without a row is no error.
 std::expected<void, AppError> update_project_last_used(std::string_view project_id);
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

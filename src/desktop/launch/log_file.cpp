@@ -10,7 +10,7 @@
 #include "base/text/utf8.hpp"
 #include "desktop/redaction/redact.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 namespace {
 
 // The variables whose values the header shows; all others show only their length.
@@ -98,4 +98,4 @@ std::expected<std::filesystem::path, AppError> open_launch_log(std::string_view 
   return current;
 }
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

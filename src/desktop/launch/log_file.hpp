@@ -11,7 +11,7 @@
 #include "desktop/environment/env.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 
 inline constexpr std::string_view kLogFileTarget =
     "brackenfold_desktop_lib::commands::project::launch::log_file";
@@ -30,4 +30,4 @@ std::string format_launch_header(std::string_view project_id, std::string_view h
 std::expected<std::filesystem::path, AppError> open_launch_log(std::string_view project_id,
                                                                std::string_view body);
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

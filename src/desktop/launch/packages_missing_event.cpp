@@ -3,7 +3,7 @@
 #include "base/codec/codec.hpp"
 #include "desktop/events/events.hpp"
 
-namespace desktop {
+namespace desktop::launch {
 
 using base::codec::field;
 using base::codec::RecordDesc;
@@ -29,4 +29,4 @@ void emit_project_packages_missing(const webview::AppHandle& app,
   emit_event(app, std::move(event));
 }
 
-} // namespace desktop
+} // namespace desktop::launch

@@ -10,7 +10,7 @@ namespace webview {
 class AppHandle;
 }
 
-namespace desktop {
+namespace desktop::launch {
 
 struct ProjectPackagesMissingEvent {
   std::string project_id;
@@ -24,4 +24,4 @@ const base::codec::RecordDesc& describe(base::codec::Tag<ProjectPackagesMissingE
 void emit_project_packages_missing(const webview::AppHandle& app,
                                    ProjectPackagesMissingEvent event);
 
-} // namespace desktop
+} // namespace desktop::launch

@@ -17,7 +17,7 @@
 #include "desktop/projects/package_sync.hpp"
 #include "desktop/projects/project_folder.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,10 +30,10 @@ std::expected<fs::path, AppError> edition_executable(const PipelineInputs& input
   auto edition = db::load_launch_edition(*db, inputs.project_id);
   if (!edition)
     return std::unexpected(std::move(edition.error()));
-  auto executable = executable_for_install(houdini_root, *edition);
+  auto executable = houdini::executable_for_install(houdini_root, *edition);
   if (executable)
-    base::log::debug(kLaunchTarget, "Resolved executable ({}): {}", edition_label(*edition),
-                     executable->string());
+    base::log::debug(kLaunchTarget, "Resolved executable ({}): {}",
+                     houdini::edition_label(*edition), executable->string());
   return executable;
 }
 
@@ -60,15 +60,15 @@ std::expected<PreparedLaunch, AppError> prepare_launch(const PipelineInputs& inp
     emit_launch_progress(inputs.app, inputs.project_id, phase, message);
   };
   progress(LaunchPhase::Preparing, "Setting up project directory...");
-  if (auto checked = check_required_env_vars(project); !checked)
+  if (auto checked = commands::check_required_env_vars(project); !checked)
     return std::unexpected(std::move(checked.error()));
-  auto project_dir = project::setup_project_directory(project, inputs.use_dev_overrides);
+  auto project_dir = commands::project::setup_project_directory(project, inputs.use_dev_overrides);
   if (!project_dir)
     return std::unexpected(std::move(project_dir.error()));
 
   if (inputs.package_count != 0) {
     progress(LaunchPhase::Resolving, installing_packages_message(inputs.package_count));
-    if (auto synced = project::sync_project_packages(*project_dir, project); !synced) {
+    if (auto synced = commands::project::sync_project_packages(*project_dir, project); !synced) {
       if (inputs.sessions.registry)
         return std::unexpected(
             explain_package_contention(*inputs.sessions.registry, std::move(synced.error())));
@@ -77,7 +77,7 @@ std::expected<PreparedLaunch, AppError> prepare_launch(const PipelineInputs& inp
   }
 
   progress(LaunchPhase::Launching, "Locating Houdini installation...");
-  const auto installations = discover_houdini_installations();
+  const auto installations = houdini::discover_houdini_installations();
   auto root = resolve_houdini_root(installations, project);
   if (!root)
     return std::unexpected(std::move(root.error()));
@@ -103,8 +103,8 @@ std::expected<PreparedLaunch, AppError> prepare_launch(const PipelineInputs& inp
           ProjectPackagesMissingEvent{inputs.project_id, project.name, inputs.package_count});
   }
 
-  auto variables =
-      defer_package_declared_env_vars(project_env_map(project), project, packages_present);
+  auto variables = defer_package_declared_env_vars(commands::project_env_map(project), project,
+                                                   packages_present);
   utils::EnvMap env = utils::build_child_env(
       packages_present ? std::optional<fs::path>(prepared.packages_dir) : std::nullopt,
       project.name, std::move(variables), project.env_var_methods);
@@ -112,7 +112,7 @@ std::expected<PreparedLaunch, AppError> prepare_launch(const PipelineInputs& inp
   apply_remote_session_compat(env);
   apply_project_identity_env(env, project, prepared.project_dir, inputs.scope,
                              inputs.use_dev_overrides);
-  run_bf_prepare_hooks(prepared.project_dir, env);
+  commands::run_bf_prepare_hooks(prepared.project_dir, env);
 
   const std::string header = format_launch_header(inputs.project_id, project.houdini_version,
                                                   prepared.executable, prepared.project_dir, env);
@@ -133,4 +133,4 @@ std::expected<LaunchResult, AppError> run_launch_pipeline(const PipelineInputs& 
   return spawn_and_hand_over(inputs, std::move(*prepared));
 }
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

@@ -22,7 +22,7 @@ namespace webview {
 class AppHandle;
 }
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 
 // What one run is given; the caller owns it for the run's length.
 struct PipelineInputs {
@@ -59,4 +59,4 @@ std::expected<PreparedLaunch, AppError> prepare_launch(const PipelineInputs& inp
 std::expected<LaunchResult, AppError> spawn_and_hand_over(const PipelineInputs& inputs,
                                                           PreparedLaunch prepared);
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

@@ -2,7 +2,7 @@
 
 #include "base/text/utf8.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 namespace {
 
 std::string_view trim(std::string_view text) {
@@ -59,4 +59,4 @@ std::expected<ProfiledCommand, AppError> build_profiled_command(const ProfilerSp
   return command;
 }
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

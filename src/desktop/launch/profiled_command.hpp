@@ -12,7 +12,7 @@
 #include "desktop/launch/profiler.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 
 struct ProfiledCommand {
   std::string program;
@@ -29,4 +29,4 @@ std::expected<ProfiledCommand, AppError> build_profiled_command(const ProfilerSp
                                                                 std::string_view executable,
                                                                 const std::filesystem::path& base);
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

@@ -7,7 +7,7 @@
 
 #include "base/codec/descriptor.hpp"
 
-namespace desktop {
+namespace desktop::launch {
 
 enum class ProfilerKind { Nsys, Vtune, Custom };
 
@@ -20,4 +20,4 @@ struct ProfilerSpec {
 const base::codec::EnumDesc& describe(base::codec::Tag<ProfilerKind>);
 const base::codec::RecordDesc& describe(base::codec::Tag<ProfilerSpec>);
 
-} // namespace desktop
+} // namespace desktop::launch

@@ -4,7 +4,7 @@
 
 #include "desktop/events/events.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 
 void emit_launch_progress(const webview::AppHandle* app, std::string_view project_id,
                           LaunchPhase phase, std::string_view message) {
@@ -17,4 +17,4 @@ std::string installing_packages_message(std::uint64_t count) {
   return fmt::format("Installing {} package{}...", count, count == 1 ? "" : "s");
 }
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

@@ -11,7 +11,7 @@ namespace webview {
 class AppHandle;
 }
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 
 // "launch-progress-event" to every window; none where no application runs. A failed send is
 // only logged: a launch never waits for, nor fails because of, its progress display.
@@ -21,4 +21,4 @@ void emit_launch_progress(const webview::AppHandle* app, std::string_view projec
 // "Installing {} package{}...", the plural "s" left out for exactly one package.
 std::string installing_packages_message(std::uint64_t count);
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

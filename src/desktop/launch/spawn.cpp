@@ -19,7 +19,7 @@
 #include "desktop/session/watcher/watch_plan.hpp"
 #include "platform/host.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 namespace {
 
 namespace fs = std::filesystem;
@@ -234,4 +234,4 @@ std::expected<LaunchResult, AppError> spawn_and_hand_over(const PipelineInputs& 
   return result;
 }
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

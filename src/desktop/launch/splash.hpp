@@ -10,7 +10,7 @@
 
 #include "desktop/api/api_client.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 
 inline constexpr std::string_view kImageCacheTarget = "brackenfold_desktop_lib::utils::image_cache";
 
@@ -20,4 +20,4 @@ std::expected<std::filesystem::path, std::string>
 cache_splash_image(const api::ApiClient& api, const std::filesystem::path& project_dir,
                    std::string_view splash_url);
 
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

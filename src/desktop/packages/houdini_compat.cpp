@@ -12,7 +12,8 @@ bool houdini_version_satisfies(std::string_view houdini_version, std::string_vie
   std::vector<std::uint64_t> numbers;
   for (std::size_t start = 0;;) {
     const auto dot = houdini_version.find('.', start);
-    if (auto number = utils::houdini_version_component(houdini_version.substr(start, dot - start)))
+    if (auto number =
+            houdini::houdini_version_component(houdini_version.substr(start, dot - start)))
       numbers.push_back(*number);
     if (dot == std::string_view::npos)
       break;
@@ -22,7 +23,7 @@ bool houdini_version_satisfies(std::string_view houdini_version, std::string_vie
     return false;
   numbers.resize(std::max<std::size_t>(numbers.size(), 3), 0);
 
-  const std::vector<std::string> bounds = utils::parse_version_bounds(requirement);
+  const std::vector<std::string> bounds = houdini::parse_version_bounds(requirement);
   if (bounds.empty())
     return true;
   std::string joined;

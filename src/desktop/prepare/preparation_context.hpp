@@ -14,7 +14,7 @@ namespace desktop::commands {
 
 struct PreparationContext {
   const api::ApiClient& api;
-  SideFxDownloadManager& downloads;
+  houdini::SideFxDownloadManager& downloads;
   Project project;
   // The organization slug of a team project, or the personal project's ("personal" without).
   std::string scope_slug;

@@ -45,8 +45,8 @@ std::string platform_id() {
 
 // The install reports of both routes as installing_houdini events: a finished install carries
 // 100 %, the others no numbers.
-SideFxProgressSink install_sink(const PreparationContext& context) {
-  return SideFxProgressSink(
+houdini::SideFxProgressSink install_sink(const PreparationContext& context) {
+  return houdini::SideFxProgressSink(
       "project-" + context.project_id, [&context](const SideFxProgressEvent& report) {
         if (report.phase == "install_complete")
           context.emit(PreparationPhase::InstallingHoudini, report.message.value_or(""), 100.0);
@@ -62,9 +62,10 @@ std::expected<void, AppError> launcher_route(const PreparationContext& context,
                   base::text::path_to_utf8_lossy(cli));
   context.emit(PreparationPhase::InstallingHoudini,
                "Installing Houdini via the SideFX Launcher...");
-  if (auto installed = run_launcher_install(cli, version, install_sink(context)); !installed)
+  if (auto installed = houdini::run_launcher_install(cli, version, install_sink(context));
+      !installed)
     return installed;
-  if (auto verified = verify_launcher_install(cli, version); !verified)
+  if (auto verified = houdini::verify_launcher_install(cli, version); !verified)
     return verified;
   // The full version, as discovery reads it from the install, so that the build is known as
   // managed.
@@ -81,20 +82,21 @@ std::expected<void, AppError> direct_route(const PreparationContext& context) {
       api::sidefx_prepare_builds_path(project.houdini_version, project.organization_slug));
   if (!catalogue)
     return std::unexpected(std::move(catalogue.error()));
-  const BuildLookup lookup = resolve_build(*catalogue, project.houdini_version);
-  const auto* found = std::get_if<BuildFound>(&lookup);
+  const houdini::BuildLookup lookup = houdini::resolve_build(*catalogue, project.houdini_version);
+  const auto* found = std::get_if<houdini::BuildFound>(&lookup);
   if (found == nullptr)
-    return std::unexpected(build_lookup_error(lookup, project.houdini_version));
+    return std::unexpected(houdini::build_lookup_error(lookup, project.houdini_version));
   const std::string& version = found->version_key;
   const std::string& build = found->build.build;
   base::log::info(kTarget, "Downloading Houdini build: {} (build {})", version, build);
 
   const std::string download_id = "project-" + context.project_id;
-  const CancelFlag cancel = context.downloads.register_download(download_id);
-  const SideFxProgressSink download_sink(download_id, [&](const SideFxProgressEvent& report) {
-    emit_houdini_download_message(context, version, report);
-  });
-  auto installer = download_installer(
+  const houdini::CancelFlag cancel = context.downloads.register_download(download_id);
+  const houdini::SideFxProgressSink download_sink(
+      download_id, [&](const SideFxProgressEvent& report) {
+        emit_houdini_download_message(context, version, report);
+      });
+  auto installer = houdini::download_installer(
       context.api, {"houdini", version, build, platform_id(), project.organization_slug}, *cancel,
       download_sink, context.downloads);
   context.downloads.unregister_download(download_id);
@@ -103,7 +105,8 @@ std::expected<void, AppError> direct_route(const PreparationContext& context) {
 
   base::log::info(kTarget, "Installing Houdini build...");
   const std::string full = version + "." + build;
-  if (auto installed = install_houdini_build(*installer, full, build, install_sink(context));
+  if (auto installed =
+          houdini::install_houdini_build(*installer, full, build, install_sink(context));
       !installed)
     return installed;
   record_managed_installation(full, build, platform_id());
@@ -137,16 +140,17 @@ void emit_houdini_download_message(const PreparationContext& context,
 
 std::expected<void, AppError> prepare_houdini(const PreparationContext& context) {
   const Project& project = context.project;
-  const auto installs = discover_houdini_installations();
+  const auto installs = houdini::discover_houdini_installations();
   if (project.houdini_path ||
-      find_installation_for_version(installs, project.houdini_version) != nullptr) {
+      houdini::find_installation_for_version(installs, project.houdini_version) != nullptr) {
     base::log::debug(kTarget, "Houdini installation already present for version {}",
                      project.houdini_version);
     return {};
   }
   base::log::debug(kTarget, "No matching installation found for version {}",
                    project.houdini_version);
-  if (const auto cli = launcher_route_for_version(launcher_cli_path(), project.houdini_version))
+  if (const auto cli =
+          launcher_route_for_version(houdini::launcher_cli_path(), project.houdini_version))
     return launcher_route(context, *cli);
   return direct_route(context);
 }

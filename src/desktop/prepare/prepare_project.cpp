@@ -34,7 +34,7 @@ std::expected<void, AppError> prepare_project_inner(const PreparationContext& co
 }
 
 std::expected<void, AppError> prepare_project(const api::ApiClient& api,
-                                              SideFxDownloadManager& downloads,
+                                              houdini::SideFxDownloadManager& downloads,
                                               const std::string& project_id,
                                               const PreparationEvents& events) {
   auto target = db::load_project_target(project_id);

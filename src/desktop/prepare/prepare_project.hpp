@@ -18,7 +18,7 @@ std::expected<void, AppError> prepare_project_inner(const PreparationContext& co
 // Resolves the id (personal projects first, then the team cache) and runs the pipeline; the
 // body that every caller of the command shares.
 std::expected<void, AppError> prepare_project(const api::ApiClient& api,
-                                              SideFxDownloadManager& downloads,
+                                              houdini::SideFxDownloadManager& downloads,
                                               const std::string& project_id,
                                               const PreparationEvents& events);
 

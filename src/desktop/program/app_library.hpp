@@ -18,10 +18,10 @@ struct BrackenfoldLaunch {
 using BrackenfoldAppMain = int (*)(int argc, char** argv, const BrackenfoldLaunch* launch);
 }
 
-namespace desktop::launch {
+namespace desktop::program {
 
 // Beside the program.
 inline constexpr const char* kAppLibraryName = "libbrackenfold-app.so";
 inline constexpr const char* kAppEntrySymbol = "brackenfold_app_main";
 
-} // namespace desktop::launch
+} // namespace desktop::program

@@ -56,7 +56,7 @@ void register_managed_state(webview::Builder& builder,
   // The one HTTP client of every cloud call: 30 s to connect, 60 s for a whole request.
   auto api = std::make_shared<api::ApiClient>();
   builder.manage_shared(api);
-  builder.manage_shared(std::make_shared<commands::SideFxDownloadManager>());
+  builder.manage_shared(std::make_shared<houdini::SideFxDownloadManager>());
   builder.manage_shared(std::make_shared<commands::sync::SyncManager>(
       std::move(api), commands::sync::runtime_pass_timers(*runtime)));
   builder.manage(commands::auth::OAuthState{});
@@ -65,8 +65,8 @@ void register_managed_state(webview::Builder& builder,
   builder.manage(session::SessionRegistry{});
   builder.manage(session::WatcherHandles{});
   // One dev build's events for the console to replay, then the one permit of dev launches.
-  builder.manage_shared(std::make_shared<commands::launch::DevBuildBuffer>());
-  builder.manage_shared(std::make_shared<commands::launch::DevLaunchGate>());
+  builder.manage_shared(std::make_shared<launch::DevBuildBuffer>());
+  builder.manage_shared(std::make_shared<launch::DevLaunchGate>());
   // The runtime outlives the application; the control must not keep it alive.
   builder.manage_shared(std::make_shared<settings::RemoteApiControl>(
       [runtime = std::weak_ptr(runtime)](const webview::AppHandle& app, std::uint16_t port)

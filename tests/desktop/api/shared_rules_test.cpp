@@ -14,18 +14,18 @@ namespace desktop::utils {
 namespace {
 
 TEST(VersionBoundTest, OperatorsAndFilledVersions) {
-  EXPECT_EQ(parse_version_bounds(" >= 20.5 , < 21 "),
+  EXPECT_EQ(houdini::parse_version_bounds(" >= 20.5 , < 21 "),
             (std::vector<std::string>{">=20.5.0", "<21.0.0"}));
-  EXPECT_EQ(parse_version_bounds("20.5.410,"), (std::vector<std::string>{"20.5.410"}));
-  EXPECT_EQ(parse_version_bounds("<=19.5,=20,>1.2.3.4, ,"),
+  EXPECT_EQ(houdini::parse_version_bounds("20.5.410,"), (std::vector<std::string>{"20.5.410"}));
+  EXPECT_EQ(houdini::parse_version_bounds("<=19.5,=20,>1.2.3.4, ,"),
             (std::vector<std::string>{"<=19.5.0", "=20.0.0", ">1.2.3.4"}));
-  EXPECT_EQ(parse_version_bound(">="), ">=.0.0");
-  EXPECT_EQ(parse_version_bound("~20"), "~20.0.0");
-  EXPECT_EQ(parse_version_bound("\t"), std::nullopt);
+  EXPECT_EQ(houdini::parse_version_bound(">="), ">=.0.0");
+  EXPECT_EQ(houdini::parse_version_bound("~20"), "~20.0.0");
+  EXPECT_EQ(houdini::parse_version_bound("\t"), std::nullopt);
 }
 
 TEST(HoudiniMajorTest, ValidInstallationsWithPlainNumbers) {
-  const HoudiniInstallationFacts installs[] = {
+  const houdini::HoudiniInstallationFacts installs[] = {
       {"20.5.410", true},
       {"19.5.800", false},
       {"abc.1", true},
@@ -37,20 +37,20 @@ TEST(HoudiniMajorTest, ValidInstallationsWithPlainNumbers) {
       {"18446744073709551616.1", true},
       {"7", true},
   };
-  EXPECT_EQ(houdini_majors(installs),
+  EXPECT_EQ(houdini::houdini_majors(installs),
             (std::vector<std::uint64_t>{20, 21, 18446744073709551615ull, 7}));
 }
 
 TEST(PrefixOnlyVersionTest, PreciseBuildsKeepTheLauncherRoute) {
-  EXPECT_TRUE(is_precise_houdini_version("20.5.410"));
-  EXPECT_TRUE(is_precise_houdini_version("20..5"));
-  EXPECT_FALSE(is_precise_houdini_version("20.5"));
-  EXPECT_FALSE(is_precise_houdini_version("20"));
+  EXPECT_TRUE(houdini::is_precise_houdini_version("20.5.410"));
+  EXPECT_TRUE(houdini::is_precise_houdini_version("20..5"));
+  EXPECT_FALSE(houdini::is_precise_houdini_version("20.5"));
+  EXPECT_FALSE(houdini::is_precise_houdini_version("20"));
 
   fakes::CapturingLog log;
-  EXPECT_EQ(log_prefix_only_houdini_version("20.5.410", std::optional<int>(1)), 1);
-  EXPECT_EQ(log_prefix_only_houdini_version("20.5", std::optional<int>(1)), std::nullopt);
-  EXPECT_EQ(log_prefix_only_houdini_version<int>("20", std::nullopt), std::nullopt);
+  EXPECT_EQ(houdini::log_prefix_only_houdini_version("20.5.410", std::optional<int>(1)), 1);
+  EXPECT_EQ(houdini::log_prefix_only_houdini_version("20.5", std::optional<int>(1)), std::nullopt);
+  EXPECT_EQ(houdini::log_prefix_only_houdini_version<int>("20", std::nullopt), std::nullopt);
   EXPECT_EQ(log.records(),
             (std::vector<fakes::LogRecord>{
                 {"brackenfold_desktop_lib::commands::project::prepare", base::log::Level::Debug,
@@ -67,18 +67,18 @@ TEST(HookScriptNameTest, OnlyTheLowerCasePrefixIsReserved) {
 }
 
 TEST(LaunchContentionTest, SessionsHoldingThePackageByShortName) {
-  const SessionDevPackages records[] = {
+  const launch::SessionDevPackages records[] = {
       {"s1", "Rigging", {"creator-a/tools"}, 100, false},
       {"s2", "Old", {"creator-b/tools"}, 200, true},
       {"s3", "Both", {"x/tools", "tools"}, std::nullopt, false},
       {"s4", "Other", {"creator-b/toolsx", "tool"}, 400, false},
       {"s1", "Rigging again", {"creator-a/tools"}, 100, false},
   };
-  EXPECT_EQ(
-      conflicting_sessions(records, "creator-b/tools"),
-      (std::vector<ConflictingSession>{{"s1", "Rigging", 100}, {"s3", "Both", std::nullopt}}));
-  EXPECT_EQ(package_short_name("a/b/c"), "c");
-  EXPECT_EQ(package_short_name("plain"), "plain");
+  EXPECT_EQ(launch::conflicting_sessions(records, "creator-b/tools"),
+            (std::vector<launch::ConflictingSession>{{"s1", "Rigging", 100},
+                                                     {"s3", "Both", std::nullopt}}));
+  EXPECT_EQ(launch::package_short_name("a/b/c"), "c");
+  EXPECT_EQ(launch::package_short_name("plain"), "plain");
 }
 
 TEST(RequiredEnvTest, BlankValuesDoNotSatisfy) {

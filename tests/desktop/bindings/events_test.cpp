@@ -116,7 +116,7 @@ TEST(EventPayloads, JsonAsTheEventsCarryIt) {
             R"("success":false})");
   EXPECT_EQ(event_payload_json(PackageScriptFinishedEvent{"inst:a@1.0", "x", 3, false}),
             R"({"sourceKey":"inst:a@1.0","scriptName":"x","exitCode":3,"success":false})");
-  EXPECT_EQ(event_payload_json(ProjectPackagesMissingEvent{"p", "Shot", 2}),
+  EXPECT_EQ(event_payload_json(launch::ProjectPackagesMissingEvent{"p", "Shot", 2}),
             R"({"projectId":"p","name":"Shot","packageCount":2})");
   PreparationProgressEvent preparing;
   preparing.project_id = "p";

@@ -4,7 +4,7 @@
 
 #include <random>
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 std::string random_text(std::size_t size) {
@@ -34,4 +34,4 @@ TEST(BackgroundMd5, MatchesTheDigestOfTheWholeTextWhateverTheBlocks) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::houdini

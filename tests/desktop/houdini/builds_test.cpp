@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 SideFxBuild b(std::string build, std::string release) {
@@ -96,4 +96,4 @@ TEST(ResolveBuild, MajorMinorOfABuildText) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 namespace fs = std::filesystem;
@@ -62,7 +62,7 @@ TEST_F(DiscoveryTest, NamesVersionsSourcesAndOrder) {
   make_houdini_tree(custom / "any-name", "18.5.1");
   fs::create_directory_symlink(opt / "Tools", custom / "tools-link");
   fs::create_directory_symlink(opt / "hfs21.0.1", custom / "again");
-  ASSERT_TRUE(set_houdini_search_paths({}, {custom.string(), opt.string()}).has_value());
+  ASSERT_TRUE(commands::set_houdini_search_paths({}, {custom.string(), opt.string()}).has_value());
 
   auto list = found();
   // Directory listing order is the file system's: compare the host root's part as a set.
@@ -141,4 +141,4 @@ TEST(Executables, EditionsAndHython) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -8,7 +8,7 @@
 #include <random>
 #include <sstream>
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 namespace fs = std::filesystem;
@@ -67,4 +67,4 @@ TEST(DownloadFile, ADroppedFileKeepsEveryByteItWasGiven) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::houdini

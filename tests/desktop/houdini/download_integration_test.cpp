@@ -9,7 +9,7 @@
 #include <fstream>
 #include <thread>
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 namespace fs = std::filesystem;
@@ -194,4 +194,4 @@ TEST_F(DownloadTest, QueryValuesAreEncoded) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 TEST(InstallForms, WindowsWrapperAndPowerShell) {
@@ -97,4 +97,4 @@ TEST(InstallForms, LinuxInstallerArgumentsAndFolder) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -9,7 +9,7 @@
 
 #include <fstream>
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 namespace fs = std::filesystem;
@@ -111,4 +111,4 @@ TEST_F(InstallTest, InstallerFailuresAreReportedWithTheirOutput) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 TEST(InstallVersion, ParsesTheFirstRunOfDigitsAndDots) {
@@ -82,4 +82,4 @@ TEST(InstallVersion, PicksTheExactOrTheHighestOfAPrefix) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::houdini

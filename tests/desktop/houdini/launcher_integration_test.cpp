@@ -11,7 +11,7 @@
 
 #include <fstream>
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 namespace fs = std::filesystem;
@@ -142,4 +142,4 @@ TEST(LauncherExcerpt, KeepsWhatComesBeforeUsage) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::houdini

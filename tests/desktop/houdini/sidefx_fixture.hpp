@@ -21,8 +21,8 @@ protected:
   SideFxTest() { sign_in(); }
 
   // Every report as "phase progress bytes/total message".
-  commands::SideFxProgressSink recorder(std::string id = "op") {
-    return commands::SideFxProgressSink(std::move(id), [this](const SideFxProgressEvent& e) {
+  houdini::SideFxProgressSink recorder(std::string id = "op") {
+    return houdini::SideFxProgressSink(std::move(id), [this](const SideFxProgressEvent& e) {
       std::lock_guard lock(mutex_);
       reports_.push_back(fmt::format("{}:{} {} {}/{} {}", e.download_id, e.phase, e.progress,
                                      e.bytes_downloaded, e.total_bytes, e.message.value_or("-")));
@@ -39,7 +39,7 @@ protected:
   std::filesystem::path downloads() const { return home.path() / ".brackenfold" / "downloads"; }
 
   fakes::FakeSideFx sidefx{cloud};
-  commands::SideFxDownloadManager manager;
+  houdini::SideFxDownloadManager manager;
   fakes::ScopedEnv env;
 
 private:

@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 namespace fs = std::filesystem;
@@ -115,4 +115,4 @@ TEST_F(SymbolsTest, RefusalsAndFailures) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::houdini

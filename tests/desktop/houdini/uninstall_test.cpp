@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace desktop::commands {
+namespace desktop::houdini {
 namespace {
 
 namespace fs = std::filesystem;
@@ -140,4 +140,4 @@ TEST_F(UninstallTest, TheLauncherUninstallsFirst) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::houdini

@@ -76,7 +76,7 @@ protected:
 
   fakes::ScopedEnv env;
   fakes::FakeSideFx sidefx{cloud};
-  SideFxDownloadManager downloads;
+  houdini::SideFxDownloadManager downloads;
   std::mutex mutex;
   std::vector<std::string> events;
 };
@@ -113,7 +113,7 @@ TEST_F(PrepareTest, InstallsTheProjectsBuildOnce) {
   EXPECT_EQ(cloud.requests_to("/v1/houdini/builds").at(0).target,
             "/v1/houdini/builds?platform=linux_x86_64_gcc11.2&version=20.5&only_production=false");
 
-  const auto installs = discover_houdini_installations();
+  const auto installs = houdini::discover_houdini_installations();
   ASSERT_EQ(installs.size(), 1u);
   EXPECT_EQ(installs[0].version, "20.5.410");
   EXPECT_TRUE(installs[0].managed);
@@ -268,7 +268,7 @@ TEST_F(PrepareTest, ThePreciseVersionGoesThroughTheLauncher) {
   EXPECT_TRUE(cloud.requests_to("/v1/houdini/builds").empty());
   auto db = db::open_db();
   EXPECT_EQ(db::list_managed_installations(*db)->at(0).version, "21.0.440");
-  EXPECT_TRUE(discover_houdini_installations().at(0).managed);
+  EXPECT_TRUE(houdini::discover_houdini_installations().at(0).managed);
 
   // A prefix takes the direct route even with the Launcher there.
   env.set("BF_HOUDINI_INSTALL_ROOT", (home.path() / "elsewhere").string());

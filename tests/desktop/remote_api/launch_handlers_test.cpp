@@ -14,7 +14,7 @@ namespace desktop::remote_api {
 namespace {
 
 using Json = nlohmann::json;
-using commands::launch::LaunchRequest;
+using launch::LaunchRequest;
 
 LaunchResult started(std::uint32_t pid) {
   LaunchResult result;
@@ -40,7 +40,7 @@ TEST(RemoteLaunch, LaunchProjectAsksTheLauncherAndAnswersItsOutcome) {
   EXPECT_EQ(asked[0].project_id, "p-1");
   EXPECT_TRUE(asked[0].use_dev_overrides);
   ASSERT_TRUE(asked[0].profiler);
-  EXPECT_EQ(asked[0].profiler->kind, ProfilerKind::Vtune);
+  EXPECT_EQ(asked[0].profiler->kind, launch::ProfilerKind::Vtune);
   EXPECT_FALSE(asked[0].hip_file) << "a remote launch never reopens a scene";
 
   ASSERT_TRUE(handle_launch_project_with(Json{{"project_id", "p-2"}}, launcher));
@@ -61,14 +61,14 @@ TEST(RemoteLaunch, LaunchProjectAsksTheLauncherAndAnswersItsOutcome) {
 
 TEST(RemoteLaunch, RunHythonHandsOverEveryArgumentAndAnswersTheRun) {
   std::vector<HythonRun> asked;
-  HythonResult ran;
+  launch::HythonResult ran;
   ran.exit_code = 0;
   ran.stdout_text = "42\n";
   ran.duration_ms = 1500;
   ran.hython_path = "/opt/hfs20.5/bin/hython";
   const RunHython runner = [&](HythonRun run) {
     asked.push_back(std::move(run));
-    return std::expected<HythonResult, AppError>(ran);
+    return std::expected<launch::HythonResult, AppError>(ran);
   };
   const auto answer = handle_run_hython_with(Json{{"project_id", "p-1"},
                                                   {"script_path", "/work/bake.py"},

@@ -10,17 +10,17 @@ namespace {
 TEST(ResolveProfiler, PicksTheKindAndKeepsACustomProgramAsGiven) {
   struct Case {
     std::string given;
-    ProfilerKind kind;
+    launch::ProfilerKind kind;
     std::optional<std::string> program;
   };
   const Case cases[] = {
-      {"nsys", ProfilerKind::Nsys, std::nullopt},
-      {" NSIGHT\t", ProfilerKind::Nsys, std::nullopt},
-      {"\u00a0VTune\u3000", ProfilerKind::Vtune, std::nullopt},
-      {"perf", ProfilerKind::Custom, "perf"},
-      {" /opt/My Tools/Wrap ", ProfilerKind::Custom, " /opt/My Tools/Wrap "},
-      {"nsys2", ProfilerKind::Custom, "nsys2"},
-      {"", ProfilerKind::Custom, ""},
+      {"nsys", launch::ProfilerKind::Nsys, std::nullopt},
+      {" NSIGHT\t", launch::ProfilerKind::Nsys, std::nullopt},
+      {"\u00a0VTune\u3000", launch::ProfilerKind::Vtune, std::nullopt},
+      {"perf", launch::ProfilerKind::Custom, "perf"},
+      {" /opt/My Tools/Wrap ", launch::ProfilerKind::Custom, " /opt/My Tools/Wrap "},
+      {"nsys2", launch::ProfilerKind::Custom, "nsys2"},
+      {"", launch::ProfilerKind::Custom, ""},
   };
   for (const Case& c : cases) {
     const auto spec = resolve_profiler(c.given, std::vector<std::string>{"--a", "b"});

@@ -7,21 +7,21 @@ namespace desktop::commands::houdini {
 
 std::expected<std::vector<HoudiniInstallation>, AppError>
 discover_houdini_installations_command(const CommandContext&) {
-  return discover_houdini_installations();
+  return desktop::houdini::discover_houdini_installations();
 }
 
 std::expected<HoudiniInstallation, AppError>
 validate_houdini_installation_command(const CommandContext&, std::string path) {
-  return validate_houdini_installation(path);
+  return desktop::houdini::validate_houdini_installation(path);
 }
 
 std::expected<Unit, AppError> uninstall_houdini_command(const CommandContext&, std::string path) {
-  return uninstall_houdini(std::move(path));
+  return desktop::houdini::uninstall_houdini(std::move(path));
 }
 
 std::expected<Unit, AppError> uninstall_houdini_batch_command(const CommandContext&,
                                                               std::vector<std::string> paths) {
-  return uninstall_houdini_batch(std::move(paths));
+  return desktop::houdini::uninstall_houdini_batch(std::move(paths));
 }
 
 } // namespace desktop::commands::houdini

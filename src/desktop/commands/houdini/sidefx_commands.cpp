@@ -33,12 +33,14 @@ sidefx_download_build(const CommandContext& context, std::string product, std::s
   auto state = sidefx_state(context);
   if (!state)
     return std::unexpected(std::move(state.error()));
-  const InstallerRequest request{
+  const desktop::houdini::InstallerRequest request{
       std::move(product), std::move(version), std::move(build),
       platform.value_or(std::string(platform::host().sidefx_build_platform)),
       std::move(organization)};
-  const auto sink = SideFxProgressSink::to_front_end(context.app, installer_download_id(request));
-  auto result = download_installer_cancellable(*state->api, request, sink, *state->downloads);
+  const auto sink = desktop::houdini::SideFxProgressSink::to_front_end(
+      context.app, desktop::houdini::installer_download_id(request));
+  auto result = desktop::houdini::download_installer_cancellable(*state->api, request, sink,
+                                                                 *state->downloads);
   if (!result)
     return std::unexpected(std::move(result.error()));
   return base::text::path_to_utf8_lossy(*result);
@@ -46,7 +48,7 @@ sidefx_download_build(const CommandContext& context, std::string product, std::s
 
 std::expected<Unit, AppError> sidefx_cancel_download(const CommandContext& context,
                                                      std::string download_id) {
-  if (auto manager = managed_state<SideFxDownloadManager>(context))
+  if (auto manager = managed_state<desktop::houdini::SideFxDownloadManager>(context))
     (*manager)->cancel_download(download_id);
   return Unit{};
 }
@@ -55,20 +57,23 @@ std::expected<Unit, AppError> sidefx_install_build(const CommandContext& context
                                                    std::string download_id,
                                                    std::string installer_path, bool accept_eula,
                                                    std::string version, std::string build_number) {
-  const auto sink = SideFxProgressSink::to_front_end(context.app, std::move(download_id));
-  return to_unit(install_managed_build(installer_path, accept_eula, version, build_number, sink));
+  const auto sink =
+      desktop::houdini::SideFxProgressSink::to_front_end(context.app, std::move(download_id));
+  return to_unit(desktop::houdini::install_managed_build(installer_path, accept_eula, version,
+                                                         build_number, sink));
 }
 
 bool sidefx_has_launcher_cli(const CommandContext&) {
-  return launcher_cli_path().has_value();
+  return desktop::houdini::launcher_cli_path().has_value();
 }
 
 std::expected<Unit, AppError> sidefx_install_via_launcher(const CommandContext& context,
                                                           std::string download_id,
                                                           std::string version,
                                                           std::string build_number) {
-  const auto sink = SideFxProgressSink::to_front_end(context.app, std::move(download_id));
-  return to_unit(install_build_via_launcher(version, build_number, sink));
+  const auto sink =
+      desktop::houdini::SideFxProgressSink::to_front_end(context.app, std::move(download_id));
+  return to_unit(desktop::houdini::install_build_via_launcher(version, build_number, sink));
 }
 
 std::expected<Unit, AppError> sidefx_install_symbols(const CommandContext& context,
@@ -81,9 +86,10 @@ std::expected<Unit, AppError> sidefx_install_symbols(const CommandContext& conte
   auto state = sidefx_state(context);
   if (!state)
     return std::unexpected(std::move(state.error()));
-  return to_unit(install_build_symbols(*state->api, *state->downloads, std::move(version),
-                                       std::move(build_number), std::move(organization),
-                                       SideFxProgressSink::front_end_delivery(context.app)));
+  return to_unit(desktop::houdini::install_build_symbols(
+      *state->api, *state->downloads, std::move(version), std::move(build_number),
+      std::move(organization),
+      desktop::houdini::SideFxProgressSink::front_end_delivery(context.app)));
 }
 
 } // namespace desktop::commands::houdini

@@ -14,14 +14,14 @@ namespace desktop::commands {
 
 struct SideFxState {
   const api::ApiClient* api = nullptr;
-  SideFxDownloadManager* downloads = nullptr;
+  desktop::houdini::SideFxDownloadManager* downloads = nullptr;
 };
 
 inline std::expected<SideFxState, AppError> sidefx_state(const CommandContext& context) {
   auto api = managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));
-  auto downloads = managed_state<SideFxDownloadManager>(context);
+  auto downloads = managed_state<desktop::houdini::SideFxDownloadManager>(context);
   if (!downloads)
     return std::unexpected(std::move(downloads.error()));
   return SideFxState{*api, *downloads};

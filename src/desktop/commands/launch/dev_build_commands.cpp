@@ -7,29 +7,30 @@
 
 namespace desktop::commands::launch {
 
-std::expected<DevBuildOutcome, AppError>
+std::expected<desktop::launch::DevBuildOutcome, AppError>
 build_dev_packages_command(const CommandContext& context, std::string project_id,
                            std::optional<std::string> profile) {
-  return build_dev_packages(dev_build_reporter(context.app), project_id,
-                            profile.value_or("release"));
+  return desktop::launch::build_dev_packages(desktop::launch::dev_build_reporter(context.app),
+                                             project_id, profile.value_or("release"));
 }
 
 std::expected<std::string, AppError> get_dev_build_profile_command(const CommandContext&,
                                                                    std::string project_id) {
-  return get_dev_build_profile(project_id);
+  return desktop::launch::get_dev_build_profile(project_id);
 }
 
 std::expected<Unit, AppError> set_dev_build_profile(const CommandContext&, std::string project_id,
                                                     std::string profile) {
-  return to_unit(store_dev_build_profile(project_id, profile));
+  return to_unit(desktop::launch::store_dev_build_profile(project_id, profile));
 }
 
 std::expected<std::vector<std::string>, AppError> list_debug_build_projects(const CommandContext&) {
-  return debug_build_project_ids();
+  return desktop::launch::debug_build_project_ids();
 }
 
-std::expected<DevBuildSnapshot, AppError> dev_build_snapshot(const CommandContext& context) {
-  auto buffer = managed_state<DevBuildBuffer>(context);
+std::expected<desktop::launch::DevBuildSnapshot, AppError>
+dev_build_snapshot(const CommandContext& context) {
+  auto buffer = managed_state<desktop::launch::DevBuildBuffer>(context);
   if (!buffer)
     return std::unexpected(std::move(buffer.error()));
   return (*buffer)->snapshot();

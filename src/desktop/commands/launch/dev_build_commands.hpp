@@ -14,7 +14,7 @@
 namespace desktop::commands::launch {
 
 // The profile defaults to "release".
-std::expected<DevBuildOutcome, AppError>
+std::expected<desktop::launch::DevBuildOutcome, AppError>
 build_dev_packages_command(const CommandContext& context, std::string project_id,
                            std::optional<std::string> profile);
 
@@ -25,6 +25,7 @@ std::expected<Unit, AppError> set_dev_build_profile(const CommandContext& contex
 std::expected<std::vector<std::string>, AppError>
 list_debug_build_projects(const CommandContext& context);
 
-std::expected<DevBuildSnapshot, AppError> dev_build_snapshot(const CommandContext& context);
+std::expected<desktop::launch::DevBuildSnapshot, AppError>
+dev_build_snapshot(const CommandContext& context);
 
 } // namespace desktop::commands::launch

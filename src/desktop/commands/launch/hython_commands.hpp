@@ -13,7 +13,7 @@
 
 namespace desktop::commands::launch {
 
-std::expected<HythonResult, AppError>
+std::expected<desktop::launch::HythonResult, AppError>
 run_hython(const CommandContext& context, std::string project_id, std::optional<std::string> code,
            std::optional<std::string> script_path, std::optional<std::vector<std::string>> args,
            std::optional<bool> use_dev_overrides, std::optional<std::uint64_t> timeout_secs,

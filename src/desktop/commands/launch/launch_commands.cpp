@@ -8,16 +8,16 @@
 
 namespace desktop::commands::launch {
 
-std::expected<LaunchResult, AppError> launch_project_command(const CommandContext& context,
-                                                             std::string project_id,
-                                                             std::optional<bool> use_dev_overrides,
-                                                             std::optional<ProfilerSpec> profiler) {
+std::expected<LaunchResult, AppError>
+launch_project_command(const CommandContext& context, std::string project_id,
+                       std::optional<bool> use_dev_overrides,
+                       std::optional<desktop::launch::ProfilerSpec> profiler) {
   auto api = managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));
-  LaunchRequest request{std::move(project_id), use_dev_overrides.value_or(false),
-                        std::move(profiler), std::nullopt};
-  return launch_project_body(*context.app, **api, request);
+  desktop::launch::LaunchRequest request{std::move(project_id), use_dev_overrides.value_or(false),
+                                         std::move(profiler), std::nullopt};
+  return desktop::launch::launch_project_body(*context.app, **api, request);
 }
 
 std::expected<LaunchResult, AppError> relaunch_project(const CommandContext& context,
@@ -26,8 +26,9 @@ std::expected<LaunchResult, AppError> relaunch_project(const CommandContext& con
                                                        const std::optional<std::string>& hip_file) {
   if (context.app == nullptr)
     return std::unexpected(AppError{ErrorCode::InternalError, "No application is running"});
-  return launch_houdini_by_id(*context.app,
-                              LaunchRequest{project_id, use_dev_overrides, std::nullopt, hip_file});
+  return desktop::launch::launch_houdini_by_id(
+      *context.app,
+      desktop::launch::LaunchRequest{project_id, use_dev_overrides, std::nullopt, hip_file});
 }
 
 std::expected<LaunchResult, AppError>

@@ -13,10 +13,10 @@
 namespace desktop::commands::launch {
 
 // The command `launch_project`.
-std::expected<LaunchResult, AppError> launch_project_command(const CommandContext& context,
-                                                             std::string project_id,
-                                                             std::optional<bool> use_dev_overrides,
-                                                             std::optional<ProfilerSpec> profiler);
+std::expected<LaunchResult, AppError>
+launch_project_command(const CommandContext& context, std::string project_id,
+                       std::optional<bool> use_dev_overrides,
+                       std::optional<desktop::launch::ProfilerSpec> profiler);
 
 // The launch a session restart goes through: launch_houdini_by_id, reopening the scene.
 std::expected<LaunchResult, AppError> relaunch_project(const CommandContext& context,

@@ -20,12 +20,12 @@
 
 namespace desktop::remote_api {
 
-using LaunchHoudini = std::function<std::expected<LaunchResult, AppError>(
-    const commands::launch::LaunchRequest& request)>;
+using LaunchHoudini =
+    std::function<std::expected<LaunchResult, AppError>(const launch::LaunchRequest& request)>;
 
 // A headless run as the remote command asks for it.
-using commands::launch::HythonRun;
-using RunHython = std::function<std::expected<HythonResult, AppError>(HythonRun run)>;
+using launch::HythonRun;
+using RunHython = std::function<std::expected<launch::HythonResult, AppError>(HythonRun run)>;
 
 // `launch_project`: a remote launch never reopens a scene file.
 HandlerResult handle_launch_project_with(nlohmann::json args, const LaunchHoudini& launch);

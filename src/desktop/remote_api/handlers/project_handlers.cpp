@@ -35,17 +35,15 @@ HandlerResult handle_launch_project_with(nlohmann::json args, const LaunchHoudin
   BF_TRY_ARG(use_dev_overrides, use_dev_overrides_arg(args));
   BF_TRY_ARG(profiler, optional_string_arg(args, "profiler"));
   BF_TRY_ARG(profiler_args, optional_string_list_arg(args, "profiler_args"));
-  commands::launch::LaunchRequest request{std::move(project_id), use_dev_overrides.value_or(false),
-                                          resolve_profiler(profiler, std::move(profiler_args)),
-                                          std::nullopt};
+  launch::LaunchRequest request{std::move(project_id), use_dev_overrides.value_or(false),
+                                resolve_profiler(profiler, std::move(profiler_args)), std::nullopt};
   return to_result(launch(request));
 }
 
 HandlerResult handle_launch_project(const webview::AppHandle& app, nlohmann::json args) {
-  return handle_launch_project_with(std::move(args),
-                                    [&app](const commands::launch::LaunchRequest& request) {
-                                      return commands::launch::launch_houdini_by_id(app, request);
-                                    });
+  return handle_launch_project_with(std::move(args), [&app](const launch::LaunchRequest& request) {
+    return launch::launch_houdini_by_id(app, request);
+  });
 }
 
 HandlerResult handle_run_hython_with(nlohmann::json args, const RunHython& run) {
@@ -65,8 +63,7 @@ HandlerResult handle_run_hython_with(nlohmann::json args, const RunHython& run) 
 HandlerResult handle_run_hython(const webview::AppHandle& app, nlohmann::json args) {
   return handle_run_hython_with(std::move(args), [&app](HythonRun run) {
     const auto api = commands::managed_state<api::ApiClient>(context_of(app));
-    return commands::launch::run_hython_script(run, api ? *api : nullptr,
-                                               commands::launch::dev_build_reporter(&app));
+    return launch::run_hython_script(run, api ? *api : nullptr, launch::dev_build_reporter(&app));
   });
 }
 

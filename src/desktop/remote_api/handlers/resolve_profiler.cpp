@@ -5,19 +5,20 @@
 
 namespace desktop::remote_api {
 
-std::optional<ProfilerSpec> resolve_profiler(const std::optional<std::string>& profiler,
-                                             std::optional<std::vector<std::string>> extra_args) {
+std::optional<launch::ProfilerSpec>
+resolve_profiler(const std::optional<std::string>& profiler,
+                 std::optional<std::vector<std::string>> extra_args) {
   if (!profiler)
     return std::nullopt;
-  ProfilerSpec spec;
+  launch::ProfilerSpec spec;
   spec.extra_args = std::move(extra_args).value_or(std::vector<std::string>{});
   const std::string name = base::text::to_lowercase(base::text::trim_whitespace(*profiler));
   if (name == "nsys" || name == "nsight") {
-    spec.kind = ProfilerKind::Nsys;
+    spec.kind = launch::ProfilerKind::Nsys;
   } else if (name == "vtune") {
-    spec.kind = ProfilerKind::Vtune;
+    spec.kind = launch::ProfilerKind::Vtune;
   } else {
-    spec.kind = ProfilerKind::Custom;
+    spec.kind = launch::ProfilerKind::Custom;
     spec.program = *profiler;
   }
   return spec;

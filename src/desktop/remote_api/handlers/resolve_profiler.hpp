@@ -12,7 +12,8 @@
 namespace desktop::remote_api {
 
 // None when no profiler was given; the extra arguments are then unused.
-std::optional<ProfilerSpec> resolve_profiler(const std::optional<std::string>& profiler,
-                                             std::optional<std::vector<std::string>> extra_args);
+std::optional<launch::ProfilerSpec>
+resolve_profiler(const std::optional<std::string>& profiler,
+                 std::optional<std::vector<std::string>> extra_args);
 
 } // namespace desktop::remote_api

@@ -77,12 +77,12 @@ HandlerResult handle_sidefx_install_symbols(const webview::AppHandle& app, nlohm
     auto api = commands::managed_state<api::ApiClient>(context);
     if (!api)
       return std::expected<void, AppError>(std::unexpected(api.error()));
-    auto manager = commands::managed_state<commands::SideFxDownloadManager>(context);
+    auto manager = commands::managed_state<houdini::SideFxDownloadManager>(context);
     if (!manager)
       return std::expected<void, AppError>(std::unexpected(manager.error()));
-    return commands::install_build_symbols(**api, **manager, std::move(version),
-                                           std::move(build_number), std::move(organization),
-                                           commands::SideFxProgressSink::front_end_delivery(&app));
+    return houdini::install_build_symbols(**api, **manager, std::move(version),
+                                          std::move(build_number), std::move(organization),
+                                          houdini::SideFxProgressSink::front_end_delivery(&app));
   };
   // The job outlives this request: it runs where it may block, on its own.
   const RunSymbolsJob run = [app](std::function<void()> job) {

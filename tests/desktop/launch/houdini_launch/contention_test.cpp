@@ -10,7 +10,7 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 namespace {
 
 AppError in_use(std::string_view spec) {
@@ -91,4 +91,4 @@ TEST_F(Contention, LeavesEveryOtherFailureAsItWas) {
 }
 
 } // namespace
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

@@ -12,7 +12,7 @@
 #include "fakes/files.hpp"
 #include "fakes/package_folders.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 namespace {
 
 using launch_test::eventually;
@@ -70,7 +70,7 @@ TEST_F(DevLaunch, BuildStreamsItsStepsAndAFailedStepIsAResult) {
   EXPECT_TRUE(log.ends_with("=== build FAILED ===\n"));
 
   // The launch stops at the failed build, naming the package.
-  auto launched = launch_project_command(context(), "p1", true, std::nullopt);
+  auto launched = commands::launch::launch_project_command(context(), "p1", true, std::nullopt);
   ASSERT_FALSE(launched.has_value());
   EXPECT_EQ(launched.error().message,
             "Dev package build failed: acme/tool — see the build console.");
@@ -84,7 +84,7 @@ TEST_F(DevLaunch, AHungStepIsEndedAtItsLimitAndReleasesTheGate) {
   }
   link_workspace("acme/tool", "echo waiting\nsleep 60\n");
   const auto started = std::chrono::steady_clock::now();
-  auto hung = launch_project_command(context(), "p1", true, std::nullopt);
+  auto hung = commands::launch::launch_project_command(context(), "p1", true, std::nullopt);
   ASSERT_FALSE(hung.has_value());
   EXPECT_LT(std::chrono::steady_clock::now() - started, fakes::scaled(20s));
   EXPECT_EQ(hung.error().message, "Dev package build failed: acme/tool — see the build console.");
@@ -94,13 +94,13 @@ TEST_F(DevLaunch, AHungStepIsEndedAtItsLimitAndReleasesTheGate) {
 
   // The gate is free again: the next dev launch builds and starts.
   fakes::write_text(home.path() / "ws" / "tool" / "build.sh", "echo quick\n");
-  auto next = launch_project_command(context(), "p1", true, std::nullopt);
+  auto next = commands::launch::launch_project_command(context(), "p1", true, std::nullopt);
   ASSERT_TRUE(next.has_value()) << next.error().message;
 }
 
 TEST_F(DevLaunch, TheSessionRunsFromItsOwnStagedCopyOfTheWorkspace) {
   const auto workspace = link_workspace("acme/tool", "echo built\n");
-  auto result = launch_project_command(context(), "p1", true, std::nullopt);
+  auto result = commands::launch::launch_project_command(context(), "p1", true, std::nullopt);
   ASSERT_TRUE(result.has_value()) << result.error().message;
   const auto report = fakes::fake_houdini_report(reports, static_cast<int>(*result->process_id));
   ASSERT_TRUE(report);
@@ -132,4 +132,4 @@ TEST_F(DevLaunch, TheSessionRunsFromItsOwnStagedCopyOfTheWorkspace) {
 }
 
 } // namespace
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

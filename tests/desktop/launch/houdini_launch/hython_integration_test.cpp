@@ -6,7 +6,7 @@
 
 #include "platform/process/process_id.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 namespace {
 
 namespace fs = std::filesystem;
@@ -18,8 +18,8 @@ protected:
   std::expected<HythonResult, AppError> run(std::optional<std::string> code,
                                             std::optional<std::uint64_t> timeout = {},
                                             std::optional<std::uint64_t> memory = {}) {
-    return run_hython(context(), "p1", std::move(code), std::nullopt, std::nullopt, false, timeout,
-                      memory);
+    return commands::launch::run_hython(context(), "p1", std::move(code), std::nullopt,
+                                        std::nullopt, false, timeout, memory);
   }
   // The temporary scripts of this program's runs, wherever they were left.
   std::size_t temp_scripts() {
@@ -88,19 +88,21 @@ TEST_F(Hython, OutputPastItsBoundIsCutWithANoteWhileTheRunEnds) {
 }
 
 TEST_F(Hython, RefusesBadArgumentsFirst) {
-  auto both = run_hython(context(), "no-such-project", "print(1)", "/x.py", std::nullopt,
-                         std::nullopt, std::nullopt, std::nullopt);
+  auto both = commands::launch::run_hython(context(), "no-such-project", "print(1)", "/x.py",
+                                           std::nullopt, std::nullopt, std::nullopt, std::nullopt);
   ASSERT_FALSE(both.has_value());
   EXPECT_EQ(both.error().message, "run_hython: provide either `code` or `script_path`, not both");
-  auto neither = run_hython(context(), "p1", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                            std::nullopt, std::nullopt);
+  auto neither =
+      commands::launch::run_hython(context(), "p1", std::nullopt, std::nullopt, std::nullopt,
+                                   std::nullopt, std::nullopt, std::nullopt);
   ASSERT_FALSE(neither.has_value());
   EXPECT_EQ(neither.error().message, "run_hython: one of `code` or `script_path` is required");
-  auto missing = run_hython(context(), "p1", std::nullopt, "/no/such/script.py", std::nullopt,
-                            std::nullopt, std::nullopt, std::nullopt);
+  auto missing =
+      commands::launch::run_hython(context(), "p1", std::nullopt, "/no/such/script.py",
+                                   std::nullopt, std::nullopt, std::nullopt, std::nullopt);
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().message, "run_hython: script not found: /no/such/script.py");
 }
 
 } // namespace
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

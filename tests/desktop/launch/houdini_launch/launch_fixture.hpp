@@ -121,8 +121,8 @@ protected:
     builder.manage(desktop::session::SessionRegistry{});
     builder.manage(desktop::session::WatcherHandles{});
     builder.manage_shared(std::make_shared<desktop::api::ApiClient>(cloud.origin(), sleeper));
-    builder.manage_shared(std::make_shared<desktop::commands::launch::DevLaunchGate>());
-    builder.manage_shared(std::make_shared<desktop::commands::launch::DevBuildBuffer>());
+    builder.manage_shared(std::make_shared<desktop::launch::DevLaunchGate>());
+    builder.manage_shared(std::make_shared<desktop::launch::DevBuildBuffer>());
     return builder;
   }()};
   std::optional<webview::AppHandle> handle;

@@ -10,7 +10,7 @@
 #include "fakes/files.hpp"
 #include "fakes/package_folders.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 namespace {
 
 using launch_test::eventually;
@@ -21,7 +21,7 @@ class Launch : public launch_test::LaunchFixture {
 protected:
   std::expected<LaunchResult, AppError> launch(const std::string& id, bool dev = false,
                                                std::optional<ProfilerSpec> profiler = {}) {
-    return launch_project_command(context(), id, dev, std::move(profiler));
+    return commands::launch::launch_project_command(context(), id, dev, std::move(profiler));
   }
 };
 
@@ -151,4 +151,4 @@ TEST_F(Launch, NsysWrapsHoudiniAndTellsWhereItsReportLands) {
 }
 
 } // namespace
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

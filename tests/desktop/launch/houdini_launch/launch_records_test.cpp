@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace desktop {
+namespace desktop::launch {
 namespace {
 
 using base::codec::write_compact;
@@ -83,4 +83,4 @@ TEST(ProfilerKindJson, ANameOrAMapWithOneNullMember) {
 }
 
 } // namespace
-} // namespace desktop
+} // namespace desktop::launch

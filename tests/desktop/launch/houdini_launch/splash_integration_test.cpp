@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 namespace {
 
 namespace fs = std::filesystem;
@@ -91,4 +91,4 @@ TEST_F(Splash, FailuresAreMessagesAndKeepWhatWasCached) {
 }
 
 } // namespace
-} // namespace desktop::commands::launch
+} // namespace desktop::launch

@@ -9,7 +9,7 @@
 #include "desktop/db/sync_cache.hpp"
 #include "desktop/launch/launch_entry.hpp"
 
-namespace desktop::commands::launch {
+namespace desktop::launch {
 namespace {
 
 using namespace std::chrono_literals;
@@ -52,7 +52,7 @@ protected:
 TEST_F(TeamLaunch, StartsTheRefreshedProjectWithItsDraftAsATeamProject) {
   list_version_of("t1");
   EXPECT_FALSE(last_used());
-  auto result = launch_project_command(context(), "t1", false, std::nullopt);
+  auto result = commands::launch::launch_project_command(context(), "t1", false, std::nullopt);
   ASSERT_TRUE(result.has_value()) << result.error().message;
   const auto report = fakes::fake_houdini_report(reports, static_cast<int>(*result->process_id));
   ASSERT_TRUE(report);
@@ -72,12 +72,12 @@ TEST_F(TeamLaunch, StartsTheRefreshedProjectWithItsDraftAsATeamProject) {
 
 TEST_F(TeamLaunch, ARefreshThatFailsEndsTheLaunchAfterTheSyncingStep) {
   list_version_of("other");
-  auto gone = launch_project_command(context(), "t1", false, std::nullopt);
+  auto gone = commands::launch::launch_project_command(context(), "t1", false, std::nullopt);
   ASSERT_FALSE(gone.has_value());
   EXPECT_EQ(gone.error().message, "Team project t1 is not in acme's server-side project list");
 
   cloud.answer(kVersionsPath, 500, R"({"error":"down"})");
-  auto down = launch_project_command(context(), "t1", false, std::nullopt);
+  auto down = commands::launch::launch_project_command(context(), "t1", false, std::nullopt);
   ASSERT_FALSE(down.has_value());
 
   EXPECT_EQ(progress(), (std::vector<std::string>{"syncing Checking for updates...",
@@ -87,7 +87,7 @@ TEST_F(TeamLaunch, ARefreshThatFailsEndsTheLaunchAfterTheSyncingStep) {
 
 TEST_F(TeamLaunch, AHeadlessRunSeesTheDraftAndTheTeamScope) {
   list_version_of("t1");
-  auto result = run_hython(
+  auto result = commands::launch::run_hython(
       context(), "t1",
       "import os\nprint(os.environ['HOUDINI_OTLSCAN_PATH'], os.environ['BF_PROJECT_SCOPE'])",
       std::nullopt, std::nullopt, false, std::nullopt, 0);
@@ -97,4 +97,4 @@ TEST_F(TeamLaunch, AHeadlessRunSeesTheDraftAndTheTeamScope) {
 }
 
 } // namespace
-} // namespace desktop::commands::launch
+} // namespace desktop::launch
