@@ -67,12 +67,45 @@ protected:
     SessionFixture::TearDown();
   }
 
+  // Whether the reverse side has handled every change made in the staged `otls/` before this
+  // call. A probe file with no form in the workspace is only logged; the second probe is written
+  // after the first was handled, so it lands in a later batch, and the batch holding the first
+  // (with whatever came before it) is done once the second is logged.
+  bool reverse_caught_up() {
+    for (int round = 0; round < 2; ++round) {
+      const std::string name = "Probe" + std::to_string(++probes_) + ".hda";
+      write_file(staging_ / "otls" / name, "probe");
+      if (!eventually([&] {
+            for (const auto& line : log_.messages(
+                     base::log::Level::Debug, "brackenfold_desktop_lib::session::watcher::reverse"))
+              if (line.find(name + " has no existing otls-src/ or otls/ target") !=
+                  std::string::npos)
+                return true;
+            return false;
+          }))
+        return false;
+    }
+    return true;
+  }
+
+  // The same for the forward side and changes in the workspace, with plain files that it copies.
+  bool forward_caught_up() {
+    for (int round = 0; round < 2; ++round) {
+      const std::string name = "probe-" + std::to_string(++probes_) + ".txt";
+      write_file(workspace_ / name, name);
+      if (!eventually([&] { return read_file(staging_ / name) == name; }))
+        return false;
+    }
+    return true;
+  }
+
   fakes::CapturingLog log_;
   fakes::ScopedEnv env_;
   fs::path workspace_ = home_.path() / "work/tool";
   fs::path staging_ = home_.path() / "staging/content/me.tool";
   fs::path hotl_log_ = home_.path() / "hotl.log";
   Spawned fake_;
+  int probes_ = 0;
 };
 
 TEST_F(Watchers, WorkspaceEditsReachTheStagedCopyAndNothingElse) {
@@ -103,8 +136,10 @@ TEST_F(Watchers, AnAssetSourceIsCollapsedAndReloadedWithoutComingBack) {
         return true;
     return false;
   })) << "the reload call reached the bridge";
-  // Two watch windows later, the reverse side has seen the collapse as its own write.
-  std::this_thread::sleep_for(fakes::scaled(700ms));
+  // The reverse side takes the collapse for its pair's own write, so neither it nor the forward
+  // side after it runs the tool again.
+  ASSERT_TRUE(reverse_caught_up());
+  ASSERT_TRUE(forward_caught_up());
   const auto calls = hotl_calls(hotl_log_);
   ASSERT_EQ(calls.size(), 1u) << "one collapse for the burst, and no expansion back";
   EXPECT_EQ(calls[0], Json({"-l", (workspace_ / "otls-src/Tool").string(), packed.string()}));
@@ -139,8 +174,9 @@ TEST_F(Watchers, AnAssetSavedInHoudiniGoesBackOnlyIntoAnExistingForm) {
   EXPECT_FALSE(fs::exists(workspace_ / "otls/New.hda"));
   EXPECT_FALSE(fs::exists(workspace_ / "otls-src/New"));
 
-  // What went back is not mirrored forward again.
-  std::this_thread::sleep_for(fakes::scaled(700ms));
+  // What went back is not mirrored forward again: every write above was made before the log
+  // line waited for, so the forward side has had all their events once it is caught up.
+  ASSERT_TRUE(forward_caught_up());
   for (const auto& call : hotl_calls(hotl_log_))
     EXPECT_EQ(call[0], "-t") << call << " the expanded write is the watchers' own";
 }

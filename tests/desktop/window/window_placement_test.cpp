@@ -17,6 +17,7 @@
 #include "fakes/capturing_log.hpp"
 #include "fakes/headless_app.hpp"
 #include "fakes/temp_home.hpp"
+#include "fakes/test_time.hpp"
 #include "webview/tray/tray_icon.hpp"
 
 namespace desktop {
@@ -131,11 +132,13 @@ TEST(PlacementSaver, TenMovesAHundredMillisecondsApartGiveOneSave) {
     last = std::chrono::steady_clock::now();
     saver.note_change();
   }
-  std::this_thread::sleep_for(1500ms);
+  const auto after_last = [&] {
+    return std::chrono::steady_clock::duration(saved_at.load()) - last.time_since_epoch();
+  };
+  // A save made once the moves have settled ends the wait; one made during the moves does not.
+  ASSERT_TRUE(fakes::eventually([&] { return after_last() >= kPlacementSettle; }))
+      << "saved " << saves.load() << " times, none after the moves settled";
   EXPECT_EQ(saves.load(), 1);
-  const auto after_last =
-      std::chrono::steady_clock::duration(saved_at.load()) - last.time_since_epoch();
-  EXPECT_GE(after_last, kPlacementSettle);
 
   saver.note_change();
   saver.stop();
