@@ -1,9 +1,12 @@
 // A fresh temporary folder set as HOME for the life of the object; the old HOME comes back
 // and the folder is removed afterwards. The folder is named after the running test inside the
-// test program's build folder, so the re-executed child of a death test finds the same one.
+// test program's folder (test_dirs.hpp), so the re-executed child of a death test finds the
+// same one.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include "fakes/test_dirs.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,7 +19,7 @@ class TempHome {
 public:
   TempHome() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = std::filesystem::path(BF_TEST_BINARY_DIR) / "homes" /
+    path_ = test_dir_root(BF_TEST_BINARY_DIR) / "homes" /
             (info ? std::string(info->test_suite_name()) + "." + info->name() : "x");
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);

@@ -1,6 +1,7 @@
 #include "base/crypto/blake2b.hpp"
 #include "base/crypto/minisign.hpp"
 #include "fakes/minisign_signer.hpp"
+#include "fakes/test_dirs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST(Minisign, SignatureTextMayComeBase64EncodedAndMalformedTextIsRefused) {
 
 TEST(Minisign, VerifiesAFileReadInPieces) {
   const fakes::MinisignSigner signer;
-  const auto path = std::filesystem::path(BF_TEST_BINARY_DIR) / "minisign-file.bin";
+  const auto path = fakes::test_dir_root(BF_TEST_BINARY_DIR) / "minisign-file.bin";
   std::string data(300'000, '\0');
   for (std::size_t i = 0; i < data.size(); ++i)
     data[i] = static_cast<char>(i * 7);

@@ -2,6 +2,7 @@
 #include "base/http/client.hpp"
 #include "fakes/files.hpp"
 #include "fakes/http_server.hpp"
+#include "fakes/test_dirs.hpp"
 #include "fakes/tls_server.hpp"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ Request get(std::string url) {
 
 std::filesystem::path scratch(const std::string& name) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  auto dir = std::filesystem::path(BF_TEST_BINARY_DIR) / "scratch" / info->name();
+  auto dir = fakes::test_dir_root(BF_TEST_BINARY_DIR) / "scratch" / info->name();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir / name;

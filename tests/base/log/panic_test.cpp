@@ -2,6 +2,7 @@
 
 #include "base/log/logger.hpp"
 #include "fakes/files.hpp"
+#include "fakes/test_dirs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 
 // Named after the test, so that the re-executed child of a death test finds the same file.
 fs::path log_path() {
-  return fs::path(BF_TEST_BINARY_DIR) /
+  return fakes::test_dir_root(BF_TEST_BINARY_DIR) /
          (std::string("panic-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
           ".log");
 }

@@ -76,9 +76,10 @@ TEST_F(LauncherTest, SilenceOnAnOpenOutputStopsTheInstaller) {
             "Open the Houdini Launcher app, sign in to your SideFX account, then retry.");
   EXPECT_LT(std::chrono::steady_clock::now() - started, fakes::scaled(30s));
   // Error lines keep it alive, and so does an output that has ended. The trickle outlasts the
-  // limit several times over, with room for a busy machine between its lines; the limits of
-  // these runs, which must not be reached, stretch with the test waits.
-  EXPECT_EQ(install("stderr-trickle", fakes::scaled(1s)), "ok");
+  // limit three times over, with room for a busy machine between its lines (a line every 0.1 s
+  // against a limit of 2 s: a loaded machine has been seen to leave more than a second between
+  // two); the limits of these runs, which must not be reached, stretch with the test waits.
+  EXPECT_EQ(install("stderr-trickle", fakes::scaled(2s)), "ok");
   EXPECT_EQ(install("quiet-after", fakes::scaled(200ms)), "ok");
 }
 

@@ -19,6 +19,7 @@
 
 #include <fmt/core.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace desktop::commands {
@@ -228,9 +229,11 @@ TEST_F(PrepareTest, ATeamProjectIsPreparedAsTheServiceHasItWithTheDraftOver) {
 TEST_F(PrepareTest, CancelAndOrganizations) {
   add_project("p1", "20.5", "My Studio");
   add_project("p2", "20.5", "personal");
-  std::thread cancel([this] {
-    // The download registers under "project-p1" once the build is resolved.
-    for (int i = 0; i < 2000; ++i) {
+  std::atomic<bool> prepared{false};
+  std::thread cancel([this, &prepared] {
+    // The download registers under "project-p1" once the build is resolved, which on a busy
+    // machine can take any time: the cancel is asked for until the preparation has ended.
+    while (!prepared) {
       downloads.cancel_download("project-p1");
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -247,6 +250,7 @@ TEST_F(PrepareTest, CancelAndOrganizations) {
                {"hash", fakes::FakeSideFx::md5_hex(big)},
                {"size", big.size()}});
   const auto cancelled = prepare("p1");
+  prepared = true;
   cancel.join();
   EXPECT_EQ(cancelled.error().message, "Download cancelled");
   EXPECT_EQ(cloud.requests_to("/v1/houdini/builds").at(0).target,

@@ -2,6 +2,7 @@
 
 #include "base/runtime/runtime.hpp"
 #include "fakes/capturing_log.hpp"
+#include "fakes/test_dirs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ std::string read_all(platform::UniqueFd fd) {
 class SpawnCommandLineTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir_ = fs::path(BF_TEST_BINARY_DIR) / "process-work" /
+    dir_ = fakes::test_dir_root(BF_TEST_BINARY_DIR) / "process-work" /
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "bin");

@@ -36,7 +36,9 @@ inline HttpAnswer parse_answer(const std::string& raw) {
 }
 
 // Sends `request` as it is and reads until the server closes the connection; a server that
-// does not answer within 10 s fails the exchange (status 0) instead of hanging the test.
+// does not answer within a minute fails the exchange (status 0) instead of hanging the test.
+// Some commands run a program (a headless Houdini run), which a loaded machine can take well
+// over ten seconds to do.
 inline HttpAnswer exchange(std::uint16_t port, std::string_view request) {
   namespace asio = boost::asio;
   asio::io_context io;
@@ -56,7 +58,7 @@ inline HttpAnswer exchange(std::uint16_t port, std::string_view request) {
                                              [](boost::system::error_code, std::size_t) {});
                           });
       });
-  io.run_for(fakes::scaled(std::chrono::seconds(10)));
+  io.run_for(fakes::scaled(std::chrono::seconds(60)));
   if (!connected || !io.stopped())
     return {};
   return parse_answer(raw);

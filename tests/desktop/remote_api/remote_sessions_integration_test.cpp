@@ -270,7 +270,8 @@ TEST_F(RemoteSessions, AHeadlessRunInFlightHoldsUpNoOtherRequest) {
     }
     run.join();
   };
-  if (!eventually([&] { return std::filesystem::exists(started); })) {
+  // The run prepares the project and starts a Python first, which a loaded machine is slow at.
+  if (!eventually([&] { return std::filesystem::exists(started); }, 60s)) {
     release_run();
     FAIL() << "the headless run never started: " << ran.body;
   }

@@ -7,6 +7,7 @@
 #include "fakes/test_time.hpp"
 #include "session_fixture.hpp"
 
+#include <cstdio>
 #include <fstream>
 
 namespace session_test {
@@ -64,6 +65,11 @@ protected:
   }
   void TearDown() override {
     context_.watchers->remove_watcher_handle(fake_.ids.session_id);
+    // What the watchers did tells a slow machine from a watcher that missed a change.
+    if (HasFailure())
+      for (const auto& record : log_.records())
+        if (record.target.starts_with("brackenfold_desktop_lib::session"))
+          std::fprintf(stderr, "  log %s: %s\n", record.target.c_str(), record.message.c_str());
     SessionFixture::TearDown();
   }
 

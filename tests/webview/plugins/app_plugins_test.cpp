@@ -3,6 +3,7 @@
 
 #include "fakes/capturing_log.hpp"
 #include "fakes/files.hpp"
+#include "fakes/test_dirs.hpp"
 #include "webview/plugins/log/log_plugin.hpp"
 #include "webview/plugins/process/process_plugin.hpp"
 #include "webview/plugins/window_state/window_state_plugin.hpp"
@@ -22,7 +23,7 @@ webview::WindowStateOptions state_in(const fs::path& dir) {
 }
 
 fs::path fresh_dir(const char* name) {
-  const auto dir = fs::path(BF_TEST_BINARY_DIR) / name;
+  const auto dir = fakes::test_dir_root(BF_TEST_BINARY_DIR) / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

@@ -3,6 +3,7 @@
 #include "plugin_test_support.hpp"
 
 #include "fakes/scoped_env.hpp"
+#include "fakes/test_dirs.hpp"
 #include "webview/image/image.hpp"
 
 #include <filesystem>
@@ -106,7 +107,7 @@ TEST(ImageModule, ImagesAreResourcesUntilClosed) {
   EXPECT_FALSE(app.call("plugin:image|new", {{"rgba", {256}}, {"width", 1}, {"height", 1}}).ok);
 
   // Encoded to PNG and decoded again, from bytes and from a file.
-  const auto dir = std::filesystem::path(BF_TEST_BINARY_DIR) / "image-module";
+  const auto dir = fakes::test_dir_root(BF_TEST_BINARY_DIR) / "image-module";
   std::filesystem::create_directories(dir);
   const auto png = app.on_main([&] {
     auto image = webview::Image::from_rgba({1, 2, 3, 4, 5, 6, 7, 8}, 1, 2);

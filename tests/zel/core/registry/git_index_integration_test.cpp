@@ -1,4 +1,5 @@
 #include "fakes/git_index.hpp"
+#include "fakes/test_dirs.hpp"
 #include "platform/host.hpp"
 #include "zel/core/registry/git_index_registry.hpp"
 #include "zel/core/registry/registry_set.hpp"
@@ -23,7 +24,7 @@ std::string line(const std::string& name, const std::string& version,
 // A folder of the running test's own, emptied.
 fs::path test_folder() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  auto dir = fs::path(BF_TEST_BINARY_DIR) / "git" / info->name();
+  auto dir = fakes::test_dir_root(BF_TEST_BINARY_DIR) / "git" / info->name();
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
