@@ -7,8 +7,10 @@
 #include "fakes/test_time.hpp"
 #include "session_fixture.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 namespace session_test {
 namespace {
@@ -63,6 +65,13 @@ protected:
                      .size() == 1;
     })) << "both threads are watching";
   }
+  // The watchers run the asset packer, a Python program, for every asset they move, and the
+  // fake Houdini has to start and check in: a loaded machine takes many seconds over each.
+  static bool eventually(const std::function<bool()>& condition,
+                         std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+    return fakes::eventually(condition, limit);
+  }
+
   void TearDown() override {
     context_.watchers->remove_watcher_handle(fake_.ids.session_id);
     // What the watchers did tells a slow machine from a watcher that missed a change.
