@@ -77,9 +77,11 @@ TEST_F(ProjectMarketplace, APackageOffersOnlyFoldersInsideItsOwnFolder) {
   fs::create_directory_symlink(ssh, home.path() / "pkg" / "claude" / "keys");
   const std::string list =
       own.string() + ":" + ssh.string() + ":" + (home.path() / "pkg" / "claude" / "keys").string();
+  // The variables are views: the texts they point into must outlive them.
+  const std::string own_text = own.string();
   const std::vector<utils::PackageEnvVarView> vars{
       {"BF_CLAUDE_PLUGINS", list, false, "acme/pkg"},
-      {"BF_CLAUDE_PLUGINS", own.string(), false, "acme/unknown"}};
+      {"BF_CLAUDE_PLUGINS", own_text, false, "acme/unknown"}};
   fakes::CapturingLog log;
   EXPECT_EQ(collect_plugin_sources(vars, {{"acme/pkg", home.path() / "pkg"}}),
             (std::vector<ClaudePluginSource>{{own, "acme/pkg"}}));
