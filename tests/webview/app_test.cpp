@@ -1,6 +1,8 @@
 #include "fakes/test_time.hpp"
 #include "test_support.hpp"
 #include "webview/menu/menu_registry.hpp"
+#include "webview/plugins/deep_link/deep_link_plugin.hpp"
+#include "webview/tray/tray_icon.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -338,9 +340,39 @@ TEST(RunSequence, PluginsThenSetupOnTheMainThreadThenExitCallbackOnce) {
   EXPECT_EQ(exits, 1);
 }
 
-// Window handlers, menu listeners and page menu handlers usually keep the application's
-// handle; the application still ends, with everything it manages, once its owner lets go.
+// Window handlers, menu listeners, page menu handlers, a tray icon's and a plugin's listeners
+// usually keep the application's handle; the application still ends, with everything it
+// manages, once its owner lets go, even where its managed state keeps the icon.
 TEST(RunSequence, HandlersHoldingTheHandleDoNotKeepTheApplicationAlive) {
+  auto managed = std::make_shared<Counter>();
+  const std::weak_ptr<Counter> watch = managed;
+  Builder b;
+  b.manage_shared(std::move(managed));
+  b.plugin(webview::make_deep_link_plugin({.register_at_start = false}));
+  {
+    RunningApp app(std::move(b));
+    app.on_main([handle = app.handle()] {
+      handle.plugin<webview::DeepLinkPlugin>()->on_open_url(
+          [handle](const std::string&) { (void)handle.context(); });
+      handle.on_window_event("main", [handle](webview::WindowEvent&) { (void)handle.context(); });
+      handle.menus().on_menu_event([handle](const std::string&) { (void)handle.context(); });
+      handle.menus().set_page_handler(
+          "quit", webview::Channel([handle](std::string) { (void)handle.context(); }, 1));
+      auto icon = handle.trays().create({});
+      EXPECT_TRUE(icon);
+      (*icon)->on_menu_event([handle](const std::string&) { (void)handle.context(); });
+      handle.manage(std::shared_ptr<webview::TrayIcon>(*icon));
+      return 0;
+    });
+    EXPECT_FALSE(watch.expired());
+  }
+  EXPECT_TRUE(watch.expired());
+}
+
+// An exit asked again once the loop has ended (a second quit, or the owner's stop after the
+// application quit by itself) is never served; waiting in the queue it does not keep the
+// application alive.
+TEST(RunSequence, AnExitAskedTwiceDoesNotKeepTheApplicationAlive) {
   auto managed = std::make_shared<Counter>();
   const std::weak_ptr<Counter> watch = managed;
   Builder b;
@@ -348,13 +380,11 @@ TEST(RunSequence, HandlersHoldingTheHandleDoNotKeepTheApplicationAlive) {
   {
     RunningApp app(std::move(b));
     app.on_main([handle = app.handle()] {
-      handle.on_window_event("main", [handle](webview::WindowEvent&) { (void)handle.context(); });
-      handle.menus().on_menu_event([handle](const std::string&) { (void)handle.context(); });
-      handle.menus().set_page_handler(
-          "quit", webview::Channel([handle](std::string) { (void)handle.context(); }, 1));
+      handle.exit(0);
+      handle.exit(1);
       return 0;
     });
-    EXPECT_FALSE(watch.expired());
+    EXPECT_EQ(app.stop(2), 0);
   }
   EXPECT_TRUE(watch.expired());
 }

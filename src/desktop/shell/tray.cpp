@@ -52,9 +52,12 @@ std::expected<void, webview::StartupError> create_tray(const webview::AppHandle&
     return std::unexpected(
         webview::StartupError{"Failed to build tray icon: " + tray.error().message()});
   (*tray)->on_menu_event([app](const std::string& id) { handle_tray_menu_event(app, id); });
-  app.manage(tray::TrayState{*tray});
-  // Sign-in and sign-out rebuild the menu through this.
-  app.manage(commands::auth::TrayRefresh{[app] { return tray::rebuild_tray_menu(app); }});
+  const tray::TrayState tray_state{*tray};
+  app.manage(tray_state);
+  // Sign-in and sign-out rebuild the menu through this. It holds the icon rather than the
+  // application's handle: kept in managed state, a handle would keep the application alive.
+  app.manage(
+      commands::auth::TrayRefresh{[tray_state] { return tray::rebuild_tray_menu(tray_state); }});
   return {};
 }
 

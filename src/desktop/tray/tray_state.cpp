@@ -23,15 +23,21 @@ std::vector<webview::MenuEntry> menu_entries(const std::vector<TrayMenuItem>& it
   return entries;
 }
 
-std::expected<void, AppError> rebuild_tray_menu(const webview::AppHandle& app) {
-  auto menu = menu_entries(build_tray_menu(signed_in_user_id()));
-  const auto* state = app.try_state<TrayState>();
-  if (!state || !state->tray)
+std::expected<void, AppError> rebuild_tray_menu(const TrayState& state) {
+  if (!state.tray)
     return std::unexpected(
         AppError{ErrorCode::InternalError, "Tray lock: the tray was never created", {}});
-  std::lock_guard lock(*state->lock);
-  state->tray->set_menu(std::move(menu));
+  auto menu = menu_entries(build_tray_menu(signed_in_user_id()));
+  std::lock_guard lock(*state.lock);
+  state.tray->set_menu(std::move(menu));
   return {};
+}
+
+std::expected<void, AppError> rebuild_tray_menu(const webview::AppHandle& app) {
+  const auto* state = app.try_state<TrayState>();
+  if (!state)
+    return rebuild_tray_menu(TrayState{});
+  return rebuild_tray_menu(*state);
 }
 
 } // namespace desktop::tray

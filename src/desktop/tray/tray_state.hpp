@@ -30,6 +30,8 @@ std::vector<webview::MenuEntry> menu_entries(const std::vector<TrayMenuItem>& it
 
 // Builds the menu for the signed-in account and installs it on the tray icon; internal_error
 // without a tray. Logs nothing itself.
+std::expected<void, AppError> rebuild_tray_menu(const TrayState& state);
+// The same for the application's managed TrayState.
 std::expected<void, AppError> rebuild_tray_menu(const webview::AppHandle& app);
 
 } // namespace desktop::tray

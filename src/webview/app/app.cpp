@@ -81,8 +81,12 @@ Executor& AppHandle::executor() const {
   return core_->executor();
 }
 void AppHandle::exit(int code) const {
-  auto core = core_;
-  core->host().run_on_main([core, code] { core->host().exit(code); });
+  // Weakly: an exit asked after the loop has ended stays in the host's queue, which the core
+  // owns, and would keep the core alive from there.
+  core_->host().run_on_main([core = std::weak_ptr(core_), code] {
+    if (auto alive = core.lock())
+      alive->host().exit(code);
+  });
 }
 void AppHandle::restart() const {
   core_->request_restart();

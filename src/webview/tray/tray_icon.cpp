@@ -98,6 +98,12 @@ void TrayIcon::hide_native() {
   view_.reset();
 }
 
+void TrayIcon::forget_handlers() {
+  std::vector<MenuActivated> handlers;
+  std::lock_guard lock(mutex_);
+  handlers.swap(handlers_);
+}
+
 TrayIcons::TrayIcons(NativeMenus* menus, PostToMain post, MenuRegistry& registry,
                      std::string app_id)
     : menus_(menus), post_(std::move(post)), registry_(registry), app_id_(std::move(app_id)) {}
@@ -144,8 +150,10 @@ void TrayIcons::remove_all() {
     std::lock_guard lock(mutex_);
     all.swap(icons_);
   }
-  for (auto& [id, icon] : all)
+  for (auto& [id, icon] : all) {
     icon->hide_native();
+    icon->forget_handlers();
+  }
 }
 
 } // namespace webview

@@ -44,6 +44,9 @@ public:
 
   // Drops the native icon. Main thread.
   void hide_native();
+  // Forgets the handlers, at the application's end: they mostly hold the application's handle,
+  // and an icon kept in managed state would otherwise keep the application in a cycle.
+  void forget_handlers();
 
 private:
   template <typename F> void change(F edit);
@@ -77,7 +80,7 @@ public:
   std::shared_ptr<TrayIcon> get(std::string_view id) const;
   // Removes and hides the icon; false when there is none with this id.
   bool remove(std::string_view id);
-  // Hides every icon (the application ends). Main thread.
+  // Hides every icon and forgets its handlers (the application ends). Main thread.
   void remove_all();
   // True once an icon could not be shown because no tray host runs. Any thread.
   bool host_missing() const { return warned_->load(); }

@@ -61,6 +61,12 @@ std::optional<std::vector<std::string>> DeepLinkPlugin::current() const {
   return current_;
 }
 
+void DeepLinkPlugin::on_exit(const AppHandle&) {
+  std::vector<Listener> listeners;
+  std::lock_guard lock(mutex_);
+  listeners.swap(listeners_);
+}
+
 void DeepLinkPlugin::on_open_url(Listener listener) {
   std::lock_guard lock(mutex_);
   listeners_.push_back(std::move(listener));

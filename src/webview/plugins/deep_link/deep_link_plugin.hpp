@@ -36,6 +36,9 @@ public:
   std::string_view name() const override { return kName; }
   std::expected<void, StartupError> initialize(const AppHandle& app) override;
   void invoke(const AppHandle& app, Invocation invocation) override;
+  // Forgets the listeners: they mostly hold the application's handle, which would keep the
+  // application, and this plugin with it, alive in a cycle after the end.
+  void on_exit(const AppHandle& app) override;
 
   // The links the program was last opened with; none when it was started without one.
   std::optional<std::vector<std::string>> current() const;
