@@ -21,8 +21,18 @@ SessionContext session_context(const webview::AppHandle& app) {
     context.registry = *registry;
   if (auto* watchers = app.try_state<WatcherHandles>())
     context.watchers = *watchers;
-  context.announce_change = [app] { (void)emit_session_changed(app); };
-  context.spawn_task = [app](std::function<void()> work) { app.executor().spawn(std::move(work)); };
+  // Held weakly: the session server's pending work on the runtime keeps the context, and the
+  // application owns that runtime through its executor, so a handle here would keep both alive
+  // after the exit. Once the application has ended there is no one to tell and no pool to use.
+  const webview::WeakAppHandle weak(app);
+  context.announce_change = [weak] {
+    if (auto alive = weak.lock())
+      (void)emit_session_changed(*alive);
+  };
+  context.spawn_task = [weak](std::function<void()> work) {
+    if (auto alive = weak.lock())
+      alive->executor().spawn(std::move(work));
+  };
   return context;
 }
 

@@ -33,8 +33,8 @@ struct SessionContext {
 };
 
 // The context of the running application: its managed SessionRegistry and WatcherHandles,
-// its event emitter and its executor. The handle is kept, so the application outlives the context's
-// users.
+// its event emitter and its executor. The application is not kept alive by it: after its end,
+// announcements and spawned work are dropped.
 SessionContext session_context(const webview::AppHandle& app);
 
 } // namespace desktop::session

@@ -16,6 +16,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -96,8 +97,27 @@ public:
   void restart() const;
 
 private:
+  friend class WeakAppHandle;
   StateRegistry& states() const;
   std::shared_ptr<AppCore> core_;
+};
+
+// A handle that does not keep the application alive: for callbacks that the application's own
+// objects keep (its runtime's pending work, its managed state), where a handle would keep the
+// application and those objects alive in a cycle after its end.
+class WeakAppHandle {
+public:
+  WeakAppHandle() = default;
+  explicit WeakAppHandle(const AppHandle& app) : core_(app.core_) {}
+  // The application while something else keeps it; none once it has ended.
+  std::optional<AppHandle> lock() const {
+    if (auto core = core_.lock())
+      return AppHandle(std::move(core));
+    return std::nullopt;
+  }
+
+private:
+  std::weak_ptr<AppCore> core_;
 };
 
 // The application's command dispatcher: matches the name and answers through the reply. It
