@@ -485,7 +485,7 @@ int main(int argc, char** argv) {
     set_if_absent(env, "HOUDINI_SPLASH_MESSAGE", project.name);
     apply_remote_session_compat(env);
     apply_project_identity_env(env, project, *project_dir, ProjectScope::Personal, false);
-    commands::run_bf_prepare_hooks(*project_dir, env);
+    packages::run_bf_prepare_hooks(*project_dir, env);
     const std::string header = format_launch_header(project.id, project.houdini_version,
                                                     install.houdini(), *project_dir, env);
     const auto done = Clock::now();

@@ -96,11 +96,11 @@ int main(int argc, char** argv) {
   // list.
   std::size_t walks = 0;
   const auto resolve = [&] {
-    auto resolver = desktop::commands::open_package_resolver(std::nullopt);
+    auto resolver = desktop::packages::open_package_resolver(std::nullopt);
     if (!resolver)
       fail(resolver.error().message);
     for (int i = 0; i < kSpecs; ++i) {
-      auto found = desktop::commands::resolve_package_spec(
+      auto found = desktop::packages::resolve_package_spec(
           *resolver, fmt::format("studio-{}/tool-{}", (i * 25) % 37, i * 25));
       if (!found)
         fail("a package request did not resolve");
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
   std::vector<double> listing;
   for (int i = 0; i < kPairs; ++i) {
     listing.push_back(bench::seconds([] {
-      auto listed = desktop::commands::list_installed_zel_packages();
+      auto listed = desktop::packages::list_installed_zel_packages();
       if (!listed || listed->size() != kPackages)
         fail("zel_list_packages");
     }));
@@ -148,16 +148,16 @@ bf_prepare = """printf '{"envVars":{"BENCH_PATH":{"value":"/opt/x","method":"pre
   auto hooked = zel::package::load_manifest(hook_package / "zel.toml");
   if (!hooked)
     fail(hooked.error().message());
-  const desktop::commands::HookBounds bounds{std::chrono::seconds(30),
-                                             desktop::commands::kMaxHookStdoutBytes};
+  const desktop::packages::HookBounds bounds{std::chrono::seconds(30),
+                                             desktop::packages::kMaxHookStdoutBytes};
   const auto hook_round_trip = [&] {
     desktop::utils::EnvMap launch{{"BENCH_PATH", "/base"}};
-    auto vars = desktop::commands::run_env_hook(hook_package, *hooked, "bf_prepare",
+    auto vars = desktop::packages::run_env_hook(hook_package, *hooked, "bf_prepare",
                                                 desktop::utils::EnvMap{}, bounds);
     if (!vars || !*vars || (*vars)->empty())
       fail("the hook gave no variables");
     for (const auto& [name, var] : **vars)
-      desktop::commands::merge_with_current_env(launch, name, var.value, var.method);
+      desktop::packages::merge_with_current_env(launch, name, var.value, var.method);
   };
   const auto spawn_true = [&] {
     auto child = desktop::utils::spawn_command_line("/bin/true", hook_package,

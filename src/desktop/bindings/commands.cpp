@@ -226,13 +226,13 @@ std::vector<CommandDef> make_command_table() {
           "edits and projects not yet created. `targetId` scopes the dev- and local-override "
           "exemption to the project being edited; null in create mode.",
           &commands::project::verify_project_packages),
-      fallible<std::vector<PackageScripts>, std::string>(
+      fallible<std::vector<packages::PackageScripts>, std::string>(
           "get_project_scripts", {"project_id"}, kAsync,
           " Lists the scripts of the packages installed in a project. `projectId` is a personal "
           "project (a UUID in the `projects` table) or a team project (a CUID2, only in "
           "`shared_project_cache`); the project folder is keyed by the id alone.",
           &commands::get_project_scripts),
-      fallible<ScriptRunResult, std::string, std::string, std::string>(
+      fallible<packages::ScriptRunResult, std::string, std::string, std::string>(
           "run_project_script", {"project_id", "package_name", "script_name"}, kAsync,
           " Runs a package script in the scope of a project; starts the process, returns at once "
           "and emits \"script-finished-event\" when the script ends.",
@@ -242,24 +242,24 @@ std::vector<CommandDef> make_command_table() {
           " Cancels a running script by project, package and script name; kills every matching "
           "process (the same script may have been started more than once).",
           &commands::cancel_project_script),
-      fallible<PackageScripts, PackageScriptsSource>(
+      fallible<packages::PackageScripts, packages::PackageScriptsSource>(
           "get_package_scripts", {"source"}, kAsync,
           " The scripts declared in the `zel.toml` resolved from `source`: an empty list when "
           "there is no `[scripts]` section or no entry applies to this platform; an error when the "
           "manifest is missing or cannot be parsed.",
           &commands::get_package_scripts),
-      fallible<ScriptRunResult, PackageScriptsSource, std::string>(
+      fallible<packages::ScriptRunResult, packages::PackageScriptsSource, std::string>(
           "run_package_script", {"source", "script_name"}, kAsync,
           " Runs a script of the package identified by `source`, in the package root with "
           "`ZEL_PACKAGE_ROOT` set; returns at once and emits \"package-script-finished-event\" "
           "when the process exits.",
           &commands::run_package_script),
-      fallible<Unit, PackageScriptsSource, std::string>(
+      fallible<Unit, packages::PackageScriptsSource, std::string>(
           "cancel_package_script", {"source", "script_name"}, kAsync,
           " Cancels a running package script; kills every process of the same source and script "
           "name.",
           &commands::cancel_package_script),
-      fallible<BfSetupResult, PackageScriptsSource>(
+      fallible<packages::BfSetupResult, packages::PackageScriptsSource>(
           "package_run_bf_setup", {"source"}, kAsync,
           " Runs the package's `bf_setup` hook and returns the parsed environment-variable "
           "overrides. The hook starts like user scripts (argument vector directly, `cmd /C` only "
@@ -297,8 +297,8 @@ std::vector<CommandDef> make_command_table() {
           &commands::houdini::list_project_houdini_editions),
 
       // Package manager
-      fallible<std::vector<ZelPackage>>("zel_list_packages", {}, kAsync, "",
-                                        &commands::zel_list_packages),
+      fallible<std::vector<packages::ZelPackage>>("zel_list_packages", {}, kAsync, "",
+                                                  &commands::zel_list_packages),
       fallible<Unit, std::string, std::string>("zel_remove_package",
                                                {"package_name", "package_version"}, kAsync, "",
                                                &commands::zel_remove_package),
@@ -308,18 +308,18 @@ std::vector<CommandDef> make_command_table() {
           "`creator/` prefix stripped) in the file manager. The path comes from the package "
           "manager configuration, never from the caller.",
           &commands::zel_open_package_install_dir),
-      fallible<PackageDiscovery, std::vector<std::string>, std::optional<std::string>>(
+      fallible<packages::PackageDiscovery, std::vector<std::string>, std::optional<std::string>>(
           "zel_discover_packages", {"package_specs", "target_id"}, kAsync,
           " The environment variables and `bf_*` hooks declared by a project's packages, values "
           "unexpanded (`$ZEL_PACKAGE_ROOT` kept) so the form shows what the author wrote in "
           "`zel.toml`.",
           &commands::zel_discover_packages),
-      fallible<std::vector<ZelPackage>, std::string>("zel_search_packages", {"query"}, kAsync, "",
-                                                     &commands::zel_search_packages),
-      fallible<std::vector<ZelPackage>, std::string>("zel_get_package_versions", {"package_name"},
-                                                     kAsync, "",
-                                                     &commands::zel_get_package_versions),
-      fallible<CompatibilityResult, std::string, std::string, std::string>(
+      fallible<std::vector<packages::ZelPackage>, std::string>(
+          "zel_search_packages", {"query"}, kAsync, "", &commands::zel_search_packages),
+      fallible<std::vector<packages::ZelPackage>, std::string>("zel_get_package_versions",
+                                                               {"package_name"}, kAsync, "",
+                                                               &commands::zel_get_package_versions),
+      fallible<packages::CompatibilityResult, std::string, std::string, std::string>(
           "zel_check_compatibility", {"package_name", "package_version", "houdini_version"}, kAsync,
           "", &commands::zel_check_compatibility),
       fallible<LocalPackageInfo, std::string>("zel_validate_local_package", {"path"}, kAsync, "",

@@ -66,7 +66,7 @@ std::expected<LocalPackageInfo, AppError> validate_local_package(const std::stri
     return std::unexpected(validation(fmt::format("Path does not exist: {}", path)));
   if (!fs::is_directory(status))
     return std::unexpected(validation(fmt::format("Path is not a directory: {}", path)));
-  auto manifest = commands::zel::read_package_manifest_if_present(folder);
+  auto manifest = packages::read_package_manifest_if_present(folder);
   if (!manifest)
     return std::unexpected(std::move(manifest.error()));
   if (*manifest)

@@ -55,7 +55,7 @@ std::string minimal_manifest_text(std::string_view package_path, std::string_vie
 
 std::expected<std::string, AppError> ensure_local_package_manifest(std::string_view folder) {
   const std::filesystem::path dir(folder);
-  auto existing = zel::read_package_manifest_if_present(dir);
+  auto existing = packages::read_package_manifest_if_present(dir);
   if (!existing)
     return std::unexpected(std::move(existing.error()));
   if (*existing)

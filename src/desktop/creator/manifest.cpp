@@ -96,7 +96,7 @@ std::optional<std::string> houdini_compat_from_bounds(const std::optional<std::s
 
 std::expected<PackageManifestInfo, AppError>
 update_package_manifest(const std::filesystem::path& folder, const ManifestEdits& edits) {
-  auto manifest = commands::zel::read_package_manifest(folder);
+  auto manifest = packages::read_package_manifest(folder);
   if (!manifest)
     return std::unexpected(std::move(manifest.error()));
 

@@ -64,7 +64,7 @@ package_manifest_info_from_manifest(const ::zel::package::PackageManifest& manif
 
 std::expected<std::optional<PackageManifestInfo>, AppError>
 read_package_manifest_info(const std::filesystem::path& folder) {
-  auto manifest = commands::zel::read_package_manifest_if_present(folder);
+  auto manifest = packages::read_package_manifest_if_present(folder);
   if (!manifest)
     return std::unexpected(std::move(manifest.error()));
   if (!*manifest)

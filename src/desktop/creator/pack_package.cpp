@@ -70,7 +70,7 @@ AppError pack_failure(const ::zel::core::PackError& error) {
 } // namespace
 
 std::expected<PackResult, AppError> pack_local_package(const fs::path& folder) {
-  auto manifest = zel::read_package_manifest(folder);
+  auto manifest = packages::read_package_manifest(folder);
   if (!manifest)
     return std::unexpected(std::move(manifest.error()));
   auto injected = injected_houdini_package(folder, *manifest);

@@ -16,8 +16,6 @@ namespace desktop {
 struct SideFxProgressEvent;
 struct LaunchProgressEvent;
 struct PreparationProgressEvent;
-struct ScriptFinishedEvent;
-struct PackageScriptFinishedEvent;
 struct SharedProjectUpdatedEvent;
 struct PackageSyncProgressEvent;
 struct AuthSuccessEvent;
@@ -40,6 +38,11 @@ struct DevBuildLaunchError;
 struct ProjectPackagesMissingEvent;
 } // namespace desktop::launch
 
+namespace desktop::packages {
+struct ScriptFinishedEvent;
+struct PackageScriptFinishedEvent;
+} // namespace desktop::packages
+
 namespace webview {
 class AppHandle;
 }
@@ -54,8 +57,8 @@ template <class Payload> struct EventName;
 BF_EVENT(SideFxProgressEvent, "side-fx-progress-event");
 BF_EVENT(LaunchProgressEvent, "launch-progress-event");
 BF_EVENT(PreparationProgressEvent, "preparation-progress-event");
-BF_EVENT(ScriptFinishedEvent, "script-finished-event");
-BF_EVENT(PackageScriptFinishedEvent, "package-script-finished-event");
+BF_EVENT(packages::ScriptFinishedEvent, "script-finished-event");
+BF_EVENT(packages::PackageScriptFinishedEvent, "package-script-finished-event");
 BF_EVENT(SharedProjectUpdatedEvent, "shared-project-updated-event");
 BF_EVENT(PackageSyncProgressEvent, "package-sync-progress-event");
 BF_EVENT(AuthSuccessEvent, "auth-success-event");

@@ -206,7 +206,7 @@ std::expected<HythonResult, AppError> run_hython_script(const HythonRun& run,
   apply_remote_session_compat(env);
   apply_project_identity_env(env, *project, *project_dir, resolved->scope, dev);
   set_if_absent(env, "BF_HYTHON", "1");
-  commands::run_bf_prepare_hooks(*project_dir, env);
+  packages::run_bf_prepare_hooks(*project_dir, env);
 
   TempScript temp;
   fs::path script;

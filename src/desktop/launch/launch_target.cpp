@@ -60,7 +60,7 @@ utils::EnvMap defer_package_declared_env_vars(utils::EnvMap variables, const Pro
   if (!packages_present || variables.empty())
     return variables;
   auto declared =
-      commands::collect_package_env_vars(project.id, enabled_package_ids(project), false);
+      packages::collect_package_env_vars(project.id, enabled_package_ids(project), false);
   if (!declared) {
     base::log::warn(kLaunchTarget,
                     "Launch: could not resolve package [runtime] keys for env-var dedup ({}) — "

@@ -112,7 +112,7 @@ std::expected<PreparedLaunch, AppError> prepare_launch(const PipelineInputs& inp
   apply_remote_session_compat(env);
   apply_project_identity_env(env, project, prepared.project_dir, inputs.scope,
                              inputs.use_dev_overrides);
-  commands::run_bf_prepare_hooks(prepared.project_dir, env);
+  packages::run_bf_prepare_hooks(prepared.project_dir, env);
 
   const std::string header = format_launch_header(inputs.project_id, project.houdini_version,
                                                   prepared.executable, prepared.project_dir, env);

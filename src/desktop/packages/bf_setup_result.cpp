@@ -2,7 +2,7 @@
 
 #include "base/codec/codec.hpp"
 
-namespace desktop {
+namespace desktop::packages {
 
 using base::codec::field;
 using base::codec::RecordDesc;
@@ -55,4 +55,4 @@ const RecordDesc& describe(Tag<SetupHookOutput>) {
   return desc;
 }
 
-} // namespace desktop
+} // namespace desktop::packages

@@ -9,7 +9,7 @@
 #include "base/codec/descriptor.hpp"
 #include "desktop/records/env_var_method.hpp"
 
-namespace desktop {
+namespace desktop::packages {
 
 struct HookEnvVar {
   std::string value;
@@ -43,4 +43,4 @@ const base::codec::RecordDesc& describe(base::codec::Tag<WireEnvExplicit>);
 const base::codec::UnionDesc& describe(base::codec::Tag<WireEnvValue>);
 const base::codec::RecordDesc& describe(base::codec::Tag<SetupHookOutput>);
 
-} // namespace desktop
+} // namespace desktop::packages

@@ -11,7 +11,7 @@
 #include "zel/core/store/install_package.hpp"
 #include "zel/package/load_manifest.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 namespace {
 
 namespace core = ::zel::core;
@@ -93,7 +93,7 @@ std::optional<std::string> newest_listed_version(std::span<const core::RegistryE
 
 std::expected<ResolvedPackage, AppError> fetch_manifest(PackageResolver& resolver,
                                                         std::string_view spec) {
-  const auto parts = utils::split_package_spec(spec);
+  const auto parts = packages::split_package_spec(spec);
   if (!resolver.registries) {
     auto built = open_registry_set();
     if (!built)
@@ -126,4 +126,4 @@ std::expected<ResolvedPackage, AppError> fetch_manifest(PackageResolver& resolve
   return ResolvedPackage{path, *root, std::move(fetched->manifest), false};
 }
 
-} // namespace desktop::commands
+} // namespace desktop::packages

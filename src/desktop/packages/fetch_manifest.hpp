@@ -9,7 +9,7 @@
 #include "desktop/packages/package_resolver.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 
 inline constexpr std::string_view kFetchManifestTarget = "zel_core::fetch_manifest";
 
@@ -23,4 +23,4 @@ newest_listed_version(std::span<const ::zel::core::RegistryEntry> entries);
 std::expected<ResolvedPackage, AppError> fetch_manifest(PackageResolver& resolver,
                                                         std::string_view spec);
 
-} // namespace desktop::commands
+} // namespace desktop::packages

@@ -3,7 +3,7 @@
 #include "desktop/packages/package_resolver.hpp"
 #include "desktop/packages/user_scripts.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 
 PackageScripts package_scripts_of(const ::zel::package::PackageManifest& manifest) {
   return PackageScripts{manifest.package.name, manifest.package.version,
@@ -17,4 +17,4 @@ std::expected<PackageScripts, AppError> read_package_scripts(const PackageScript
   return package_scripts_of(resolved->second);
 }
 
-} // namespace desktop::commands
+} // namespace desktop::packages

@@ -8,7 +8,7 @@
 #include "desktop/records/app_error.hpp"
 #include "zel/package/manifest.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 
 // The display name, version and user-facing scripts of a manifest (no hooks, no plain-form or
 // unlabelled scripts, none without a command for this system), in table order.
@@ -17,4 +17,4 @@ PackageScripts package_scripts_of(const ::zel::package::PackageManifest& manifes
 // The scripts of the package the source names, read from its manifest.
 std::expected<PackageScripts, AppError> read_package_scripts(const PackageScriptsSource& source);
 
-} // namespace desktop::commands
+} // namespace desktop::packages

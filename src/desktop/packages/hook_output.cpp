@@ -4,7 +4,7 @@
 
 #include "base/codec/json.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 namespace {
 
 AppError package_error(std::string message) {
@@ -58,4 +58,4 @@ std::expected<HookEnvVars, AppError> parse_setup_hook_output(std::string_view te
   return vars;
 }
 
-} // namespace desktop::commands
+} // namespace desktop::packages

@@ -10,7 +10,7 @@
 #include "desktop/packages/bf_setup_result.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 
 // Log target of the hook runner.
 inline constexpr std::string_view kHooksTarget = "brackenfold_desktop_lib::commands::hooks";
@@ -25,4 +25,4 @@ using HookEnvVars = std::map<std::string, HookEnvVar>;
 std::expected<HookEnvVars, AppError> parse_setup_hook_output(std::string_view text,
                                                              std::string_view hook_name);
 
-} // namespace desktop::commands
+} // namespace desktop::packages

@@ -17,7 +17,7 @@
 #include "zel/core/project/package_env.hpp"
 #include "zel/core/python/script_env.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 namespace {
 
 AppError error(ErrorCode code, std::string message) {
@@ -238,4 +238,4 @@ std::vector<std::string> list_package_hooks(const ::zel::package::PackageManifes
   return hooks;
 }
 
-} // namespace desktop::commands
+} // namespace desktop::packages

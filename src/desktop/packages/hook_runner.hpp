@@ -18,7 +18,7 @@
 #include "desktop/records/app_error.hpp"
 #include "zel/package/manifest.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 
 // The setting (seconds, in the `meta` table) that bounds the automatic hooks, and its default.
 inline constexpr std::string_view kHookTimeLimitKey = "hook_time_limit_secs";
@@ -64,4 +64,4 @@ std::expected<bool, AppError> run_package_hook(const std::filesystem::path& pack
 // commands name.
 std::vector<std::string> list_package_hooks(const ::zel::package::PackageManifest& manifest);
 
-} // namespace desktop::commands
+} // namespace desktop::packages

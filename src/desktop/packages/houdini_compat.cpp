@@ -6,7 +6,7 @@
 #include "base/semver/requirement.hpp"
 #include "desktop/houdini/houdini_version_rules.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 
 bool houdini_version_satisfies(std::string_view houdini_version, std::string_view requirement) {
   std::vector<std::uint64_t> numbers;
@@ -39,4 +39,4 @@ bool houdini_version_satisfies(std::string_view houdini_version, std::string_vie
   return req->matches(version);
 }
 
-} // namespace desktop::commands
+} // namespace desktop::packages

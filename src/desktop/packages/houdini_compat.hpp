@@ -5,10 +5,10 @@
 
 #include <string_view>
 
-namespace desktop::commands {
+namespace desktop::packages {
 
 // False when the version holds no number or the requirement does not parse; true when the
 // requirement holds no bound at all.
 bool houdini_version_satisfies(std::string_view houdini_version, std::string_view requirement);
 
-} // namespace desktop::commands
+} // namespace desktop::packages

@@ -10,7 +10,7 @@
 #include "platform/desktop/shell_open.hpp"
 #include "zel/core/store/path_segment.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 namespace {
 
 namespace fs = std::filesystem;
@@ -117,4 +117,4 @@ std::expected<Unit, AppError> open_package_install_dir(const std::string& packag
   return Unit{};
 }
 
-} // namespace desktop::commands
+} // namespace desktop::packages

@@ -11,7 +11,7 @@
 #include "desktop/records/unit.hpp"
 #include "zel/core/store/storage.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 
 // One installed package as the front-end lists it: its slug, source "local", always
 // compatible, the lowest Houdini version its requirement admits.
@@ -32,4 +32,4 @@ std::expected<Unit, AppError> remove_installed_version(const std::string& packag
 std::expected<Unit, AppError> open_package_install_dir(const std::string& package_name,
                                                        const std::string& package_version);
 
-} // namespace desktop::commands
+} // namespace desktop::packages

@@ -11,7 +11,7 @@
 #include "zel/config/load.hpp"
 #include "zel/config/save.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 
 std::string normalize_registry_url(std::string_view url) {
   std::string_view trimmed = base::text::trim_whitespace(url);
@@ -84,4 +84,4 @@ std::expected<::zel::core::RegistrySet, PackageBuilderError> open_registry_set()
   return std::move(*set);
 }
 
-} // namespace desktop::commands
+} // namespace desktop::packages

@@ -11,7 +11,7 @@
 #include "zel/config/config.hpp"
 #include "zel/core/registry/registry_set.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 
 // Log target of the package commands and their builders.
 inline constexpr std::string_view kZelTarget = "brackenfold_desktop_lib::commands::zel";
@@ -43,4 +43,4 @@ std::optional<std::string> stored_access_token();
 // when one cannot be built, or the configuration's own failure.
 std::expected<::zel::core::RegistrySet, PackageBuilderError> open_registry_set();
 
-} // namespace desktop::commands
+} // namespace desktop::packages

@@ -7,7 +7,7 @@
 #include "desktop/packages/package_config.hpp"
 #include "desktop/packages/package_env_vars.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 
 std::expected<std::vector<ResolvedPackage>, AppError>
 resolve_package_specs(const std::vector<std::string>& specs,
@@ -65,4 +65,4 @@ discover_packages(const std::vector<std::string>& package_specs,
   return discovery;
 }
 
-} // namespace desktop::commands
+} // namespace desktop::packages

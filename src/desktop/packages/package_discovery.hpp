@@ -12,7 +12,7 @@
 #include "desktop/packages/package_types.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 
 // The resolved package requests in package request order, repeats included; a package request that
 // cannot be resolved is logged at debug and left out. Fails only when the store cannot be opened.
@@ -31,4 +31,4 @@ std::expected<PackageDiscovery, AppError>
 discover_packages(const std::vector<std::string>& package_specs,
                   const std::optional<std::string>& target_id);
 
-} // namespace desktop::commands
+} // namespace desktop::packages

@@ -3,7 +3,7 @@
 #include "base/log/log.hpp"
 #include "desktop/packages/package_config.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 namespace {
 
 namespace package = ::zel::package;
@@ -69,4 +69,4 @@ void flatten_package_env_vars(const package::PackageManifest& manifest, std::str
   }
 }
 
-} // namespace desktop::commands
+} // namespace desktop::packages

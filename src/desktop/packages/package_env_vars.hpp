@@ -10,7 +10,7 @@
 #include "desktop/packages/package_types.hpp"
 #include "zel/package/manifest.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 
 // Appends the manifest's rows in table order. An entry without a value gives a required row
 // with an empty value; a branch list gives the first branch without a Houdini, OS or Python
@@ -20,4 +20,4 @@ void flatten_package_env_vars(const ::zel::package::PackageManifest& manifest,
                               std::string_view root, bool expand, bool dev,
                               std::vector<PackageEnvVar>& out);
 
-} // namespace desktop::commands
+} // namespace desktop::packages

@@ -6,7 +6,7 @@
 #include "base/text/utf8.hpp"
 #include "zel/package/load_manifest.hpp"
 
-namespace desktop::commands::zel {
+namespace desktop::packages {
 
 namespace package = ::zel::package;
 
@@ -46,4 +46,4 @@ read_package_manifest_if_present(const std::filesystem::path& folder) {
   return std::optional(std::move(*manifest));
 }
 
-} // namespace desktop::commands::zel
+} // namespace desktop::packages

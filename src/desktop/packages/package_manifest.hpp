@@ -9,7 +9,7 @@
 #include "desktop/records/app_error.hpp"
 #include "zel/package/manifest.hpp"
 
-namespace desktop::commands::zel {
+namespace desktop::packages {
 
 // `<folder>/zel.toml`: validation_error "No zel.toml found at {}" (the folder) when it does not
 // exist, filesystem_error "Failed to read zel.toml: {}" when it cannot be read as text,
@@ -21,4 +21,4 @@ read_package_manifest(const std::filesystem::path& folder);
 std::expected<std::optional<::zel::package::PackageManifest>, AppError>
 read_package_manifest_if_present(const std::filesystem::path& folder);
 
-} // namespace desktop::commands::zel
+} // namespace desktop::packages

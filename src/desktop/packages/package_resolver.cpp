@@ -11,7 +11,7 @@
 #include "desktop/packages/package_store.hpp"
 #include "zel/package/load_manifest.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 namespace {
 
 namespace fs = std::filesystem;
@@ -70,7 +70,7 @@ const std::vector<::zel::core::InstalledPackage>& resolver_installed(PackageReso
 
 std::optional<ResolvedPackage> resolve_package_spec(PackageResolver& resolver,
                                                     std::string_view spec) {
-  const auto parts = utils::split_package_spec(spec);
+  const auto parts = packages::split_package_spec(spec);
   const std::string name(parts.name);
   const bool versioned = parts.version.has_value();
 
@@ -89,7 +89,7 @@ std::optional<ResolvedPackage> resolve_package_spec(PackageResolver& resolver,
         ::zel::core::storage_package_dir(*resolver.store, slug_of(name), *parts.version);
     if (!folder)
       return std::nullopt;
-    auto manifest = commands::zel::read_package_manifest(*folder);
+    auto manifest = packages::read_package_manifest(*folder);
     if (!manifest)
       return std::nullopt;
     return resolved(*folder, std::move(*manifest), false);
@@ -110,7 +110,7 @@ std::optional<ResolvedPackage> resolve_package_spec(PackageResolver& resolver,
 std::expected<std::pair<fs::path, ::zel::package::PackageManifest>, AppError>
 resolve_source(const PackageScriptsSource& source) {
   if (const auto* path = std::get_if<PackageScriptsPath>(&source)) {
-    auto manifest = commands::zel::read_package_manifest(path->path);
+    auto manifest = packages::read_package_manifest(path->path);
     if (!manifest)
       return std::unexpected(std::move(manifest.error()));
     return std::pair{fs::path(path->path), std::move(*manifest)};
@@ -122,11 +122,11 @@ resolve_source(const PackageScriptsSource& source) {
   const std::string spec = fmt::format("{}@{}", installed.name, installed.version);
   if (auto found = resolve_package_spec(*resolver, spec))
     return std::pair{std::move(found->root), std::move(found->manifest)};
-  const auto parts = utils::split_package_spec(spec);
+  const auto parts = packages::split_package_spec(spec);
   const std::string message =
       parts.version ? fmt::format("Package {}@{} is not installed", parts.name, *parts.version)
-                    : fmt::format("Package {} is not installed", utils::package_spec_name(spec));
+                    : fmt::format("Package {} is not installed", packages::package_spec_name(spec));
   return std::unexpected(AppError{ErrorCode::PackageError, message, std::nullopt});
 }
 
-} // namespace desktop::commands
+} // namespace desktop::packages

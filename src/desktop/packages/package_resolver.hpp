@@ -19,7 +19,7 @@
 #include "zel/core/store/storage.hpp"
 #include "zel/package/manifest.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 
 inline constexpr std::string_view kResolveTarget =
     "brackenfold_desktop_lib::commands::package_resolve";
@@ -64,4 +64,4 @@ std::optional<ResolvedPackage> resolve_package_spec(PackageResolver& resolver,
 std::expected<std::pair<std::filesystem::path, ::zel::package::PackageManifest>, AppError>
 resolve_source(const PackageScriptsSource& source);
 
-} // namespace desktop::commands
+} // namespace desktop::packages

@@ -43,12 +43,12 @@ std::expected<ScriptRunResult, AppError> run_package_script(const webview::AppHa
         ErrorCode::PackageError,
         fmt::format("'{}' is a reserved bf_* hook and cannot be run as a user script", script_name),
         std::nullopt});
-  auto resolved = commands::resolve_source(source);
+  auto resolved = packages::resolve_source(source);
   if (!resolved)
     return std::unexpected(std::move(resolved.error()));
   const auto& [root, manifest] = *resolved;
   const std::string label = fmt::format("pkg-script:{}:{}", manifest.package.name, script_name);
-  auto child = commands::start_package_script(root, manifest, script_name, label);
+  auto child = packages::start_package_script(root, manifest, script_name, label);
   if (!child)
     return std::unexpected(std::move(child.error()));
 
@@ -67,7 +67,7 @@ void cancel_package_script(const webview::AppHandle& app, RunningScripts& script
                            const PackageScriptsSource& source, const std::string& script_name) {
   const std::size_t cancelled =
       scripts.cancel(cancel_prefix(source, script_name), [](const auto& run_id, const auto& why) {
-        base::log::warn(commands::kPackageScriptsTarget,
+        base::log::warn(packages::kPackageScriptsTarget,
                         "Failed to kill package script process {}: {}", run_id, why);
       });
   if (cancelled > 0)
@@ -76,13 +76,13 @@ void cancel_package_script(const webview::AppHandle& app, RunningScripts& script
 }
 
 std::expected<BfSetupResult, AppError> run_bf_setup(const PackageScriptsSource& source) {
-  auto resolved = commands::resolve_source(source);
+  auto resolved = packages::resolve_source(source);
   if (!resolved)
     return std::unexpected(std::move(resolved.error()));
   // The user started this hook and watches it: it runs without a time limit.
   auto vars =
-      commands::run_env_hook(resolved->first, resolved->second, "bf_setup", std::nullopt,
-                             commands::HookBounds{std::nullopt, commands::kMaxHookStdoutBytes});
+      packages::run_env_hook(resolved->first, resolved->second, "bf_setup", std::nullopt,
+                             packages::HookBounds{std::nullopt, packages::kMaxHookStdoutBytes});
   if (!vars)
     return std::unexpected(std::move(vars.error()));
   if (!*vars)

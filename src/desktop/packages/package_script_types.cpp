@@ -3,7 +3,7 @@
 #include "base/codec/codec.hpp"
 #include "desktop/events/events.hpp"
 
-namespace desktop {
+namespace desktop::packages {
 
 using base::codec::field;
 using base::codec::RecordDesc;
@@ -67,4 +67,4 @@ void emit_package_script_finished(const webview::AppHandle& app, PackageScriptFi
   emit_event(app, std::move(event));
 }
 
-} // namespace desktop
+} // namespace desktop::packages

@@ -13,7 +13,7 @@ namespace webview {
 class AppHandle;
 }
 
-namespace desktop {
+namespace desktop::packages {
 
 // A dev package: its `zel.toml` is read from this folder.
 struct PackageScriptsPath {
@@ -45,4 +45,4 @@ const base::codec::RecordDesc& describe(base::codec::Tag<PackageScriptFinishedEv
 // "package-script-finished-event"; a failed send is only logged.
 void emit_package_script_finished(const webview::AppHandle& app, PackageScriptFinishedEvent event);
 
-} // namespace desktop
+} // namespace desktop::packages

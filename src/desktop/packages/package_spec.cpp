@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-namespace desktop::utils {
+namespace desktop::packages {
 
 PackageSpecParts split_package_spec(std::string_view spec) {
   const auto at = spec.rfind('@');
@@ -49,4 +49,4 @@ std::vector<std::string> with_default_package(std::vector<std::string> ids, bool
   return with_default;
 }
 
-} // namespace desktop::utils
+} // namespace desktop::packages

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace desktop::utils {
+namespace desktop::packages {
 
 inline constexpr std::string_view kDefaultProjectPackageSlug = "brackenfold/brackenfold";
 
@@ -49,4 +49,4 @@ PackageIdParts split_package_id(std::string_view id);
 // `ids` with the default package put first when `include` is on and no id names it already.
 std::vector<std::string> with_default_package(std::vector<std::string> ids, bool include);
 
-} // namespace desktop::utils
+} // namespace desktop::packages

@@ -4,7 +4,7 @@
 #include "desktop/packages/package_config.hpp"
 #include "desktop/records/error_chain.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 namespace {
 
 AppError package_error(std::string message) {
@@ -42,4 +42,4 @@ create_package_manager(std::filesystem::path root) {
   return std::move(*project);
 }
 
-} // namespace desktop::commands
+} // namespace desktop::packages

@@ -12,7 +12,7 @@
 #include "zel/core/project/project.hpp"
 #include "zel/core/store/storage.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 
 struct OpenedPackageStore {
   std::shared_ptr<const ::zel::config::Config> config;
@@ -29,4 +29,4 @@ std::expected<OpenedPackageStore, AppError> open_package_store();
 std::expected<::zel::core::PackageProject, AppError>
 create_package_manager(std::filesystem::path root);
 
-} // namespace desktop::commands
+} // namespace desktop::packages

@@ -2,7 +2,7 @@
 
 #include "base/codec/codec.hpp"
 
-namespace desktop {
+namespace desktop::packages {
 
 using base::codec::field;
 using base::codec::RecordDesc;
@@ -73,4 +73,4 @@ const RecordDesc& describe(Tag<PackageDiscovery>) {
   return desc;
 }
 
-} // namespace desktop
+} // namespace desktop::packages

@@ -9,7 +9,7 @@
 
 #include "base/codec/descriptor.hpp"
 
-namespace desktop {
+namespace desktop::packages {
 
 struct ZelPackage {
   std::string name;
@@ -47,4 +47,4 @@ const base::codec::RecordDesc& describe(base::codec::Tag<CompatibilityResult>);
 const base::codec::RecordDesc& describe(base::codec::Tag<PackageEnvVar>);
 const base::codec::RecordDesc& describe(base::codec::Tag<PackageDiscovery>);
 
-} // namespace desktop
+} // namespace desktop::packages

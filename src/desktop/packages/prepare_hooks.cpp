@@ -7,7 +7,7 @@
 #include "desktop/packages/hook_runner.hpp"
 #include "desktop/packages/package_store.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 
 void merge_with_current_env(utils::EnvMap& launch_env, const std::string& name,
                             std::string_view value, EnvVarMethod method) {
@@ -56,4 +56,4 @@ void run_bf_prepare_hooks(const std::filesystem::path& project_folder, utils::En
   }
 }
 
-} // namespace desktop::commands
+} // namespace desktop::packages

@@ -8,7 +8,7 @@
 #include "desktop/environment/env.hpp"
 #include "desktop/records/env_var_method.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 
 // Combines one hook variable with the launch environment's value of that name, or else the
 // application's own (valid UTF-8) value: set replaces, prepend and append join the two with
@@ -22,4 +22,4 @@ void merge_with_current_env(utils::EnvMap& launch_env, const std::string& name,
 // listed, and any failing hook, are logged as warnings and the launch goes on.
 void run_bf_prepare_hooks(const std::filesystem::path& project_folder, utils::EnvMap& launch_env);
 
-} // namespace desktop::commands
+} // namespace desktop::packages

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-namespace desktop {
+namespace desktop::packages {
 
 std::string RunningScripts::next_run_id(std::string_view prefix) {
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
@@ -66,4 +66,4 @@ std::optional<std::int32_t> wait_for_run(RunningScripts& scripts, const std::str
   return status->code;
 }
 
-} // namespace desktop
+} // namespace desktop::packages

@@ -14,7 +14,7 @@
 
 #include "platform/process/process.hpp"
 
-namespace desktop {
+namespace desktop::packages {
 
 class RunningScripts {
 public:
@@ -49,4 +49,4 @@ private:
 // was ended by a signal. The run is no longer registered afterwards.
 std::optional<std::int32_t> wait_for_run(RunningScripts& scripts, const std::string& run_id);
 
-} // namespace desktop
+} // namespace desktop::packages

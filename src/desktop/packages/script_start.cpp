@@ -11,7 +11,7 @@
 #include "zel/core/project/package_env.hpp"
 #include "zel/core/python/script_env.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 namespace {
 
 AppError package_error(std::string message) {
@@ -53,4 +53,4 @@ start_package_script(const std::filesystem::path& root,
   return utils::spawn_script_process(*command, root, env, label);
 }
 
-} // namespace desktop::commands
+} // namespace desktop::packages

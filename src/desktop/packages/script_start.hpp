@@ -11,7 +11,7 @@
 #include "platform/process/process.hpp"
 #include "zel/package/manifest.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 
 inline constexpr std::string_view kPackageScriptsTarget =
     "brackenfold_desktop_lib::commands::package_scripts";
@@ -24,4 +24,4 @@ start_package_script(const std::filesystem::path& root,
                      const ::zel::package::PackageManifest& manifest, std::string_view script_name,
                      std::string_view label);
 
-} // namespace desktop::commands
+} // namespace desktop::packages

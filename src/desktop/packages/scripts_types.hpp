@@ -12,7 +12,7 @@ namespace webview {
 class AppHandle;
 }
 
-namespace desktop {
+namespace desktop::packages {
 
 struct ScriptEntry {
   std::string name;
@@ -47,4 +47,4 @@ const base::codec::RecordDesc& describe(base::codec::Tag<ScriptRunResult>);
 // "script-finished-event"; a failed send is only logged.
 void emit_script_finished(const webview::AppHandle& app, ScriptFinishedEvent event);
 
-} // namespace desktop
+} // namespace desktop::packages

@@ -4,7 +4,7 @@
 #include "base/text/utf8.hpp"
 #include "desktop/packages/package_config.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 
 std::vector<SyncedPackage> synced_packages(const ::zel::core::SyncOutcomes& outcomes) {
   std::vector<SyncedPackage> packages;
@@ -50,4 +50,4 @@ void log_sync_report(std::string_view label, std::span<const SyncedPackage> pack
   }
 }
 
-} // namespace desktop::commands
+} // namespace desktop::packages

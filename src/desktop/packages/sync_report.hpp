@@ -11,7 +11,7 @@
 
 #include "zel/core/sync/project_sync.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 
 struct SyncedPackage {
   struct Fresh {
@@ -34,4 +34,4 @@ std::vector<SyncedPackage> synced_packages(const ::zel::core::SyncOutcomes& outc
 // debug is on, one line per package.
 void log_sync_report(std::string_view label, std::span<const SyncedPackage> packages);
 
-} // namespace desktop::commands
+} // namespace desktop::packages

@@ -3,7 +3,7 @@
 #include "desktop/api/shared_rules.hpp"
 #include "platform/host.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 
 std::optional<ScriptEntry> script_entry_for_host(std::string_view name,
                                                  const zel::package::ScriptEntry& declaration) {
@@ -32,4 +32,4 @@ std::vector<ScriptEntry> user_scripts(const zel::package::PackageScripts& script
   return entries;
 }
 
-} // namespace desktop::commands
+} // namespace desktop::packages

@@ -9,7 +9,7 @@
 #include "desktop/packages/scripts_types.hpp"
 #include "zel/package/scripts.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 
 // The entry for the user interface, or none when the declaration is the plain form, has no
 // label, or has no command for this host's operating system.
@@ -23,4 +23,4 @@ std::optional<ScriptEntry> next_user_script(std::string_view name,
 // The user-facing entries of a script table, in the table's order.
 std::vector<ScriptEntry> user_scripts(const zel::package::PackageScripts& scripts);
 
-} // namespace desktop::commands
+} // namespace desktop::packages

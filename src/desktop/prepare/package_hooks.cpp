@@ -23,7 +23,7 @@ bool listed(const std::vector<std::string>& names, const std::string& name) {
 // Runs one hook of an installed package and logs its outcome; false only when it failed.
 bool run_hook(const ::zel::core::InstalledPackage& package, const std::string& name,
               std::string_view hook) {
-  auto ran = run_package_hook(package.path, package.manifest, hook);
+  auto ran = packages::run_package_hook(package.path, package.manifest, hook);
   if (!ran) {
     if (hook == "bf_install")
       base::log::warn(kTarget, "bf_install failed for {}: {} (will retry on next prepare)", name,
@@ -44,7 +44,7 @@ using InstalledList = std::vector<
 // logged, the first by the package manager's own set-up).
 std::optional<InstalledList> installed_packages(const fs::path& project_folder,
                                                 std::string_view pass) {
-  auto project = create_package_manager(project_folder);
+  auto project = packages::create_package_manager(project_folder);
   if (!project)
     return std::nullopt;
   auto packages = ::zel::core::list_project_packages(*project);

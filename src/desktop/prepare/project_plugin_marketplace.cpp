@@ -27,11 +27,11 @@ rebuild_marketplace(const Project& project, const std::string& name,
   auto resolved = resolve_packages(project);
   if (!resolved)
     return std::unexpected(std::move(resolved.error()));
-  std::vector<PackageEnvVar> vars;
+  std::vector<packages::PackageEnvVar> vars;
   std::map<std::string, std::filesystem::path> roots;
   for (const auto& package : *resolved) {
-    flatten_package_env_vars(package.manifest, base::text::path_to_utf8_lossy(package.root), true,
-                             package.dev, vars);
+    packages::flatten_package_env_vars(
+        package.manifest, base::text::path_to_utf8_lossy(package.root), true, package.dev, vars);
     roots.emplace(package.name, package.root);
   }
   const auto sources = collect_plugin_sources(env_var_views(vars), roots);
@@ -50,7 +50,7 @@ rebuild_marketplace(const Project& project, const std::string& name,
 
 void write_project_plugin_marketplace(const PreparationContext& context) {
   write_project_plugin_marketplace(context, [](const Project& project) {
-    return resolve_package_specs(enabled_package_specs(project), project.id);
+    return packages::resolve_package_specs(enabled_package_specs(project), project.id);
   });
 }
 

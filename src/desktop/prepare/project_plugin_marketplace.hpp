@@ -16,7 +16,8 @@ namespace desktop::commands {
 // requests resolved through its developer links, the store and the registries. Tests hand the
 // step packages of their own.
 using ResolveProjectPackages =
-    std::function<std::expected<std::vector<ResolvedPackage>, AppError>(const Project& project)>;
+    std::function<std::expected<std::vector<packages::ResolvedPackage>, AppError>(
+        const Project& project)>;
 
 void write_project_plugin_marketplace(const PreparationContext& context);
 void write_project_plugin_marketplace(const PreparationContext& context,

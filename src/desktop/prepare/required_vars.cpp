@@ -52,7 +52,8 @@ std::string missing_required_var_error(const std::vector<utils::MissingEnvVar>& 
       missing.size(), listed);
 }
 
-std::vector<utils::PackageEnvVarView> env_var_views(const std::vector<PackageEnvVar>& vars) {
+std::vector<utils::PackageEnvVarView>
+env_var_views(const std::vector<packages::PackageEnvVar>& vars) {
   std::vector<utils::PackageEnvVarView> views;
   views.reserve(vars.size());
   for (const auto& var : vars)
@@ -83,7 +84,7 @@ std::expected<void, AppError> check_required_env_vars(const Project& project,
 std::expected<void, AppError> check_required_env_vars(const Project& project) {
   return check_required_env_vars(
       project, [](const std::string& project_id, const std::vector<std::string>& specs) {
-        return collect_package_env_vars(project_id, specs, false);
+        return packages::collect_package_env_vars(project_id, specs, false);
       });
 }
 

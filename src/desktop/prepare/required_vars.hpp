@@ -29,13 +29,15 @@ collect_missing_required_vars(std::span<const utils::PackageEnvVarView> vars,
 std::string missing_required_var_error(const std::vector<utils::MissingEnvVar>& missing);
 
 // The views the tests read of the packages' variable rows (pointing into `vars`).
-std::vector<utils::PackageEnvVarView> env_var_views(const std::vector<PackageEnvVar>& vars);
+std::vector<utils::PackageEnvVarView>
+env_var_views(const std::vector<packages::PackageEnvVar>& vars);
 
 // The `[runtime]` rows (placeholders kept) of a project's enabled package requests, by project id
 // and requests. The check resolves them through the store and the registries; tests hand it rows
 // of their own.
-using PackageEnvVarSource = std::function<std::expected<std::vector<PackageEnvVar>, AppError>(
-    const std::string& project_id, const std::vector<std::string>& specs)>;
+using PackageEnvVarSource =
+    std::function<std::expected<std::vector<packages::PackageEnvVar>, AppError>(
+        const std::string& project_id, const std::vector<std::string>& specs)>;
 
 // validation_error naming the missing variables; succeeds at once without enabled packages, and
 // (with a warning) when the packages' variables cannot be resolved.

@@ -109,12 +109,12 @@ std::vector<std::string> enabled_package_specs(const Project& project) {
   for (const auto& spec : project.package_ids)
     if (!contains(disabled, filter_name(spec)))
       kept.push_back(spec);
-  return utils::with_default_package(std::move(kept), project.include_default_package);
+  return packages::with_default_package(std::move(kept), project.include_default_package);
 }
 
 InstallStateDiff diff_install_state(const Project& project, const BfInstallState& saved) {
-  const auto all_now =
-      names_of(utils::with_default_package(project.package_ids, project.include_default_package));
+  const auto all_now = names_of(
+      packages::with_default_package(project.package_ids, project.include_default_package));
   const auto enabled_list = names_of(enabled_package_specs(project));
   const std::set<std::string, std::less<>> enabled_now(enabled_list.begin(), enabled_list.end());
   const std::set<std::string, std::less<>> all_set(all_now.begin(), all_now.end());

@@ -36,7 +36,7 @@ Platform host_platform() {
 std::expected<void, AppError>
 validate_package_ids_have_creator(const std::vector<std::string>& ids) {
   for (const auto& id : ids) {
-    if (utils::split_package_id(id).name.find('/') == std::string_view::npos) {
+    if (packages::split_package_id(id).name.find('/') == std::string_view::npos) {
       return std::unexpected(
           AppError{ErrorCode::ValidationError,
                    fmt::format("Package '{}' is missing its creator prefix. Expected format: "

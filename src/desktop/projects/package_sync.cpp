@@ -66,7 +66,7 @@ std::expected<void, AppError> sync_project_packages(const std::filesystem::path&
     base::log::info(kSetupTarget, "Starting package sync for project '{}' ({} packages)",
                     project.name, effective_package_ids(project).size());
   base::log::debug(kSetupTarget, "Creating ProjectManager at {}", folder.string());
-  auto store = open_package_store();
+  auto store = packages::open_package_store();
   if (!store)
     return std::unexpected(std::move(store.error()));
   std::optional<std::string> token;

@@ -79,7 +79,7 @@ void write_compat_section(std::string& out, std::string_view houdini_version) {
 }
 
 void write_registries_section(std::string& out) {
-  auto config = load_package_config();
+  auto config = packages::load_package_config();
   if (!config) {
     base::log::warn(kSetupTarget, "Could not resolve registry configs for zel.toml: {}",
                     config.error().message());
@@ -144,7 +144,7 @@ std::expected<LinkMap, std::string> load_target_local_packages(std::string_view 
 void write_dependency(std::string& out, const zel::core::RegistrySet& registries,
                       const LinkMap& dev_overrides, std::string_view id,
                       std::set<std::string>& written) {
-  const auto [name, version] = utils::split_package_id(id);
+  const auto [name, version] = packages::split_package_id(id);
   written.emplace(name);
   if (auto dev = dev_overrides.find(std::string(name)); dev != dev_overrides.end()) {
     write_dev_override_deps(out, name, dev->second);
@@ -197,12 +197,12 @@ void write_runtime_section(std::string& out, const Project& project) {
 std::vector<std::string> effective_package_ids(const Project& project) {
   std::set<std::string_view> disabled;
   for (const auto& id : project.disabled_package_ids)
-    disabled.insert(utils::split_package_id(id).name);
+    disabled.insert(packages::split_package_id(id).name);
   std::vector<std::string> ids;
   for (const auto& id : project.package_ids)
-    if (!disabled.contains(utils::split_package_id(id).name))
+    if (!disabled.contains(packages::split_package_id(id).name))
       ids.push_back(id);
-  return utils::with_default_package(std::move(ids), project.include_default_package);
+  return packages::with_default_package(std::move(ids), project.include_default_package);
 }
 
 std::string project_manifest_scope(const Project& project) {
@@ -272,7 +272,7 @@ std::expected<std::string, std::string> generate_project_manifest(const Project&
     out += "\n[dependencies]\n";
     std::set<std::string> written;
     if (!ids.empty()) {
-      auto registries = open_registry_set();
+      auto registries = packages::open_registry_set();
       if (!registries)
         return std::unexpected(fmt::format("Could not connect to package registry. Please check "
                                            "your ZEL configuration. ({})",

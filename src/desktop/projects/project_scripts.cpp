@@ -43,7 +43,7 @@ project_packages(const std::string& project_id) {
   std::vector<::zel::core::InstalledPackage> packages;
   if (!*folder)
     return packages;
-  auto project = commands::create_package_manager(**folder);
+  auto project = packages::create_package_manager(**folder);
   if (!project)
     return std::unexpected(std::move(project.error()));
   auto listed = ::zel::core::list_project_packages(*project);
@@ -65,25 +65,24 @@ std::string cancel_prefix(std::string_view project_id, std::string_view package_
 
 } // namespace
 
-std::expected<std::vector<PackageScripts>, AppError>
+std::expected<std::vector<packages::PackageScripts>, AppError>
 get_project_scripts(const std::string& project_id) {
   auto packages = project_packages(project_id);
   if (!packages)
     return std::unexpected(std::move(packages.error()));
-  std::vector<PackageScripts> lists;
+  std::vector<packages::PackageScripts> lists;
   for (const auto& package : *packages) {
-    PackageScripts scripts = commands::package_scripts_of(package.manifest);
+    packages::PackageScripts scripts = packages::package_scripts_of(package.manifest);
     if (!scripts.scripts.empty())
       lists.push_back(std::move(scripts));
   }
   return lists;
 }
 
-std::expected<ScriptRunResult, AppError> run_project_script(const webview::AppHandle& app,
-                                                            RunningScripts& scripts,
-                                                            const std::string& project_id,
-                                                            const std::string& package_name,
-                                                            const std::string& script_name) {
+std::expected<packages::ScriptRunResult, AppError>
+run_project_script(const webview::AppHandle& app, packages::RunningScripts& scripts,
+                   const std::string& project_id, const std::string& package_name,
+                   const std::string& script_name) {
   auto packages = project_packages(project_id);
   if (!packages)
     return std::unexpected(std::move(packages.error()));
@@ -100,7 +99,7 @@ std::expected<ScriptRunResult, AppError> run_project_script(const webview::AppHa
         ErrorCode::PackageError,
         fmt::format("Package '{}' is not installed in this project", package_name), std::nullopt});
   const std::string label = fmt::format("project-script:{}:{}", package_name, script_name);
-  auto child = commands::start_package_script(package->path, package->manifest, script_name, label);
+  auto child = packages::start_package_script(package->path, package->manifest, script_name, label);
   if (!child)
     return std::unexpected(std::move(child.error()));
 
@@ -109,25 +108,27 @@ std::expected<ScriptRunResult, AppError> run_project_script(const webview::AppHa
   scripts.insert(run_id, std::make_shared<platform::Child>(std::move(*child)));
   base::runtime::Runtime::current()->post_blocking(
       [app, scripts = &scripts, run_id, project_id, package_name, script_name] {
-        const std::optional<std::int32_t> exit_code = wait_for_run(*scripts, run_id);
-        emit_script_finished(app, ScriptFinishedEvent{project_id, package_name, script_name,
-                                                      exit_code, exit_code == 0});
+        const std::optional<std::int32_t> exit_code = packages::wait_for_run(*scripts, run_id);
+        packages::emit_script_finished(app, packages::ScriptFinishedEvent{project_id, package_name,
+                                                                          script_name, exit_code,
+                                                                          exit_code == 0});
       });
-  return ScriptRunResult{true};
+  return packages::ScriptRunResult{true};
 }
 
-void cancel_project_script(const webview::AppHandle& app, RunningScripts& scripts,
+void cancel_project_script(const webview::AppHandle& app, packages::RunningScripts& scripts,
                            const std::string& project_id, const std::string& package_name,
                            const std::string& script_name) {
   const std::size_t cancelled =
       scripts.cancel(cancel_prefix(project_id, package_name, script_name),
                      [](const auto& run_id, const auto& why) {
-                       base::log::warn(commands::kPackageScriptsTarget,
+                       base::log::warn(packages::kPackageScriptsTarget,
                                        "Failed to kill project script process {}: {}", run_id, why);
                      });
   if (cancelled > 0)
-    emit_script_finished(
-        app, ScriptFinishedEvent{project_id, package_name, script_name, std::nullopt, false});
+    packages::emit_script_finished(
+        app,
+        packages::ScriptFinishedEvent{project_id, package_name, script_name, std::nullopt, false});
 }
 
 } // namespace desktop::projects

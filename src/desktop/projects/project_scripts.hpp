@@ -18,20 +18,19 @@ namespace desktop::projects {
 
 // One entry per installed package of the project folder that declares user-facing scripts,
 // in the project's package order; empty for a project whose folder does not exist yet.
-std::expected<std::vector<PackageScripts>, AppError>
+std::expected<std::vector<packages::PackageScripts>, AppError>
 get_project_scripts(const std::string& project_id);
 
 // `package_name` is the display name `get_project_scripts` lists (the package path and its
 // slug are accepted too). The run is registered in `scripts`.
-std::expected<ScriptRunResult, AppError> run_project_script(const webview::AppHandle& app,
-                                                            RunningScripts& scripts,
-                                                            const std::string& project_id,
-                                                            const std::string& package_name,
-                                                            const std::string& script_name);
+std::expected<packages::ScriptRunResult, AppError>
+run_project_script(const webview::AppHandle& app, packages::RunningScripts& scripts,
+                   const std::string& project_id, const std::string& package_name,
+                   const std::string& script_name);
 
 // Ends every registered run of that script; one "script-finished-event" without an exit code
 // when any matched.
-void cancel_project_script(const webview::AppHandle& app, RunningScripts& scripts,
+void cancel_project_script(const webview::AppHandle& app, packages::RunningScripts& scripts,
                            const std::string& project_id, const std::string& package_name,
                            const std::string& script_name);
 

@@ -96,7 +96,7 @@ verify_package_specs(const std::vector<std::string>& package_specs,
   if (package_specs.empty())
     return report;
   const auto linked = linked_package_names(target_id);
-  auto set = open_registry_set();
+  auto set = packages::open_registry_set();
   if (!set)
     return std::unexpected(AppError{ErrorCode::InternalError, set.error().message()});
   for (const auto& spec : package_specs) {

@@ -61,7 +61,7 @@ void register_managed_state(webview::Builder& builder,
       std::move(api), commands::sync::runtime_pass_timers(*runtime)));
   builder.manage(commands::auth::OAuthState{});
   builder.manage(MinimizeToTrayFlag{true});
-  builder.manage_shared(std::make_shared<RunningScripts>());
+  builder.manage_shared(std::make_shared<packages::RunningScripts>());
   builder.manage(session::SessionRegistry{});
   builder.manage(session::WatcherHandles{});
   // One dev build's events for the console to replay, then the one permit of dev launches.

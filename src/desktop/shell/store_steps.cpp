@@ -9,7 +9,7 @@
 namespace desktop::shell {
 
 InstalledPackagePaths installed_package_paths() {
-  auto opened = commands::open_package_store();
+  auto opened = packages::open_package_store();
   if (!opened)
     return std::unexpected(opened.error().message);
   auto listed = zel::core::list_installed_packages(*opened->store);
@@ -23,7 +23,7 @@ InstalledPackagePaths installed_package_paths() {
 }
 
 void run_exec_mode_sweep() {
-  auto opened = commands::open_package_store();
+  auto opened = packages::open_package_store();
   if (!opened) {
     base::log::warn(kSetupTarget, "Executable-mode sweep skipped — no package store: {}",
                     opened.error().message);

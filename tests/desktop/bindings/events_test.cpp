@@ -111,10 +111,11 @@ TEST(EventPayloads, JsonAsTheEventsCarryIt) {
   EXPECT_EQ(event_payload_json(progress),
             R"({"downloadId":"d1","phase":"install_complete","progress":100.0,"bytesDownloaded":5,)"
             R"("totalBytes":40,"message":"Installation complete"})");
-  EXPECT_EQ(event_payload_json(ScriptFinishedEvent{"p", "pkg", "build", std::nullopt, false}),
-            R"({"projectId":"p","packageName":"pkg","scriptName":"build","exitCode":null,)"
-            R"("success":false})");
-  EXPECT_EQ(event_payload_json(PackageScriptFinishedEvent{"inst:a@1.0", "x", 3, false}),
+  EXPECT_EQ(
+      event_payload_json(packages::ScriptFinishedEvent{"p", "pkg", "build", std::nullopt, false}),
+      R"({"projectId":"p","packageName":"pkg","scriptName":"build","exitCode":null,)"
+      R"("success":false})");
+  EXPECT_EQ(event_payload_json(packages::PackageScriptFinishedEvent{"inst:a@1.0", "x", 3, false}),
             R"({"sourceKey":"inst:a@1.0","scriptName":"x","exitCode":3,"success":false})");
   EXPECT_EQ(event_payload_json(launch::ProjectPackagesMissingEvent{"p", "Shot", 2}),
             R"({"projectId":"p","name":"Shot","packageCount":2})");

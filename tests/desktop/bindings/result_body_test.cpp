@@ -20,7 +20,7 @@ namespace {
 TEST(ResultBody, RecordsListsAndUnit) {
   EXPECT_EQ(result_body(LaunchResult{}),
             R"({"success":false,"processId":null,"error":null,"logPath":null,"reportPath":null})");
-  EXPECT_EQ(result_body(std::vector<ZelPackage>{}), "[]");
+  EXPECT_EQ(result_body(std::vector<packages::ZelPackage>{}), "[]");
   EXPECT_EQ(result_body(Unit{}), "null");
   EXPECT_EQ(result_body(std::vector<std::string>{"a", "b"}), R"(["a","b"])");
   std::vector<CreatorPackage> packages(2);

@@ -12,7 +12,7 @@
 #include "platform/host.hpp"
 #include "zel/package/manifest.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 namespace {
 
 std::string shown(const std::expected<HookEnvVars, AppError>& vars) {
@@ -95,4 +95,4 @@ TEST(MergeWithCurrentEnv, JoinsWithTheLaunchValueOrElseTheApplicationsOwn) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::packages

@@ -20,7 +20,7 @@
 #include "zel/config/paths.hpp"
 #include "zel/package/load_manifest.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 namespace {
 
 namespace fs = std::filesystem;
@@ -173,4 +173,4 @@ TEST_F(Hooks, EachWayOneRunEnds) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::packages

@@ -6,7 +6,7 @@
 #include "desktop/packages/sync_report.hpp"
 #include "fakes/capturing_log.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 namespace {
 
 TEST(HoudiniVersionSatisfies, ReadsTheVersionsNumbersAgainstTheFilledBounds) {
@@ -60,4 +60,4 @@ TEST(LogSyncReport, CountsTheOutcomesAndListsEachPackageAtDebug) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::packages

@@ -16,7 +16,7 @@
 #include "fakes/scoped_env.hpp"
 #include "fakes/temp_home.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 namespace {
 
 namespace fs = std::filesystem;
@@ -143,4 +143,4 @@ TEST_F(Discovery, ASpecThatCannotBeFetchedSaysWhy) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::packages

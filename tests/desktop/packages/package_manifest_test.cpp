@@ -7,7 +7,7 @@
 
 #include "zel/package/load_manifest.hpp"
 
-namespace desktop::commands::zel {
+namespace desktop::packages {
 namespace {
 
 namespace fs = std::filesystem;
@@ -126,4 +126,4 @@ TEST_F(ReadPackageManifestTest, SyntaxAndReadingErrorsArePackageErrorsWithTheirP
 }
 
 } // namespace
-} // namespace desktop::commands::zel
+} // namespace desktop::packages

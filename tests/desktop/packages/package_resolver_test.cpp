@@ -11,7 +11,7 @@
 #include "fakes/temp_home.hpp"
 #include "platform/host.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 namespace {
 
 namespace fs = std::filesystem;
@@ -157,4 +157,4 @@ ROOT = { method = 'set', value = '$ZEL_PACKAGE_ROOT/python:${ZEL_PACKAGE_ROOT}:$
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::packages

@@ -20,7 +20,7 @@
 #include "fakes/test_time.hpp"
 #include "platform/host.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 namespace {
 
 using namespace std::chrono_literals;
@@ -69,7 +69,7 @@ struct Scripts : ::testing::Test {
   template <typename F> auto on_runtime(F f) { return runtime.spawn(std::move(f)).get(); }
 
   std::expected<ScriptRunResult, AppError> run(const std::string& script) {
-    return on_runtime([&] { return run_package_script(context, source, script); });
+    return on_runtime([&] { return commands::run_package_script(context, source, script); });
   }
   // The payloads of the events the page has so far, once there are `count`.
   std::vector<json> events(std::size_t count) {
@@ -127,7 +127,7 @@ TEST_F(Scripts, ACancelEndsEveryRunOfTheScriptAndRunsStartedInOneMillisecondStay
   EXPECT_NE(scripts->next_run_id("x:"), scripts->next_run_id("x:"));
 
   const auto started = std::chrono::steady_clock::now();
-  ASSERT_TRUE(on_runtime([&] { return cancel_package_script(context, source, "long"); }));
+  ASSERT_TRUE(on_runtime([&] { return commands::cancel_package_script(context, source, "long"); }));
   const auto all = events(3);
   EXPECT_LT(std::chrono::steady_clock::now() - started, fakes::scaled(30s));
   const json cancelled{{"sourceKey", "path:" + folder.string()},
@@ -137,20 +137,20 @@ TEST_F(Scripts, ACancelEndsEveryRunOfTheScriptAndRunsStartedInOneMillisecondStay
   EXPECT_EQ(std::count(all.begin(), all.end(), cancelled), 3) << "the cancel's and each waiter's";
 
   // Nothing left to cancel: no event.
-  ASSERT_TRUE(on_runtime([&] { return cancel_package_script(context, source, "long"); }));
+  ASSERT_TRUE(on_runtime([&] { return commands::cancel_package_script(context, source, "long"); }));
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(app.host().events("main").size(), 3u);
 }
 
 TEST_F(Scripts, SetupHookVariablesComeBackAsTheResult) {
-  auto result = on_runtime([&] { return package_run_bf_setup(context, source); });
+  auto result = on_runtime([&] { return commands::package_run_bf_setup(context, source); });
   ASSERT_TRUE(result) << result.error().message;
   EXPECT_EQ(result->env_vars.size(), 2u);
   EXPECT_EQ(result->env_vars["TOOL_HOME"].value, folder.string());
   EXPECT_EQ(result->env_vars["PATH"].method, EnvVarMethod::Prepend);
 
   fakes::write_package(folder, "acme/tool", "1.0.0");
-  auto missing = on_runtime([&] { return package_run_bf_setup(context, source); });
+  auto missing = on_runtime([&] { return commands::package_run_bf_setup(context, source); });
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message, "Package does not declare a bf_setup hook");
 }
@@ -165,27 +165,30 @@ TEST_F(Scripts, ProjectScriptsComeFromThePackagesInstalledInTheProject) {
   fakes::write_text(project / ".zel" / "packages" / "acme.tool.json", "{}");
   fakes::write_text(project / ".zel" / "packages" / "acme.quiet.json", "{}");
 
-  auto listed = on_runtime([&] { return get_project_scripts(context, "p1"); });
+  auto listed = on_runtime([&] { return commands::get_project_scripts(context, "p1"); });
   ASSERT_TRUE(listed) << listed.error().message;
   ASSERT_EQ(listed->size(), 1u) << "a package without scripts is left out";
   EXPECT_EQ((*listed)[0].package_name, "n");
   EXPECT_EQ((*listed)[0].scripts.size(), 2u);
-  EXPECT_EQ(on_runtime([&] { return get_project_scripts(context, "never-made"); })->size(), 0u);
-  EXPECT_EQ(on_runtime([&] { return get_project_scripts(context, "../p1"); }).error().code,
-            ErrorCode::ValidationError);
+  EXPECT_EQ(
+      on_runtime([&] { return commands::get_project_scripts(context, "never-made"); })->size(), 0u);
+  EXPECT_EQ(
+      on_runtime([&] { return commands::get_project_scripts(context, "../p1"); }).error().code,
+      ErrorCode::ValidationError);
 
-  ASSERT_TRUE(on_runtime([&] { return run_project_script(context, "p1", "n", "bake"); }));
+  ASSERT_TRUE(on_runtime([&] { return commands::run_project_script(context, "p1", "n", "bake"); }));
   EXPECT_EQ(events(1)[0], (json{{"projectId", "p1"},
                                 {"packageName", "n"},
                                 {"scriptName", "bake"},
                                 {"exitCode", 0},
                                 {"success", true}}));
-  ASSERT_TRUE(on_runtime([&] { return run_project_script(context, "p1", "n", "wait"); }));
-  ASSERT_TRUE(on_runtime([&] { return cancel_project_script(context, "p1", "n", "wait"); }));
+  ASSERT_TRUE(on_runtime([&] { return commands::run_project_script(context, "p1", "n", "wait"); }));
+  ASSERT_TRUE(
+      on_runtime([&] { return commands::cancel_project_script(context, "p1", "n", "wait"); }));
   const auto all = events(3);
   EXPECT_EQ(all[1]["exitCode"], nullptr);
   EXPECT_EQ(all[2]["exitCode"], nullptr);
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::packages

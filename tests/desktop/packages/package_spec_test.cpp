@@ -4,7 +4,7 @@
 
 #include "desktop/packages/package_spec.hpp"
 
-namespace desktop::utils {
+namespace desktop::packages {
 namespace {
 
 TEST(PackageSpec, TheThreeSplittersDifferWhereAnAtStandsFirstOrLast) {
@@ -32,4 +32,4 @@ TEST(PackageSpec, TheThreeSplittersDifferWhereAnAtStandsFirstOrLast) {
 }
 
 } // namespace
-} // namespace desktop::utils
+} // namespace desktop::packages

@@ -8,7 +8,7 @@
 #include "desktop/packages/package_store.hpp"
 #include "fakes/temp_home.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 namespace {
 
 namespace fs = std::filesystem;
@@ -43,4 +43,4 @@ TEST(OpenPackageStore, FailuresArePackageErrors) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::packages

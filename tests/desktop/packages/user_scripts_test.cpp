@@ -6,7 +6,7 @@
 #include "platform/host.hpp"
 #include "zel/package/manifest.hpp"
 
-namespace desktop::commands {
+namespace desktop::packages {
 namespace {
 
 std::vector<ScriptEntry> scripts_of(std::string_view table) {
@@ -53,4 +53,4 @@ TEST(UserScripts, OnlyLabelledTablesWithACommandForThisHostAreListed) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::packages

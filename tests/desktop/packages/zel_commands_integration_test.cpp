@@ -16,7 +16,7 @@
 #include "fakes/scoped_env.hpp"
 #include "fakes/temp_home.hpp"
 
-namespace desktop {
+namespace desktop::packages {
 namespace {
 
 namespace fs = std::filesystem;
@@ -62,7 +62,7 @@ TEST_F(ZelCommands, AMissingConfigurationGetsTheCloudRegistryOnce) {
 
   EXPECT_EQ(ok("zel_list_packages", json::object()), json::array());
   EXPECT_EQ(fakes::read_file(config), written);
-  const auto persisted = log.messages(base::log::Level::Info, commands::kZelTarget);
+  const auto persisted = log.messages(base::log::Level::Info, packages::kZelTarget);
   EXPECT_EQ(std::count(persisted.begin(), persisted.end(),
                        "Persisting default Brackenfold registry to ~/.zel/config.toml"),
             1);
@@ -93,7 +93,7 @@ TEST_F(ZelCommands, TheCloudRegistryIsFoundByItsUrlAndAppendedUnderAFreeName) {
   };
   for (const Case& c : cases) {
     registries(c.toml);
-    auto loaded = commands::load_package_config();
+    auto loaded = packages::load_package_config();
     ASSERT_TRUE(loaded) << loaded.error().message();
     std::vector<std::string> names;
     for (const auto& r : loaded->registries)
@@ -247,4 +247,4 @@ TEST_F(ZelCommands, OpenInstallDirShowsTheStoreFolderOfTheSlug) {
 }
 
 } // namespace
-} // namespace desktop
+} // namespace desktop::packages

@@ -358,15 +358,15 @@ TEST_F(PrepareTest, TheMarketplaceIsBuiltFromThePackagesItIsHanded) {
   std::vector<std::string> asked;
   write_project_plugin_marketplace(context, [&](const Project& asked_for) {
     asked.push_back(asked_for.id);
-    return std::expected<std::vector<ResolvedPackage>, AppError>(
-        std::vector<ResolvedPackage>{{"acme/tools", root, *manifest, true}});
+    return std::expected<std::vector<packages::ResolvedPackage>, AppError>(
+        std::vector<packages::ResolvedPackage>{{"acme/tools", root, *manifest, true}});
   });
   EXPECT_EQ(asked, std::vector<std::string>{"p1"});
   EXPECT_TRUE(fs::exists(folder / "claude/.claude-plugin"));
   const std::string listing = fakes::read_file(folder / ".claude-plugin/marketplace.json");
 
   write_project_plugin_marketplace(context, [](const Project&) {
-    return std::expected<std::vector<ResolvedPackage>, AppError>(
+    return std::expected<std::vector<packages::ResolvedPackage>, AppError>(
         std::unexpected(AppError{ErrorCode::InternalError, "store unreadable"}));
   });
   EXPECT_EQ(fakes::read_file(folder / ".claude-plugin/marketplace.json"), listing);

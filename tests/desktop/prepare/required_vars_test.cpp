@@ -37,8 +37,9 @@ TEST(RequiredVarsTest, MessagesForOneAndForSeveral) {
 // its enabled requests, never when it has none, and a source that fails lets the project through.
 TEST(RequiredVarsTest, TheCheckReadsTheVariablesItIsHanded) {
   std::vector<std::pair<std::string, std::vector<std::string>>> asked;
-  std::expected<std::vector<PackageEnvVar>, AppError> rows = std::vector<PackageEnvVar>{
-      {"NEEDED", "set", "", "acme/needy", true}, {"OPTIONAL", "set", "", "acme/needy", false}};
+  std::expected<std::vector<packages::PackageEnvVar>, AppError> rows =
+      std::vector<packages::PackageEnvVar>{{"NEEDED", "set", "", "acme/needy", true},
+                                           {"OPTIONAL", "set", "", "acme/needy", false}};
   const PackageEnvVarSource source = [&](const std::string& id,
                                          const std::vector<std::string>& specs) {
     asked.emplace_back(id, specs);

@@ -80,10 +80,11 @@ TEST(BfInstallState, SavingIntoAMissingFolderFailsWithAWarning) {
 }
 
 TEST(BfInstallState, EnabledSpecsAndTheDefaultPackage) {
-  EXPECT_EQ(utils::with_default_package({"a/b"}, true), (Names{"brackenfold/brackenfold", "a/b"}));
-  EXPECT_EQ(utils::with_default_package({"a/b", "brackenfold/brackenfold@1.0.0"}, true),
+  EXPECT_EQ(packages::with_default_package({"a/b"}, true),
+            (Names{"brackenfold/brackenfold", "a/b"}));
+  EXPECT_EQ(packages::with_default_package({"a/b", "brackenfold/brackenfold@1.0.0"}, true),
             (Names{"a/b", "brackenfold/brackenfold@1.0.0"}));
-  EXPECT_EQ(utils::with_default_package({"a/b"}, false), (Names{"a/b"}));
+  EXPECT_EQ(packages::with_default_package({"a/b"}, false), (Names{"a/b"}));
   EXPECT_EQ(enabled_package_specs(project({"a/b@1.2.0", "c/d@2.0.0", "e/f"}, {"a/b", "c/d@1.0.0"})),
             (Names{"e/f"}));
   EXPECT_EQ(enabled_package_specs(project({"a/b"}, {}, true)),

@@ -340,7 +340,7 @@ TEST(PresignRecords, HeadersDefaultToNoneButNullIsRefused) {
 
 TEST(HookRecords, VariableValuesArePlainOrExplicit) {
   const auto read = [](std::string_view text) {
-    auto output = read_json<SetupHookOutput>(text);
+    auto output = read_json<packages::SetupHookOutput>(text);
     if (!output)
       return "error: " + output.error().message();
     std::string out;
@@ -348,8 +348,8 @@ TEST(HookRecords, VariableValuesArePlainOrExplicit) {
       if (const auto* plain = std::get_if<std::string>(&value))
         out += name + "=" + *plain + ";";
       else
-        out += name + "=" + std::get<WireEnvExplicit>(value).value + "(" +
-               std::get<WireEnvExplicit>(value).method.value_or("none") + ");";
+        out += name + "=" + std::get<packages::WireEnvExplicit>(value).value + "(" +
+               std::get<packages::WireEnvExplicit>(value).method.value_or("none") + ");";
     }
     return out;
   };

@@ -13,7 +13,8 @@
 
 namespace desktop::commands {
 
-std::expected<std::vector<ZelPackage>, AppError> zel_list_packages(const CommandContext& context);
+std::expected<std::vector<packages::ZelPackage>, AppError>
+zel_list_packages(const CommandContext& context);
 
 std::expected<Unit, AppError> zel_remove_package(const CommandContext& context,
                                                  std::string package_name,
@@ -23,7 +24,7 @@ std::expected<Unit, AppError> zel_open_package_install_dir(const CommandContext&
                                                            std::string package_name,
                                                            std::string package_version);
 
-std::expected<PackageDiscovery, AppError>
+std::expected<packages::PackageDiscovery, AppError>
 zel_discover_packages(const CommandContext& context, std::vector<std::string> package_specs,
                       std::optional<std::string> target_id);
 

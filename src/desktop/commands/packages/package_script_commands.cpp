@@ -6,32 +6,32 @@
 
 namespace desktop::commands {
 
-std::expected<ScriptRunResult, AppError> run_package_script(const CommandContext& context,
-                                                            PackageScriptsSource source,
-                                                            std::string script_name) {
-  auto scripts = managed_state<RunningScripts>(context);
+std::expected<packages::ScriptRunResult, AppError>
+run_package_script(const CommandContext& context, packages::PackageScriptsSource source,
+                   std::string script_name) {
+  auto scripts = managed_state<packages::RunningScripts>(context);
   if (!scripts)
     return std::unexpected(std::move(scripts.error()));
   return packages::run_package_script(*context.app, **scripts, source, script_name);
 }
 
 std::expected<Unit, AppError> cancel_package_script(const CommandContext& context,
-                                                    PackageScriptsSource source,
+                                                    packages::PackageScriptsSource source,
                                                     std::string script_name) {
-  auto scripts = managed_state<RunningScripts>(context);
+  auto scripts = managed_state<packages::RunningScripts>(context);
   if (!scripts)
     return std::unexpected(std::move(scripts.error()));
   packages::cancel_package_script(*context.app, **scripts, source, script_name);
   return Unit{};
 }
 
-std::expected<PackageScripts, AppError> get_package_scripts(const CommandContext&,
-                                                            PackageScriptsSource source) {
-  return read_package_scripts(source);
+std::expected<packages::PackageScripts, AppError>
+get_package_scripts(const CommandContext&, packages::PackageScriptsSource source) {
+  return packages::read_package_scripts(source);
 }
 
-std::expected<BfSetupResult, AppError> package_run_bf_setup(const CommandContext&,
-                                                            PackageScriptsSource source) {
+std::expected<packages::BfSetupResult, AppError>
+package_run_bf_setup(const CommandContext&, packages::PackageScriptsSource source) {
   return packages::run_bf_setup(source);
 }
 

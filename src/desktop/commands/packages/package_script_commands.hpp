@@ -14,23 +14,23 @@
 namespace desktop::commands {
 
 // The package's display name, version and the scripts the user may start.
-std::expected<PackageScripts, AppError> get_package_scripts(const CommandContext& context,
-                                                            PackageScriptsSource source);
+std::expected<packages::PackageScripts, AppError>
+get_package_scripts(const CommandContext& context, packages::PackageScriptsSource source);
 
 // Starts the script, registers it and returns at once; "package-script-finished-event"
 // follows when it ends.
-std::expected<ScriptRunResult, AppError> run_package_script(const CommandContext& context,
-                                                            PackageScriptsSource source,
-                                                            std::string script_name);
+std::expected<packages::ScriptRunResult, AppError>
+run_package_script(const CommandContext& context, packages::PackageScriptsSource source,
+                   std::string script_name);
 
 // Ends every registered run of that source's script; one "package-script-finished-event"
 // without an exit code when any matched.
 std::expected<Unit, AppError> cancel_package_script(const CommandContext& context,
-                                                    PackageScriptsSource source,
+                                                    packages::PackageScriptsSource source,
                                                     std::string script_name);
 
 // The variables the package's `bf_setup` hook prints.
-std::expected<BfSetupResult, AppError> package_run_bf_setup(const CommandContext& context,
-                                                            PackageScriptsSource source);
+std::expected<packages::BfSetupResult, AppError>
+package_run_bf_setup(const CommandContext& context, packages::PackageScriptsSource source);
 
 } // namespace desktop::commands

@@ -19,7 +19,7 @@ bool blank(std::string_view text) {
 // The registry set of a lookup: a builder failure is internal_error with its text, an empty
 // set package_error with `empty_text`.
 std::expected<::zel::core::RegistrySet, AppError> registries_for(std::string_view empty_text) {
-  auto set = open_registry_set();
+  auto set = packages::open_registry_set();
   if (!set)
     return std::unexpected(error(ErrorCode::InternalError, set.error().message()));
   if (set->size() == 0)
@@ -29,8 +29,8 @@ std::expected<::zel::core::RegistrySet, AppError> registries_for(std::string_vie
 
 } // namespace
 
-ZelPackage registry_entry_to_zel_package(const ::zel::core::RegistryEntry& entry) {
-  ZelPackage out;
+packages::ZelPackage registry_entry_to_zel_package(const ::zel::core::RegistryEntry& entry) {
+  packages::ZelPackage out;
   out.name = entry.name;
   out.version = entry.vers;
   out.description = entry.description;
@@ -44,15 +44,15 @@ ZelPackage registry_entry_to_zel_package(const ::zel::core::RegistryEntry& entry
   return out;
 }
 
-std::expected<std::vector<ZelPackage>, AppError> zel_search_packages(const CommandContext&,
-                                                                     std::string query) {
+std::expected<std::vector<packages::ZelPackage>, AppError>
+zel_search_packages(const CommandContext&, std::string query) {
   if (blank(query))
     return std::unexpected(error(ErrorCode::ValidationError, "Query must not be empty"));
-  base::log::debug(kZelTarget, "Searching registries for '{}'", query);
+  base::log::debug(packages::kZelTarget, "Searching registries for '{}'", query);
   auto set = registries_for("No registries configured. Add a registry with ZEL first.");
   if (!set)
     return std::unexpected(std::move(set.error()));
-  std::vector<ZelPackage> results;
+  std::vector<packages::ZelPackage> results;
   for (const auto& registry : set->registries()) {
     auto found = registry->search(query);
     if (!found) {
@@ -64,15 +64,15 @@ std::expected<std::vector<ZelPackage>, AppError> zel_search_packages(const Comma
     for (const auto& entry : found->packages)
       results.push_back(registry_entry_to_zel_package(entry));
   }
-  base::log::debug(kZelTarget, "Search returned {} results", results.size());
+  base::log::debug(packages::kZelTarget, "Search returned {} results", results.size());
   return results;
 }
 
-std::expected<std::vector<ZelPackage>, AppError>
+std::expected<std::vector<packages::ZelPackage>, AppError>
 zel_get_package_versions(const CommandContext&, std::string package_name) {
   if (blank(package_name))
     return std::unexpected(error(ErrorCode::ValidationError, "Package name must not be empty"));
-  base::log::debug(kZelTarget, "Fetching versions for package '{}'", package_name);
+  base::log::debug(packages::kZelTarget, "Fetching versions for package '{}'", package_name);
   auto set = registries_for("No registries configured");
   if (!set)
     return std::unexpected(std::move(set.error()));
@@ -80,7 +80,7 @@ zel_get_package_versions(const CommandContext&, std::string package_name) {
   if (!entries)
     return std::unexpected(
         error(ErrorCode::PackageError, "Failed to query registry: " + entries.error().message()));
-  std::vector<ZelPackage> versions;
+  std::vector<packages::ZelPackage> versions;
   for (const auto& entry : *entries) {
     if (!entry.yanked)
       versions.push_back(registry_entry_to_zel_package(entry));
@@ -88,10 +88,9 @@ zel_get_package_versions(const CommandContext&, std::string package_name) {
   return versions;
 }
 
-std::expected<CompatibilityResult, AppError> zel_check_compatibility(const CommandContext&,
-                                                                     std::string package_name,
-                                                                     std::string package_version,
-                                                                     std::string houdini_version) {
+std::expected<packages::CompatibilityResult, AppError>
+zel_check_compatibility(const CommandContext&, std::string package_name,
+                        std::string package_version, std::string houdini_version) {
   if (blank(package_name) || blank(houdini_version))
     return std::unexpected(
         error(ErrorCode::ValidationError, "Invalid arguments for compatibility check"));
@@ -112,10 +111,10 @@ std::expected<CompatibilityResult, AppError> zel_check_compatibility(const Comma
   if (listed == nullptr)
     return std::unexpected(error(ErrorCode::PackageError, "Package not found in registry"));
   if (!listed->houdini_compat)
-    return CompatibilityResult{true, std::nullopt, std::nullopt};
+    return packages::CompatibilityResult{true, std::nullopt, std::nullopt};
   const std::string& requirement = *listed->houdini_compat;
-  const bool compatible = houdini_version_satisfies(houdini_version, requirement);
-  CompatibilityResult result{compatible, std::nullopt, requirement};
+  const bool compatible = packages::houdini_version_satisfies(houdini_version, requirement);
+  packages::CompatibilityResult result{compatible, std::nullopt, requirement};
   if (!compatible)
     result.reason = "Package requires Houdini " + requirement;
   return result;

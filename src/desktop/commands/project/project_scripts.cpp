@@ -5,16 +5,16 @@
 
 namespace desktop::commands {
 
-std::expected<std::vector<PackageScripts>, AppError> get_project_scripts(const CommandContext&,
-                                                                         std::string project_id) {
+std::expected<std::vector<packages::PackageScripts>, AppError>
+get_project_scripts(const CommandContext&, std::string project_id) {
   return projects::get_project_scripts(project_id);
 }
 
-std::expected<ScriptRunResult, AppError> run_project_script(const CommandContext& context,
-                                                            std::string project_id,
-                                                            std::string package_name,
-                                                            std::string script_name) {
-  auto scripts = managed_state<RunningScripts>(context);
+std::expected<packages::ScriptRunResult, AppError> run_project_script(const CommandContext& context,
+                                                                      std::string project_id,
+                                                                      std::string package_name,
+                                                                      std::string script_name) {
+  auto scripts = managed_state<packages::RunningScripts>(context);
   if (!scripts)
     return std::unexpected(std::move(scripts.error()));
   return projects::run_project_script(*context.app, **scripts, project_id, package_name,
@@ -25,7 +25,7 @@ std::expected<Unit, AppError> cancel_project_script(const CommandContext& contex
                                                     std::string project_id,
                                                     std::string package_name,
                                                     std::string script_name) {
-  auto scripts = managed_state<RunningScripts>(context);
+  auto scripts = managed_state<packages::RunningScripts>(context);
   if (!scripts)
     return std::unexpected(std::move(scripts.error()));
   projects::cancel_project_script(*context.app, **scripts, project_id, package_name, script_name);

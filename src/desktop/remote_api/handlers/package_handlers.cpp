@@ -10,7 +10,7 @@
 namespace desktop::remote_api {
 
 HandlerResult handle_zel_list_packages(const webview::AppHandle& app, nlohmann::json) {
-  return to_result(commands::list_installed_zel_packages());
+  return to_result(packages::list_installed_zel_packages());
 }
 
 HandlerResult handle_zel_search_packages(const webview::AppHandle& app, nlohmann::json args) {
@@ -35,7 +35,7 @@ HandlerResult handle_zel_check_compatibility(const webview::AppHandle& app, nloh
 HandlerResult handle_zel_remove_package(const webview::AppHandle& app, nlohmann::json args) {
   BF_TRY_ARG(package_name, required_string_arg(args, "package_name"));
   BF_TRY_ARG(package_version, required_string_arg(args, "package_version"));
-  return to_result(commands::remove_installed_version(package_name, std::move(package_version)));
+  return to_result(packages::remove_installed_version(package_name, std::move(package_version)));
 }
 
 HandlerResult handle_list_dev_packages(const webview::AppHandle& app, nlohmann::json args) {

@@ -46,14 +46,14 @@ TEST(DevBuildEventsJson, EveryKeyIsWrittenNullsIncluded) {
 }
 
 TEST(PackageScriptsJson, ADescriptionThatIsNoneIsNull) {
-  PackageScripts scripts;
+  packages::PackageScripts scripts;
   scripts.package_name = "acme/tools";
   scripts.package_version = "1.2.0";
-  scripts.scripts.push_back(ScriptEntry{"bake", "python bake.py", "Bake", std::nullopt});
+  scripts.scripts.push_back(packages::ScriptEntry{"bake", "python bake.py", "Bake", std::nullopt});
   EXPECT_EQ(write_compact(scripts),
             R"({"packageName":"acme/tools","packageVersion":"1.2.0","scripts":[{"name":"bake",)"
             R"("command":"python bake.py","label":"Bake","description":null}]})");
-  EXPECT_EQ(write_compact(PackageScripts{"a/b", "0.1.0", {}}),
+  EXPECT_EQ(write_compact(packages::PackageScripts{"a/b", "0.1.0", {}}),
             R"({"packageName":"a/b","packageVersion":"0.1.0","scripts":[]})");
 }
 
