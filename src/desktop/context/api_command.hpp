@@ -9,7 +9,7 @@
 #include "desktop/api/api_client.hpp"
 #include "desktop/context/managed_state.hpp"
 
-namespace desktop::commands {
+namespace desktop::context {
 
 template <class Body>
 auto with_api(const CommandContext& context, Body&& body)
@@ -20,4 +20,4 @@ auto with_api(const CommandContext& context, Body&& body)
   return std::forward<Body>(body)(**api);
 }
 
-} // namespace desktop::commands
+} // namespace desktop::context

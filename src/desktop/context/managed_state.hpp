@@ -10,7 +10,7 @@
 #include "desktop/records/app_error.hpp"
 #include "webview/app/app.hpp"
 
-namespace desktop::commands {
+namespace desktop::context {
 
 template <class T> std::expected<T*, AppError> managed_state(const CommandContext& context) {
   T* state = context.app != nullptr ? context.app->try_state<T>() : nullptr;
@@ -23,4 +23,4 @@ template <class T> std::expected<T*, AppError> managed_state(const CommandContex
   return state;
 }
 
-} // namespace desktop::commands
+} // namespace desktop::context

@@ -7,7 +7,7 @@
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/unit.hpp"
 
-namespace desktop::commands {
+namespace desktop::context {
 
 inline std::expected<Unit, AppError> to_unit(std::expected<void, AppError> done) {
   if (!done)
@@ -15,4 +15,4 @@ inline std::expected<Unit, AppError> to_unit(std::expected<void, AppError> done)
   return Unit{};
 }
 
-} // namespace desktop::commands
+} // namespace desktop::context

@@ -12,17 +12,17 @@
 namespace desktop::commands::auth {
 
 std::expected<std::string, AppError> auth_login_initiate_command(const CommandContext& context) {
-  auto api = managed_state<api::ApiClient>(context);
+  auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));
-  auto oauth_state = managed_state<OAuthState>(context);
+  auto oauth_state = context::managed_state<OAuthState>(context);
   if (!oauth_state)
     return std::unexpected(std::move(oauth_state.error()));
   return auth_login_initiate(**api, **oauth_state);
 }
 
 std::expected<Credentials, AppError> auth_refresh_token_command(const CommandContext& context) {
-  auto api = managed_state<api::ApiClient>(context);
+  auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));
   auto renewed = api::refresh_stored_credentials(**api);
@@ -46,7 +46,7 @@ std::expected<Unit, AppError> clear_credentials_command(const CommandContext& co
 }
 
 std::expected<FullUserProfile, AppError> user_get_profile_command(const CommandContext& context) {
-  auto api = managed_state<api::ApiClient>(context);
+  auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));
   return user_get_profile(**api);
@@ -54,7 +54,7 @@ std::expected<FullUserProfile, AppError> user_get_profile_command(const CommandC
 
 std::expected<std::vector<UserLibraryItem>, AppError>
 user_get_library_command(const CommandContext& context) {
-  auto api = managed_state<api::ApiClient>(context);
+  auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));
   return user_get_library(**api);

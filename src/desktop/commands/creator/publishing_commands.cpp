@@ -21,34 +21,34 @@ UploadProgress upload_progress_to(const webview::AppHandle* app) {
 
 std::expected<std::vector<CreatorPackage>, AppError>
 creator_list_packages(const CommandContext& context) {
-  return with_api(context, [](const api::ApiClient& api) {
+  return context::with_api(context, [](const api::ApiClient& api) {
     return creator::fetch_creator_packages(api, std::nullopt);
   });
 }
 
 std::expected<std::vector<CreatorPackage>, AppError>
 creator_list_org_packages(const CommandContext& context, std::string organization) {
-  return with_api(context, [&](const api::ApiClient& api) {
+  return context::with_api(context, [&](const api::ApiClient& api) {
     return creator::fetch_creator_packages(api, std::move(organization));
   });
 }
 
 std::expected<CreatorPackage, AppError> creator_create_package(const CommandContext& context,
                                                                CreatePackageRequest request) {
-  return with_api(context,
-                  [&](const api::ApiClient& api) { return creator::create_package(api, request); });
+  return context::with_api(
+      context, [&](const api::ApiClient& api) { return creator::create_package(api, request); });
 }
 
 std::expected<Unit, AppError> creator_register_version(const CommandContext& context,
                                                        RegisterVersionRequest request) {
-  return with_api(context, [&](const api::ApiClient& api) {
-    return to_unit(creator::register_version(api, request));
+  return context::with_api(context, [&](const api::ApiClient& api) {
+    return context::to_unit(creator::register_version(api, request));
   });
 }
 
 std::expected<std::vector<CreatorVersion>, AppError>
 creator_list_package_versions(const CommandContext& context, std::string package_path) {
-  return with_api(context, [&](const api::ApiClient& api) {
+  return context::with_api(context, [&](const api::ApiClient& api) {
     return creator::list_package_versions(api, package_path);
   });
 }
@@ -56,16 +56,16 @@ creator_list_package_versions(const CommandContext& context, std::string package
 std::expected<Unit, AppError> creator_yank_version(const CommandContext& context,
                                                    std::string package_path, std::string version_id,
                                                    bool yank) {
-  return with_api(context, [&](const api::ApiClient& api) {
-    return to_unit(creator::yank_version(api, package_path, version_id, yank));
+  return context::with_api(context, [&](const api::ApiClient& api) {
+    return context::to_unit(creator::yank_version(api, package_path, version_id, yank));
   });
 }
 
 std::expected<Unit, AppError> creator_delete_version(const CommandContext& context,
                                                      std::string package_path,
                                                      std::string version_id) {
-  return with_api(context, [&](const api::ApiClient& api) {
-    return to_unit(creator::delete_version(api, package_path, version_id));
+  return context::with_api(context, [&](const api::ApiClient& api) {
+    return context::to_unit(creator::delete_version(api, package_path, version_id));
   });
 }
 
@@ -73,7 +73,7 @@ std::expected<UploadResult, AppError> upload_to_storage(const CommandContext& co
                                                         std::string storage_id,
                                                         std::string archive_path,
                                                         std::string filename) {
-  return with_api(context, [&](const api::ApiClient& api) {
+  return context::with_api(context, [&](const api::ApiClient& api) {
     return organizations::upload_to_storage(api, upload_progress_to(context.app), storage_id,
                                             archive_path, filename);
   });
@@ -83,7 +83,7 @@ std::expected<UploadResult, AppError> upload_to_sidefx_storage(const CommandCont
                                                                std::string storage_id,
                                                                std::string archive_path,
                                                                std::string package_name) {
-  return with_api(context, [&](const api::ApiClient& api) {
+  return context::with_api(context, [&](const api::ApiClient& api) {
     return storage_sidefx::upload_to_sidefx_storage(api, upload_progress_to(context.app),
                                                     storage_id, archive_path, package_name);
   });

@@ -8,7 +8,7 @@ namespace desktop::commands {
 std::expected<Unit, AppError> cropper_open(const CommandContext& context, std::string request_id,
                                            std::string file_path, std::string file_name,
                                            double aspect) {
-  auto grants = managed_state<CropperImageGrants>(context);
+  auto grants = context::managed_state<CropperImageGrants>(context);
   if (!grants)
     return std::unexpected(grants.error());
   CropperOpenEvent event{std::move(request_id), std::move(file_path), std::move(file_name), aspect};
@@ -23,7 +23,7 @@ std::expected<Unit, AppError> cropper_close(const CommandContext& context) {
 
 std::expected<std::string, AppError> read_image_as_data_url(const CommandContext& context,
                                                             std::string file_path) {
-  auto grants = managed_state<CropperImageGrants>(context);
+  auto grants = context::managed_state<CropperImageGrants>(context);
   if (!grants)
     return std::unexpected(grants.error());
   return read_granted_image(**grants, file_path);

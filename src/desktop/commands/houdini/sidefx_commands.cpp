@@ -19,7 +19,7 @@ namespace desktop::commands::houdini {
 std::expected<SideFxBuildsResponse, AppError>
 sidefx_list_builds(const CommandContext& context, std::optional<std::string> version,
                    std::optional<bool> only_production, std::optional<std::string> organization) {
-  auto api = managed_state<api::ApiClient>(context);
+  auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));
   return api::fetch_sidefx_builds(**api,
@@ -48,7 +48,7 @@ sidefx_download_build(const CommandContext& context, std::string product, std::s
 
 std::expected<Unit, AppError> sidefx_cancel_download(const CommandContext& context,
                                                      std::string download_id) {
-  if (auto manager = managed_state<desktop::houdini::SideFxDownloadManager>(context))
+  if (auto manager = context::managed_state<desktop::houdini::SideFxDownloadManager>(context))
     (*manager)->cancel_download(download_id);
   return Unit{};
 }
@@ -59,8 +59,8 @@ std::expected<Unit, AppError> sidefx_install_build(const CommandContext& context
                                                    std::string version, std::string build_number) {
   const auto sink =
       desktop::houdini::SideFxProgressSink::to_front_end(context.app, std::move(download_id));
-  return to_unit(desktop::houdini::install_managed_build(installer_path, accept_eula, version,
-                                                         build_number, sink));
+  return context::to_unit(desktop::houdini::install_managed_build(installer_path, accept_eula,
+                                                                  version, build_number, sink));
 }
 
 bool sidefx_has_launcher_cli(const CommandContext&) {
@@ -73,7 +73,8 @@ std::expected<Unit, AppError> sidefx_install_via_launcher(const CommandContext& 
                                                           std::string build_number) {
   const auto sink =
       desktop::houdini::SideFxProgressSink::to_front_end(context.app, std::move(download_id));
-  return to_unit(desktop::houdini::install_build_via_launcher(version, build_number, sink));
+  return context::to_unit(
+      desktop::houdini::install_build_via_launcher(version, build_number, sink));
 }
 
 std::expected<Unit, AppError> sidefx_install_symbols(const CommandContext& context,
@@ -86,7 +87,7 @@ std::expected<Unit, AppError> sidefx_install_symbols(const CommandContext& conte
   auto state = sidefx_state(context);
   if (!state)
     return std::unexpected(std::move(state.error()));
-  return to_unit(desktop::houdini::install_build_symbols(
+  return context::to_unit(desktop::houdini::install_build_symbols(
       *state->api, *state->downloads, std::move(version), std::move(build_number),
       std::move(organization),
       desktop::houdini::SideFxProgressSink::front_end_delivery(context.app)));

@@ -18,10 +18,10 @@ struct SideFxState {
 };
 
 inline std::expected<SideFxState, AppError> sidefx_state(const CommandContext& context) {
-  auto api = managed_state<api::ApiClient>(context);
+  auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));
-  auto downloads = managed_state<desktop::houdini::SideFxDownloadManager>(context);
+  auto downloads = context::managed_state<desktop::houdini::SideFxDownloadManager>(context);
   if (!downloads)
     return std::unexpected(std::move(downloads.error()));
   return SideFxState{*api, *downloads};

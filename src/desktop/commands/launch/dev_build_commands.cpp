@@ -21,7 +21,7 @@ std::expected<std::string, AppError> get_dev_build_profile_command(const Command
 
 std::expected<Unit, AppError> set_dev_build_profile(const CommandContext&, std::string project_id,
                                                     std::string profile) {
-  return to_unit(desktop::launch::store_dev_build_profile(project_id, profile));
+  return context::to_unit(desktop::launch::store_dev_build_profile(project_id, profile));
 }
 
 std::expected<std::vector<std::string>, AppError> list_debug_build_projects(const CommandContext&) {
@@ -30,7 +30,7 @@ std::expected<std::vector<std::string>, AppError> list_debug_build_projects(cons
 
 std::expected<desktop::launch::DevBuildSnapshot, AppError>
 dev_build_snapshot(const CommandContext& context) {
-  auto buffer = managed_state<desktop::launch::DevBuildBuffer>(context);
+  auto buffer = context::managed_state<desktop::launch::DevBuildBuffer>(context);
   if (!buffer)
     return std::unexpected(std::move(buffer.error()));
   return (*buffer)->snapshot();

@@ -11,7 +11,7 @@ run_hython(const CommandContext& context, std::string project_id, std::optional<
            std::optional<bool> use_dev_overrides, std::optional<std::uint64_t> timeout_secs,
            std::optional<std::uint64_t> max_memory_mb) {
   // The cloud client is needed only for a team project; a personal one runs without it.
-  const auto api = managed_state<api::ApiClient>(context);
+  const auto api = context::managed_state<api::ApiClient>(context);
   const desktop::launch::HythonRun run{
       std::move(project_id), std::move(code), std::move(script_path), std::move(args),
       use_dev_overrides,     timeout_secs,    max_memory_mb};

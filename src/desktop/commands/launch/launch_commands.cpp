@@ -12,7 +12,7 @@ std::expected<LaunchResult, AppError>
 launch_project_command(const CommandContext& context, std::string project_id,
                        std::optional<bool> use_dev_overrides,
                        std::optional<desktop::launch::ProfilerSpec> profiler) {
-  auto api = managed_state<api::ApiClient>(context);
+  auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));
   desktop::launch::LaunchRequest request{std::move(project_id), use_dev_overrides.value_or(false),

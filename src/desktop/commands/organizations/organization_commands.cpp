@@ -6,18 +6,19 @@
 namespace desktop::commands::organizations {
 
 std::expected<OrgListResult, AppError> org_list_command(const CommandContext& context) {
-  return with_api(context, [](const api::ApiClient& api) { return org_list(api); });
+  return context::with_api(context, [](const api::ApiClient& api) { return org_list(api); });
 }
 
 std::expected<std::vector<OrgLibraryItem>, AppError>
 org_get_library_command(const CommandContext& context, std::string slug) {
-  return with_api(context, [&](const api::ApiClient& api) { return org_get_library(api, slug); });
+  return context::with_api(context,
+                           [&](const api::ApiClient& api) { return org_get_library(api, slug); });
 }
 
 std::expected<std::vector<Storage>, AppError>
 list_storage_command(const CommandContext& context, std::optional<std::string> organization) {
-  return with_api(context,
-                  [&](const api::ApiClient& api) { return list_storage(api, organization); });
+  return context::with_api(
+      context, [&](const api::ApiClient& api) { return list_storage(api, organization); });
 }
 
 } // namespace desktop::commands::organizations

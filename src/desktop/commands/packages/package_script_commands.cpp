@@ -9,7 +9,7 @@ namespace desktop::commands {
 std::expected<packages::ScriptRunResult, AppError>
 run_package_script(const CommandContext& context, packages::PackageScriptsSource source,
                    std::string script_name) {
-  auto scripts = managed_state<packages::RunningScripts>(context);
+  auto scripts = context::managed_state<packages::RunningScripts>(context);
   if (!scripts)
     return std::unexpected(std::move(scripts.error()));
   return packages::run_package_script(*context.app, **scripts, source, script_name);
@@ -18,7 +18,7 @@ run_package_script(const CommandContext& context, packages::PackageScriptsSource
 std::expected<Unit, AppError> cancel_package_script(const CommandContext& context,
                                                     packages::PackageScriptsSource source,
                                                     std::string script_name) {
-  auto scripts = managed_state<packages::RunningScripts>(context);
+  auto scripts = context::managed_state<packages::RunningScripts>(context);
   if (!scripts)
     return std::unexpected(std::move(scripts.error()));
   packages::cancel_package_script(*context.app, **scripts, source, script_name);

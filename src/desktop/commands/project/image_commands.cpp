@@ -10,7 +10,7 @@ namespace {
 
 template <class Body>
 std::expected<std::string, AppError> with_api(const CommandContext& context, Body body) {
-  auto api = managed_state<api::ApiClient>(context);
+  auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));
   return body(**api);

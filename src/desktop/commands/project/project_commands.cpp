@@ -45,7 +45,7 @@ std::expected<Unit, AppError> reorder_projects_command(const CommandContext& con
 
 std::expected<Unit, AppError> delete_project_command(const CommandContext& context,
                                                      std::string id) {
-  auto api = managed_state<api::ApiClient>(context);
+  auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));
   return unit(delete_project(**api, id, tray_of(context)));
@@ -53,7 +53,7 @@ std::expected<Unit, AppError> delete_project_command(const CommandContext& conte
 
 std::expected<std::vector<Project>, AppError>
 sync_pull_projects_command(const CommandContext& context) {
-  auto api = managed_state<api::ApiClient>(context);
+  auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));
   return sync_pull_projects(**api);
@@ -61,7 +61,7 @@ sync_pull_projects_command(const CommandContext& context) {
 
 std::expected<std::vector<Project>, AppError>
 sync_push_projects_command(const CommandContext& context) {
-  auto api = managed_state<api::ApiClient>(context);
+  auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));
   return sync_push_projects(**api);

@@ -14,7 +14,7 @@ std::expected<packages::ScriptRunResult, AppError> run_project_script(const Comm
                                                                       std::string project_id,
                                                                       std::string package_name,
                                                                       std::string script_name) {
-  auto scripts = managed_state<packages::RunningScripts>(context);
+  auto scripts = context::managed_state<packages::RunningScripts>(context);
   if (!scripts)
     return std::unexpected(std::move(scripts.error()));
   return projects::run_project_script(*context.app, **scripts, project_id, package_name,
@@ -25,7 +25,7 @@ std::expected<Unit, AppError> cancel_project_script(const CommandContext& contex
                                                     std::string project_id,
                                                     std::string package_name,
                                                     std::string script_name) {
-  auto scripts = managed_state<packages::RunningScripts>(context);
+  auto scripts = context::managed_state<packages::RunningScripts>(context);
   if (!scripts)
     return std::unexpected(std::move(scripts.error()));
   projects::cancel_project_script(*context.app, **scripts, project_id, package_name, script_name);

@@ -13,7 +13,7 @@ namespace {
 using session::SessionRegistry;
 
 std::expected<SessionRegistry, AppError> registry_of(const CommandContext& context) {
-  auto registry = managed_state<SessionRegistry>(context);
+  auto registry = context::managed_state<SessionRegistry>(context);
   if (!registry)
     return std::unexpected(std::move(registry.error()));
   return **registry;
@@ -32,7 +32,7 @@ std::expected<Unit, AppError> sessions_kill(const CommandContext& context, std::
   auto registry = registry_of(context);
   if (!registry)
     return std::unexpected(std::move(registry.error()));
-  return to_unit(session::kill_session(*registry, session_id));
+  return context::to_unit(session::kill_session(*registry, session_id));
 }
 
 std::expected<Unit, AppError> sessions_focus(const CommandContext& context,
@@ -45,7 +45,7 @@ std::expected<Unit, AppError> sessions_focus(const CommandContext& context, std:
   auto registry = registry_of(context);
   if (!registry)
     return std::unexpected(std::move(registry.error()));
-  return to_unit(session::focus_session(*registry, session_id, focus));
+  return context::to_unit(session::focus_session(*registry, session_id, focus));
 }
 
 std::expected<Unit, AppError> sessions_set_name(const CommandContext& context,

@@ -19,8 +19,8 @@ SyncEventSink app_event_sink(const webview::AppHandle& app) {
 
 std::expected<SyncResult, AppError> sync_shared_projects_command(const CommandContext& context,
                                                                  std::string org_slug) {
-  return with_api(context,
-                  [&](const api::ApiClient& api) { return sync_shared_projects(api, org_slug); });
+  return context::with_api(
+      context, [&](const api::ApiClient& api) { return sync_shared_projects(api, org_slug); });
 }
 
 std::expected<Unit, AppError>
@@ -28,7 +28,7 @@ start_background_sync_command(const CommandContext& context, std::string org_slu
                               std::optional<std::uint64_t> interval_seconds) {
   if (auto segment = api::path_segment(org_slug, "Organization slug"); !segment)
     return std::unexpected(std::move(segment.error()));
-  auto manager = managed_state<SyncManager>(context);
+  auto manager = context::managed_state<SyncManager>(context);
   if (!manager)
     return std::unexpected(std::move(manager.error()));
   (*manager)->start(std::move(org_slug), interval_seconds.value_or(kDefaultIntervalSeconds),
@@ -37,7 +37,7 @@ start_background_sync_command(const CommandContext& context, std::string org_slu
 }
 
 std::expected<Unit, AppError> stop_background_sync_command(const CommandContext& context) {
-  auto manager = managed_state<SyncManager>(context);
+  auto manager = context::managed_state<SyncManager>(context);
   if (!manager)
     return std::unexpected(std::move(manager.error()));
   (*manager)->stop();

@@ -21,37 +21,38 @@ std::expected<Unit, AppError> as_unit(std::expected<void, AppError> done) {
 
 std::expected<std::vector<Team>, AppError> team_list_command(const CommandContext& context,
                                                              std::string org_slug) {
-  return with_api(context, [&](const ApiClient& api) { return team_list(api, org_slug); });
+  return context::with_api(context, [&](const ApiClient& api) { return team_list(api, org_slug); });
 }
 
 std::expected<std::vector<TeamProject>, AppError>
 team_list_my_projects_command(const CommandContext& context, std::string org_slug) {
-  return with_api(context,
-                  [&](const ApiClient& api) { return team_list_my_projects(api, org_slug); });
+  return context::with_api(
+      context, [&](const ApiClient& api) { return team_list_my_projects(api, org_slug); });
 }
 
 std::expected<std::vector<TeamProject>, AppError>
 user_list_team_projects_command(const CommandContext& context) {
-  return with_api(context, [](const ApiClient& api) { return user_list_team_projects(api); });
+  return context::with_api(context,
+                           [](const ApiClient& api) { return user_list_team_projects(api); });
 }
 
 std::expected<Team, AppError> team_create_command(const CommandContext& context,
                                                   std::string org_slug, CreateTeamRequest request) {
-  return with_api(context,
-                  [&](const ApiClient& api) { return team_create(api, org_slug, request); });
+  return context::with_api(
+      context, [&](const ApiClient& api) { return team_create(api, org_slug, request); });
 }
 
 std::expected<Team, AppError> team_update_command(const CommandContext& context,
                                                   std::string org_slug, std::string team_slug,
                                                   UpdateTeamRequest request) {
-  return with_api(context, [&](const ApiClient& api) {
+  return context::with_api(context, [&](const ApiClient& api) {
     return team_update(api, org_slug, team_slug, request);
   });
 }
 
 std::expected<Unit, AppError> team_delete_command(const CommandContext& context,
                                                   std::string org_slug, std::string team_slug) {
-  return with_api(context, [&](const ApiClient& api) {
+  return context::with_api(context, [&](const ApiClient& api) {
     return as_unit(team_delete(api, org_slug, team_slug));
   });
 }
@@ -59,7 +60,7 @@ std::expected<Unit, AppError> team_delete_command(const CommandContext& context,
 std::expected<TeamMembersWithAvailable, AppError>
 team_list_members_command(const CommandContext& context, std::string org_slug,
                           std::string team_slug) {
-  return with_api(
+  return context::with_api(
       context, [&](const ApiClient& api) { return team_list_members(api, org_slug, team_slug); });
 }
 
@@ -67,7 +68,7 @@ std::expected<TeamMember, AppError> team_add_member_command(const CommandContext
                                                             std::string org_slug,
                                                             std::string team_slug,
                                                             AddTeamMemberRequest request) {
-  return with_api(context, [&](const ApiClient& api) {
+  return context::with_api(context, [&](const ApiClient& api) {
     return team_add_member(api, org_slug, team_slug, request);
   });
 }
@@ -76,7 +77,7 @@ std::expected<Unit, AppError> team_update_member_command(const CommandContext& c
                                                          std::string org_slug,
                                                          std::string team_slug, std::string user_id,
                                                          UpdateTeamMemberRequest request) {
-  return with_api(context, [&](const ApiClient& api) {
+  return context::with_api(context, [&](const ApiClient& api) {
     return as_unit(team_update_member(api, org_slug, team_slug, user_id, request));
   });
 }
@@ -85,7 +86,7 @@ std::expected<Unit, AppError> team_remove_member_command(const CommandContext& c
                                                          std::string org_slug,
                                                          std::string team_slug,
                                                          std::string user_id) {
-  return with_api(context, [&](const ApiClient& api) {
+  return context::with_api(context, [&](const ApiClient& api) {
     return as_unit(team_remove_member(api, org_slug, team_slug, user_id));
   });
 }
@@ -95,7 +96,7 @@ std::expected<TeamProject, AppError> team_create_project_command(const CommandCo
                                                                  std::string team_slug,
                                                                  std::string team_name,
                                                                  CreateTeamProjectRequest request) {
-  return with_api(context, [&](const ApiClient& api) {
+  return context::with_api(context, [&](const ApiClient& api) {
     return team_create_project(api, org_slug, team_slug, team_name, request);
   });
 }
@@ -104,7 +105,7 @@ std::expected<TeamProject, AppError>
 team_update_project_command(const CommandContext& context, std::string org_slug,
                             std::string team_slug, std::string team_name, std::string project_id,
                             UpdateTeamProjectRequest request) {
-  return with_api(context, [&](const ApiClient& api) {
+  return context::with_api(context, [&](const ApiClient& api) {
     return team_update_project(api, org_slug, team_slug, team_name, project_id, request);
   });
 }
@@ -113,7 +114,7 @@ std::expected<Unit, AppError> team_reorder_projects_command(const CommandContext
                                                             std::string org_slug,
                                                             std::string team_slug,
                                                             std::vector<std::string> ordered_ids) {
-  return with_api(context, [&](const ApiClient& api) {
+  return context::with_api(context, [&](const ApiClient& api) {
     return as_unit(team_reorder_projects(api, org_slug, team_slug, ordered_ids));
   });
 }
@@ -122,7 +123,7 @@ std::expected<Unit, AppError> team_delete_project_command(const CommandContext& 
                                                           std::string org_slug,
                                                           std::string team_slug,
                                                           std::string project_id) {
-  return with_api(context, [&](const ApiClient& api) {
+  return context::with_api(context, [&](const ApiClient& api) {
     return as_unit(team_delete_project(api, org_slug, team_slug, project_id));
   });
 }

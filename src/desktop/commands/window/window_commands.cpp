@@ -13,14 +13,14 @@ std::expected<Unit, AppError> save_window_placement(const CommandContext& contex
 }
 
 std::expected<bool, AppError> get_minimize_to_tray(const CommandContext& context) {
-  auto flag = managed_state<MinimizeToTrayFlag>(context);
+  auto flag = context::managed_state<MinimizeToTrayFlag>(context);
   if (!flag)
     return std::unexpected(std::move(flag.error()));
   return (*flag)->get();
 }
 
 std::expected<Unit, AppError> set_minimize_to_tray(const CommandContext& context, bool enabled) {
-  auto flag = managed_state<MinimizeToTrayFlag>(context);
+  auto flag = context::managed_state<MinimizeToTrayFlag>(context);
   if (!flag)
     return std::unexpected(std::move(flag.error()));
   (*flag)->set(enabled);

@@ -62,7 +62,7 @@ HandlerResult handle_run_hython_with(nlohmann::json args, const RunHython& run) 
 // Answers when hython has ended or been killed, which may be half an hour later.
 HandlerResult handle_run_hython(const webview::AppHandle& app, nlohmann::json args) {
   return handle_run_hython_with(std::move(args), [&app](HythonRun run) {
-    const auto api = commands::managed_state<api::ApiClient>(context_of(app));
+    const auto api = context::managed_state<api::ApiClient>(context_of(app));
     return launch::run_hython_script(run, api ? *api : nullptr, launch::dev_build_reporter(&app));
   });
 }

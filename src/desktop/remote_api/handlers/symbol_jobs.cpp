@@ -74,10 +74,10 @@ HandlerResult handle_sidefx_install_symbols(const webview::AppHandle& app, nlohm
   const InstallSymbols install = [app](std::string version, std::string build_number,
                                        std::optional<std::string> organization) {
     const CommandContext context = context_of(app);
-    auto api = commands::managed_state<api::ApiClient>(context);
+    auto api = context::managed_state<api::ApiClient>(context);
     if (!api)
       return std::expected<void, AppError>(std::unexpected(api.error()));
-    auto manager = commands::managed_state<houdini::SideFxDownloadManager>(context);
+    auto manager = context::managed_state<houdini::SideFxDownloadManager>(context);
     if (!manager)
       return std::expected<void, AppError>(std::unexpected(manager.error()));
     return houdini::install_build_symbols(**api, **manager, std::move(version),
