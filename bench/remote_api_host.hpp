@@ -155,7 +155,7 @@ public:
     ::setenv("HOME", home_.c_str(), 1);
     if (!desktop::db::init_db())
       fail("cannot create the database");
-    auto token = desktop::commands::get_or_create_remote_api_token();
+    auto token = desktop::settings::get_or_create_remote_api_token();
     if (!token)
       fail("no token");
     token_ = *token;

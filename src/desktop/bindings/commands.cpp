@@ -209,8 +209,8 @@ std::vector<CommandDef> make_command_table() {
           " The current build's buffered events (`DevBuildBuffer`), so the console can replay what "
           "it missed while its web view was throttled.",
           &commands::launch::dev_build_snapshot),
-      no_result<FrontendError>("report_frontend_error", {"error"}, kInline, "",
-                               &commands::report_frontend_error),
+      no_result<settings::FrontendError>("report_frontend_error", {"error"}, kInline, "",
+                                         &commands::report_frontend_error),
 
       // Project preparation, package verification and scripts
       fallible<Unit, std::string>(
@@ -547,8 +547,8 @@ std::vector<CommandDef> make_command_table() {
           " Replaces the custom Houdini search-folder list: entries trimmed, blanks dropped, "
           "duplicates removed; returns the stored list.",
           &commands::set_houdini_search_paths),
-      fallible<RemoteApiConfig>("get_remote_api_config", {}, kAsync, "",
-                                &commands::get_remote_api_config),
+      fallible<settings::RemoteApiConfig>("get_remote_api_config", {}, kAsync, "",
+                                          &commands::get_remote_api_config),
       fallible<Unit, bool>("set_remote_api_enabled", {"enabled"}, kAsync, "",
                            &commands::set_remote_api_enabled),
       fallible<std::string>(

@@ -175,7 +175,7 @@ std::expected<fs::path, AppError> remote_api_token_path() {
 }
 
 std::expected<void, AppError> write_remote_api_token_file() {
-  auto token = get_or_create_remote_api_token();
+  auto token = settings::get_or_create_remote_api_token();
   if (!token)
     return std::unexpected(std::move(token.error()));
   auto path = remote_api_token_path();
@@ -254,7 +254,8 @@ void sync_claude_mcp_plugin(const std::optional<fs::path>& executable_dir) {
     base::log::debug(kTarget, "claude-mcp: Claude Code not detected; nothing to do");
     return;
   }
-  if (!read_bool_setting(kClaudeMcpPluginKey, kClaudeMcpPluginDefault)) {
+  if (!settings::read_bool_setting(settings::kClaudeMcpPluginKey,
+                                   settings::kClaudeMcpPluginDefault)) {
     remove();
     return;
   }

@@ -179,7 +179,7 @@ DiscoverySources machine_discovery_sources() {
   sources.default_root = fs::path(base::endpoints::houdini_install_root());
   if (auto user_root = utils::houdini_installs_dir())
     sources.user_root = std::move(*user_root);
-  sources.search_paths = commands::read_houdini_search_paths();
+  sources.search_paths = settings::read_houdini_search_paths();
   sources.registry_roots = registry_install_roots();
   return sources;
 }

@@ -11,8 +11,8 @@ void set_if_absent(utils::EnvMap& env, std::string_view name, std::string value)
 }
 
 void apply_remote_session_compat(utils::EnvMap& env) {
-  if (!commands::read_bool_setting(commands::kRemoteSessionCompatKey,
-                                   commands::kRemoteSessionCompatDefault))
+  if (!settings::read_bool_setting(settings::kRemoteSessionCompatKey,
+                                   settings::kRemoteSessionCompatDefault))
     return;
   set_if_absent(env, "HOUDINI_OCL_DEVICETYPE", "GPU");
   set_if_absent(env, "HOUDINI_USE_HFS_OCL", "0");

@@ -77,7 +77,7 @@ void write_project_plugin_marketplace(const PreparationContext& context,
                       gone.error().message);
     return;
   }
-  if (!read_bool_setting("claude_plugins_discovery", false))
+  if (!settings::read_bool_setting("claude_plugins_discovery", false))
     return;
   if (auto registered = register_claude_marketplace(name, **written); !registered)
     base::log::warn(kTarget, "Failed to register Claude marketplace: {}",

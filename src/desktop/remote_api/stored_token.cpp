@@ -15,7 +15,7 @@ public:
   std::expected<std::string, AppError> read() {
     std::lock_guard lock(mutex_);
     if (reader_) {
-      auto stored = reader_->get(commands::kRemoteApiTokenKey);
+      auto stored = reader_->get(settings::kRemoteApiTokenKey);
       if (stored && *stored && !(*stored)->empty())
         return std::move(**stored);
       if (!stored) {
@@ -23,7 +23,7 @@ public:
         db_.reset();
       }
     }
-    auto token = commands::get_or_create_remote_api_token();
+    auto token = settings::get_or_create_remote_api_token();
     if (token && !db_)
       keep_connection();
     return token;

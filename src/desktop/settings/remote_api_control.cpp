@@ -26,12 +26,11 @@ bool RemoteApiControl::is_running() const {
 }
 
 std::uint16_t remote_api_port() {
-  return base::endpoints::remote_api_port(commands::kRemoteApiPort);
+  return base::endpoints::remote_api_port(kRemoteApiPort);
 }
 
 void start_remote_api(const webview::AppHandle& app) {
-  if (!commands::read_bool_setting(commands::kRemoteApiEnabledKey,
-                                   commands::kRemoteApiEnabledDefault)) {
+  if (!read_bool_setting(kRemoteApiEnabledKey, kRemoteApiEnabledDefault)) {
     base::log::info(kTarget, "Remote control API disabled in settings — not starting");
     return;
   }

@@ -10,7 +10,7 @@
 namespace desktop::settings {
 
 std::expected<Unit, AppError> set_remote_session_compat(bool enabled) {
-  auto stored = commands::store_bool_setting(commands::kRemoteSessionCompatKey, enabled);
+  auto stored = store_bool_setting(kRemoteSessionCompatKey, enabled);
   if (stored)
     base::log::info(kSettingsChangesTarget, "Remote session compatibility set to {}",
                     bool_text(enabled));
@@ -18,7 +18,7 @@ std::expected<Unit, AppError> set_remote_session_compat(bool enabled) {
 }
 
 std::expected<Unit, AppError> set_claude_plugins_discovery(bool enabled) {
-  auto stored = commands::store_bool_setting(commands::kClaudePluginsDiscoveryKey, enabled);
+  auto stored = store_bool_setting(kClaudePluginsDiscoveryKey, enabled);
   if (stored)
     base::log::info(kSettingsChangesTarget, "Claude Code plugin discovery set to {}",
                     bool_text(enabled));
@@ -26,14 +26,13 @@ std::expected<Unit, AppError> set_claude_plugins_discovery(bool enabled) {
 }
 
 std::expected<RemoteApiConfig, AppError> remote_api_config(const webview::AppHandle* app) {
-  auto token = commands::get_or_create_remote_api_token();
+  auto token = get_or_create_remote_api_token();
   if (!token)
     return std::unexpected(std::move(token.error()));
   const auto* control = app != nullptr ? app->try_state<RemoteApiControl>() : nullptr;
   const std::uint16_t port = remote_api_port();
   return RemoteApiConfig{
-      .enabled = commands::read_bool_setting(commands::kRemoteApiEnabledKey,
-                                             commands::kRemoteApiEnabledDefault),
+      .enabled = read_bool_setting(kRemoteApiEnabledKey, kRemoteApiEnabledDefault),
       .port = port,
       .running = control != nullptr && control->is_running(),
       .token = std::move(*token),
@@ -42,7 +41,7 @@ std::expected<RemoteApiConfig, AppError> remote_api_config(const webview::AppHan
 }
 
 std::expected<Unit, AppError> set_remote_api_enabled(const webview::AppHandle* app, bool enabled) {
-  auto stored = commands::store_bool_setting(commands::kRemoteApiEnabledKey, enabled);
+  auto stored = store_bool_setting(kRemoteApiEnabledKey, enabled);
   if (!stored)
     return stored;
   base::log::info(kSettingsChangesTarget, "Remote control API enabled set to {}",

@@ -8,7 +8,7 @@
 #include "base/uuid/uuid.hpp"
 #include "desktop/db/meta.hpp"
 
-namespace desktop::commands {
+namespace desktop::settings {
 namespace {
 
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::settings";
@@ -111,4 +111,4 @@ std::expected<std::string, AppError> get_or_create_remote_api_token() {
   return std::move(*kept);
 }
 
-} // namespace desktop::commands
+} // namespace desktop::settings

@@ -12,7 +12,7 @@
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/unit.hpp"
 
-namespace desktop::commands {
+namespace desktop::settings {
 
 inline constexpr std::string_view kRemoteSessionCompatKey = "remote_session_compat";
 inline constexpr std::string_view kClaudePluginsDiscoveryKey = "claude_plugins_discovery";
@@ -49,4 +49,4 @@ std::string new_remote_api_token();
 // race on the first creation all get the token that was stored.
 std::expected<std::string, AppError> get_or_create_remote_api_token();
 
-} // namespace desktop::commands
+} // namespace desktop::settings

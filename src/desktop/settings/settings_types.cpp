@@ -2,7 +2,7 @@
 
 #include "base/codec/codec.hpp"
 
-namespace desktop {
+namespace desktop::settings {
 
 using base::codec::field;
 using base::codec::RecordDesc;
@@ -39,4 +39,4 @@ const RecordDesc& describe(Tag<FrontendError>) {
   return desc;
 }
 
-} // namespace desktop
+} // namespace desktop::settings

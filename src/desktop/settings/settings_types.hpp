@@ -9,7 +9,7 @@
 
 #include "base/codec/descriptor.hpp"
 
-namespace desktop {
+namespace desktop::settings {
 
 struct RemoteApiConfig {
   bool enabled = false;
@@ -28,4 +28,4 @@ struct FrontendError {
 const base::codec::RecordDesc& describe(base::codec::Tag<RemoteApiConfig>);
 const base::codec::RecordDesc& describe(base::codec::Tag<FrontendError>);
 
-} // namespace desktop
+} // namespace desktop::settings

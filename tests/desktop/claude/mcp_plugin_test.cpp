@@ -102,7 +102,8 @@ TEST_F(McpPlugin, InstallsTheMarketplaceThePluginAndItsSkills) {
   EXPECT_TRUE(fakes::read_file(plugin / "skills/zel-manifest/SKILL.md")
                   .starts_with("---\nname: zel-manifest\n"));
 
-  EXPECT_EQ(fakes::read_file(app_home / "remote-api-token"), *get_or_create_remote_api_token());
+  EXPECT_EQ(fakes::read_file(app_home / "remote-api-token"),
+            *settings::get_or_create_remote_api_token());
   EXPECT_EQ(fs::status(app_home / "remote-api-token").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(fakes::read_file(settings), R"({
@@ -211,7 +212,7 @@ TEST_F(McpPlugin, ARegeneratedTokenReachesTheTokenFileOnlyWhileThePluginIsWanted
   EXPECT_EQ(fakes::read_file(app_home / "remote-api-token"), *fresh);
 
   auto db = db::open_db();
-  ASSERT_TRUE(db::meta_set(*db, kClaudeMcpPluginKey, "false"));
+  ASSERT_TRUE(db::meta_set(*db, settings::kClaudeMcpPluginKey, "false"));
   std::ofstream(app_home / "remote-api-token") << before;
   ASSERT_TRUE(regenerate_remote_api_token({}));
   EXPECT_EQ(fakes::read_file(app_home / "remote-api-token"), before);

@@ -45,7 +45,7 @@ struct RemoteApiFixture : ::testing::Test {
     runtime->shutdown();
   }
 
-  std::string token() { return *desktop::commands::get_or_create_remote_api_token(); }
+  std::string token() { return *desktop::settings::get_or_create_remote_api_token(); }
   std::string host() const { return "127.0.0.1:" + std::to_string(port); }
 
   HttpAnswer send(Request request) {

@@ -52,7 +52,7 @@ protected:
                   .path = "/v1/invoke",
                   .host = "127.0.0.1:" + std::to_string(port),
                   .extra_headers = "Authorization: Bearer " +
-                                   *desktop::commands::get_or_create_remote_api_token() + "\r\n",
+                                   *desktop::settings::get_or_create_remote_api_token() + "\r\n",
                   .body = body}));
     return {answer.status, answer.body, Json::parse(answer.body, nullptr, false)};
   }

@@ -11,7 +11,7 @@ constexpr std::string_view kFrontendTarget = "frontend";
 
 } // namespace
 
-std::string frontend_error_line(const FrontendError& error) {
+std::string frontend_error_line(const settings::FrontendError& error) {
   std::string line = error.title + ": " + error.message;
   if (error.context && !error.context->is_null()) {
     line += " | context=";
@@ -20,7 +20,7 @@ std::string frontend_error_line(const FrontendError& error) {
   return line;
 }
 
-void report_frontend_error(const CommandContext&, FrontendError error) {
+void report_frontend_error(const CommandContext&, settings::FrontendError error) {
   base::log::error(kFrontendTarget, "{}", frontend_error_line(error));
 }
 

@@ -10,10 +10,10 @@ namespace desktop::commands {
 
 // The log line of a front-end error: "{title}: {message}", with " | context={json}" added when
 // the context is present and not null.
-std::string frontend_error_line(const FrontendError& error);
+std::string frontend_error_line(const settings::FrontendError& error);
 
 // `report_frontend_error`: writes the line at error level under the target "frontend". Best
 // effort; it never fails.
-void report_frontend_error(const CommandContext& context, FrontendError error);
+void report_frontend_error(const CommandContext& context, settings::FrontendError error);
 
 } // namespace desktop::commands

@@ -6,7 +6,8 @@
 namespace desktop::commands {
 
 std::expected<bool, AppError> get_remote_session_compat(const CommandContext&) {
-  return read_bool_setting(kRemoteSessionCompatKey, kRemoteSessionCompatDefault);
+  return settings::read_bool_setting(settings::kRemoteSessionCompatKey,
+                                     settings::kRemoteSessionCompatDefault);
 }
 
 std::expected<Unit, AppError> set_remote_session_compat(const CommandContext&, bool enabled) {
@@ -14,7 +15,8 @@ std::expected<Unit, AppError> set_remote_session_compat(const CommandContext&, b
 }
 
 std::expected<bool, AppError> get_claude_plugins_discovery(const CommandContext&) {
-  return read_bool_setting(kClaudePluginsDiscoveryKey, kClaudePluginsDiscoveryDefault);
+  return settings::read_bool_setting(settings::kClaudePluginsDiscoveryKey,
+                                     settings::kClaudePluginsDiscoveryDefault);
 }
 
 std::expected<Unit, AppError> set_claude_plugins_discovery(const CommandContext&, bool enabled) {
@@ -22,14 +24,16 @@ std::expected<Unit, AppError> set_claude_plugins_discovery(const CommandContext&
 }
 
 std::expected<bool, AppError> get_claude_mcp_plugin(const CommandContext&) {
-  return read_bool_setting(kClaudeMcpPluginKey, kClaudeMcpPluginDefault);
+  return settings::read_bool_setting(settings::kClaudeMcpPluginKey,
+                                     settings::kClaudeMcpPluginDefault);
 }
 
 std::expected<Unit, AppError> set_claude_mcp_plugin(const CommandContext&, bool enabled) {
   return claude::set_claude_mcp_plugin(enabled);
 }
 
-std::expected<RemoteApiConfig, AppError> get_remote_api_config(const CommandContext& context) {
+std::expected<settings::RemoteApiConfig, AppError>
+get_remote_api_config(const CommandContext& context) {
   return settings::remote_api_config(context.app);
 }
 
@@ -42,12 +46,12 @@ std::expected<std::string, AppError> regenerate_remote_api_token(const CommandCo
 }
 
 std::expected<std::vector<std::string>, AppError> get_houdini_search_paths(const CommandContext&) {
-  return read_houdini_search_paths();
+  return settings::read_houdini_search_paths();
 }
 
 std::expected<std::vector<std::string>, AppError>
 set_houdini_search_paths(const CommandContext&, std::vector<std::string> paths) {
-  return store_houdini_search_paths(paths);
+  return settings::store_houdini_search_paths(paths);
 }
 
 } // namespace desktop::commands

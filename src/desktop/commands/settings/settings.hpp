@@ -28,7 +28,8 @@ std::expected<Unit, AppError> set_claude_mcp_plugin(const CommandContext& contex
 
 // The remote-control settings as the settings view shows them: the switch (default on), the
 // fixed port and its base URL, the token (made on first use) and whether a listener runs.
-std::expected<RemoteApiConfig, AppError> get_remote_api_config(const CommandContext& context);
+std::expected<settings::RemoteApiConfig, AppError>
+get_remote_api_config(const CommandContext& context);
 // Stores the switch, then starts or stops the API's server to match.
 std::expected<Unit, AppError> set_remote_api_enabled(const CommandContext& context, bool enabled);
 // Replaces the stored token with a new one, whatever was stored, and returns it.

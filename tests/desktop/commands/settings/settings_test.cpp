@@ -43,9 +43,9 @@ TEST_F(Settings, OnlyTheExactTextTrueIsTrue) {
   for (const Case& c :
        {Case{"true", true}, Case{"True", false}, Case{"TRUE", false}, Case{"1", false},
         Case{"yes", false}, Case{"", false}, Case{"false", false}, Case{" true", false}}) {
-    store(kRemoteSessionCompatKey, c.stored);
+    store(settings::kRemoteSessionCompatKey, c.stored);
     EXPECT_EQ(*get_remote_session_compat(context), c.expected) << "'" << c.stored << "'";
-    EXPECT_EQ(read_bool_setting(kRemoteSessionCompatKey, false), c.expected);
+    EXPECT_EQ(settings::read_bool_setting(settings::kRemoteSessionCompatKey, false), c.expected);
   }
 }
 
@@ -53,17 +53,18 @@ TEST_F(Settings, AbsentKeysReadAsTheirDefaults) {
   EXPECT_TRUE(*get_remote_session_compat(context));
   EXPECT_FALSE(*get_claude_plugins_discovery(context));
   EXPECT_TRUE(*get_claude_mcp_plugin(context));
-  EXPECT_TRUE(read_bool_setting(kRemoteApiEnabledKey, kRemoteApiEnabledDefault));
-  EXPECT_FALSE(stored(kRemoteSessionCompatKey)) << "reading creates nothing";
+  EXPECT_TRUE(settings::read_bool_setting(settings::kRemoteApiEnabledKey,
+                                          settings::kRemoteApiEnabledDefault));
+  EXPECT_FALSE(stored(settings::kRemoteSessionCompatKey)) << "reading creates nothing";
 }
 
 TEST_F(Settings, SettersStoreTheTextAndLogTheChange) {
   fakes::CapturingLog log;
   ASSERT_TRUE(set_claude_plugins_discovery(context, true));
-  EXPECT_EQ(stored(kClaudePluginsDiscoveryKey), "true");
+  EXPECT_EQ(stored(settings::kClaudePluginsDiscoveryKey), "true");
   EXPECT_TRUE(*get_claude_plugins_discovery(context));
   ASSERT_TRUE(set_claude_plugins_discovery(context, false));
-  EXPECT_EQ(stored(kClaudePluginsDiscoveryKey), "false");
+  EXPECT_EQ(stored(settings::kClaudePluginsDiscoveryKey), "false");
   EXPECT_FALSE(*get_claude_plugins_discovery(context));
   ASSERT_TRUE(set_remote_session_compat(context, false));
   EXPECT_FALSE(*get_remote_session_compat(context));
@@ -83,20 +84,20 @@ TEST_F(Settings, TheClaudeAndRemoteApiSwitchesAreStoredWithTheirDefaults) {
   EXPECT_EQ(config->port, 18925);
   EXPECT_FALSE(config->running);
   EXPECT_EQ(config->base_url, "http://127.0.0.1:18925");
-  EXPECT_EQ(config->token, stored(kRemoteApiTokenKey)) << "made and stored on first use";
+  EXPECT_EQ(config->token, stored(settings::kRemoteApiTokenKey)) << "made and stored on first use";
 
   ASSERT_TRUE(set_remote_api_enabled(context, false));
-  EXPECT_EQ(stored(kRemoteApiEnabledKey), "false");
+  EXPECT_EQ(stored(settings::kRemoteApiEnabledKey), "false");
   EXPECT_FALSE(get_remote_api_config(context)->enabled);
   ASSERT_TRUE(set_claude_mcp_plugin(context, false));
-  EXPECT_EQ(stored(kClaudeMcpPluginKey), "false");
+  EXPECT_EQ(stored(settings::kClaudeMcpPluginKey), "false");
   EXPECT_FALSE(*get_claude_mcp_plugin(context));
 
   const auto renewed = regenerate_remote_api_token(context);
   ASSERT_TRUE(renewed);
   EXPECT_EQ(renewed->size(), 64u);
   EXPECT_NE(*renewed, config->token);
-  EXPECT_EQ(stored(kRemoteApiTokenKey), *renewed);
+  EXPECT_EQ(stored(settings::kRemoteApiTokenKey), *renewed);
   EXPECT_EQ(get_remote_api_config(context)->token, *renewed);
 
   const auto info =
@@ -133,11 +134,11 @@ TEST_F(Settings, HoudiniSearchPathsAreCleanedOnWriteAndReadAsStored) {
   ASSERT_TRUE(written);
   const std::vector<std::string> expected{"/opt/hfs20.5", "/srv/houdini"};
   EXPECT_EQ(*written, expected);
-  EXPECT_EQ(stored(kHoudiniSearchPathsKey), R"(["/opt/hfs20.5","/srv/houdini"])");
+  EXPECT_EQ(stored(settings::kHoudiniSearchPathsKey), R"(["/opt/hfs20.5","/srv/houdini"])");
   EXPECT_EQ(*get_houdini_search_paths(context), expected);
 
   // Stored as written: no trimming on the way out.
-  store(kHoudiniSearchPathsKey, R"([" a ", "b"]  )");
+  store(settings::kHoudiniSearchPathsKey, R"([" a ", "b"]  )");
   EXPECT_EQ(*get_houdini_search_paths(context), (std::vector<std::string>{" a ", "b"}));
 }
 
@@ -148,7 +149,7 @@ TEST_F(Settings, MalformedSearchPathsGiveAnEmptyListAndAWarning) {
   };
   for (const Case& c : {Case{"[]", false}, Case{"not json", true}, Case{"[1, 2]", true},
                         Case{R"(["a"] x)", true}, Case{R"({"a": 1})", true}}) {
-    store(kHoudiniSearchPathsKey, c.stored);
+    store(settings::kHoudiniSearchPathsKey, c.stored);
     fakes::CapturingLog log;
     EXPECT_TRUE(get_houdini_search_paths(context)->empty()) << c.stored;
     const auto records = log.records();
@@ -164,11 +165,11 @@ TEST_F(Settings, TheTokenIsTwoRandomUuidsAndIsMadeOnce) {
   const std::regex form("[0-9a-f]{12}4[0-9a-f]{3}[89ab][0-9a-f]{15}"
                         "[0-9a-f]{12}4[0-9a-f]{3}[89ab][0-9a-f]{15}");
   fakes::CapturingLog log;
-  auto first = get_or_create_remote_api_token();
+  auto first = settings::get_or_create_remote_api_token();
   ASSERT_TRUE(first);
   EXPECT_TRUE(std::regex_match(*first, form)) << *first;
-  EXPECT_EQ(stored(kRemoteApiTokenKey), *first);
-  auto second = get_or_create_remote_api_token();
+  EXPECT_EQ(stored(settings::kRemoteApiTokenKey), *first);
+  auto second = settings::get_or_create_remote_api_token();
   ASSERT_TRUE(second);
   EXPECT_EQ(*second, *first);
   const auto records = log.records();
@@ -176,12 +177,12 @@ TEST_F(Settings, TheTokenIsTwoRandomUuidsAndIsMadeOnce) {
   EXPECT_EQ(records[0].message, "Generated initial remote API token");
 
   // An empty stored token is replaced, and the replacement stored.
-  store(kRemoteApiTokenKey, "");
-  auto third = get_or_create_remote_api_token();
+  store(settings::kRemoteApiTokenKey, "");
+  auto third = settings::get_or_create_remote_api_token();
   ASSERT_TRUE(third);
   EXPECT_TRUE(std::regex_match(*third, form));
   EXPECT_NE(*third, *first);
-  EXPECT_EQ(stored(kRemoteApiTokenKey), *third);
+  EXPECT_EQ(stored(settings::kRemoteApiTokenKey), *third);
 }
 
 TEST_F(Settings, FirstCallersAtOnceAllGetTheStoredToken) {
@@ -190,7 +191,7 @@ TEST_F(Settings, FirstCallersAtOnceAllGetTheStoredToken) {
   std::vector<std::thread> threads;
   for (int i = 0; i < kCallers; ++i) {
     threads.emplace_back([&tokens, i] {
-      auto token = get_or_create_remote_api_token();
+      auto token = settings::get_or_create_remote_api_token();
       if (token)
         tokens[i] = *token;
     });
@@ -198,7 +199,7 @@ TEST_F(Settings, FirstCallersAtOnceAllGetTheStoredToken) {
   for (auto& thread : threads)
     thread.join();
   EXPECT_EQ(std::set<std::string>(tokens.begin(), tokens.end()).size(), 1u);
-  EXPECT_EQ(stored(kRemoteApiTokenKey), tokens[0]);
+  EXPECT_EQ(stored(settings::kRemoteApiTokenKey), tokens[0]);
 }
 
 } // namespace
