@@ -101,7 +101,7 @@ int main() {
   desktop::api::ApiClient client(fmt::format("http://127.0.0.1:{}", cloud_port),
                                  desktop::api::system_sleeper());
   std::uint64_t events = 0;
-  const desktop::UploadProgress progress = [&](std::uint64_t, std::uint64_t) { ++events; };
+  const desktop::creator::UploadProgress progress = [&](std::uint64_t, std::uint64_t) { ++events; };
   const auto check_stored = [&] {
     if (stored.exchange(0) != kArchiveBytes) {
       fmt::print(stderr, "the store did not receive the whole archive\n");
@@ -109,8 +109,8 @@ int main() {
     }
   };
   const auto ours = [&] {
-    auto result = desktop::commands::organizations::upload_to_storage(
-        client, progress, "st-1", archive.string(), "archive.zip");
+    auto result = desktop::creator::upload_to_storage(client, progress, "st-1", archive.string(),
+                                                      "archive.zip");
     if (!result) {
       fmt::print(stderr, "upload failed: {}\n", result.error().message);
       std::exit(1);

@@ -322,22 +322,24 @@ std::vector<CommandDef> make_command_table() {
       fallible<packages::CompatibilityResult, std::string, std::string, std::string>(
           "zel_check_compatibility", {"package_name", "package_version", "houdini_version"}, kAsync,
           "", &commands::zel_check_compatibility),
-      fallible<LocalPackageInfo, std::string>("zel_validate_local_package", {"path"}, kAsync, "",
-                                              &commands::zel_validate_local_package),
-      fallible<LocalPackageInfo, std::string, std::string, std::string, std::optional<std::string>,
+      fallible<creator::LocalPackageInfo, std::string>("zel_validate_local_package", {"path"},
+                                                       kAsync, "",
+                                                       &commands::zel_validate_local_package),
+      fallible<creator::LocalPackageInfo, std::string, std::string, std::string,
                std::optional<std::string>, std::optional<std::string>, std::optional<std::string>,
-               std::optional<bool>>("zel_init_package",
-                                    {"path", "package_path", "name", "description", "version",
-                                     "houdini_min", "houdini_max", "bare"},
-                                    kAsync, "", &commands::zel_init_package),
-      fallible<PackResult, std::string>("zel_pack_package", {"path"}, kAsync, "",
-                                        &commands::zel_pack_package),
-      fallible<std::optional<PackageManifestInfo>, std::string>(
+               std::optional<std::string>, std::optional<bool>>(
+          "zel_init_package",
+          {"path", "package_path", "name", "description", "version", "houdini_min", "houdini_max",
+           "bare"},
+          kAsync, "", &commands::zel_init_package),
+      fallible<creator::PackResult, std::string>("zel_pack_package", {"path"}, kAsync, "",
+                                                 &commands::zel_pack_package),
+      fallible<std::optional<creator::PackageManifestInfo>, std::string>(
           "zel_read_package_manifest", {"path"}, kAsync,
           " A package's `zel.toml`: null means there is no manifest yet (a routine state); an "
           "error means the file exists but cannot be read or parsed.",
           &commands::zel_read_package_manifest),
-      fallible<PackageManifestInfo, std::string, std::optional<std::string>,
+      fallible<creator::PackageManifestInfo, std::string, std::optional<std::string>,
                std::optional<std::string>, std::optional<std::string>, std::optional<std::string>,
                std::optional<std::string>, std::optional<std::string>>(
           "zel_update_package_manifest",
@@ -345,18 +347,18 @@ std::vector<CommandDef> make_command_table() {
           kAsync, "", &commands::zel_update_package_manifest),
 
       // Creator packages
-      fallible<std::vector<CreatorPackage>>("creator_list_packages", {}, kAsync, "",
-                                            &commands::creator_list_packages),
-      fallible<std::vector<CreatorPackage>, std::string>("creator_list_org_packages",
-                                                         {"organization"}, kAsync, "",
-                                                         &commands::creator_list_org_packages),
-      fallible<CreatorPackage, CreatePackageRequest>("creator_create_package", {"request"}, kAsync,
-                                                     "", &commands::creator_create_package),
-      fallible<Unit, RegisterVersionRequest>("creator_register_version", {"request"}, kAsync, "",
-                                             &commands::creator_register_version),
-      fallible<std::vector<CreatorVersion>, std::string>("creator_list_package_versions",
-                                                         {"package_path"}, kAsync, "",
-                                                         &commands::creator_list_package_versions),
+      fallible<std::vector<creator::CreatorPackage>>("creator_list_packages", {}, kAsync, "",
+                                                     &commands::creator_list_packages),
+      fallible<std::vector<creator::CreatorPackage>, std::string>(
+          "creator_list_org_packages", {"organization"}, kAsync, "",
+          &commands::creator_list_org_packages),
+      fallible<creator::CreatorPackage, creator::CreatePackageRequest>(
+          "creator_create_package", {"request"}, kAsync, "", &commands::creator_create_package),
+      fallible<Unit, creator::RegisterVersionRequest>(
+          "creator_register_version", {"request"}, kAsync, "", &commands::creator_register_version),
+      fallible<std::vector<creator::CreatorVersion>, std::string>(
+          "creator_list_package_versions", {"package_path"}, kAsync, "",
+          &commands::creator_list_package_versions),
       fallible<Unit, std::string, std::string, bool>("creator_yank_version",
                                                      {"package_path", "version_id", "yank"}, kAsync,
                                                      "", &commands::creator_yank_version),

@@ -8,7 +8,7 @@
 #include "desktop/api/json_response.hpp"
 #include "zel/package/package_path.hpp"
 
-namespace desktop::commands::creator {
+namespace desktop::creator {
 
 std::string debug_error(const AppError& error) {
   return base::codec::write_compact(error);
@@ -32,4 +32,4 @@ std::expected<void, AppError> read_dropped_answer(const utils::HttpAnswer& answe
   return {};
 }
 
-} // namespace desktop::commands::creator
+} // namespace desktop::creator

@@ -12,9 +12,7 @@
 #include "desktop/creator/debug_form.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands::creator {
-
-using utils::debug_optional;
+namespace desktop::creator {
 
 // The error with its code, message, status and details, as one compact JSON object.
 std::string debug_error(const AppError& error);
@@ -28,4 +26,4 @@ std::string versions_path(std::string_view package_path);
 std::expected<void, AppError> read_dropped_answer(const utils::HttpAnswer& answer,
                                                   api::Method method, std::string_view path);
 
-} // namespace desktop::commands::creator
+} // namespace desktop::creator

@@ -2,7 +2,7 @@
 
 #include "base/codec/codec.hpp"
 
-namespace desktop {
+namespace desktop::creator {
 
 using base::codec::field;
 using base::codec::RecordDesc;
@@ -99,4 +99,4 @@ const RecordDesc& describe(Tag<RegisterVersionRequest>) {
   return desc;
 }
 
-} // namespace desktop
+} // namespace desktop::creator

@@ -9,7 +9,7 @@
 
 #include "base/codec/descriptor.hpp"
 
-namespace desktop {
+namespace desktop::creator {
 
 struct CreatorPackage {
   std::string path;
@@ -71,4 +71,4 @@ const base::codec::RecordDesc& describe(base::codec::Tag<CreatorVersion>);
 const base::codec::RecordDesc& describe(base::codec::Tag<CreatorVersionsResponse>);
 const base::codec::RecordDesc& describe(base::codec::Tag<RegisterVersionRequest>);
 
-} // namespace desktop
+} // namespace desktop::creator

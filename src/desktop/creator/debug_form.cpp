@@ -2,7 +2,7 @@
 
 #include "base/codec/debug_escape.hpp"
 
-namespace desktop::utils {
+namespace desktop::creator {
 
 std::string debug_optional(const std::optional<std::string>& value) {
   if (!value)
@@ -13,4 +13,4 @@ std::string debug_optional(const std::optional<std::string>& value) {
   return out;
 }
 
-} // namespace desktop::utils
+} // namespace desktop::creator

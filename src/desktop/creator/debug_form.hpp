@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-namespace desktop::utils {
+namespace desktop::creator {
 
 std::string debug_optional(const std::optional<std::string>& value);
 
-} // namespace desktop::utils
+} // namespace desktop::creator

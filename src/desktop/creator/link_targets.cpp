@@ -4,7 +4,7 @@
 #include "desktop/db/mod.hpp"
 #include "desktop/db/project_target.hpp"
 
-namespace desktop::commands {
+namespace desktop::creator {
 namespace {
 
 AppError validation_error(std::string message) {
@@ -60,4 +60,4 @@ std::expected<void, AppError> check_link_folder(std::string_view path) {
   return {};
 }
 
-} // namespace desktop::commands
+} // namespace desktop::creator

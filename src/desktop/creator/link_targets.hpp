@@ -8,7 +8,7 @@
 
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::creator {
 
 // validation_error "target_id must not be empty" (before the database is opened) or "Unknown
 // dev-override target: {}"; database_error "Failed to verify project target: {}".
@@ -22,4 +22,4 @@ std::expected<void, AppError> ensure_personal_project_target(std::string_view ta
 // directory: {}", the path as given.
 std::expected<void, AppError> check_link_folder(std::string_view path);
 
-} // namespace desktop::commands
+} // namespace desktop::creator

@@ -2,7 +2,7 @@
 
 #include "base/codec/codec.hpp"
 
-namespace desktop {
+namespace desktop::creator {
 
 using base::codec::field;
 using base::codec::RecordDesc;
@@ -43,4 +43,4 @@ const RecordDesc& describe(Tag<PackResult>) {
   return desc;
 }
 
-} // namespace desktop
+} // namespace desktop::creator

@@ -7,7 +7,7 @@
 
 #include "base/codec/descriptor.hpp"
 
-namespace desktop {
+namespace desktop::creator {
 
 struct LocalPackageInfo {
   std::string name;
@@ -31,4 +31,4 @@ struct PackResult {
 const base::codec::RecordDesc& describe(base::codec::Tag<LocalPackageInfo>);
 const base::codec::RecordDesc& describe(base::codec::Tag<PackResult>);
 
-} // namespace desktop
+} // namespace desktop::creator

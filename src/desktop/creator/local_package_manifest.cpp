@@ -9,7 +9,7 @@
 #include "desktop/packages/package_manifest.hpp"
 #include "platform/fs/file.hpp"
 
-namespace desktop::commands {
+namespace desktop::creator {
 namespace {
 
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::creator::local_packages";
@@ -91,4 +91,4 @@ std::expected<std::string, AppError> ensure_local_package_manifest(std::string_v
   return package_path;
 }
 
-} // namespace desktop::commands
+} // namespace desktop::creator

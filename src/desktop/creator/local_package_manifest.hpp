@@ -9,7 +9,7 @@
 
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::creator {
 
 // The folder's last component, or "package" when it has none that is UTF-8.
 std::string local_package_base_name(std::string_view folder);
@@ -27,4 +27,4 @@ std::string minimal_manifest_text(std::string_view package_path, std::string_vie
 // read-only."). A manifest that cannot be read or parsed is returned as its error.
 std::expected<std::string, AppError> ensure_local_package_manifest(std::string_view folder);
 
-} // namespace desktop::commands
+} // namespace desktop::creator

@@ -12,7 +12,7 @@
 #include "zel/package/manifest_writer.hpp"
 #include "zel/package/package_path.hpp"
 
-namespace desktop {
+namespace desktop::creator {
 namespace {
 
 namespace package = ::zel::package;
@@ -133,4 +133,4 @@ update_package_manifest(const std::filesystem::path& folder, const ManifestEdits
   return package_manifest_info_from_manifest(*manifest);
 }
 
-} // namespace desktop
+} // namespace desktop::creator

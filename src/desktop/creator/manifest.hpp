@@ -10,7 +10,7 @@
 #include "desktop/creator/manifest_info.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop {
+namespace desktop::creator {
 
 // ">={min}, <{max}", ">={min}", "<{max}" or none; an empty bound counts as absent. With
 // `max_inclusive` the maximum is written "<={max}".
@@ -36,4 +36,4 @@ struct ManifestEdits {
 std::expected<PackageManifestInfo, AppError>
 update_package_manifest(const std::filesystem::path& folder, const ManifestEdits& edits);
 
-} // namespace desktop
+} // namespace desktop::creator

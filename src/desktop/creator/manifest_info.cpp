@@ -6,7 +6,7 @@
 #include "zel/package/houdini_requirement.hpp"
 #include "zel/package/manifest.hpp"
 
-namespace desktop {
+namespace desktop::creator {
 
 using base::codec::field;
 using base::codec::RecordDesc;
@@ -72,4 +72,4 @@ read_package_manifest_info(const std::filesystem::path& folder) {
   return package_manifest_info_from_manifest(**manifest);
 }
 
-} // namespace desktop
+} // namespace desktop::creator

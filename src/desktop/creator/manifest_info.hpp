@@ -15,7 +15,7 @@ namespace zel::package {
 struct PackageManifest;
 }
 
-namespace desktop {
+namespace desktop::creator {
 
 struct PackageManifestInfo {
   std::string path;
@@ -41,4 +41,4 @@ package_manifest_info_from_manifest(const ::zel::package::PackageManifest& manif
 std::expected<std::optional<PackageManifestInfo>, AppError>
 read_package_manifest_info(const std::filesystem::path& folder);
 
-} // namespace desktop
+} // namespace desktop::creator

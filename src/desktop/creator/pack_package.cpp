@@ -17,7 +17,7 @@
 #include "zel/package/houdini_package.hpp"
 #include "zel/package/package_platform.hpp"
 
-namespace desktop::commands {
+namespace desktop::creator {
 namespace {
 
 namespace fs = std::filesystem;
@@ -120,4 +120,4 @@ std::expected<PackResult, AppError> pack_local_package(const fs::path& folder) {
   };
 }
 
-} // namespace desktop::commands
+} // namespace desktop::creator

@@ -9,7 +9,7 @@
 #include "desktop/creator/local_package.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::creator {
 
 // Reads `<path>/zel.toml` (failures as the manifest loader's), packs every kept file under
 // `<slug>/` beside the generated Houdini package file `<slug>.json` (unless the folder has its
@@ -17,4 +17,4 @@ namespace desktop::commands {
 // when that file holds a usable key. A native package is packed for this host's platform.
 std::expected<PackResult, AppError> pack_local_package(const std::filesystem::path& folder);
 
-} // namespace desktop::commands
+} // namespace desktop::creator

@@ -8,7 +8,7 @@
 #include "desktop/db/local_packages.hpp"
 #include "platform/desktop/shell_open.hpp"
 
-namespace desktop::commands {
+namespace desktop::creator {
 namespace {
 
 AppError validation_error(std::string message) {
@@ -169,4 +169,4 @@ std::expected<Unit, AppError> show_local_package_folder(const std::string& name,
   return show_linked_folder<LocalLinks>(list_links<LocalLinks>(target_id), name);
 }
 
-} // namespace desktop::commands
+} // namespace desktop::creator

@@ -11,7 +11,7 @@
 #include "desktop/records/package_links.hpp"
 #include "desktop/records/unit.hpp"
 
-namespace desktop::commands {
+namespace desktop::creator {
 
 // The folder must exist; the target must be a known project. Replaces the link of the same
 // name on that target; `name` and `path` are stored as given.
@@ -41,4 +41,4 @@ std::expected<Unit, AppError> unlink_local_package(const std::string& name,
 std::expected<Unit, AppError> show_local_package_folder(const std::string& name,
                                                         const std::string& target_id);
 
-} // namespace desktop::commands
+} // namespace desktop::creator

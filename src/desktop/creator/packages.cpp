@@ -8,7 +8,7 @@
 #include "desktop/api/json_response.hpp"
 #include "desktop/creator/cloud_calls.hpp"
 
-namespace desktop::commands::creator {
+namespace desktop::creator {
 namespace {
 
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::creator::packages";
@@ -78,4 +78,4 @@ std::expected<CreatorPackage, AppError> create_package(const api::ApiClient& api
   return created;
 }
 
-} // namespace desktop::commands::creator
+} // namespace desktop::creator

@@ -11,7 +11,7 @@
 #include "desktop/creator/creator_packages.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands::creator {
+namespace desktop::creator {
 
 // Pages requested at most by one listing; past it the listing stops with a warning.
 inline constexpr std::int64_t kMaxListingPages = 1000;
@@ -27,4 +27,4 @@ fetch_creator_packages(const api::ApiClient& api, const std::optional<std::strin
 std::expected<CreatorPackage, AppError> create_package(const api::ApiClient& api,
                                                        const CreatePackageRequest& request);
 
-} // namespace desktop::commands::creator
+} // namespace desktop::creator

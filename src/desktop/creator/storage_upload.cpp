@@ -13,7 +13,7 @@
 #include "platform/fs/file.hpp"
 #include "platform/os_error.hpp"
 
-namespace desktop {
+namespace desktop::creator {
 
 using base::codec::field;
 using base::codec::RecordDesc;
@@ -36,7 +36,6 @@ const RecordDesc& describe(Tag<StoragePresignResponse>) {
   return desc;
 }
 
-namespace commands::organizations {
 namespace {
 
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::organizations";
@@ -168,6 +167,4 @@ std::expected<UploadResult, AppError> upload_to_storage(const api::ApiClient& ap
   return std::unexpected(status_failure(sent->status, size, body));
 }
 
-} // namespace commands::organizations
-
-} // namespace desktop
+} // namespace desktop::creator

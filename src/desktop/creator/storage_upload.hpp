@@ -14,7 +14,7 @@
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/organizations.hpp"
 
-namespace desktop {
+namespace desktop::creator {
 
 // The cloud service's answer to a presign request.
 struct StoragePresignResponse {
@@ -35,8 +35,6 @@ inline constexpr std::uint64_t kUploadProgressEmitEvery = 1048576;
 // Told of an upload's progress: bytes sent so far and the archive's size.
 using UploadProgress = std::function<void(std::uint64_t sent, std::uint64_t total)>;
 
-namespace commands::organizations {
-
 // Bytes of the archive handed to the HTTP client at most per read.
 inline constexpr std::size_t kUploadReadChunk = 4096;
 
@@ -50,6 +48,4 @@ std::expected<UploadResult, AppError> upload_to_storage(const api::ApiClient& ap
                                                         const std::string& archive_path,
                                                         const std::string& filename);
 
-} // namespace commands::organizations
-
-} // namespace desktop
+} // namespace desktop::creator

@@ -7,7 +7,7 @@
 #include "desktop/api/json_response.hpp"
 #include "desktop/creator/cloud_calls.hpp"
 
-namespace desktop::commands::creator {
+namespace desktop::creator {
 namespace {
 
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::creator::versions";
@@ -99,4 +99,4 @@ std::expected<void, AppError> delete_version(const api::ApiClient& api,
   return {};
 }
 
-} // namespace desktop::commands::creator
+} // namespace desktop::creator

@@ -10,7 +10,7 @@
 #include "desktop/creator/creator_packages.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands::creator {
+namespace desktop::creator {
 
 // Registered as one universal build.
 std::expected<void, AppError> register_version(const api::ApiClient& api,
@@ -25,4 +25,4 @@ std::expected<void, AppError> delete_version(const api::ApiClient& api,
                                              std::string_view package_path,
                                              std::string_view version_id);
 
-} // namespace desktop::commands::creator
+} // namespace desktop::creator

@@ -23,7 +23,7 @@ TEST(ResultBody, RecordsListsAndUnit) {
   EXPECT_EQ(result_body(std::vector<packages::ZelPackage>{}), "[]");
   EXPECT_EQ(result_body(Unit{}), "null");
   EXPECT_EQ(result_body(std::vector<std::string>{"a", "b"}), R"(["a","b"])");
-  std::vector<CreatorPackage> packages(2);
+  std::vector<creator::CreatorPackage> packages(2);
   packages[0].path = "a/b";
   packages[1].path = "c/d";
   EXPECT_EQ(result_body(packages),

@@ -11,7 +11,7 @@
 
 #include <charconv>
 
-namespace desktop::commands::creator {
+namespace desktop::creator {
 namespace {
 
 using fakes::FakeCloud;
@@ -356,4 +356,4 @@ TEST_F(CreatorCloudTest, SignedOutSendsNothing) {
 }
 
 } // namespace
-} // namespace desktop::commands::creator
+} // namespace desktop::creator

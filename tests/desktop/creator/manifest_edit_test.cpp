@@ -11,7 +11,7 @@
 
 #include <fstream>
 
-namespace desktop {
+namespace desktop::creator {
 namespace {
 
 namespace fs = std::filesystem;
@@ -174,4 +174,4 @@ TEST_F(ManifestEditTest, TheCommandReadsItsOptionalArguments) {
 }
 
 } // namespace
-} // namespace desktop
+} // namespace desktop::creator

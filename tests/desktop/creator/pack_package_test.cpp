@@ -19,7 +19,7 @@
 #include "platform/host.hpp"
 #include "zel/core/pack/signing.hpp"
 
-namespace desktop {
+namespace desktop::creator {
 namespace {
 
 namespace fs = std::filesystem;
@@ -163,4 +163,4 @@ TEST_F(PackCommand, FailuresAreCommandErrorsWithTheirTexts) {
 }
 
 } // namespace
-} // namespace desktop
+} // namespace desktop::creator

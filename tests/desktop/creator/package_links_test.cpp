@@ -15,7 +15,7 @@
 #include "fakes/temp_home.hpp"
 #include "zel/package/manifest.hpp"
 
-namespace desktop::commands {
+namespace desktop::creator {
 namespace {
 
 namespace fs = std::filesystem;
@@ -164,4 +164,4 @@ TEST(LocalPackageManifest, SlugsDisplayNamesAndTheFileStayWellFormed) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::creator

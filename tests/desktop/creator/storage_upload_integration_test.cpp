@@ -13,7 +13,7 @@
 
 #include <fstream>
 
-namespace desktop::commands::organizations {
+namespace desktop::creator {
 namespace {
 
 namespace fs = std::filesystem;
@@ -197,4 +197,4 @@ TEST_F(StorageUploadTest, TheStoresRefusalsHaveTheirOwnTexts) {
 }
 
 } // namespace
-} // namespace desktop::commands::organizations
+} // namespace desktop::creator

@@ -191,7 +191,7 @@ TEST(StorageAndLibraryRecords, ReadAndWrittenBack) {
 }
 
 TEST(CreatorRecords, PagesAndVersions) {
-  expect_cases<CreatorPackagesResponse>({
+  expect_cases<creator::CreatorPackagesResponse>({
       {R"({"packages":[]})",
        R"({"packages":[],"total":null,"page":null,"limit":null,"totalPages":null})"},
       {R"({"packages":[{"path":"a/b","title":"T","status":"draft","description":"old"}],)"
@@ -206,15 +206,15 @@ TEST(CreatorRecords, PagesAndVersions) {
       {"[[]]", "error: invalid length 1, expected struct CreatorPackagesResponse with 5 elements "
                "at line 1 column 4"},
   });
-  EXPECT_EQ(round_trip<CreatorPackage>(R"(["a/b","T","draft"])"),
+  EXPECT_EQ(round_trip<creator::CreatorPackage>(R"(["a/b","T","draft"])"),
             "error: invalid length 3, expected struct CreatorPackage with 8 elements at line 1 "
             "column 19");
-  expect_cases<CreatorVersionsResponse>({
+  expect_cases<creator::CreatorVersionsResponse>({
       {R"({"versions":[{"id":"v","versionNumber":"1.0.0","isActive":true,"createdAt":"t"}]})",
        R"({"versions":[{"id":"v","versionNumber":"1.0.0","isActive":true,"changelog":null,)"
        R"("houdiniMinVersion":null,"houdiniMaxVersion":null,"createdAt":"t"}]})"},
   });
-  expect_cases<CreatorVersion>({
+  expect_cases<creator::CreatorVersion>({
       {R"({"id":"v","versionNumber":"1.0.0","isActive":null,"createdAt":"t"})",
        "error: invalid type: null, expected a boolean at line 1 column 49"},
       {R"({"id":"v","versionNumber":"1.0.0","createdAt":"t"})",

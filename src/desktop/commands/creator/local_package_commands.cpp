@@ -6,12 +6,12 @@
 
 namespace desktop::commands {
 
-std::expected<LocalPackageInfo, AppError> zel_validate_local_package(const CommandContext&,
-                                                                     std::string path) {
+std::expected<creator::LocalPackageInfo, AppError> zel_validate_local_package(const CommandContext&,
+                                                                              std::string path) {
   return creator::validate_local_package(path);
 }
 
-std::expected<LocalPackageInfo, AppError>
+std::expected<creator::LocalPackageInfo, AppError>
 zel_init_package(const CommandContext&, std::string path, std::string package_path,
                  std::string name, std::optional<std::string> description,
                  std::optional<std::string> version, std::optional<std::string> houdini_min,
@@ -21,23 +21,25 @@ zel_init_package(const CommandContext&, std::string path, std::string package_pa
       std::move(version), std::move(houdini_min), std::move(houdini_max), bare});
 }
 
-std::expected<std::optional<PackageManifestInfo>, AppError>
+std::expected<std::optional<creator::PackageManifestInfo>, AppError>
 zel_read_package_manifest(const CommandContext&, std::string path) {
-  return read_package_manifest_info(path);
+  return creator::read_package_manifest_info(path);
 }
 
-std::expected<PackageManifestInfo, AppError> zel_update_package_manifest(
+std::expected<creator::PackageManifestInfo, AppError> zel_update_package_manifest(
     const CommandContext&, std::string path, std::optional<std::string> package_path,
     std::optional<std::string> name, std::optional<std::string> version,
     std::optional<std::string> description, std::optional<std::string> houdini_min,
     std::optional<std::string> houdini_max) {
-  return update_package_manifest(
-      path, ManifestEdits{std::move(package_path), std::move(name), std::move(version),
-                          std::move(description), std::move(houdini_min), std::move(houdini_max)});
+  return creator::update_package_manifest(
+      path, creator::ManifestEdits{std::move(package_path), std::move(name), std::move(version),
+                                   std::move(description), std::move(houdini_min),
+                                   std::move(houdini_max)});
 }
 
-std::expected<PackResult, AppError> zel_pack_package(const CommandContext&, std::string path) {
-  return pack_local_package(path);
+std::expected<creator::PackResult, AppError> zel_pack_package(const CommandContext&,
+                                                              std::string path) {
+  return creator::pack_local_package(path);
 }
 
 } // namespace desktop::commands

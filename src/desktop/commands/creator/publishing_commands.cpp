@@ -12,41 +12,41 @@ namespace desktop::commands {
 namespace {
 
 // Each chunk sent as "upload-progress-event" to the application's windows.
-UploadProgress upload_progress_to(const webview::AppHandle* app) {
+creator::UploadProgress upload_progress_to(const webview::AppHandle* app) {
   return
       [app](std::uint64_t sent, std::uint64_t total) { emit_upload_progress(*app, sent, total); };
 }
 
 } // namespace
 
-std::expected<std::vector<CreatorPackage>, AppError>
+std::expected<std::vector<creator::CreatorPackage>, AppError>
 creator_list_packages(const CommandContext& context) {
   return context::with_api(context, [](const api::ApiClient& api) {
     return creator::fetch_creator_packages(api, std::nullopt);
   });
 }
 
-std::expected<std::vector<CreatorPackage>, AppError>
+std::expected<std::vector<creator::CreatorPackage>, AppError>
 creator_list_org_packages(const CommandContext& context, std::string organization) {
   return context::with_api(context, [&](const api::ApiClient& api) {
     return creator::fetch_creator_packages(api, std::move(organization));
   });
 }
 
-std::expected<CreatorPackage, AppError> creator_create_package(const CommandContext& context,
-                                                               CreatePackageRequest request) {
+std::expected<creator::CreatorPackage, AppError>
+creator_create_package(const CommandContext& context, creator::CreatePackageRequest request) {
   return context::with_api(
       context, [&](const api::ApiClient& api) { return creator::create_package(api, request); });
 }
 
 std::expected<Unit, AppError> creator_register_version(const CommandContext& context,
-                                                       RegisterVersionRequest request) {
+                                                       creator::RegisterVersionRequest request) {
   return context::with_api(context, [&](const api::ApiClient& api) {
     return context::to_unit(creator::register_version(api, request));
   });
 }
 
-std::expected<std::vector<CreatorVersion>, AppError>
+std::expected<std::vector<creator::CreatorVersion>, AppError>
 creator_list_package_versions(const CommandContext& context, std::string package_path) {
   return context::with_api(context, [&](const api::ApiClient& api) {
     return creator::list_package_versions(api, package_path);
@@ -74,8 +74,8 @@ std::expected<UploadResult, AppError> upload_to_storage(const CommandContext& co
                                                         std::string archive_path,
                                                         std::string filename) {
   return context::with_api(context, [&](const api::ApiClient& api) {
-    return organizations::upload_to_storage(api, upload_progress_to(context.app), storage_id,
-                                            archive_path, filename);
+    return creator::upload_to_storage(api, upload_progress_to(context.app), storage_id,
+                                      archive_path, filename);
   });
 }
 
@@ -84,8 +84,8 @@ std::expected<UploadResult, AppError> upload_to_sidefx_storage(const CommandCont
                                                                std::string archive_path,
                                                                std::string package_name) {
   return context::with_api(context, [&](const api::ApiClient& api) {
-    return storage_sidefx::upload_to_sidefx_storage(api, upload_progress_to(context.app),
-                                                    storage_id, archive_path, package_name);
+    return creator::storage_sidefx::upload_to_sidefx_storage(
+        api, upload_progress_to(context.app), storage_id, archive_path, package_name);
   });
 }
 

@@ -13,16 +13,16 @@
 
 namespace desktop::commands {
 
-std::expected<std::vector<CreatorPackage>, AppError>
+std::expected<std::vector<creator::CreatorPackage>, AppError>
 creator_list_packages(const CommandContext& context);
-std::expected<std::vector<CreatorPackage>, AppError>
+std::expected<std::vector<creator::CreatorPackage>, AppError>
 creator_list_org_packages(const CommandContext& context, std::string organization);
-std::expected<CreatorPackage, AppError> creator_create_package(const CommandContext& context,
-                                                               CreatePackageRequest request);
+std::expected<creator::CreatorPackage, AppError>
+creator_create_package(const CommandContext& context, creator::CreatePackageRequest request);
 
 std::expected<Unit, AppError> creator_register_version(const CommandContext& context,
-                                                       RegisterVersionRequest request);
-std::expected<std::vector<CreatorVersion>, AppError>
+                                                       creator::RegisterVersionRequest request);
+std::expected<std::vector<creator::CreatorVersion>, AppError>
 creator_list_package_versions(const CommandContext& context, std::string package_path);
 std::expected<Unit, AppError> creator_yank_version(const CommandContext& context,
                                                    std::string package_path, std::string version_id,

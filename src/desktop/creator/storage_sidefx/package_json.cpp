@@ -12,7 +12,7 @@
 #include "base/text/utf8.hpp"
 #include "desktop/creator/debug_form.hpp"
 
-namespace desktop::commands::storage_sidefx {
+namespace desktop::creator::storage_sidefx {
 namespace {
 
 using nlohmann::json;
@@ -347,7 +347,7 @@ std::expected<void, AppError> validate_package_json(const json& package_json,
   if (value != root)
     return std::unexpected(
         validation_error(fmt::format("{}.json 'env' must define {} = '{}', got {}", name, variable,
-                                     root, utils::debug_optional(value))));
+                                     root, debug_optional(value))));
   if (!enable_min_houdini_version(member(package_json, "enable")))
     return std::unexpected(validation_error(fmt::format(
         "{}.json 'enable' must declare a strict minimum Houdini version such as "
@@ -356,4 +356,4 @@ std::expected<void, AppError> validate_package_json(const json& package_json,
   return {};
 }
 
-} // namespace desktop::commands::storage_sidefx
+} // namespace desktop::creator::storage_sidefx

@@ -13,7 +13,7 @@
 
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands::storage_sidefx {
+namespace desktop::creator::storage_sidefx {
 
 struct ArchivePackageJson {
   nlohmann::json package_json;
@@ -57,4 +57,4 @@ std::string package_root_variable(std::string_view name);
 std::optional<std::string> package_json_env_lookup(const nlohmann::json* env,
                                                    std::string_view variable);
 
-} // namespace desktop::commands::storage_sidefx
+} // namespace desktop::creator::storage_sidefx

@@ -7,7 +7,7 @@
 #include "base/archive/zip_reader.hpp"
 #include "base/archive/zip_writer.hpp"
 
-namespace desktop::commands::storage_sidefx {
+namespace desktop::creator::storage_sidefx {
 namespace {
 
 using base::archive::ZipError;
@@ -78,4 +78,4 @@ std::expected<void, AppError> repack_for_sidefx(const std::filesystem::path& inp
   return {};
 }
 
-} // namespace desktop::commands::storage_sidefx
+} // namespace desktop::creator::storage_sidefx

@@ -10,7 +10,7 @@
 
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands::storage_sidefx {
+namespace desktop::creator::storage_sidefx {
 
 // Writes to `output`: `<name>.json` holding `package_json`, the folder `<name>/`, then every
 // entry of `input` in its order under `<name>/` (kept where it is already there), leaving out a
@@ -22,4 +22,4 @@ std::expected<void, AppError> repack_for_sidefx(const std::filesystem::path& inp
                                                 const std::filesystem::path& output,
                                                 std::chrono::sys_seconds modified);
 
-} // namespace desktop::commands::storage_sidefx
+} // namespace desktop::creator::storage_sidefx

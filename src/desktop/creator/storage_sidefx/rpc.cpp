@@ -6,7 +6,7 @@
 #include "base/endpoints/endpoints.hpp"
 #include "desktop/api/http.hpp"
 
-namespace desktop::commands::storage_sidefx {
+namespace desktop::creator::storage_sidefx {
 namespace {
 
 AppError failure(ErrorCode code, std::string message) {
@@ -77,4 +77,4 @@ sidefx_rpc_call(std::optional<std::string> file, const base::http::Client& clien
   return std::move(*parsed);
 }
 
-} // namespace desktop::commands::storage_sidefx
+} // namespace desktop::creator::storage_sidefx

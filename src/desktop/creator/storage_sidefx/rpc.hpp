@@ -15,7 +15,7 @@
 #include "base/http/client.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands::storage_sidefx {
+namespace desktop::creator::storage_sidefx {
 
 // The compact payload: [method, args, kwargs], object members in ascending key order.
 std::string rpc_payload(std::string_view method, const std::vector<nlohmann::json>& args,
@@ -28,4 +28,4 @@ sidefx_rpc_call(std::optional<std::string> file, const base::http::Client& clien
                 std::string_view access_token, std::string_view method,
                 const std::vector<nlohmann::json>& args, const nlohmann::json& kwargs);
 
-} // namespace desktop::commands::storage_sidefx
+} // namespace desktop::creator::storage_sidefx

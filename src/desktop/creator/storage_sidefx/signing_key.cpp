@@ -6,7 +6,7 @@
 #include "base/text/utf8.hpp"
 #include "zel/config/config.hpp"
 
-namespace desktop::commands::storage_sidefx {
+namespace desktop::creator::storage_sidefx {
 
 std::optional<::zel::core::PackageSigningKey> load_sidefx_signing_key() {
   const std::filesystem::path key_file =
@@ -24,4 +24,4 @@ std::optional<::zel::core::PackageSigningKey> load_sidefx_signing_key() {
   return std::move(*key);
 }
 
-} // namespace desktop::commands::storage_sidefx
+} // namespace desktop::creator::storage_sidefx

@@ -6,10 +6,10 @@
 
 #include "zel/core/pack/signing.hpp"
 
-namespace desktop::commands::storage_sidefx {
+namespace desktop::creator::storage_sidefx {
 
 // None without a key file, silently; none after a warning when the file does not load, so
 // that the upload goes on unsigned.
 std::optional<::zel::core::PackageSigningKey> load_sidefx_signing_key();
 
-} // namespace desktop::commands::storage_sidefx
+} // namespace desktop::creator::storage_sidefx

@@ -21,9 +21,7 @@
 #include "platform/fs/temp_file.hpp"
 #include "platform/os_error.hpp"
 
-namespace desktop {
-
-namespace commands::storage_sidefx {
+namespace desktop::creator::storage_sidefx {
 
 const base::codec::RecordDesc& describe(base::codec::Tag<SidefxTokenResponse>) {
   using R = SidefxTokenResponse;
@@ -259,6 +257,4 @@ std::expected<UploadResult, AppError> upload_to_sidefx_storage(const api::ApiCli
                       std::move(key_id)};
 }
 
-} // namespace commands::storage_sidefx
-
-} // namespace desktop
+} // namespace desktop::creator::storage_sidefx

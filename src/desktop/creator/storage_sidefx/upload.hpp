@@ -15,7 +15,7 @@
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/organizations.hpp"
 
-namespace desktop::commands::storage_sidefx {
+namespace desktop::creator::storage_sidefx {
 
 inline constexpr std::size_t kSidefxUploadChunkSize = 655360;
 inline constexpr std::string_view kSidefxClientVersion = "0.5.2";
@@ -36,4 +36,4 @@ std::expected<UploadResult, AppError> upload_to_sidefx_storage(const api::ApiCli
                                                                const std::string& archive_path,
                                                                const std::string& package_name);
 
-} // namespace desktop::commands::storage_sidefx
+} // namespace desktop::creator::storage_sidefx

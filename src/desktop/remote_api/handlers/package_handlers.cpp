@@ -40,7 +40,7 @@ HandlerResult handle_zel_remove_package(const webview::AppHandle& app, nlohmann:
 
 HandlerResult handle_list_dev_packages(const webview::AppHandle& app, nlohmann::json args) {
   BF_TRY_ARG(target_id, required_string_arg(args, "target_id"));
-  return to_result(commands::dev_package_links(target_id));
+  return to_result(creator::dev_package_links(target_id));
 }
 
 HandlerResult handle_list_all_dev_packages(const webview::AppHandle&, nlohmann::json) {
@@ -54,30 +54,30 @@ HandlerResult handle_add_dev_package(const webview::AppHandle& app, nlohmann::js
   BF_TRY_ARG(name, required_string_arg(args, "name"));
   BF_TRY_ARG(path, required_string_arg(args, "path"));
   BF_TRY_ARG(target_id, required_string_arg(args, "target_id"));
-  return to_result(commands::link_dev_package(name, path, std::move(target_id)));
+  return to_result(creator::link_dev_package(name, path, std::move(target_id)));
 }
 
 HandlerResult handle_remove_dev_package(const webview::AppHandle& app, nlohmann::json args) {
   BF_TRY_ARG(name, required_string_arg(args, "name"));
   BF_TRY_ARG(target_id, required_string_arg(args, "target_id"));
-  return to_result(commands::unlink_dev_package(name, target_id));
+  return to_result(creator::unlink_dev_package(name, target_id));
 }
 
 HandlerResult handle_list_local_packages(const webview::AppHandle& app, nlohmann::json args) {
   BF_TRY_ARG(target_id, required_string_arg(args, "target_id"));
-  return to_result(commands::local_package_links(target_id));
+  return to_result(creator::local_package_links(target_id));
 }
 
 HandlerResult handle_add_local_package(const webview::AppHandle& app, nlohmann::json args) {
   BF_TRY_ARG(path, required_string_arg(args, "path"));
   BF_TRY_ARG(target_id, required_string_arg(args, "target_id"));
-  return to_result(commands::link_local_package(path, target_id));
+  return to_result(creator::link_local_package(path, target_id));
 }
 
 HandlerResult handle_remove_local_package(const webview::AppHandle& app, nlohmann::json args) {
   BF_TRY_ARG(name, required_string_arg(args, "name"));
   BF_TRY_ARG(target_id, required_string_arg(args, "target_id"));
-  return to_result(commands::unlink_local_package(name, target_id));
+  return to_result(creator::unlink_local_package(name, target_id));
 }
 
 } // namespace desktop::remote_api

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace desktop::commands::storage_sidefx {
+namespace desktop::creator::storage_sidefx {
 namespace {
 
 using nlohmann::json;
@@ -176,4 +176,4 @@ TEST(SidefxPackageJson, ValidatesWhatHostingRequires) {
 }
 
 } // namespace
-} // namespace desktop::commands::storage_sidefx
+} // namespace desktop::creator::storage_sidefx

@@ -11,7 +11,7 @@
 
 #include <fstream>
 
-namespace desktop::commands::storage_sidefx {
+namespace desktop::creator::storage_sidefx {
 namespace {
 
 namespace fs = std::filesystem;
@@ -120,4 +120,4 @@ TEST_F(RepackTest, ReadsThePackageJsonAndTheReadme) {
 }
 
 } // namespace
-} // namespace desktop::commands::storage_sidefx
+} // namespace desktop::creator::storage_sidefx

@@ -18,7 +18,7 @@
 
 #include <random>
 
-namespace desktop::commands::storage_sidefx {
+namespace desktop::creator::storage_sidefx {
 namespace {
 
 namespace fs = std::filesystem;
@@ -363,4 +363,4 @@ TEST_F(SidefxTest, TheTokenPathIsEncodedAndItsFailuresPassThrough) {
 }
 
 } // namespace
-} // namespace desktop::commands::storage_sidefx
+} // namespace desktop::creator::storage_sidefx
