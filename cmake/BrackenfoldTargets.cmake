@@ -7,11 +7,16 @@ set(BF_SRC_ROOT "${PROJECT_SOURCE_DIR}/src")
 # 70 MB header cost, each target paid some 10 s to build its own, and their bytes, part of every
 # compile's cache key, kept ccache from serving one checkout or build folder from another's.
 
-# bf_library(NAME [RECURSE] [EXCLUDE regex...] [DEPS targets...])
+# bf_library(NAME [RECURSE] [EXCLUDE regex...] [DEPS targets...] [OWN_UNIT files...])
 # Builds the *.cpp files of the current folder (and its subfolders with RECURSE), leaving
 # out tests and program entry points, into a static library with src/ as include root.
+# A library compiles its files together, eight neighbours in one unit, as the test programs do:
+# most of each file's compile time goes to the same headers (the standard library, Boost,
+# nlohmann), and a cold build is mostly that. OWN_UNIT names files (relative to the current
+# folder) that compile alone: files that define a helper under the same name as a neighbour's,
+# and files whose compile definitions differ between the test build and the program's build.
 function(bf_library name)
-  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;EXCLUDE;OWN_UNIT" ${ARGN})
   if(ARG_RECURSE)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   else()
@@ -29,8 +34,52 @@ function(bf_library name)
     return()
   endif()
   add_library(${name} STATIC ${sources})
+  bf_unity_units(${name} "${sources}" "${ARG_OWN_UNIT}")
   target_include_directories(${name} PUBLIC "${BF_SRC_ROOT}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# bf_unity_units(TARGET sources own_unit_files): the unit of a file follows from its place in
+# the folder's sorted list, so that taking a file out of its unit (OWN_UNIT) leaves the other
+# units as they were, and the test build and the program's build group alike (ccache serves
+# the one from the other).
+function(bf_unity_units target sources own_unit)
+  set(alone "")
+  foreach(file IN LISTS own_unit)
+    get_filename_component(path "${file}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(NOT EXISTS "${path}")
+      message(FATAL_ERROR "${target}: OWN_UNIT names ${file}, which is not there")
+    endif()
+    list(APPEND alone "${path}")
+  endforeach()
+  set(index 0)
+  foreach(source IN LISTS sources)
+    if(NOT source IN_LIST alone)
+      math(EXPR unit "${index} / 8")
+      set_source_files_properties(${source} PROPERTIES UNITY_GROUP "unit${unit}")
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  bf_unity_file_local_names(${target})
+endfunction()
+
+# Each file names its log target in its anonymous namespace, under one of a few short names
+# (`kTarget`, `kModule`, `kLogTarget`), and files of one unit would define it twice. Within a
+# unit each of these names becomes the file's own (kTarget_<the file's id>) while that file is
+# read, so files keep the short names and still compile together. No header uses these names.
+set(BF_UNITY_FILE_LOCAL_NAMES kTarget kModule kLogTarget)
+function(bf_unity_file_local_names target)
+  set(before "#define BF_UNITY_PASTE2(a, b) a##_##b\n#define BF_UNITY_PASTE(a, b) BF_UNITY_PASTE2(a, b)")
+  set(after "")
+  foreach(local IN LISTS BF_UNITY_FILE_LOCAL_NAMES)
+    string(APPEND before "\n#define ${local} BF_UNITY_PASTE(${local}, BF_UNITY_FILE_ID)")
+    string(APPEND after "#undef ${local}\n")
+  endforeach()
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD_UNIQUE_ID BF_UNITY_FILE_ID
+    UNITY_BUILD_CODE_BEFORE_INCLUDE "${before}"
+    UNITY_BUILD_CODE_AFTER_INCLUDE "${after}")
 endfunction()
 
 # bf_test_code(targets...): code that only the tests run (test programs and the fakes' own

@@ -40,7 +40,7 @@ constexpr std::array<bool, 256> bare_key_chars() {
   out['_'] = true;
   return out;
 }
-constexpr std::array<bool, 256> kBareKey = bare_key_chars();
+constexpr std::array<bool, 256> kBareKeyChars = bare_key_chars();
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
@@ -192,9 +192,9 @@ private:
       std::string& part = parts_[part_count_++];
       if (p_ == end_)
         return false;
-      if (kBareKey[static_cast<unsigned char>(*p_)]) {
+      if (kBareKeyChars[static_cast<unsigned char>(*p_)]) {
         const char* begin = p_;
-        while (p_ != end_ && kBareKey[static_cast<unsigned char>(*p_)])
+        while (p_ != end_ && kBareKeyChars[static_cast<unsigned char>(*p_)])
           ++p_;
         part.assign(begin, p_);
       } else if (*p_ == '"' || *p_ == '\'') {

@@ -14,7 +14,7 @@ namespace desktop {
 namespace {
 
 constexpr std::string_view kTarget = "window_placement";
-constexpr std::string_view kMainWindow = "main";
+constexpr std::string_view kPlacedWindow = "main";
 
 Rect rect_of(webview::PhysicalPosition position, webview::PhysicalSize size) {
   return {position.x, position.y, size.width, size.height};
@@ -27,7 +27,7 @@ using PlacementRead = std::variant<SavedPlacement, NoMainWindow, Minimized, Stat
 
 // Main thread.
 PlacementRead read_placement(const webview::AppHandle& app) {
-  webview::Window* window = app.window(kMainWindow);
+  webview::Window* window = app.window(kPlacedWindow);
   if (!window)
     return NoMainWindow{};
   // A failed question counts as not minimized.
@@ -86,7 +86,7 @@ void rehome_main_window(webview::Window& window, WindowPosition position) {
 }
 
 void restore_window_placement(const webview::AppHandle& app) {
-  webview::Window* window = app.window(kMainWindow);
+  webview::Window* window = app.window(kPlacedWindow);
   if (!window)
     return;
   auto db = db::open_db();
@@ -151,7 +151,7 @@ void PlacementSaver::stop() {
 
 void install_placement_saving(const webview::AppHandle& app,
                               std::shared_ptr<PlacementSaver> saver) {
-  app.on_window_event(kMainWindow, [saver = std::move(saver)](webview::WindowEvent& event) {
+  app.on_window_event(kPlacedWindow, [saver = std::move(saver)](webview::WindowEvent& event) {
     const auto kind = event.kind();
     if (kind == webview::WindowEvent::Kind::Moved || kind == webview::WindowEvent::Kind::Resized)
       saver->note_change();

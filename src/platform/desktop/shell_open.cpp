@@ -7,7 +7,7 @@
 namespace platform::desktop {
 namespace {
 
-constexpr std::string_view kTool = "xdg-open";
+constexpr std::string_view kOpener = "xdg-open";
 
 } // namespace
 
@@ -17,7 +17,7 @@ std::expected<void, DesktopError> open_with_default_program(std::string_view tar
         "open", std::string(target), std::make_error_code(std::errc::invalid_argument)}});
   }
   SpawnOptions options;
-  options.program = std::string(kTool);
+  options.program = std::string(kOpener);
   options.args = {std::string(target)};
   options.in = Stdio::null();
   options.out = Stdio::null();
@@ -26,9 +26,9 @@ std::expected<void, DesktopError> open_with_default_program(std::string_view tar
   auto child = spawn(options);
   if (!child) {
     if (child.error().kind == SpawnError::Kind::NotFound)
-      return std::unexpected(DesktopError{ToolMissing{std::string(kTool)}});
+      return std::unexpected(DesktopError{ToolMissing{std::string(kOpener)}});
     return std::unexpected(
-        DesktopError{ToolFailed{std::string(kTool), -1, child.error().message()}});
+        DesktopError{ToolFailed{std::string(kOpener), -1, child.error().message()}});
   }
   // Dropping the child leaves it running; it is reaped when it ends.
   return {};

@@ -8,23 +8,24 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view kTool = "xdg-mime";
+constexpr std::string_view kMimeTool = "xdg-mime";
 
 std::expected<CapturedRun, DesktopError> run_tool(std::vector<std::string> args) {
   SpawnOptions options;
-  options.program = std::string(kTool);
+  options.program = std::string(kMimeTool);
   options.args = std::move(args);
   auto run = run_capture(std::move(options), 15s);
   if (!run) {
     if (run.error().kind == CaptureError::Kind::Spawn &&
         run.error().spawn.kind == SpawnError::Kind::NotFound) {
-      return std::unexpected(DesktopError{ToolMissing{std::string(kTool)}});
+      return std::unexpected(DesktopError{ToolMissing{std::string(kMimeTool)}});
     }
-    return std::unexpected(DesktopError{ToolFailed{std::string(kTool), -1, run.error().message()}});
+    return std::unexpected(
+        DesktopError{ToolFailed{std::string(kMimeTool), -1, run.error().message()}});
   }
   if (!run->status.success()) {
     return std::unexpected(
-        DesktopError{ToolFailed{std::string(kTool), run->status.code, run->output}});
+        DesktopError{ToolFailed{std::string(kMimeTool), run->status.code, run->output}});
   }
   return *run;
 }

@@ -19,7 +19,7 @@ namespace stdfs = std::filesystem;
 constexpr std::uint32_t kMask = IN_CREATE | IN_CLOSE_WRITE | IN_MODIFY | IN_MOVED_TO |
                                 IN_MOVED_FROM | IN_DELETE | IN_ONLYDIR | IN_EXCL_UNLINK;
 
-std::error_code last_error() {
+std::error_code last_watch_error() {
   return {errno, std::system_category()};
 }
 
@@ -40,7 +40,7 @@ struct DirWatcher::State {
   std::expected<void, std::error_code> add_watch(const stdfs::path& folder) {
     const int wd = ::inotify_add_watch(inotify.get(), folder.c_str(), kMask);
     if (wd < 0)
-      return std::unexpected(last_error());
+      return std::unexpected(last_watch_error());
     folders[wd] = folder;
     return {};
   }
@@ -137,7 +137,7 @@ struct DirWatcher::State {
 std::expected<std::shared_ptr<StopSignal>, std::error_code> StopSignal::create() {
   UniqueFd fd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
   if (!fd)
-    return std::unexpected(last_error());
+    return std::unexpected(last_watch_error());
   return std::shared_ptr<StopSignal>(new StopSignal(std::move(fd)));
 }
 
@@ -160,7 +160,7 @@ std::expected<DirWatcher, DirWatchError> DirWatcher::watch(const stdfs::path& ro
   state->stop = std::move(stop);
   state->inotify.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
   if (!state->inotify)
-    return std::unexpected(DirWatchError{true, last_error()});
+    return std::unexpected(DirWatchError{true, last_watch_error()});
   if (auto added = state->add_watch(root); !added)
     return std::unexpected(DirWatchError{false, added.error()});
   if (options.recursive) {

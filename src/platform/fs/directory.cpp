@@ -9,7 +9,7 @@
 namespace platform::fs {
 namespace {
 
-std::error_code last_error() {
+std::error_code last_directory_error() {
   return {errno, std::generic_category()};
 }
 
@@ -19,10 +19,10 @@ std::expected<void, std::error_code> make_dir_checked(const std::filesystem::pat
   if (::mkdir(path.c_str(), 0777) == 0)
     return {};
   if (errno != EEXIST)
-    return std::unexpected(last_error());
+    return std::unexpected(last_directory_error());
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0)
-    return std::unexpected(last_error());
+    return std::unexpected(last_directory_error());
   if (S_ISLNK(st.st_mode))
     return std::unexpected(std::error_code(ELOOP, std::generic_category()));
   if (!S_ISDIR(st.st_mode))
@@ -32,14 +32,14 @@ std::expected<void, std::error_code> make_dir_checked(const std::filesystem::pat
 
 std::expected<void, std::error_code> make_private_dir(const std::filesystem::path& path) {
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-    return std::unexpected(last_error());
+    return std::unexpected(last_directory_error());
   return {};
 }
 
 std::expected<void, std::error_code> rename_over(const std::filesystem::path& from,
                                                  const std::filesystem::path& to) {
   if (::rename(from.c_str(), to.c_str()) != 0)
-    return std::unexpected(last_error());
+    return std::unexpected(last_directory_error());
   return {};
 }
 
@@ -47,28 +47,28 @@ std::expected<std::filesystem::path, std::error_code>
 make_temp_dir(const std::filesystem::path& prefix) {
   std::string pattern = prefix.native() + "XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr)
-    return std::unexpected(last_error());
+    return std::unexpected(last_directory_error());
   return std::filesystem::path(std::move(pattern));
 }
 
 std::expected<bool, std::error_code> is_dir(const std::filesystem::path& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0)
-    return std::unexpected(last_error());
+    return std::unexpected(last_directory_error());
   return S_ISDIR(st.st_mode);
 }
 
 std::expected<std::vector<DirEntry>, ListError> list_dir(const std::filesystem::path& dir) {
   DIR* handle = ::opendir(dir.c_str());
   if (handle == nullptr)
-    return std::unexpected(ListError{dir, last_error()});
+    return std::unexpected(ListError{dir, last_directory_error()});
   std::vector<DirEntry> entries;
   for (;;) {
     errno = 0;
     dirent* entry = ::readdir(handle);
     if (entry == nullptr) {
       if (errno != 0) {
-        ListError error{dir, last_error()};
+        ListError error{dir, last_directory_error()};
         ::closedir(handle);
         return std::unexpected(std::move(error));
       }
@@ -82,7 +82,7 @@ std::expected<std::vector<DirEntry>, ListError> list_dir(const std::filesystem::
       struct stat st;
       std::filesystem::path full = dir / name;
       if (::lstat(full.c_str(), &st) != 0) {
-        ListError error{std::move(full), last_error()};
+        ListError error{std::move(full), last_directory_error()};
         ::closedir(handle);
         return std::unexpected(std::move(error));
       }

@@ -8,7 +8,7 @@
 namespace platform::fs {
 namespace {
 
-std::error_code last_error() {
+std::error_code last_file_error() {
   return {errno, std::generic_category()};
 }
 
@@ -19,7 +19,7 @@ std::expected<UniqueFd, std::error_code> open_with(const std::filesystem::path& 
     if (fd >= 0)
       return UniqueFd(fd);
     if (errno != EINTR)
-      return std::unexpected(last_error());
+      return std::unexpected(last_file_error());
   }
 }
 
@@ -53,7 +53,7 @@ std::expected<std::size_t, std::error_code> read_some(int fd, void* buffer, std:
     if (n >= 0)
       return static_cast<std::size_t>(n);
     if (errno != EINTR)
-      return std::unexpected(last_error());
+      return std::unexpected(last_file_error());
   }
 }
 
@@ -66,7 +66,7 @@ std::expected<std::size_t, std::error_code> read_at(int fd, void* buffer, std::s
     if (n < 0) {
       if (errno == EINTR)
         continue;
-      return std::unexpected(last_error());
+      return std::unexpected(last_file_error());
     }
     if (n == 0)
       break;
@@ -81,7 +81,7 @@ std::expected<std::size_t, std::error_code> write_some(int fd, const void* data,
     if (n >= 0)
       return static_cast<std::size_t>(n);
     if (errno != EINTR)
-      return std::unexpected(last_error());
+      return std::unexpected(last_file_error());
   }
 }
 
@@ -94,7 +94,7 @@ std::expected<void, std::error_code> write_at(int fd, const void* data, std::siz
     if (n < 0) {
       if (errno == EINTR)
         continue;
-      return std::unexpected(last_error());
+      return std::unexpected(last_file_error());
     }
     if (n == 0)
       return std::unexpected(std::make_error_code(std::errc::io_error));
@@ -120,25 +120,25 @@ std::expected<void, std::error_code> write_all(int fd, const void* data, std::si
 std::expected<std::uint64_t, std::error_code> file_size(int fd) {
   struct stat st;
   if (::fstat(fd, &st) != 0)
-    return std::unexpected(last_error());
+    return std::unexpected(last_file_error());
   return static_cast<std::uint64_t>(st.st_size);
 }
 
 std::expected<void, std::error_code> close(UniqueFd fd) {
   if (::close(fd.release()) != 0)
-    return std::unexpected(last_error());
+    return std::unexpected(last_file_error());
   return {};
 }
 
 std::expected<void, std::error_code> sync(int fd) {
   if (::fsync(fd) != 0)
-    return std::unexpected(last_error());
+    return std::unexpected(last_file_error());
   return {};
 }
 
 std::expected<void, std::error_code> remove_file(const std::filesystem::path& path) {
   if (::unlink(path.c_str()) != 0)
-    return std::unexpected(last_error());
+    return std::unexpected(last_file_error());
   return {};
 }
 

@@ -173,9 +173,9 @@ Json describe(const MenuObject& o) {
   return Json::array({o.rid, o.id, menu_kind_name(o.kind)});
 }
 
-using Answer = std::expected<Json, MenuError>;
+using MenuAnswer = std::expected<Json, MenuError>;
 
-Answer with_items(const Call& c, const std::shared_ptr<MenuObject>& menu) {
+MenuAnswer with_items(const Call& c, const std::shared_ptr<MenuObject>& menu) {
   const std::string& command = c.inv.command;
   if (!menu->has_items())
     return std::unexpected(HasNoItems{menu->kind});
@@ -227,7 +227,7 @@ Answer with_items(const Call& c, const std::shared_ptr<MenuObject>& menu) {
   return Json(nullptr);
 }
 
-Answer item_property(const Call& c, const std::shared_ptr<MenuObject>& item) {
+MenuAnswer item_property(const Call& c, const std::shared_ptr<MenuObject>& item) {
   const std::string& command = c.inv.command;
   std::lock_guard lock(c.app.menus().objects_mutex());
   if (command == "text")
@@ -280,7 +280,7 @@ Answer item_property(const Call& c, const std::shared_ptr<MenuObject>& item) {
   return Json(nullptr);
 }
 
-Answer popup(const Call& c, const std::shared_ptr<MenuObject>& menu) {
+MenuAnswer popup(const Call& c, const std::shared_ptr<MenuObject>& menu) {
   auto label = c.args.optional_string("window");
   if (!label)
     return std::unexpected(label.error());
@@ -310,7 +310,7 @@ Answer popup(const Call& c, const std::shared_ptr<MenuObject>& menu) {
 
 // Makes the menu a window's menu bar, or the application's for every window without one of
 // its own; answers the menu it replaces as [rid, kind], or null.
-Answer set_as_menu(const Call& c, const std::shared_ptr<MenuObject>& menu) {
+MenuAnswer set_as_menu(const Call& c, const std::shared_ptr<MenuObject>& menu) {
   if (!menu->has_items())
     return std::unexpected(HasNoItems{menu->kind});
   auto& window_menus = page_window_menus(c.app);
@@ -332,7 +332,7 @@ Answer set_as_menu(const Call& c, const std::shared_ptr<MenuObject>& menu) {
   return Json::array({previous->rid, std::string(menu_kind_name(previous->kind))});
 }
 
-Answer run(const Call& c) {
+MenuAnswer run(const Call& c) {
   const std::string& command = c.inv.command;
   if (command == "new" || command == "create_default") {
     auto handler = c.args.optional_integer("handler");

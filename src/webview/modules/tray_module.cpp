@@ -16,7 +16,7 @@ struct NotAMenuId {
 
 using TrayError = base::ErrorFamily<ArgsError, InvalidResource, UnknownCommand, NotAnImageId,
                                     NotAMenuId, TrayIdTaken>;
-using Answer = std::expected<Json, TrayError>;
+using TrayAnswer = std::expected<Json, TrayError>;
 
 // A tray icon as a page holds it.
 class TrayResource final : public Resource {
@@ -55,7 +55,7 @@ set_page_menu(const AppHandle& app, const std::shared_ptr<TrayIcon>& icon, const
   return {};
 }
 
-Answer create(const AppHandle& app, const JsonArgs& args, const Invocation& inv) {
+TrayAnswer create(const AppHandle& app, const JsonArgs& args, const Invocation& inv) {
   const Json options = args.raw("options").is_object() ? args.raw("options") : Json::object();
   TrayIconState state;
   auto text = [&](const char* key) {
@@ -96,7 +96,7 @@ Answer create(const AppHandle& app, const JsonArgs& args, const Invocation& inv)
   return Json::array({rid, (*icon)->id()});
 }
 
-Answer run(const AppHandle& app, const JsonArgs& args, const Invocation& inv) {
+TrayAnswer run(const AppHandle& app, const JsonArgs& args, const Invocation& inv) {
   const std::string& command = inv.command;
   if (command == "new")
     return create(app, args, inv);
