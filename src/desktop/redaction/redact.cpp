@@ -200,3 +200,6 @@ const std::string& redaction_home_text() {
 }
 
 } // namespace desktop::utils
+
+// The width configures pcre2.h for this file only, not for the files compiled after it.
+#undef PCRE2_CODE_UNIT_WIDTH

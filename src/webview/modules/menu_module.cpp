@@ -332,7 +332,7 @@ MenuAnswer set_as_menu(const Call& c, const std::shared_ptr<MenuObject>& menu) {
   return Json::array({previous->rid, std::string(menu_kind_name(previous->kind))});
 }
 
-MenuAnswer run(const Call& c) {
+MenuAnswer run_menu_call(const Call& c) {
   const std::string& command = c.inv.command;
   if (command == "new" || command == "create_default") {
     auto handler = c.args.optional_integer("handler");
@@ -398,7 +398,7 @@ void serve_menu_command(const AppHandle& app, Invocation inv) {
     return;
   }
   const Call call{app, *args, inv};
-  const auto answer = run(call);
+  const auto answer = run_menu_call(call);
   if (!answer) {
     inv.reply.reject_text(answer.error().message());
     return;

@@ -113,7 +113,7 @@ Result basename(const JsonArgs& args, const std::string& path) {
   return Json(name);
 }
 
-Result run(const std::string& command, const JsonArgs& args, const AppHandle& app) {
+Result run_path_command(const std::string& command, const JsonArgs& args, const AppHandle& app) {
   if (command == "resolve_directory")
     return resolve_directory(args, app);
   if (command == "resolve")
@@ -144,7 +144,7 @@ void serve_path_command(const AppHandle& app, Invocation inv) {
     inv.reply.reject_text(args.error().message());
     return;
   }
-  auto result = run(inv.command, *args, app);
+  auto result = run_path_command(inv.command, *args, app);
   if (result)
     inv.reply.resolve(dump_json(*result));
   else

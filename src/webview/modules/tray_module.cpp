@@ -96,7 +96,7 @@ TrayAnswer create(const AppHandle& app, const JsonArgs& args, const Invocation& 
   return Json::array({rid, (*icon)->id()});
 }
 
-TrayAnswer run(const AppHandle& app, const JsonArgs& args, const Invocation& inv) {
+TrayAnswer run_tray_call(const AppHandle& app, const JsonArgs& args, const Invocation& inv) {
   const std::string& command = inv.command;
   if (command == "new")
     return create(app, args, inv);
@@ -169,7 +169,7 @@ void serve_tray_command(const AppHandle& app, Invocation inv) {
     inv.reply.reject_text(args.error().message());
     return;
   }
-  const auto answer = run(app, *args, inv);
+  const auto answer = run_tray_call(app, *args, inv);
   if (answer)
     inv.reply.resolve(dump_json(*answer));
   else

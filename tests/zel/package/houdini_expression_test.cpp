@@ -18,7 +18,7 @@ struct When {
   std::optional<InstallSource> install_source{};
 };
 
-Condition condition(const When& w) {
+Condition condition_of(const When& w) {
   Condition c;
   if (w.houdini)
     c.houdini = parse_houdini_range(*w.houdini).value();
@@ -58,19 +58,19 @@ TEST(HoudiniExpressionTest, ConditionComparisons) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.expected);
-    auto result = condition_to_comparisons(condition(row.when));
+    auto result = condition_to_comparisons(condition_of(row.when));
     EXPECT_EQ(result ? joined(*result) : fmt_condition_error(result.error()), row.expected);
   }
 }
 
 TEST(HoudiniExpressionTest, PythonErrorCarriesTheTextAsWritten) {
-  auto result = condition_to_comparisons(condition({{}, {}, "python3.x"}));
+  auto result = condition_to_comparisons(condition_of({{}, {}, "python3.x"}));
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), (ConditionError{ConditionError::Kind::InvalidPython, "python3.x"}));
 }
 
 EnvValueBranch branch(const When& when, std::string set) {
-  return EnvValueBranch{condition(when), std::move(set)};
+  return EnvValueBranch{condition_of(when), std::move(set)};
 }
 
 const std::vector<EnvValueBranch> kFirstMatch = {
