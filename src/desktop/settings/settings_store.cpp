@@ -13,7 +13,8 @@ namespace {
 
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::settings";
 
-std::string_view bool_text(bool value) {
+// The text a switch is stored as.
+std::string_view stored_text(bool value) {
   return value ? "true" : "false";
 }
 
@@ -28,7 +29,7 @@ bool read_bool_setting(std::string_view key, bool fallback) {
   auto value = db::meta_get_bool(*db, key, fallback);
   if (!value) {
     base::log::warn(kTarget, "Could not read setting '{}', using default {}: {}", key,
-                    bool_text(fallback), value.error().message);
+                    stored_text(fallback), value.error().message);
     return fallback;
   }
   return *value;
@@ -38,7 +39,7 @@ std::expected<Unit, AppError> store_bool_setting(std::string_view key, bool enab
   auto db = db::open_db();
   if (!db)
     return std::unexpected(std::move(db.error()));
-  if (auto stored = db::meta_set(*db, key, bool_text(enabled)); !stored)
+  if (auto stored = db::meta_set(*db, key, stored_text(enabled)); !stored)
     return std::unexpected(std::move(stored.error()));
   return Unit{};
 }
