@@ -116,7 +116,10 @@ TEST_F(MigrationRaceTest, WritesOfAnotherProgramDuringTheMigrationAreKept) {
 }
 
 TEST_F(MigrationRaceTest, TwoStartUpsMigratingAtOnceRebuildOnce) {
-  make_legacy_30(2000);
+  // The second start-up waits out the rebuild within the program's own busy time, which does
+  // not grow on a slow machine: the file shrinks by the factor instead, so that the rebuild
+  // lasts about as long on any machine.
+  make_legacy_30(static_cast<int>(2000 / fakes::time_scale()));
   auto log = testing::LogCapture::install();
   std::atomic<bool> go{false};
   std::expected<void, InitDbError> results[2];
