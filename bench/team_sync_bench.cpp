@@ -183,16 +183,16 @@ void bench_quiet_pass(int projects) {
   const api::ApiClient client(fmt::format("http://127.0.0.1:{}", port), api::system_sleeper());
 
   clear_cache();
-  commands::sync::SyncEventSink quiet;
+  teams::sync::SyncEventSink quiet;
   // The first pass fills the cache; every later one finds nothing changed.
-  if (!commands::sync::run_background_pass(client, "studio", quiet).cached)
+  if (!teams::sync::run_background_pass(client, "studio", quiet).cached)
     std::abort();
   std::vector<double> times;
   int worst_requests = 0;
   for (int i = 0; i < 11; ++i) {
     requests = 0;
     times.push_back(bench::seconds([&] {
-      if (!commands::sync::run_background_pass(client, "studio", quiet).changed.empty())
+      if (!teams::sync::run_background_pass(client, "studio", quiet).changed.empty())
         std::abort();
     }));
     worst_requests = std::max(worst_requests, requests.load());
@@ -205,8 +205,8 @@ void bench_quiet_pass(int projects) {
 
 void bench_stop_latency() {
   base::runtime::Runtime runtime;
-  commands::sync::SyncManager manager(std::make_shared<api::ApiClient>(),
-                                      commands::sync::runtime_pass_timers(runtime));
+  teams::sync::SyncManager manager(std::make_shared<api::ApiClient>(),
+                                   teams::sync::runtime_pass_timers(runtime));
   std::vector<double> times;
   for (int i = 0; i < 21; ++i) {
     manager.start("studio", 60, {});

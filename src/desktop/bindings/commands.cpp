@@ -643,7 +643,7 @@ std::vector<CommandDef> make_command_table() {
           &commands::sessions_exec_python),
 
       // Shared-project sync
-      fallible<SyncResult, std::string>(
+      fallible<teams::sync::SyncResult, std::string>(
           "sync_shared_projects", {"org_slug"}, kAsync,
           " Full sync: fetches all team projects, upserts them into the local cache and returns "
           "the cached set with the ids of the projects whose version changed.",

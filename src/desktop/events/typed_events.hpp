@@ -16,8 +16,6 @@ namespace desktop {
 struct SideFxProgressEvent;
 struct LaunchProgressEvent;
 struct PreparationProgressEvent;
-struct SharedProjectUpdatedEvent;
-struct PackageSyncProgressEvent;
 struct AuthSuccessEvent;
 struct OAuthError;
 struct SessionChangedEvent;
@@ -43,6 +41,11 @@ struct ScriptFinishedEvent;
 struct PackageScriptFinishedEvent;
 } // namespace desktop::packages
 
+namespace desktop::teams::sync {
+struct SharedProjectUpdatedEvent;
+struct PackageSyncProgressEvent;
+} // namespace desktop::teams::sync
+
 namespace webview {
 class AppHandle;
 }
@@ -59,8 +62,8 @@ BF_EVENT(LaunchProgressEvent, "launch-progress-event");
 BF_EVENT(PreparationProgressEvent, "preparation-progress-event");
 BF_EVENT(packages::ScriptFinishedEvent, "script-finished-event");
 BF_EVENT(packages::PackageScriptFinishedEvent, "package-script-finished-event");
-BF_EVENT(SharedProjectUpdatedEvent, "shared-project-updated-event");
-BF_EVENT(PackageSyncProgressEvent, "package-sync-progress-event");
+BF_EVENT(teams::sync::SharedProjectUpdatedEvent, "shared-project-updated-event");
+BF_EVENT(teams::sync::PackageSyncProgressEvent, "package-sync-progress-event");
 BF_EVENT(AuthSuccessEvent, "auth-success-event");
 BF_EVENT(OAuthError, "o-auth-error");
 BF_EVENT(SessionChangedEvent, "session-changed-event");

@@ -95,8 +95,8 @@ std::expected<ResolvedProject, AppError> resolve_project(const api::ApiClient* a
   if (api == nullptr)
     return std::unexpected(
         error(ErrorCode::InternalError, "No cloud client: a team project cannot be resolved"));
-  auto team = commands::sync::refresh_team_project_for_action(*api, project_id,
-                                                              target->team()->organization_slug);
+  auto team = teams::sync::refresh_team_project_for_action(*api, project_id,
+                                                           target->team()->organization_slug);
   if (!team)
     return std::unexpected(std::move(team.error()));
   return ResolvedProject{std::move(*team), ProjectScope::Team};

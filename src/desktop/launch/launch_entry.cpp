@@ -79,8 +79,8 @@ std::expected<LaunchResult, AppError> launch_project_body(const webview::AppHand
   // A team project launches from the service's current copy with the user's draft over it, the
   // same view that preparing it acts on.
   emit_launch_progress(&app, request.project_id, LaunchPhase::Syncing, "Checking for updates...");
-  auto team = commands::sync::refresh_team_project_for_action(api, request.project_id,
-                                                              target->team()->organization_slug);
+  auto team = teams::sync::refresh_team_project_for_action(api, request.project_id,
+                                                           target->team()->organization_slug);
   if (!team)
     return std::unexpected(std::move(team.error()));
   return launch_resolved_project(app, *team, ProjectScope::Team, request, api);

@@ -50,7 +50,7 @@ std::expected<void, AppError> prepare_project(const api::ApiClient& api,
   const std::string org_slug = target->team()->organization_slug;
   emit_preparation_progress(events, project_id, PreparationPhase::Checking,
                             "Checking for updates...");
-  auto team = sync::refresh_team_project_for_action(api, project_id, org_slug);
+  auto team = desktop::teams::sync::refresh_team_project_for_action(api, project_id, org_slug);
   if (!team)
     return std::unexpected(std::move(team.error()));
   PreparationContext context{api, downloads, std::move(*team), org_slug, project_id, events};

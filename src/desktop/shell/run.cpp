@@ -57,8 +57,8 @@ void register_managed_state(webview::Builder& builder,
   auto api = std::make_shared<api::ApiClient>();
   builder.manage_shared(api);
   builder.manage_shared(std::make_shared<houdini::SideFxDownloadManager>());
-  builder.manage_shared(std::make_shared<commands::sync::SyncManager>(
-      std::move(api), commands::sync::runtime_pass_timers(*runtime)));
+  builder.manage_shared(std::make_shared<teams::sync::SyncManager>(
+      std::move(api), teams::sync::runtime_pass_timers(*runtime)));
   builder.manage(commands::auth::OAuthState{});
   builder.manage(MinimizeToTrayFlag{true});
   builder.manage_shared(std::make_shared<packages::RunningScripts>());
@@ -122,7 +122,7 @@ int run(std::optional<platform::single_instance::ClaimHandles> claim) {
       settings::stop_remote_api(handle);
       if (outcome->placement_saver)
         outcome->placement_saver->stop();
-      if (auto* sync = handle.try_state<commands::sync::SyncManager>())
+      if (auto* sync = handle.try_state<teams::sync::SyncManager>())
         sync->shutdown();
       // The session services hold the application; stopped here, they let it go.
       if (outcome->session_pipe)

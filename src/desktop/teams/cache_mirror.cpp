@@ -4,7 +4,7 @@
 #include "desktop/db/mod.hpp"
 #include "desktop/db/sync_cache.hpp"
 
-namespace desktop::commands::teams {
+namespace desktop::teams {
 namespace {
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::teams";
 }
@@ -32,4 +32,4 @@ void mirror_team_projects_to_cache(const std::vector<TeamProject>& projects,
                     written.error().message);
 }
 
-} // namespace desktop::commands::teams
+} // namespace desktop::teams

@@ -8,7 +8,7 @@
 
 #include "desktop/records/team_project.hpp"
 
-namespace desktop::commands::teams {
+namespace desktop::teams {
 
 // The service's create and update answers name the team only by its internal id: an absent
 // `teamSlug` or `teamName` takes the caller's value; a value the service sent stays.
@@ -21,4 +21,4 @@ void fill_team_project_team_fields(TeamProject& project, std::string_view team_s
 void mirror_team_projects_to_cache(const std::vector<TeamProject>& projects,
                                    std::string_view org_slug, std::string_view label);
 
-} // namespace desktop::commands::teams
+} // namespace desktop::teams

@@ -1,6 +1,6 @@
 #include "desktop/teams/draft_data.hpp"
 
-namespace desktop::utils {
+namespace desktop::teams {
 
 std::optional<nlohmann::json> draft_data(std::optional<TeamProjectDraft> draft) {
   if (!draft)
@@ -8,4 +8,4 @@ std::optional<nlohmann::json> draft_data(std::optional<TeamProjectDraft> draft) 
   return std::move(draft->data);
 }
 
-} // namespace desktop::utils
+} // namespace desktop::teams

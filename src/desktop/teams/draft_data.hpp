@@ -6,9 +6,9 @@
 
 #include <optional>
 
-namespace desktop::utils {
+namespace desktop::teams {
 
 // The draft's data when there is a draft; its other fields are dropped.
 std::optional<nlohmann::json> draft_data(std::optional<TeamProjectDraft> draft);
 
-} // namespace desktop::utils
+} // namespace desktop::teams

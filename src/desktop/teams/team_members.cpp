@@ -4,7 +4,7 @@
 #include "desktop/records/team_members.hpp"
 #include "desktop/teams/team_paths.hpp"
 
-namespace desktop::commands::teams {
+namespace desktop::teams {
 
 using api::Method;
 
@@ -44,4 +44,4 @@ std::expected<void, AppError> team_remove_member(const api::ApiClient& api,
   return api::api_delete(api, *path);
 }
 
-} // namespace desktop::commands::teams
+} // namespace desktop::teams

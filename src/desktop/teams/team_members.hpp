@@ -9,7 +9,7 @@
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/teams.hpp"
 
-namespace desktop::commands::teams {
+namespace desktop::teams {
 
 // The body is {userId, role}; the service's member entry comes back flattened.
 std::expected<TeamMember, AppError> team_add_member(const api::ApiClient& api,
@@ -25,4 +25,4 @@ std::expected<void, AppError> team_remove_member(const api::ApiClient& api,
                                                  std::string_view team_slug,
                                                  std::string_view user_id);
 
-} // namespace desktop::commands::teams
+} // namespace desktop::teams

@@ -2,7 +2,7 @@
 
 #include "desktop/api/path_segment.hpp"
 
-namespace desktop::commands::teams {
+namespace desktop::teams {
 namespace {
 
 // `base` followed by "/" and `value` as one segment.
@@ -42,4 +42,4 @@ std::expected<std::string, AppError> team_project_path(std::string_view org_slug
   return child(team_path(org_slug, team_slug), "/projects/", project_id, "Project id");
 }
 
-} // namespace desktop::commands::teams
+} // namespace desktop::teams

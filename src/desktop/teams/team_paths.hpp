@@ -7,7 +7,7 @@
 
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands::teams {
+namespace desktop::teams {
 
 // /v1/organizations/{org}/teams
 std::expected<std::string, AppError> org_teams_path(std::string_view org_slug);
@@ -22,4 +22,4 @@ std::expected<std::string, AppError> team_project_path(std::string_view org_slug
                                                        std::string_view team_slug,
                                                        std::string_view project_id);
 
-} // namespace desktop::commands::teams
+} // namespace desktop::teams

@@ -10,7 +10,7 @@
 #include "desktop/teams/cache_mirror.hpp"
 #include "desktop/teams/team_paths.hpp"
 
-namespace desktop::commands::teams {
+namespace desktop::teams {
 namespace {
 
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::teams";
@@ -134,4 +134,4 @@ user_list_team_projects(const api::ApiClient& api) {
   return std::move(answer->projects);
 }
 
-} // namespace desktop::commands::teams
+} // namespace desktop::teams

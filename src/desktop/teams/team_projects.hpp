@@ -14,7 +14,7 @@
 #include "desktop/records/team_project.hpp"
 #include "desktop/records/teams.hpp"
 
-namespace desktop::commands::teams {
+namespace desktop::teams {
 
 // POST of the request; the answer with its team fields filled from the arguments, cached.
 std::expected<TeamProject, AppError> team_create_project(const api::ApiClient& api,
@@ -42,4 +42,4 @@ std::expected<void, AppError> team_delete_project(const api::ApiClient& api,
 std::expected<std::vector<TeamProject>, AppError>
 user_list_team_projects(const api::ApiClient& api);
 
-} // namespace desktop::commands::teams
+} // namespace desktop::teams

@@ -6,7 +6,7 @@
 #include "desktop/teams/cache_mirror.hpp"
 #include "desktop/teams/team_paths.hpp"
 
-namespace desktop::commands::teams {
+namespace desktop::teams {
 
 using api::Method;
 
@@ -77,4 +77,4 @@ std::expected<TeamMembersWithAvailable, AppError> team_list_members(const api::A
   return flatten_team_members(std::move(*answer));
 }
 
-} // namespace desktop::commands::teams
+} // namespace desktop::teams

@@ -12,7 +12,7 @@
 #include "desktop/records/team_project.hpp"
 #include "desktop/records/teams.hpp"
 
-namespace desktop::commands::teams {
+namespace desktop::teams {
 
 std::expected<std::vector<Team>, AppError> team_list(const api::ApiClient& api,
                                                      std::string_view org_slug);
@@ -30,4 +30,4 @@ std::expected<void, AppError> team_delete(const api::ApiClient& api, std::string
 std::expected<TeamMembersWithAvailable, AppError>
 team_list_members(const api::ApiClient& api, std::string_view org_slug, std::string_view team_slug);
 
-} // namespace desktop::commands::teams
+} // namespace desktop::teams

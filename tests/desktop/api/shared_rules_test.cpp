@@ -114,13 +114,14 @@ TEST(SmallRulesTest, PersonalOrgDetailSuffixAndPackagePath) {
 }
 
 TEST(SmallRulesTest, DraftDataIsThePayloadAlone) {
-  EXPECT_EQ(draft_data(std::nullopt), std::nullopt);
+  EXPECT_EQ(teams::draft_data(std::nullopt), std::nullopt);
   const auto payload = nlohmann::json::parse(R"({"name":"Shot 12","packageIds":[]})");
-  EXPECT_EQ(
-      draft_data(TeamProjectDraft{"p1", "studio", "fx", payload, "2024-05-01T10:20:30+00:00"}),
-      payload);
+  EXPECT_EQ(teams::draft_data(
+                TeamProjectDraft{"p1", "studio", "fx", payload, "2024-05-01T10:20:30+00:00"}),
+            payload);
   // A draft whose payload is JSON null still gives its payload.
-  EXPECT_EQ(draft_data(TeamProjectDraft{"p1", "studio", "fx", nullptr, ""}), nlohmann::json());
+  EXPECT_EQ(teams::draft_data(TeamProjectDraft{"p1", "studio", "fx", nullptr, ""}),
+            nlohmann::json());
 }
 
 TEST(SmallRulesTest, ImageExtensionFromUrl) {

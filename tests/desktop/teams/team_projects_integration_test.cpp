@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace desktop::commands::teams {
+namespace desktop::teams {
 namespace {
 
 using fakes::FakeCloud;
@@ -144,4 +144,4 @@ TEST_F(TeamProjectsTest, TheCrossOrganizationListIsCachedPerOrganization) {
 }
 
 } // namespace
-} // namespace desktop::commands::teams
+} // namespace desktop::teams

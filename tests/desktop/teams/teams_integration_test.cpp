@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace desktop::commands::teams {
+namespace desktop::teams {
 namespace {
 
 using fakes::FakeCloud;
@@ -172,4 +172,4 @@ TEST_F(TeamsTest, MyProjectsAreMirroredUnderTheOrganizationAsked) {
 }
 
 } // namespace
-} // namespace desktop::commands::teams
+} // namespace desktop::teams

@@ -10,17 +10,22 @@
 
 namespace desktop::commands::sync {
 
-SyncEventSink app_event_sink(const webview::AppHandle& app) {
-  return SyncEventSink{
-      [app](const SharedProjectUpdatedEvent& event) { emit_event(app, event); },
-      [app](const PackageSyncProgressEvent& event) { emit_event(app, event); },
+desktop::teams::sync::SyncEventSink app_event_sink(const webview::AppHandle& app) {
+  return desktop::teams::sync::SyncEventSink{
+      [app](const desktop::teams::sync::SharedProjectUpdatedEvent& event) {
+        emit_event(app, event);
+      },
+      [app](const desktop::teams::sync::PackageSyncProgressEvent& event) {
+        emit_event(app, event);
+      },
   };
 }
 
-std::expected<SyncResult, AppError> sync_shared_projects_command(const CommandContext& context,
-                                                                 std::string org_slug) {
-  return context::with_api(
-      context, [&](const api::ApiClient& api) { return sync_shared_projects(api, org_slug); });
+std::expected<desktop::teams::sync::SyncResult, AppError>
+sync_shared_projects_command(const CommandContext& context, std::string org_slug) {
+  return context::with_api(context, [&](const api::ApiClient& api) {
+    return desktop::teams::sync::sync_shared_projects(api, org_slug);
+  });
 }
 
 std::expected<Unit, AppError>
@@ -28,16 +33,17 @@ start_background_sync_command(const CommandContext& context, std::string org_slu
                               std::optional<std::uint64_t> interval_seconds) {
   if (auto segment = api::path_segment(org_slug, "Organization slug"); !segment)
     return std::unexpected(std::move(segment.error()));
-  auto manager = context::managed_state<SyncManager>(context);
+  auto manager = context::managed_state<desktop::teams::sync::SyncManager>(context);
   if (!manager)
     return std::unexpected(std::move(manager.error()));
-  (*manager)->start(std::move(org_slug), interval_seconds.value_or(kDefaultIntervalSeconds),
+  (*manager)->start(std::move(org_slug),
+                    interval_seconds.value_or(desktop::teams::sync::kDefaultIntervalSeconds),
                     app_event_sink(*context.app));
   return Unit{};
 }
 
 std::expected<Unit, AppError> stop_background_sync_command(const CommandContext& context) {
-  auto manager = context::managed_state<SyncManager>(context);
+  auto manager = context::managed_state<desktop::teams::sync::SyncManager>(context);
   if (!manager)
     return std::unexpected(std::move(manager.error()));
   (*manager)->stop();

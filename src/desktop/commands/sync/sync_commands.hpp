@@ -15,15 +15,17 @@ namespace webview {
 class AppHandle;
 }
 
+namespace desktop::teams::sync {
+struct SyncEventSink;
+}
+
 namespace desktop::commands::sync {
 
-struct SyncEventSink;
-
 // The events of the background sync, sent to every window of `app`.
-SyncEventSink app_event_sink(const webview::AppHandle& app);
+desktop::teams::sync::SyncEventSink app_event_sink(const webview::AppHandle& app);
 
-std::expected<SyncResult, AppError> sync_shared_projects_command(const CommandContext& context,
-                                                                 std::string org_slug);
+std::expected<desktop::teams::sync::SyncResult, AppError>
+sync_shared_projects_command(const CommandContext& context, std::string org_slug);
 // An absent interval is 60 s. A slug that cannot name an organization is refused before the
 // loop starts.
 std::expected<Unit, AppError>

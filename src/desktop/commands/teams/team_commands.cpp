@@ -21,47 +21,51 @@ std::expected<Unit, AppError> as_unit(std::expected<void, AppError> done) {
 
 std::expected<std::vector<Team>, AppError> team_list_command(const CommandContext& context,
                                                              std::string org_slug) {
-  return context::with_api(context, [&](const ApiClient& api) { return team_list(api, org_slug); });
+  return context::with_api(
+      context, [&](const ApiClient& api) { return desktop::teams::team_list(api, org_slug); });
 }
 
 std::expected<std::vector<TeamProject>, AppError>
 team_list_my_projects_command(const CommandContext& context, std::string org_slug) {
-  return context::with_api(
-      context, [&](const ApiClient& api) { return team_list_my_projects(api, org_slug); });
+  return context::with_api(context, [&](const ApiClient& api) {
+    return desktop::teams::team_list_my_projects(api, org_slug);
+  });
 }
 
 std::expected<std::vector<TeamProject>, AppError>
 user_list_team_projects_command(const CommandContext& context) {
-  return context::with_api(context,
-                           [](const ApiClient& api) { return user_list_team_projects(api); });
+  return context::with_api(
+      context, [](const ApiClient& api) { return desktop::teams::user_list_team_projects(api); });
 }
 
 std::expected<Team, AppError> team_create_command(const CommandContext& context,
                                                   std::string org_slug, CreateTeamRequest request) {
-  return context::with_api(
-      context, [&](const ApiClient& api) { return team_create(api, org_slug, request); });
+  return context::with_api(context, [&](const ApiClient& api) {
+    return desktop::teams::team_create(api, org_slug, request);
+  });
 }
 
 std::expected<Team, AppError> team_update_command(const CommandContext& context,
                                                   std::string org_slug, std::string team_slug,
                                                   UpdateTeamRequest request) {
   return context::with_api(context, [&](const ApiClient& api) {
-    return team_update(api, org_slug, team_slug, request);
+    return desktop::teams::team_update(api, org_slug, team_slug, request);
   });
 }
 
 std::expected<Unit, AppError> team_delete_command(const CommandContext& context,
                                                   std::string org_slug, std::string team_slug) {
   return context::with_api(context, [&](const ApiClient& api) {
-    return as_unit(team_delete(api, org_slug, team_slug));
+    return as_unit(desktop::teams::team_delete(api, org_slug, team_slug));
   });
 }
 
 std::expected<TeamMembersWithAvailable, AppError>
 team_list_members_command(const CommandContext& context, std::string org_slug,
                           std::string team_slug) {
-  return context::with_api(
-      context, [&](const ApiClient& api) { return team_list_members(api, org_slug, team_slug); });
+  return context::with_api(context, [&](const ApiClient& api) {
+    return desktop::teams::team_list_members(api, org_slug, team_slug);
+  });
 }
 
 std::expected<TeamMember, AppError> team_add_member_command(const CommandContext& context,
@@ -69,7 +73,7 @@ std::expected<TeamMember, AppError> team_add_member_command(const CommandContext
                                                             std::string team_slug,
                                                             AddTeamMemberRequest request) {
   return context::with_api(context, [&](const ApiClient& api) {
-    return team_add_member(api, org_slug, team_slug, request);
+    return desktop::teams::team_add_member(api, org_slug, team_slug, request);
   });
 }
 
@@ -78,7 +82,7 @@ std::expected<Unit, AppError> team_update_member_command(const CommandContext& c
                                                          std::string team_slug, std::string user_id,
                                                          UpdateTeamMemberRequest request) {
   return context::with_api(context, [&](const ApiClient& api) {
-    return as_unit(team_update_member(api, org_slug, team_slug, user_id, request));
+    return as_unit(desktop::teams::team_update_member(api, org_slug, team_slug, user_id, request));
   });
 }
 
@@ -87,7 +91,7 @@ std::expected<Unit, AppError> team_remove_member_command(const CommandContext& c
                                                          std::string team_slug,
                                                          std::string user_id) {
   return context::with_api(context, [&](const ApiClient& api) {
-    return as_unit(team_remove_member(api, org_slug, team_slug, user_id));
+    return as_unit(desktop::teams::team_remove_member(api, org_slug, team_slug, user_id));
   });
 }
 
@@ -97,7 +101,7 @@ std::expected<TeamProject, AppError> team_create_project_command(const CommandCo
                                                                  std::string team_name,
                                                                  CreateTeamProjectRequest request) {
   return context::with_api(context, [&](const ApiClient& api) {
-    return team_create_project(api, org_slug, team_slug, team_name, request);
+    return desktop::teams::team_create_project(api, org_slug, team_slug, team_name, request);
   });
 }
 
@@ -106,7 +110,8 @@ team_update_project_command(const CommandContext& context, std::string org_slug,
                             std::string team_slug, std::string team_name, std::string project_id,
                             UpdateTeamProjectRequest request) {
   return context::with_api(context, [&](const ApiClient& api) {
-    return team_update_project(api, org_slug, team_slug, team_name, project_id, request);
+    return desktop::teams::team_update_project(api, org_slug, team_slug, team_name, project_id,
+                                               request);
   });
 }
 
@@ -115,7 +120,7 @@ std::expected<Unit, AppError> team_reorder_projects_command(const CommandContext
                                                             std::string team_slug,
                                                             std::vector<std::string> ordered_ids) {
   return context::with_api(context, [&](const ApiClient& api) {
-    return as_unit(team_reorder_projects(api, org_slug, team_slug, ordered_ids));
+    return as_unit(desktop::teams::team_reorder_projects(api, org_slug, team_slug, ordered_ids));
   });
 }
 
@@ -124,7 +129,7 @@ std::expected<Unit, AppError> team_delete_project_command(const CommandContext& 
                                                           std::string team_slug,
                                                           std::string project_id) {
   return context::with_api(context, [&](const ApiClient& api) {
-    return as_unit(team_delete_project(api, org_slug, team_slug, project_id));
+    return as_unit(desktop::teams::team_delete_project(api, org_slug, team_slug, project_id));
   });
 }
 

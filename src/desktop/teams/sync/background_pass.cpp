@@ -8,7 +8,7 @@
 #include "desktop/db/mod.hpp"
 #include "desktop/db/sync_cache.hpp"
 
-namespace desktop::commands::sync {
+namespace desktop::teams::sync {
 namespace {
 
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::sync";
@@ -103,4 +103,4 @@ PassOutcome run_background_pass(const api::ApiClient& api, std::string_view org_
   return outcome;
 }
 
-} // namespace desktop::commands::sync
+} // namespace desktop::teams::sync

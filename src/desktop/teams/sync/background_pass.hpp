@@ -12,7 +12,7 @@
 #include "desktop/api/api_client.hpp"
 #include "desktop/teams/sync/sync_types.hpp"
 
-namespace desktop::commands::sync {
+namespace desktop::teams::sync {
 
 // Where the pass's two events go.
 struct SyncEventSink {
@@ -36,4 +36,4 @@ struct PassOutcome {
 PassOutcome run_background_pass(const api::ApiClient& api, std::string_view org_slug,
                                 const SyncEventSink& events);
 
-} // namespace desktop::commands::sync
+} // namespace desktop::teams::sync

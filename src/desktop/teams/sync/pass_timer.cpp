@@ -2,7 +2,7 @@
 
 #include "base/runtime/timer.hpp"
 
-namespace desktop::commands::sync {
+namespace desktop::teams::sync {
 namespace {
 
 class RuntimePassTimer final : public PassTimer {
@@ -25,4 +25,4 @@ PassTimerFactory runtime_pass_timers(base::runtime::Runtime& runtime) {
   };
 }
 
-} // namespace desktop::commands::sync
+} // namespace desktop::teams::sync

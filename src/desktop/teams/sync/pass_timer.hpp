@@ -12,7 +12,7 @@ namespace base::runtime {
 class Runtime;
 }
 
-namespace desktop::commands::sync {
+namespace desktop::teams::sync {
 
 class PassTimer {
 public:
@@ -29,4 +29,4 @@ using PassTimerFactory = std::function<std::unique_ptr<PassTimer>()>;
 // Timers on the runtime's I/O context whose jobs run as tasks. The runtime must outlive them.
 PassTimerFactory runtime_pass_timers(base::runtime::Runtime& runtime);
 
-} // namespace desktop::commands::sync
+} // namespace desktop::teams::sync

@@ -5,7 +5,7 @@
 #include "desktop/db/mod.hpp"
 #include "desktop/db/sync_cache.hpp"
 
-namespace desktop::commands::sync {
+namespace desktop::teams::sync {
 
 std::expected<SyncResult, AppError> sync_shared_projects(const api::ApiClient& api,
                                                          std::string_view org_slug) {
@@ -42,4 +42,4 @@ std::expected<SyncResult, AppError> sync_shared_projects(const api::ApiClient& a
   return result;
 }
 
-} // namespace desktop::commands::sync
+} // namespace desktop::teams::sync

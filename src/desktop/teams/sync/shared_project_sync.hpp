@@ -10,11 +10,11 @@
 #include "desktop/records/app_error.hpp"
 #include "desktop/teams/sync/sync_types.hpp"
 
-namespace desktop::commands::sync {
+namespace desktop::teams::sync {
 
 // `updatedIds` are the fetched ids that were not cached or whose cached version differed before
 // this sync wrote anything, in the service's order. Rows of other organizations are left alone.
 std::expected<SyncResult, AppError> sync_shared_projects(const api::ApiClient& api,
                                                          std::string_view org_slug);
 
-} // namespace desktop::commands::sync
+} // namespace desktop::teams::sync

@@ -5,7 +5,7 @@
 
 #include "base/log/log.hpp"
 
-namespace desktop::commands::sync {
+namespace desktop::teams::sync {
 namespace {
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::sync";
 }
@@ -135,4 +135,4 @@ bool SyncManager::running() const {
   return !loop_->ended;
 }
 
-} // namespace desktop::commands::sync
+} // namespace desktop::teams::sync

@@ -13,7 +13,7 @@
 #include "desktop/teams/sync/background_pass.hpp"
 #include "desktop/teams/sync/pass_timer.hpp"
 
-namespace desktop::commands::sync {
+namespace desktop::teams::sync {
 
 inline constexpr std::uint64_t kDefaultIntervalSeconds = 60;
 // The user syncs by hand only: no loop runs, and no pass happens in the background.
@@ -53,4 +53,4 @@ private:
   std::shared_ptr<Loop> loop_;
 };
 
-} // namespace desktop::commands::sync
+} // namespace desktop::teams::sync

@@ -2,7 +2,7 @@
 
 #include "base/codec/codec.hpp"
 
-namespace desktop {
+namespace desktop::teams::sync {
 
 using base::codec::field;
 using base::codec::RecordDesc;
@@ -48,4 +48,4 @@ const RecordDesc& describe(Tag<SyncResult>) {
   return desc;
 }
 
-} // namespace desktop
+} // namespace desktop::teams::sync

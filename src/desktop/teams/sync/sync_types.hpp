@@ -7,7 +7,7 @@
 #include "base/codec/descriptor.hpp"
 #include "desktop/records/sync.hpp"
 
-namespace desktop {
+namespace desktop::teams::sync {
 
 struct SharedProjectUpdatedEvent {
   std::vector<std::string> project_ids;
@@ -29,4 +29,4 @@ const base::codec::RecordDesc& describe(base::codec::Tag<SharedProjectUpdatedEve
 const base::codec::RecordDesc& describe(base::codec::Tag<PackageSyncProgressEvent>);
 const base::codec::RecordDesc& describe(base::codec::Tag<SyncResult>);
 
-} // namespace desktop
+} // namespace desktop::teams::sync

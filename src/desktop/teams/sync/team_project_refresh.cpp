@@ -12,7 +12,7 @@
 #include "desktop/db/team_drafts.hpp"
 #include "desktop/records/labelled_errors.hpp"
 
-namespace desktop::commands::sync {
+namespace desktop::teams::sync {
 namespace {
 
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::sync";
@@ -149,4 +149,4 @@ std::expected<Project, AppError> refresh_team_project_for_action(const api::ApiC
   return resolve_shared_project_with_draft(project_id, org_slug);
 }
 
-} // namespace desktop::commands::sync
+} // namespace desktop::teams::sync

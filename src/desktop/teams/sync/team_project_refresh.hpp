@@ -12,7 +12,7 @@
 #include "desktop/records/sync.hpp"
 #include "desktop/records/team_draft.hpp"
 
-namespace desktop::commands::sync {
+namespace desktop::teams::sync {
 
 // Checks the project's version against the service's version list (one request) and, when the
 // cache is behind, fetches and caches the organization's whole list; then resolves the row with
@@ -34,4 +34,4 @@ std::expected<Project, AppError> project_from_cached_row(const SharedProjectCach
 // Each field the overlay holds replaces the project's whole field; the others stay.
 void apply_draft_overlay(Project& project, TeamProjectDraftOverlay overlay);
 
-} // namespace desktop::commands::sync
+} // namespace desktop::teams::sync

@@ -14,8 +14,8 @@ namespace desktop::testing {
 
 class ManualClock {
 public:
-  commands::sync::PassTimerFactory factory() {
-    return [this]() -> std::unique_ptr<commands::sync::PassTimer> {
+  teams::sync::PassTimerFactory factory() {
+    return [this]() -> std::unique_ptr<teams::sync::PassTimer> {
       std::lock_guard lock(mutex_);
       return std::make_unique<Timer>(*this, next_id_++);
     };
@@ -56,7 +56,7 @@ private:
     base::runtime::Job job;
   };
 
-  class Timer final : public commands::sync::PassTimer {
+  class Timer final : public teams::sync::PassTimer {
   public:
     Timer(ManualClock& clock, int id) : clock_(clock), id_(id) {}
     ~Timer() override { cancel(); }

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace desktop::commands::sync {
+namespace desktop::teams::sync {
 namespace {
 
 using testing::answer_text;
@@ -79,4 +79,4 @@ TEST_F(SharedProjectSyncTest, OrderedProjectsComeFirstThenByName) {
 }
 
 } // namespace
-} // namespace desktop::commands::sync
+} // namespace desktop::teams::sync

@@ -7,7 +7,7 @@
 
 #include <mutex>
 
-namespace desktop::commands::sync {
+namespace desktop::teams::sync {
 namespace {
 
 using namespace std::chrono_literals;
@@ -210,4 +210,4 @@ TEST_F(SyncLoopTest, FailuresAreWarningsAndTheLoopGoesOn) {
 }
 
 } // namespace
-} // namespace desktop::commands::sync
+} // namespace desktop::teams::sync

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace desktop::commands::sync {
+namespace desktop::teams::sync {
 namespace {
 
 using testing::answer_text;
@@ -148,4 +148,4 @@ TEST_F(TeamProjectRefreshTest, ARowWithoutHoudiniVersionFailsEvenWhenTheDraftHas
 }
 
 } // namespace
-} // namespace desktop::commands::sync
+} // namespace desktop::teams::sync
