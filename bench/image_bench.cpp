@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace desktop::commands::images;
+using namespace desktop::projects::images;
 
 const std::filesystem::path& work_dir() {
   static const std::filesystem::path dir = [] {

@@ -467,7 +467,7 @@ int main(int argc, char** argv) {
   }
 
   // 3. The environment of a launch for the 20 packages.
-  auto project_dir = commands::project::setup_project_directory(project, false);
+  auto project_dir = projects::setup_project_directory(project, false);
   if (!project_dir) {
     fmt::print(stderr, "project folder failed\n");
     return 1;

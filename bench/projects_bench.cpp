@@ -74,7 +74,7 @@ void fill(int count) {
 void BM_GetProjectsTenThousand(benchmark::State& state) {
   fill(10000);
   for (auto _ : state) {
-    auto listed = commands::project::get_projects();
+    auto listed = projects::get_projects();
     if (!listed || listed->size() != 10000)
       state.SkipWithError("listing failed");
     benchmark::DoNotOptimize(listed);
@@ -172,7 +172,7 @@ void BM_PushThousandProjects(benchmark::State& state) {
     fakes::FakeProjectService service(cloud);
     api::ApiClient client{cloud.origin(), api::system_sleeper()};
     state.ResumeTiming();
-    auto pushed = commands::project::sync_push_projects(client);
+    auto pushed = projects::sync_push_projects(client);
     state.PauseTiming();
     if (!pushed || service.stored().size() != 1000)
       state.SkipWithError("push failed");
@@ -198,7 +198,7 @@ void BM_PullTenThousandProjects(benchmark::State& state) {
     fresh_db();
     cloud.clear_requests();
     state.ResumeTiming();
-    auto pulled = commands::project::sync_pull_projects(client);
+    auto pulled = projects::sync_pull_projects(client);
     state.PauseTiming();
     if (!pulled || pulled->size() != 10000)
       state.SkipWithError("pull failed");

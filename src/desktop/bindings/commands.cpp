@@ -219,7 +219,7 @@ std::vector<CommandDef> make_command_table() {
           "refresh the cache with the draft overlay first. One entry point, so Install and Launch "
           "see the same view.",
           &commands::project::prepare_project_command),
-      fallible<PackageVerifyReport, std::vector<std::string>, std::optional<std::string>>(
+      fallible<projects::PackageVerifyReport, std::vector<std::string>, std::optional<std::string>>(
           "verify_project_packages", {"package_specs", "target_id"}, kAsync,
           " Checks that every package specification of a project can still be installed as "
           "written. Takes the specifications, not a project id, so the edit form can check unsaved "

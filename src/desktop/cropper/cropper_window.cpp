@@ -48,15 +48,15 @@ void wait_for_cropper_listener(const webview::AppHandle& app) {
 // the wrong kind by its name, missing, or not an image inside whatever its name says.
 std::expected<void, AppError> check_croppable(const std::string& file_path,
                                               const std::string& file_name) {
-  if (auto type = commands::images::image_mime_type_for_path(file_path); !type)
+  if (auto type = projects::images::image_mime_type_for_path(file_path); !type)
     return std::unexpected(type.error());
   std::ifstream file(std::filesystem::path(file_path), std::ios::binary);
   if (!file)
     return std::unexpected(app_error(ErrorCode::ValidationError, "File not found"));
-  std::string head(commands::images::kImageSignatureBytes, '\0');
+  std::string head(projects::images::kImageSignatureBytes, '\0');
   file.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
-  if (!commands::images::sniff_image_format(head))
+  if (!projects::images::sniff_image_format(head))
     return std::unexpected(app_error(ErrorCode::ValidationError,
                                      "\"" + file_name + "\" is not a JPEG, PNG or WebP image."));
   return {};
@@ -94,7 +94,7 @@ std::expected<std::string, AppError> read_granted_image(const CropperImageGrants
     return std::unexpected(
         app_error(ErrorCode::ValidationError, "Image path not authorized for reading"));
   // Only images by the upload's own rule: a granted path is still never read as anything else.
-  auto type = commands::images::image_mime_type_for_path(file_path);
+  auto type = projects::images::image_mime_type_for_path(file_path);
   if (!type)
     return std::unexpected(type.error());
   const std::filesystem::path path(file_path);
@@ -105,7 +105,7 @@ std::expected<std::string, AppError> read_granted_image(const CropperImageGrants
   if (!bytes)
     return std::unexpected(
         app_error(ErrorCode::FilesystemError, "Failed to read file: " + bytes.error().message()));
-  return commands::images::data_url(type->mime_type, *bytes);
+  return projects::images::data_url(type->mime_type, *bytes);
 }
 
 void install_cropper_window(const webview::AppHandle& app) {

@@ -181,11 +181,11 @@ std::expected<HythonResult, AppError> run_hython_script(const HythonRun& run,
   }
   if (auto checked = commands::check_required_env_vars(*project); !checked)
     return std::unexpected(std::move(checked.error()));
-  auto project_dir = commands::project::setup_project_directory(*project, dev);
+  auto project_dir = projects::setup_project_directory(*project, dev);
   if (!project_dir)
     return std::unexpected(std::move(project_dir.error()));
   if (!packages.empty())
-    if (auto synced = commands::project::sync_project_packages(*project_dir, *project); !synced)
+    if (auto synced = projects::sync_project_packages(*project_dir, *project); !synced)
       return std::unexpected(std::move(synced.error()));
   const auto installations = houdini::discover_houdini_installations();
   auto root = resolve_houdini_root(installations, *project);

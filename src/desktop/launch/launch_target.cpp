@@ -35,7 +35,7 @@ ProjectScope personal_project_scope(const Project& project) {
 }
 
 std::vector<std::string> enabled_package_ids(const Project& project) {
-  return commands::project::effective_package_ids(project);
+  return projects::effective_package_ids(project);
 }
 
 std::expected<std::string, AppError>

@@ -62,13 +62,13 @@ std::expected<PreparedLaunch, AppError> prepare_launch(const PipelineInputs& inp
   progress(LaunchPhase::Preparing, "Setting up project directory...");
   if (auto checked = commands::check_required_env_vars(project); !checked)
     return std::unexpected(std::move(checked.error()));
-  auto project_dir = commands::project::setup_project_directory(project, inputs.use_dev_overrides);
+  auto project_dir = projects::setup_project_directory(project, inputs.use_dev_overrides);
   if (!project_dir)
     return std::unexpected(std::move(project_dir.error()));
 
   if (inputs.package_count != 0) {
     progress(LaunchPhase::Resolving, installing_packages_message(inputs.package_count));
-    if (auto synced = commands::project::sync_project_packages(*project_dir, project); !synced) {
+    if (auto synced = projects::sync_project_packages(*project_dir, project); !synced) {
       if (inputs.sessions.registry)
         return std::unexpected(
             explain_package_contention(*inputs.sessions.registry, std::move(synced.error())));

@@ -71,7 +71,7 @@ std::expected<fs::path, std::string> cache_splash_image(const api::ApiClient& ap
   if (!location)
     return std::unexpected("Failed to parse splash URL response: " + location.error().message());
   // The presigned address comes from the service; only http and https are fetched.
-  if (auto checked = commands::images::check_transfer_url(location->url); !checked)
+  if (auto checked = projects::images::check_transfer_url(location->url); !checked)
     return std::unexpected("Failed to download splash: " + checked.error());
 
   base::http::Request download;

@@ -58,7 +58,7 @@ std::optional<InstalledList> installed_packages(const fs::path& project_folder,
 
 } // namespace
 
-void run_pre_sync_hooks(const fs::path& project_folder, const InstallStateDiff& diff) {
+void run_pre_sync_hooks(const fs::path& project_folder, const projects::InstallStateDiff& diff) {
   const auto packages = installed_packages(project_folder, "pre-sync");
   if (!packages)
     return;
@@ -85,7 +85,7 @@ void run_pre_sync_hooks(const fs::path& project_folder, const InstallStateDiff& 
 }
 
 std::vector<std::string> run_post_sync_hooks(const fs::path& project_folder,
-                                             const InstallStateDiff& diff) {
+                                             const projects::InstallStateDiff& diff) {
   std::vector<std::string> installed_now;
   const auto packages = installed_packages(project_folder, "post-sync");
   if (!packages)

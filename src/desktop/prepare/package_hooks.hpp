@@ -12,9 +12,10 @@
 namespace desktop::commands {
 
 // The hooks due before the sync, run on the project's installed packages in their order.
-void run_pre_sync_hooks(const std::filesystem::path& project_folder, const InstallStateDiff& diff);
+void run_pre_sync_hooks(const std::filesystem::path& project_folder,
+                        const projects::InstallStateDiff& diff);
 // The hooks due after the sync; the names whose bf_install did not fail, in visiting order.
 std::vector<std::string> run_post_sync_hooks(const std::filesystem::path& project_folder,
-                                             const InstallStateDiff& diff);
+                                             const projects::InstallStateDiff& diff);
 
 } // namespace desktop::commands

@@ -17,12 +17,12 @@ std::string plural_suffix(std::size_t count) {
 
 std::expected<void, AppError> prepare_packages(const PreparationContext& context) {
   const Project& project = context.project;
-  auto folder = project::setup_project_directory(project, false);
+  auto folder = projects::setup_project_directory(project, false);
   if (!folder)
     return std::unexpected(std::move(folder.error()));
 
-  const BfInstallState saved = load_bf_install_state(*folder);
-  const InstallStateDiff diff = diff_install_state(project, saved);
+  const projects::BfInstallState saved = projects::load_bf_install_state(*folder);
+  const projects::InstallStateDiff diff = projects::diff_install_state(project, saved);
   const bool pre_sync_work = !diff.newly_disabled.empty() || !diff.removed_enabled.empty() ||
                              !diff.removed_disabled.empty();
   if (pre_sync_work) {
@@ -30,19 +30,20 @@ std::expected<void, AppError> prepare_packages(const PreparationContext& context
     run_pre_sync_hooks(*folder, diff);
   }
 
-  const std::size_t enabled = enabled_package_specs(project).size();
+  const std::size_t enabled = projects::enabled_package_specs(project).size();
   if (enabled == 0) {
     if (pre_sync_work)
-      save_bf_install_state(*folder, next_install_state(saved, diff, {}));
+      projects::save_bf_install_state(*folder, projects::next_install_state(saved, diff, {}));
     return {};
   }
   context.emit(PreparationPhase::SyncingPackages,
                fmt::format("Installing {} package{}...", enabled, plural_suffix(enabled)));
-  if (auto synced = project::sync_project_packages(*folder, project); !synced)
+  if (auto synced = projects::sync_project_packages(*folder, project); !synced)
     return synced;
   context.emit(PreparationPhase::SyncingPackages, "Running package install/enable hooks...");
   const auto installed_now = run_post_sync_hooks(*folder, diff);
-  save_bf_install_state(*folder, next_install_state(saved, diff, installed_now));
+  projects::save_bf_install_state(*folder,
+                                  projects::next_install_state(saved, diff, installed_now));
   return {};
 }
 

@@ -50,7 +50,7 @@ rebuild_marketplace(const Project& project, const std::string& name,
 
 void write_project_plugin_marketplace(const PreparationContext& context) {
   write_project_plugin_marketplace(context, [](const Project& project) {
-    return packages::resolve_package_specs(enabled_package_specs(project), project.id);
+    return packages::resolve_package_specs(projects::enabled_package_specs(project), project.id);
   });
 }
 

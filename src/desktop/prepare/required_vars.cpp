@@ -63,7 +63,7 @@ env_var_views(const std::vector<packages::PackageEnvVar>& vars) {
 
 std::expected<void, AppError> check_required_env_vars(const Project& project,
                                                       const PackageEnvVarSource& package_vars) {
-  const auto specs = enabled_package_specs(project);
+  const auto specs = projects::enabled_package_specs(project);
   if (specs.empty())
     return {};
   auto vars = package_vars(project.id, specs);

@@ -13,7 +13,7 @@
 #include "desktop/environment/env.hpp"
 #include "platform/os_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::projects {
 namespace {
 
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::project::bf_install_state";
@@ -168,4 +168,4 @@ BfInstallState next_install_state(const BfInstallState& saved, const InstallStat
   return next;
 }
 
-} // namespace desktop::commands
+} // namespace desktop::projects

@@ -11,7 +11,7 @@
 #include "base/codec/descriptor.hpp"
 #include "desktop/records/project.hpp"
 
-namespace desktop::commands {
+namespace desktop::projects {
 
 inline constexpr std::string_view kBfInstallStateFile = ".bf_install_state.json";
 inline constexpr std::string_view kDefaultProjectPackageSlug = "brackenfold/brackenfold";
@@ -55,4 +55,4 @@ InstallStateDiff diff_install_state(const Project& project, const BfInstallState
 BfInstallState next_install_state(const BfInstallState& saved, const InstallStateDiff& diff,
                                   const std::vector<std::string>& install_successes);
 
-} // namespace desktop::commands
+} // namespace desktop::projects

@@ -13,7 +13,7 @@
 #include "desktop/projects/remote_deletes.hpp"
 #include "platform/host.hpp"
 
-namespace desktop::commands::project {
+namespace desktop::projects {
 namespace {
 
 // The row is written whatever the tray does: a failure here is only logged, so that the
@@ -141,9 +141,10 @@ std::expected<void, AppError> delete_project(const api::ApiClient& api, std::str
     if (!db)
       return std::unexpected(std::move(db.error()));
     if (auto project = db::get_project_by_id(*db, id)) {
-      const auto name = find_owned_marketplace(project->organization_slug.value_or("personal"),
-                                               project->name, project->id);
-      if (auto removed = name ? remove_project_marketplace(*name) : std::expected<void, AppError>{};
+      const auto name = commands::find_owned_marketplace(
+          project->organization_slug.value_or("personal"), project->name, project->id);
+      if (auto removed =
+              name ? commands::remove_project_marketplace(*name) : std::expected<void, AppError>{};
           !removed)
         base::log::warn(kCrudTarget,
                         "Failed to remove Claude marketplace for deleted project "
@@ -182,4 +183,4 @@ std::expected<void, AppError> delete_project(const api::ApiClient& api, std::str
   return db::clear_remote_delete_tombstone(*db, *remote_id);
 }
 
-} // namespace desktop::commands::project
+} // namespace desktop::projects

@@ -12,7 +12,7 @@
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/project.hpp"
 
-namespace desktop::commands::project {
+namespace desktop::projects {
 
 inline constexpr std::string_view kCrudTarget = "brackenfold_desktop_lib::commands::project::crud";
 
@@ -41,4 +41,4 @@ std::expected<void, AppError> reorder_projects(const std::vector<std::string>& o
 std::expected<void, AppError> delete_project(const api::ApiClient& api, std::string_view id,
                                              const TrayRebuild& tray);
 
-} // namespace desktop::commands::project
+} // namespace desktop::projects

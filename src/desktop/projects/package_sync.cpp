@@ -10,7 +10,7 @@
 #include "zel/core/project/project.hpp"
 #include "zel/core/sync/project_sync.hpp"
 
-namespace desktop::commands::project {
+namespace desktop::projects {
 namespace {
 
 constexpr std::string_view kZelTarget = "brackenfold_desktop_lib::commands::zel";
@@ -90,4 +90,4 @@ std::expected<void, AppError> sync_project_packages(const std::filesystem::path&
   return {};
 }
 
-} // namespace desktop::commands::project
+} // namespace desktop::projects

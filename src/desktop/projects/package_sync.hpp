@@ -10,7 +10,7 @@
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/project.hpp"
 
-namespace desktop::commands::project {
+namespace desktop::projects {
 
 // The outdated-manifest message when the text names a missing field ("missing field `x`"),
 // else "Failed to install packages for project '{}': {}".
@@ -22,4 +22,4 @@ std::string install_packages_error(std::string_view project_name, std::string_vi
 std::expected<void, AppError> sync_project_packages(const std::filesystem::path& folder,
                                                     const Project& project);
 
-} // namespace desktop::commands::project
+} // namespace desktop::projects

@@ -7,7 +7,7 @@
 #include "desktop/environment/env.hpp"
 #include "desktop/projects/project_manifest.hpp"
 
-namespace desktop::commands::project {
+namespace desktop::projects {
 namespace {
 
 AppError app_error(ErrorCode code, std::string message) {
@@ -54,4 +54,4 @@ std::expected<std::filesystem::path, AppError> setup_project_directory(const Pro
   return dir;
 }
 
-} // namespace desktop::commands::project
+} // namespace desktop::projects

@@ -9,7 +9,7 @@
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/project.hpp"
 
-namespace desktop::commands::project {
+namespace desktop::projects {
 
 // True for an id that stands as one folder name: not empty, not "." or "..", and free of "/",
 // "\" and NUL.
@@ -21,4 +21,4 @@ bool is_safe_project_folder_name(std::string_view id);
 std::expected<std::filesystem::path, AppError> setup_project_directory(const Project& project,
                                                                        bool use_dev_overrides);
 
-} // namespace desktop::commands::project
+} // namespace desktop::projects

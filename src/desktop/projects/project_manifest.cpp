@@ -16,7 +16,7 @@
 #include "desktop/packages/package_spec.hpp"
 #include "zel/core/registry/registry_set.hpp"
 
-namespace desktop::commands::project {
+namespace desktop::projects {
 namespace {
 
 constexpr std::string_view kPanic = "project manifest text is not valid UTF-8";
@@ -292,4 +292,4 @@ std::expected<std::string, std::string> generate_project_manifest(const Project&
   return out;
 }
 
-} // namespace desktop::commands::project
+} // namespace desktop::projects

@@ -13,7 +13,7 @@
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/project.hpp"
 
-namespace desktop::commands::project {
+namespace desktop::projects {
 
 inline constexpr std::string_view kSetupTarget =
     "brackenfold_desktop_lib::commands::project::setup";
@@ -34,4 +34,4 @@ std::string redacted_manifest(std::string_view text);
 std::expected<std::string, std::string> generate_project_manifest(const Project& project,
                                                                   bool use_dev_overrides);
 
-} // namespace desktop::commands::project
+} // namespace desktop::projects

@@ -5,7 +5,7 @@
 #include "desktop/api/authed_send.hpp"
 #include "desktop/db/tombstones.hpp"
 
-namespace desktop::commands::project {
+namespace desktop::projects {
 
 std::expected<void, AppError> delete_remote_project(const api::ApiClient& api,
                                                     std::string_view remote_id) {
@@ -45,4 +45,4 @@ retry_deferred_remote_deletes(const api::ApiClient& api, std::string_view user_i
   return still_failing;
 }
 
-} // namespace desktop::commands::project
+} // namespace desktop::projects

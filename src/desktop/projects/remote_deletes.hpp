@@ -10,7 +10,7 @@
 #include "desktop/api/api_client.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands::project {
+namespace desktop::projects {
 
 inline constexpr std::string_view kSyncTarget = "brackenfold_desktop_lib::commands::project::sync";
 
@@ -24,4 +24,4 @@ std::expected<void, AppError> delete_remote_project(const api::ApiClient& api,
 std::expected<std::set<std::string>, AppError>
 retry_deferred_remote_deletes(const api::ApiClient& api, std::string_view user_id);
 
-} // namespace desktop::commands::project
+} // namespace desktop::projects

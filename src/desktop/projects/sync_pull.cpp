@@ -10,7 +10,7 @@
 #include "desktop/projects/remote_deletes.hpp"
 #include "desktop/records/api_project.hpp"
 
-namespace desktop::commands::project {
+namespace desktop::projects {
 namespace {
 
 std::vector<std::string> page_ids(const ApiProjectListResponse& page) {
@@ -83,4 +83,4 @@ std::expected<std::vector<Project>, AppError> sync_pull_projects(const api::ApiC
   return get_projects();
 }
 
-} // namespace desktop::commands::project
+} // namespace desktop::projects

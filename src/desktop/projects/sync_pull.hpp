@@ -11,7 +11,7 @@
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/project.hpp"
 
-namespace desktop::commands::project {
+namespace desktop::projects {
 
 inline constexpr std::size_t kPullPageSize = 100;
 // A service that ignores `page` would otherwise be asked for ever.
@@ -20,4 +20,4 @@ inline constexpr std::size_t kPullPageLimit = 10'000;
 // The project list as get_projects gives it, after the pull.
 std::expected<std::vector<Project>, AppError> sync_pull_projects(const api::ApiClient& api);
 
-} // namespace desktop::commands::project
+} // namespace desktop::projects

@@ -15,7 +15,7 @@
 #include "desktop/projects/crud.hpp"
 #include "desktop/projects/remote_deletes.hpp"
 
-namespace desktop::commands::project {
+namespace desktop::projects {
 namespace {
 
 constexpr std::string_view kProjectsPath = "/v1/user/projects";
@@ -184,4 +184,4 @@ std::expected<std::vector<Project>, AppError> sync_push_projects(const api::ApiC
   return get_projects();
 }
 
-} // namespace desktop::commands::project
+} // namespace desktop::projects

@@ -14,7 +14,7 @@
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/project.hpp"
 
-namespace desktop::commands::project {
+namespace desktop::projects {
 
 inline constexpr std::size_t kPushChunkSize = 100;
 
@@ -33,4 +33,4 @@ RemoteIdMatch match_remote_ids_to_local_projects(const std::vector<Project>& pus
 // The project list as get_projects gives it, after the push.
 std::expected<std::vector<Project>, AppError> sync_push_projects(const api::ApiClient& api);
 
-} // namespace desktop::commands::project
+} // namespace desktop::projects

@@ -9,7 +9,7 @@
 #include "desktop/packages/package_config.hpp"
 #include "zel/core/registry/registry_set.hpp"
 
-namespace desktop::commands {
+namespace desktop::projects {
 namespace {
 
 constexpr std::string_view kVerifyTarget = "brackenfold_desktop_lib::commands::project::verify";
@@ -129,4 +129,4 @@ verify_package_specs(const std::vector<std::string>& package_specs,
   return report;
 }
 
-} // namespace desktop::commands
+} // namespace desktop::projects

@@ -13,7 +13,7 @@
 #include "desktop/projects/verify_types.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::projects {
 
 // One listed version of a package, as the registries answer.
 struct ListedVersion {
@@ -46,4 +46,4 @@ std::expected<PackageVerifyReport, AppError>
 verify_package_specs(const std::vector<std::string>& package_specs,
                      const std::optional<std::string>& target_id);
 
-} // namespace desktop::commands
+} // namespace desktop::projects

@@ -2,7 +2,7 @@
 
 #include "base/codec/codec.hpp"
 
-namespace desktop {
+namespace desktop::projects {
 
 using base::codec::field;
 using base::codec::RecordDesc;
@@ -60,4 +60,4 @@ const RecordDesc& describe(Tag<PackageVerifyReport>) {
   return desc;
 }
 
-} // namespace desktop
+} // namespace desktop::projects

@@ -8,7 +8,7 @@
 
 #include "base/codec/descriptor.hpp"
 
-namespace desktop {
+namespace desktop::projects {
 
 enum class PackageIssueKind {
   PackageUnavailable,
@@ -34,4 +34,4 @@ const base::codec::EnumDesc& describe(base::codec::Tag<PackageIssueKind>);
 const base::codec::RecordDesc& describe(base::codec::Tag<PackageIssue>);
 const base::codec::RecordDesc& describe(base::codec::Tag<PackageVerifyReport>);
 
-} // namespace desktop
+} // namespace desktop::projects

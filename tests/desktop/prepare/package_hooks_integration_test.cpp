@@ -52,7 +52,7 @@ TEST_F(PackageHooks, AddedPackagesInstallThenEnableAndAFailedInstallIsRetriedLat
   fakes::write_package(home.path() / ".zel" / "packages" / "quiet@1.0.0", "acme/quiet", "1.0.0");
   fakes::write_text(project / ".zel" / "packages" / "acme.quiet.json", "{}");
 
-  InstallStateDiff diff;
+  projects::InstallStateDiff diff;
   diff.added_enabled = {"acme/alpha", "acme/beta", "acme/quiet"};
   diff.newly_enabled = {"acme/plain"};
   fakes::CapturingLog log;
@@ -75,7 +75,7 @@ TEST_F(PackageHooks, DisabledAndRemovedPackagesRunTheirHooksWhileTheirFilesAreTh
   install("alpha");
   install("beta");
   install("gamma");
-  InstallStateDiff diff;
+  projects::InstallStateDiff diff;
   diff.newly_disabled = {"acme/alpha"};
   diff.removed_enabled = {"acme/beta"};
   diff.removed_disabled = {"acme/gamma", "acme/gone"};
@@ -96,7 +96,7 @@ TEST_F(PackageHooks, AProjectThatCannotBeListedSkipsThePass) {
   fakes::write_text(project / ".zel" / "packages" / "acme.alpha.json", "{}");
   fs::remove_all(home.path() / ".zel" / "packages" / "alpha@1.0.0");
   fakes::write_text(home.path() / ".zel" / "config.toml", "[storage\n");
-  InstallStateDiff diff;
+  projects::InstallStateDiff diff;
   diff.added_enabled = {"acme/alpha"};
   EXPECT_TRUE(run_post_sync_hooks(project, diff).empty());
   EXPECT_FALSE(fs::exists(record));

@@ -9,7 +9,7 @@
 
 #include <fstream>
 
-namespace desktop::commands {
+namespace desktop::projects {
 namespace {
 
 namespace fs = std::filesystem;
@@ -112,4 +112,4 @@ TEST(BfInstallState, DiffsAndAdvancesTheState) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::projects

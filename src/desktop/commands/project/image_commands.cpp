@@ -21,7 +21,8 @@ std::expected<std::string, AppError> with_api(const CommandContext& context, Bod
 std::expected<std::string, AppError> project_upload_banner(const CommandContext& context,
                                                            std::string file_path) {
   return with_api(context, [&](const api::ApiClient& api) {
-    return upload_image_from_path(api, ImageKind::Banner, file_path);
+    return projects::images::upload_image_from_path(api, projects::images::ImageKind::Banner,
+                                                    file_path);
   });
 }
 
@@ -29,21 +30,24 @@ std::expected<std::string, AppError> project_upload_banner_bytes(const CommandCo
                                                                  std::string file_name,
                                                                  std::string base64_bytes) {
   return with_api(context, [&](const api::ApiClient& api) {
-    return upload_image_from_base64(api, ImageKind::Banner, file_name, base64_bytes);
+    return projects::images::upload_image_from_base64(api, projects::images::ImageKind::Banner,
+                                                      file_name, base64_bytes);
   });
 }
 
 std::expected<std::string, AppError> get_banner_download_url(const CommandContext& context,
                                                              std::string banner_url) {
   return with_api(context, [&](const api::ApiClient& api) {
-    return fetch_project_image(api, ImageKind::Banner, banner_url);
+    return projects::images::fetch_project_image(api, projects::images::ImageKind::Banner,
+                                                 banner_url);
   });
 }
 
 std::expected<std::string, AppError> project_upload_splash(const CommandContext& context,
                                                            std::string file_path) {
   return with_api(context, [&](const api::ApiClient& api) {
-    return upload_image_from_path(api, ImageKind::Splash, file_path);
+    return projects::images::upload_image_from_path(api, projects::images::ImageKind::Splash,
+                                                    file_path);
   });
 }
 
@@ -51,14 +55,16 @@ std::expected<std::string, AppError> project_upload_splash_bytes(const CommandCo
                                                                  std::string file_name,
                                                                  std::string base64_bytes) {
   return with_api(context, [&](const api::ApiClient& api) {
-    return upload_image_from_base64(api, ImageKind::Splash, file_name, base64_bytes);
+    return projects::images::upload_image_from_base64(api, projects::images::ImageKind::Splash,
+                                                      file_name, base64_bytes);
   });
 }
 
 std::expected<std::string, AppError> get_splash_download_url(const CommandContext& context,
                                                              std::string splash_url) {
   return with_api(context, [&](const api::ApiClient& api) {
-    return fetch_project_image(api, ImageKind::Splash, splash_url);
+    return projects::images::fetch_project_image(api, projects::images::ImageKind::Splash,
+                                                 splash_url);
   });
 }
 

@@ -11,9 +11,9 @@ namespace desktop::commands::project {
 namespace {
 
 // The tray's rebuild where the shell registered one (no tray in tests and tools).
-TrayRebuild tray_of(const CommandContext& context) {
+projects::TrayRebuild tray_of(const CommandContext& context) {
   const auto* tray = context.app != nullptr ? context.app->try_state<auth::TrayRefresh>() : nullptr;
-  return tray != nullptr ? tray->rebuild : TrayRebuild{};
+  return tray != nullptr ? tray->rebuild : projects::TrayRebuild{};
 }
 
 std::expected<Unit, AppError> unit(std::expected<void, AppError> done) {
@@ -25,22 +25,22 @@ std::expected<Unit, AppError> unit(std::expected<void, AppError> done) {
 } // namespace
 
 std::expected<std::vector<Project>, AppError> get_projects_command(const CommandContext&) {
-  return get_projects();
+  return projects::get_projects();
 }
 
 std::expected<Project, AppError> create_project_command(const CommandContext& context,
                                                         CreateProjectRequest request) {
-  return create_project(request, tray_of(context));
+  return projects::create_project(request, tray_of(context));
 }
 
 std::expected<Project, AppError> update_project_command(const CommandContext& context,
                                                         UpdateProjectRequest request) {
-  return update_project(request, tray_of(context));
+  return projects::update_project(request, tray_of(context));
 }
 
 std::expected<Unit, AppError> reorder_projects_command(const CommandContext& context,
                                                        std::vector<std::string> ordered_ids) {
-  return unit(reorder_projects(ordered_ids, tray_of(context)));
+  return unit(projects::reorder_projects(ordered_ids, tray_of(context)));
 }
 
 std::expected<Unit, AppError> delete_project_command(const CommandContext& context,
@@ -48,7 +48,7 @@ std::expected<Unit, AppError> delete_project_command(const CommandContext& conte
   auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));
-  return unit(delete_project(**api, id, tray_of(context)));
+  return unit(projects::delete_project(**api, id, tray_of(context)));
 }
 
 std::expected<std::vector<Project>, AppError>
@@ -56,7 +56,7 @@ sync_pull_projects_command(const CommandContext& context) {
   auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));
-  return sync_pull_projects(**api);
+  return projects::sync_pull_projects(**api);
 }
 
 std::expected<std::vector<Project>, AppError>
@@ -64,7 +64,7 @@ sync_push_projects_command(const CommandContext& context) {
   auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));
-  return sync_push_projects(**api);
+  return projects::sync_push_projects(**api);
 }
 
 } // namespace desktop::commands::project

@@ -8,10 +8,10 @@
 
 namespace desktop::commands::project {
 
-std::expected<PackageVerifyReport, AppError>
+std::expected<projects::PackageVerifyReport, AppError>
 verify_project_packages(const CommandContext&, std::vector<std::string> package_specs,
                         std::optional<std::string> target_id) {
-  return verify_package_specs(package_specs, target_id);
+  return projects::verify_package_specs(package_specs, target_id);
 }
 
 std::expected<Unit, AppError> prepare_project_command(const CommandContext& context,

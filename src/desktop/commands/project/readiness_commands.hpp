@@ -13,7 +13,7 @@
 
 namespace desktop::commands::project {
 
-std::expected<PackageVerifyReport, AppError>
+std::expected<projects::PackageVerifyReport, AppError>
 verify_project_packages(const CommandContext& context, std::vector<std::string> package_specs,
                         std::optional<std::string> target_id);
 

@@ -14,7 +14,7 @@
 #include "desktop/projects/images/image_upload.hpp"
 #include "desktop/records/presign.hpp"
 
-namespace desktop::commands::images {
+namespace desktop::projects::images {
 namespace {
 
 AppError app_error(ErrorCode code, std::string message, std::optional<int> status = {}) {
@@ -153,4 +153,4 @@ std::expected<std::string, AppError> fetch_project_image(const api::ApiClient& a
   return data_url(mime, *image->body);
 }
 
-} // namespace desktop::commands::images
+} // namespace desktop::projects::images

@@ -13,7 +13,7 @@
 #include "desktop/projects/images/image_kind.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands::images {
+namespace desktop::projects::images {
 
 inline constexpr std::string_view kImagesTarget =
     "brackenfold_desktop_lib::commands::project::images";
@@ -30,4 +30,4 @@ std::optional<std::filesystem::path> image_cache_path(ImageKind kind, std::strin
 std::expected<std::string, AppError> fetch_project_image(const api::ApiClient& api, ImageKind kind,
                                                          std::string_view stored);
 
-} // namespace desktop::commands::images
+} // namespace desktop::projects::images

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <vips/vips.h>
 
-namespace desktop::commands::images {
+namespace desktop::projects::images {
 namespace {
 
 void start_vips() {
@@ -183,4 +183,4 @@ std::expected<std::string, ImageError> fit_image(std::string_view bytes, ImageFo
   return encode(decoded.get(), format);
 }
 
-} // namespace desktop::commands::images
+} // namespace desktop::projects::images

@@ -11,7 +11,7 @@
 
 #include "desktop/projects/images/image_format.hpp"
 
-namespace desktop::commands::images {
+namespace desktop::projects::images {
 
 // Decoded pixels may take at most this much memory; checked from the header before any pixel
 // is decoded.
@@ -41,4 +41,4 @@ std::expected<std::string, ImageError> fit_image(std::string_view bytes, ImageFo
 // Width and height from the header alone, for tests and callers that only look.
 std::expected<Size, ImageError> image_size(std::string_view bytes, ImageFormat format);
 
-} // namespace desktop::commands::images
+} // namespace desktop::projects::images

@@ -8,7 +8,7 @@
 #include "base/crypto/base64.hpp"
 #include "base/text/lowercase.hpp"
 
-namespace desktop::commands::images {
+namespace desktop::projects::images {
 namespace {
 
 constexpr std::string_view kUnsupported = "Unsupported image format. Use JPEG, PNG, or WebP.";
@@ -83,4 +83,4 @@ std::string data_url(std::string_view mime_type, std::string_view bytes) {
   return url;
 }
 
-} // namespace desktop::commands::images
+} // namespace desktop::projects::images

@@ -10,7 +10,7 @@
 
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands::images {
+namespace desktop::projects::images {
 
 enum class ImageFormat { Jpeg, Png, WebP };
 
@@ -32,4 +32,4 @@ std::optional<ImageFormat> sniff_image_format(std::string_view head);
 // "data:{mime};base64,{bytes in padded standard Base64}".
 std::string data_url(std::string_view mime_type, std::string_view bytes);
 
-} // namespace desktop::commands::images
+} // namespace desktop::projects::images

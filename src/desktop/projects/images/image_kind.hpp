@@ -5,7 +5,7 @@
 
 #include "desktop/projects/images/image_fit.hpp"
 
-namespace desktop::commands::images {
+namespace desktop::projects::images {
 
 enum class ImageKind { Banner, Splash };
 
@@ -31,4 +31,4 @@ inline const ImageKindInfo& info(ImageKind kind) {
   return kind == ImageKind::Banner ? kBanner : kSplash;
 }
 
-} // namespace desktop::commands::images
+} // namespace desktop::projects::images

@@ -12,7 +12,7 @@
 #include "desktop/records/presign.hpp"
 #include "platform/fs/read_whole_file.hpp"
 
-namespace desktop::commands::images {
+namespace desktop::projects::images {
 namespace {
 
 AppError app_error(ErrorCode code, std::string message) {
@@ -123,4 +123,4 @@ std::expected<std::string, AppError> upload_project_image(const api::ApiClient& 
   return presigned->public_url;
 }
 
-} // namespace desktop::commands::images
+} // namespace desktop::projects::images

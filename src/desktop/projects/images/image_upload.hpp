@@ -12,7 +12,7 @@
 #include "desktop/projects/images/image_kind.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands::images {
+namespace desktop::projects::images {
 
 inline constexpr std::uint64_t kMaxUploadBytes = 5 * 1024 * 1024;
 
@@ -29,4 +29,4 @@ std::expected<std::string, AppError> upload_project_image(const api::ApiClient& 
                                                           std::string_view file_name,
                                                           std::string bytes, ImageType type);
 
-} // namespace desktop::commands::images
+} // namespace desktop::projects::images

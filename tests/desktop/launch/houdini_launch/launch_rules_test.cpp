@@ -130,30 +130,30 @@ TEST(DevBuild, OutputSplitsIntoLinesWithoutLineEndsAndWithValidText) {
 }
 
 TEST(PackageIssues, KindAndLatestFollowTheListedVersions) {
-  const std::vector<commands::ListedVersion> listed{
+  const std::vector<projects::ListedVersion> listed{
       {"2.0.0", true}, {"1.5.0", false}, {"1.0.0", true}};
-  const std::vector<commands::ListedVersion> all_yanked{{"2.0.0", true}};
-  EXPECT_FALSE(commands::build_package_issues("acme/tools", listed));
-  EXPECT_FALSE(commands::build_package_issues("acme/tools@1.5.0", listed));
-  EXPECT_EQ(base::codec::write_compact(*commands::build_package_issues("acme/tools@1.0.0", listed)),
+  const std::vector<projects::ListedVersion> all_yanked{{"2.0.0", true}};
+  EXPECT_FALSE(projects::build_package_issues("acme/tools", listed));
+  EXPECT_FALSE(projects::build_package_issues("acme/tools@1.5.0", listed));
+  EXPECT_EQ(base::codec::write_compact(*projects::build_package_issues("acme/tools@1.0.0", listed)),
             R"({"spec":"acme/tools@1.0.0","slug":"acme/tools","pinnedVersion":"1.0.0",)"
             R"("kind":"versionYanked","latestVersion":"1.5.0"})");
-  EXPECT_EQ(commands::build_package_issues("acme/tools@9", listed)->kind,
-            PackageIssueKind::VersionUnavailable);
-  EXPECT_EQ(base::codec::write_compact(*commands::build_package_issues("acme/tools", all_yanked)),
+  EXPECT_EQ(projects::build_package_issues("acme/tools@9", listed)->kind,
+            projects::PackageIssueKind::VersionUnavailable);
+  EXPECT_EQ(base::codec::write_compact(*projects::build_package_issues("acme/tools", all_yanked)),
             R"({"spec":"acme/tools","slug":"acme/tools","pinnedVersion":null,)"
             R"("kind":"noUsableVersion","latestVersion":null})");
-  EXPECT_EQ(commands::build_package_issues("a@b@2.0", all_yanked)->slug, "a@b");
+  EXPECT_EQ(projects::build_package_issues("a@b@2.0", all_yanked)->slug, "a@b");
   // An "@" first or last does not cut: the whole spec is the package.
   for (const char* spec : {"acme/tools@", "@tools"}) {
-    const auto parts = commands::cut_package_spec(spec);
+    const auto parts = projects::cut_package_spec(spec);
     EXPECT_EQ(parts.slug, spec);
     EXPECT_FALSE(parts.pinned);
   }
-  EXPECT_EQ(
-      commands::new_package_issue("x@", "x@", "", PackageIssueKind::VersionYanked, std::nullopt)
-          .pinned_version,
-      "");
+  EXPECT_EQ(projects::new_package_issue("x@", "x@", "", projects::PackageIssueKind::VersionYanked,
+                                        std::nullopt)
+                .pinned_version,
+            "");
 }
 
 TEST(DevBuildBuffer, KeepsTheNewestLinesAndCountsTheRest) {

@@ -13,7 +13,7 @@
 #include "fakes/command_call.hpp"
 #include "fakes/temp_home.hpp"
 
-namespace desktop::commands::project {
+namespace desktop::projects {
 namespace {
 
 using nlohmann::json;
@@ -166,4 +166,4 @@ TEST_F(ProjectCrudTest, AFailingTrayRebuildIsLoggedAndTheChangeStillSucceeds) {
 }
 
 } // namespace
-} // namespace desktop::commands::project
+} // namespace desktop::projects

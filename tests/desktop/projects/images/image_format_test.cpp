@@ -3,7 +3,7 @@
 
 #include "desktop/projects/images/image_format.hpp"
 
-namespace desktop::commands::images {
+namespace desktop::projects::images {
 namespace {
 
 TEST(ImageFormat, TheExtensionOfTheLastComponentDecidesInAnyCase) {
@@ -56,4 +56,4 @@ TEST(ImageFormat, DataUrlCarriesTheTypeAndPaddedBase64) {
 }
 
 } // namespace
-} // namespace desktop::commands::images
+} // namespace desktop::projects::images

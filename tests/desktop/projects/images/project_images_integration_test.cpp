@@ -13,7 +13,7 @@
 
 #include <fstream>
 
-namespace desktop::commands::images {
+namespace desktop::projects::images {
 namespace {
 
 namespace fs = std::filesystem;
@@ -265,4 +265,4 @@ TEST_F(ProjectImagesTest, DownloadFailuresKeepTheirStatus) {
 }
 
 } // namespace
-} // namespace desktop::commands::images
+} // namespace desktop::projects::images

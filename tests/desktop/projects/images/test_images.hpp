@@ -10,7 +10,7 @@
 
 #include "desktop/projects/images/image_format.hpp"
 
-namespace desktop::commands::images::testing {
+namespace desktop::projects::images::testing {
 
 inline std::string make_image(int width, int height, ImageFormat format) {
   static const bool started = VIPS_INIT("test") == 0;
@@ -65,4 +65,4 @@ inline std::string padded_png(std::string png, std::size_t size) {
   return png + iend;
 }
 
-} // namespace desktop::commands::images::testing
+} // namespace desktop::projects::images::testing

@@ -23,7 +23,7 @@
 
 #include <fstream>
 
-namespace desktop::commands::project {
+namespace desktop::projects {
 namespace {
 
 namespace fs = std::filesystem;
@@ -226,4 +226,4 @@ TEST(InstallPackagesError, AMissingFieldNamesTheOutdatedManifest) {
 }
 
 } // namespace
-} // namespace desktop::commands::project
+} // namespace desktop::projects

@@ -14,7 +14,7 @@
 #include "desktop/db/tombstones.hpp"
 #include "fakes/fake_project_service.hpp"
 
-namespace desktop::commands::project {
+namespace desktop::projects {
 namespace {
 
 using nlohmann::json;
@@ -243,4 +243,4 @@ TEST_F(ProjectSyncTest, SignedOutTheSyncTouchesNothing) {
 }
 
 } // namespace
-} // namespace desktop::commands::project
+} // namespace desktop::projects
