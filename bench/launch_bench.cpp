@@ -364,7 +364,7 @@ int main(int argc, char** argv) {
   for (int run = 0; run <= kLaunches; ++run) {
     landmarks->reset();
     const auto start = Clock::now();
-    auto result = launch_project_command(context, "forest", false, std::nullopt);
+    auto result = commands::launch::launch_project_command(context, "forest", false, std::nullopt);
     const auto returned = Clock::now();
     if (!result) {
       fmt::print(stderr, "launch failed: {}\n", result.error().message);
