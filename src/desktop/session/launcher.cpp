@@ -42,9 +42,10 @@ void watch_session_exit(const SessionContext& context, const std::string& sessio
   }
   if (context.watchers)
     context.watchers->remove_watcher_handle(session_id);
-  context.announce();
   base::log::info(kTarget, "Session {}: process {} ended ({})", session_id, pid,
                   session_state_log_name(state));
+  // The announcement comes last: whoever hears it may take the thread's work as done.
+  context.announce();
 }
 
 } // namespace
