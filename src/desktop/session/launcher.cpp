@@ -1,5 +1,6 @@
 #include "desktop/session/launcher.hpp"
 
+#include <atomic>
 #include <system_error>
 #include <thread>
 
@@ -13,6 +14,17 @@
 
 namespace desktop::session {
 namespace {
+
+// Trivially destructible, so it can still be read while the process exits.
+std::atomic<std::size_t> wait_threads_in_flight{0};
+
+// Counts a wait thread out once everything it holds has been let go.
+struct WaitThreadCount {
+  WaitThreadCount() = default;
+  WaitThreadCount(const WaitThreadCount&) = delete;
+  WaitThreadCount& operator=(const WaitThreadCount&) = delete;
+  ~WaitThreadCount() { wait_threads_in_flight.fetch_sub(1, std::memory_order_release); }
+};
 
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::session::launcher";
 
@@ -105,18 +117,30 @@ void track_spawned_session(const SessionContext& context, const std::string& ses
     });
     context.registry->update_session(session_id, [](Session& session) { session.owned = true; });
   }
+  wait_threads_in_flight.fetch_add(1, std::memory_order_relaxed);
   try {
     std::thread([context, session_id, pid, child = std::move(child)]() mutable {
+      // Declared first, so it counts the thread out only after what is moved in below has
+      // been destroyed.
+      const WaitThreadCount counted;
+      auto own_context = std::move(context);
+      auto own_id = std::move(session_id);
+      auto own_child = std::move(child);
       platform::set_current_thread_name("bf-session-wait-" + std::to_string(pid));
-      watch_session_exit(context, session_id, pid, std::move(child));
+      watch_session_exit(own_context, own_id, pid, std::move(own_child));
     }).detach();
   } catch (const std::system_error& error) {
+    wait_threads_in_flight.fetch_sub(1, std::memory_order_relaxed);
     base::log::warn(kTarget, "Session {}: could not spawn wait thread: {}", session_id,
                     error.what());
     // Without a wait thread the reaper's process check is the only one left to see the end.
     if (context.registry)
       context.registry->update_session(session_id, [](Session& session) { session.owned = false; });
   }
+}
+
+std::size_t session_wait_threads_in_flight() {
+  return wait_threads_in_flight.load(std::memory_order_acquire);
 }
 
 } // namespace desktop::session

@@ -5,6 +5,7 @@
 // `track_spawned_session` with the child.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -48,6 +49,11 @@ spawn_with_breakaway_retry(const DetachedSpawnAttempt& attempt, bool breakaway_a
 void track_spawned_session(const SessionContext& context, const std::string& session_id,
                            std::uint32_t pid, const std::filesystem::path& exe_path,
                            platform::Child child);
+
+// The wait threads that have been started and have not yet finished all of their work (the
+// record, the snapshot, the announcement and the log line). Whoever tears down what those
+// threads touch waits for this to reach zero first.
+std::size_t session_wait_threads_in_flight();
 
 // The exit record of a wait's outcome: code 0 is "clean" and exited; any other code (a signal
 // being its negated number) is "crash" and crashed; a failed wait is "unknown", crashed.

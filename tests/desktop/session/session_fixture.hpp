@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <pthread.h>
 
 #include <atomic>
 #include <chrono>
@@ -23,7 +22,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <thread>
 
 namespace session_test {
@@ -59,24 +57,12 @@ inline Json call(const std::string& endpoint, const std::string& method, const J
 
 using fakes::eventually;
 
-// Whether the caller is a session's wait thread, which names itself "bf-session-wait-PID" (the
-// system keeps the first 15 bytes).
-inline bool on_session_wait_thread() {
-  char name[16] = {};
-  pthread_getname_np(pthread_self(), name, sizeof name);
-  return std::string_view(name).starts_with("bf-session-wait");
-}
-
 class SessionFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     context_.registry = desktop::session::SessionRegistry{};
     context_.watchers = desktop::session::WatcherHandles{};
-    context_.announce_change = [counter = announced_, ends = wait_thread_ends_] {
-      ++*counter;
-      if (on_session_wait_thread())
-        ++*ends;
-    };
+    context_.announce_change = [counter = announced_] { ++*counter; };
     // Held weakly: the server's pending accept keeps the context, and a context owning the
     // runtime whose queue holds that accept would keep both alive past the test.
     context_.spawn_task = [runtime = std::weak_ptr(runtime_)](std::function<void()> work) {
@@ -90,9 +76,8 @@ protected:
       (void)platform::kill_process(pid);
     for (const int pid : spawned_)
       eventually([pid] { return !platform::is_alive(pid); });
-    // A wait thread goes on after the reap (the snapshot under the home, the log): the test's
-    // home and the program's statics must outlive it.
-    eventually([this] { return *wait_thread_ends_ >= spawned_.size(); });
+    // Reaped is not done: the wait threads still write into this home and log their line.
+    eventually([] { return desktop::session::session_wait_threads_in_flight() == 0; });
     if (server_)
       server_->stop();
     runtime_->shutdown();
@@ -152,9 +137,6 @@ protected:
       std::make_shared<base::runtime::Runtime>(base::runtime::RuntimeOptions{.task_threads = 4});
   desktop::session::SessionContext context_;
   std::shared_ptr<std::atomic<int>> announced_ = std::make_shared<std::atomic<int>>(0);
-  // Announcements by the sessions' wait threads, whose last act announcing is.
-  std::shared_ptr<std::atomic<std::size_t>> wait_thread_ends_ =
-      std::make_shared<std::atomic<std::size_t>>(0);
   fakes::FakeHoudiniInstall install_{home_.path() / "hfs20.5.123"};
   std::filesystem::path reports_ = [this] {
     auto folder = home_.path() / "reports";

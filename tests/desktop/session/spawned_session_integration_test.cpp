@@ -129,6 +129,26 @@ TEST_F(SpawnedSession, ACrashIsRecordedWithItsCodeAndTheReaperDropsTheRecord) {
       << "records gone within about one pass";
 }
 
+// What tears a home down waits for the wait threads to be counted out: by then each has written
+// the snapshot, announced the end and logged its line, and touches nothing more.
+TEST_F(SpawnedSession, AWaitThreadIsCountedOutOnlyOnceItsWorkIsDone) {
+  fakes::CapturingLog log;
+  const auto fake = spawn_fake({{"FAKE_HOUDINI_EXIT", "code:3"}});
+  ASSERT_TRUE(eventually([&] {
+    return desktop::session::session_wait_threads_in_flight() == 0 &&
+           !registry().is_session_owned(fake.ids.session_id);
+  }));
+  const auto stored = desktop::session::load_sessions_snapshot();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].state, SessionState::Crashed);
+  EXPECT_GE(announced_->load(), 1);
+  const auto lines =
+      log.messages(base::log::Level::Info, "brackenfold_desktop_lib::session::launcher");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Session " + fake.ids.session_id + ": process " +
+                              std::to_string(fake.pid) + " ended (Crashed)");
+}
+
 TEST_F(SpawnedSession, BridgeFailuresComeBackWithTheirTexts) {
   struct Case {
     std::string mode;

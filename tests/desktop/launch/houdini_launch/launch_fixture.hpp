@@ -13,6 +13,7 @@
 #include "desktop/launch/dev_launch_gate.hpp"
 #include "desktop/session/ipc/endpoint.hpp"
 #include "desktop/session/ipc/pipe_server.hpp"
+#include "desktop/session/launcher.hpp"
 #include "desktop/session/registry.hpp"
 #include "desktop/session/session_context.hpp"
 #include "desktop/session/watcher_handles.hpp"
@@ -68,6 +69,8 @@ protected:
     for (const auto& session : registry().snapshot_sessions())
       if (session.pid)
         eventually([&] { return !platform::is_alive(static_cast<int>(*session.pid)); });
+    // Reaped is not done: the wait threads still write into this home and log their line.
+    eventually([] { return desktop::session::session_wait_threads_in_flight() == 0; });
     if (server)
       server->stop();
     runtime->shutdown();
