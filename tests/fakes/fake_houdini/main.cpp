@@ -42,6 +42,13 @@
 
 extern char** environ;
 
+// A crash that a test deals out from outside (a SIGSEGV sent by the Python it runs) ends the
+// process by that signal, as it ends Houdini: in a sanitizer build, ASan would otherwise take
+// the signal for a fault of its own, report it and abort instead.
+extern "C" const char* __asan_default_options() {
+  return "handle_segv=0";
+}
+
 namespace {
 
 using Json = nlohmann::json;
