@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -56,7 +57,11 @@ inline HttpReply webdriver_request(const std::string& method, const std::string&
 class WebDriverSession {
 public:
   WebDriverSession(std::string base, std::string id) : base_(std::move(base)), id_(std::move(id)) {}
-  ~WebDriverSession() { webdriver_request("DELETE", base_ + "/session/" + id_); }
+  ~WebDriverSession() {
+    if (before_end_)
+      before_end_();
+    webdriver_request("DELETE", base_ + "/session/" + id_);
+  }
   WebDriverSession(const WebDriverSession&) = delete;
   WebDriverSession& operator=(const WebDriverSession&) = delete;
 
@@ -98,6 +103,11 @@ public:
     return webdriver_request(method, url(path), body);
   }
 
+  // Runs `step` when the session ends, before the driver is told: the driver kills the program
+  // it started, so only a program already ended its own way runs its exit (and, in a
+  // sanitizer build, the leak check that comes with it).
+  void before_end(std::function<void()> step) { before_end_ = std::move(step); }
+
 private:
   HttpReply send_script(const std::string& script) {
     const nlohmann::json body{
@@ -108,6 +118,7 @@ private:
   std::string url(const std::string& path) const { return base_ + "/session/" + id_ + path; }
   std::string base_;
   std::string id_;
+  std::function<void()> before_end_;
 };
 
 // WebKitWebDriver on a free loopback port, for the life of the object.

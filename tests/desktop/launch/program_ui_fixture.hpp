@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -86,7 +87,47 @@ protected:
     driver_.emplace(std::move(*driver));
     auto session = driver_->open(program, args);
     EXPECT_TRUE(session.has_value()) << session.error();
-    return session ? std::move(*session) : nullptr;
+    if (!session)
+      return nullptr;
+    (*session)->before_end([this] { end_programs(); });
+    return std::move(*session);
+  }
+
+  // Ends the programs this test started (those that serve its remote-control port) as a
+  // termination request does, and waits for them to go, so that each runs its own exit rather
+  // than being killed with its driver.
+  void end_programs() {
+    const std::string marker = "BF_REMOTE_API_PORT=" + std::to_string(remote_api_port_);
+    std::vector<int> pids;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos)
+        continue;
+      if (fs::read_symlink(entry.path() / "exe", ec).filename() != "brackenfold")
+        continue;
+      std::ifstream variables(entry.path() / "environ", std::ios::binary);
+      std::string variable;
+      while (std::getline(variables, variable, '\0')) {
+        if (variable == marker) {
+          pids.push_back(std::stoi(name));
+          break;
+        }
+      }
+    }
+    for (const int pid : pids)
+      ::kill(pid, SIGTERM);
+    const auto running = [](int pid) {
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      // The command is in parentheses and may hold spaces: the state follows its last ')'.
+      std::string line;
+      if (!std::getline(stat, line))
+        return false;
+      const auto close = line.rfind(')');
+      return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+    };
+    EXPECT_TRUE(eventually([&] { return std::ranges::none_of(pids, running); }, 60s))
+        << "the program did not end after its termination request";
   }
 
   // The program of an earlier session can still be ending when the next one is opened; a start
