@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
   desktop::houdini::SideFxDownloadManager downloads;
   bool prepared = true;
   const double prepare = median_ms([&] {
-    prepared &= desktop::commands::prepare_project(api, downloads, "bench", {}).has_value();
+    prepared &= desktop::prepare::prepare_project(api, downloads, "bench", {}).has_value();
   });
   fmt::print("prepare of a project whose build is in place: {:.2f} ms, median of {} (goal under "
              "100 ms){}\n",

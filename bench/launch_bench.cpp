@@ -478,10 +478,10 @@ int main(int argc, char** argv) {
   for (int run = 0; run <= kAssemblies; ++run) {
     const auto start = Clock::now();
     auto kept_vars =
-        defer_package_declared_env_vars(commands::project_env_map(project), project, true);
+        defer_package_declared_env_vars(prepare::project_env_map(project), project, true);
     const auto deferred = Clock::now();
-    utils::EnvMap env = utils::build_child_env(packages_dir, project.name, std::move(kept_vars),
-                                               project.env_var_methods);
+    environment::EnvMap env = environment::build_child_env(
+        packages_dir, project.name, std::move(kept_vars), project.env_var_methods);
     set_if_absent(env, "HOUDINI_SPLASH_MESSAGE", project.name);
     apply_remote_session_compat(env);
     apply_project_identity_env(env, project, *project_dir, ProjectScope::Personal, false);

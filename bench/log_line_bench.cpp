@@ -16,13 +16,13 @@ constexpr std::string_view kBusy =
 
 void BM_RedactPlain(benchmark::State& state) {
   for (auto _ : state)
-    benchmark::DoNotOptimize(desktop::utils::redact(kPlain, "/home/ann"));
+    benchmark::DoNotOptimize(desktop::redaction::redact(kPlain, "/home/ann"));
 }
 BENCHMARK(BM_RedactPlain);
 
 void BM_RedactBusy(benchmark::State& state) {
   for (auto _ : state)
-    benchmark::DoNotOptimize(desktop::utils::redact(kBusy, "/home/ann"));
+    benchmark::DoNotOptimize(desktop::redaction::redact(kBusy, "/home/ann"));
 }
 BENCHMARK(BM_RedactBusy);
 

@@ -151,18 +151,18 @@ bf_prepare = """printf '{"envVars":{"BENCH_PATH":{"value":"/opt/x","method":"pre
   const desktop::packages::HookBounds bounds{std::chrono::seconds(30),
                                              desktop::packages::kMaxHookStdoutBytes};
   const auto hook_round_trip = [&] {
-    desktop::utils::EnvMap launch{{"BENCH_PATH", "/base"}};
+    desktop::environment::EnvMap launch{{"BENCH_PATH", "/base"}};
     auto vars = desktop::packages::run_env_hook(hook_package, *hooked, "bf_prepare",
-                                                desktop::utils::EnvMap{}, bounds);
+                                                desktop::environment::EnvMap{}, bounds);
     if (!vars || !*vars || (*vars)->empty())
       fail("the hook gave no variables");
     for (const auto& [name, var] : **vars)
       desktop::packages::merge_with_current_env(launch, name, var.value, var.method);
   };
   const auto spawn_true = [&] {
-    auto child = desktop::utils::spawn_command_line("/bin/true", hook_package,
-                                                    {{"ZEL_PACKAGE_ROOT", hook_package.string()}},
-                                                    "true", "hook", true);
+    auto child = desktop::process::spawn_command_line("/bin/true", hook_package,
+                                                      {{"ZEL_PACKAGE_ROOT", hook_package.string()}},
+                                                      "true", "hook", true);
     if (!child)
       fail(child.error().message);
     platform::UniqueFd out = child->take_stdout();

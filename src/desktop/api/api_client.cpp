@@ -19,7 +19,7 @@ std::string_view method_name(Method method) {
 ApiClient::ApiClient() : ApiClient(base::endpoints::cloud_api_origin(), system_sleeper()) {}
 
 ApiClient::ApiClient(std::string origin, std::shared_ptr<Sleeper> sleeper)
-    : http_(utils::build_http_client()), origin_(std::move(origin)), sleeper_(std::move(sleeper)) {}
+    : http_(api::build_http_client()), origin_(std::move(origin)), sleeper_(std::move(sleeper)) {}
 
 std::string ApiClient::url(std::string_view path) const {
   std::string out;

@@ -13,9 +13,9 @@ namespace {
 
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::api";
 
-std::expected<utils::HttpAnswer, AppError> send(const ApiClient& api, Method method,
-                                                std::string_view path,
-                                                std::optional<std::string_view> body) {
+std::expected<api::HttpAnswer, AppError> send(const ApiClient& api, Method method,
+                                              std::string_view path,
+                                              std::optional<std::string_view> body) {
   const std::uint64_t renewals_seen = api.renewal().finished.load();
   auto credentials = require_credentials();
   if (!credentials)
@@ -43,20 +43,20 @@ std::expected<utils::HttpAnswer, AppError> send(const ApiClient& api, Method met
 
 } // namespace
 
-std::expected<utils::HttpAnswer, AppError> send_authed(const ApiClient& api, Method method,
-                                                       std::string_view path) {
+std::expected<api::HttpAnswer, AppError> send_authed(const ApiClient& api, Method method,
+                                                     std::string_view path) {
   return send(api, method, path, std::nullopt);
 }
 
-std::expected<utils::HttpAnswer, AppError> send_authed_text(const ApiClient& api, Method method,
-                                                            std::string_view path,
-                                                            std::string_view json) {
+std::expected<api::HttpAnswer, AppError> send_authed_text(const ApiClient& api, Method method,
+                                                          std::string_view path,
+                                                          std::string_view json) {
   return send(api, method, path, json);
 }
 
-std::expected<utils::HttpAnswer, AppError> send_authed_json(const ApiClient& api, Method method,
-                                                            std::string_view path,
-                                                            const nlohmann::ordered_json& body) {
+std::expected<api::HttpAnswer, AppError> send_authed_json(const ApiClient& api, Method method,
+                                                          std::string_view path,
+                                                          const nlohmann::ordered_json& body) {
   const std::string text =
       body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   return send(api, method, path, text);

@@ -18,23 +18,23 @@
 namespace desktop::api {
 
 // Without a body (every GET and DELETE).
-std::expected<utils::HttpAnswer, AppError> send_authed(const ApiClient& api, Method method,
-                                                       std::string_view path);
+std::expected<api::HttpAnswer, AppError> send_authed(const ApiClient& api, Method method,
+                                                     std::string_view path);
 
 // With `json` (compact JSON text) as the body.
-std::expected<utils::HttpAnswer, AppError>
+std::expected<api::HttpAnswer, AppError>
 send_authed_text(const ApiClient& api, Method method, std::string_view path, std::string_view json);
 
 // With a JSON value the caller built as the body, sent as built: its members in the order the
 // caller put them in. Text that is not UTF-8 goes out with replacement characters.
-std::expected<utils::HttpAnswer, AppError> send_authed_json(const ApiClient& api, Method method,
-                                                            std::string_view path,
-                                                            const nlohmann::ordered_json& body);
+std::expected<api::HttpAnswer, AppError> send_authed_json(const ApiClient& api, Method method,
+                                                          std::string_view path,
+                                                          const nlohmann::ordered_json& body);
 
 // With `body` written as compact JSON: a described request record, keys in declared order.
 template <class T>
-std::expected<utils::HttpAnswer, AppError> send_authed_json(const ApiClient& api, Method method,
-                                                            std::string_view path, const T& body) {
+std::expected<api::HttpAnswer, AppError> send_authed_json(const ApiClient& api, Method method,
+                                                          std::string_view path, const T& body) {
   static_assert(!std::is_same_v<T, nlohmann::json>,
                 "a free body is built as nlohmann::ordered_json, which keeps the caller's order");
   return send_authed_text(api, method, path, base::codec::write_compact(body));

@@ -27,7 +27,7 @@ std::expected<TeamProjectsResponse, AppError> fetch_team_projects(const ApiClien
 }
 
 std::string organization_query(const std::optional<std::string>& organization) {
-  const auto slug = utils::non_personal_org(organization);
+  const auto slug = api::non_personal_org(organization);
   return slug ? "&organization=" + percent_encode_component(*slug) : std::string();
 }
 
@@ -91,11 +91,11 @@ std::expected<nlohmann::json, AppError> send_authed_json_value(const ApiClient& 
 }
 
 std::expected<TeamProject, AppError>
-read_team_project_response(const utils::HttpAnswer& answer, Method method, std::string_view path) {
+read_team_project_response(const api::HttpAnswer& answer, Method method, std::string_view path) {
   return read_json_response<TeamProject>(answer, method, path);
 }
 
-std::expected<Team, AppError> read_team_response(const utils::HttpAnswer& answer, Method method,
+std::expected<Team, AppError> read_team_response(const api::HttpAnswer& answer, Method method,
                                                  std::string_view path) {
   return read_json_response<Team>(answer, method, path);
 }

@@ -70,10 +70,10 @@ std::expected<nlohmann::json, AppError> send_authed_json_value(const ApiClient& 
 
 // A created or updated team project.
 std::expected<TeamProject, AppError>
-read_team_project_response(const utils::HttpAnswer& answer, Method method, std::string_view path);
+read_team_project_response(const api::HttpAnswer& answer, Method method, std::string_view path);
 
 // A created or updated team.
-std::expected<Team, AppError> read_team_response(const utils::HttpAnswer& answer, Method method,
+std::expected<Team, AppError> read_team_response(const api::HttpAnswer& answer, Method method,
                                                  std::string_view path);
 
 } // namespace desktop::api

@@ -16,7 +16,7 @@ std::string CredentialsWriteFailed::message() const {
 }
 
 std::expected<std::filesystem::path, CredentialsError> credentials_path() {
-  auto home = utils::app_home_dir();
+  auto home = environment::app_home_dir();
   if (!home)
     return std::unexpected(HomeUnknown{home.error().message});
   return *home / "credentials.json";
@@ -61,7 +61,7 @@ std::expected<void, CredentialsError> save_credentials(const Credentials& creden
   auto path = credentials_path();
   if (!path)
     return std::unexpected(std::move(path.error()));
-  if (auto written = utils::atomic_write(*path, text, base::fs::kPrivateFileMode); !written)
+  if (auto written = environment::atomic_write(*path, text, base::fs::kPrivateFileMode); !written)
     return std::unexpected(CredentialsWriteFailed{written.error()});
   return {};
 }

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-namespace desktop::utils {
+namespace desktop::api {
 namespace {
 
 bool is_blank(char c) {
@@ -97,4 +97,4 @@ base::http::Client build_http_client() {
   return base::http::Client(std::move(options));
 }
 
-} // namespace desktop::utils
+} // namespace desktop::api

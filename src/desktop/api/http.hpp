@@ -8,7 +8,7 @@
 #include <expected>
 #include <string>
 
-namespace desktop::utils {
+namespace desktop::api {
 
 // The head of the answer arrived. `body` holds its bytes, or the description of the failure
 // that cut it off (the connection dropped or timed out while the body arrived).
@@ -45,4 +45,4 @@ std::string response_error_text(const HttpAnswer& answer);
 // whole request 60 s, no user agent and no default headers of its own.
 base::http::Client build_http_client();
 
-} // namespace desktop::utils
+} // namespace desktop::api

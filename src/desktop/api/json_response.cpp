@@ -11,9 +11,9 @@ constexpr std::string_view kTarget = "brackenfold_desktop_lib::api";
 
 namespace detail {
 
-std::expected<std::string, AppError> read_body_text(const utils::HttpAnswer& answer, Method method,
+std::expected<std::string, AppError> read_body_text(const api::HttpAnswer& answer, Method method,
                                                     std::string_view path) {
-  auto text = utils::answer_text(answer);
+  auto text = api::answer_text(answer);
   if (text)
     return std::move(*text);
   base::log::warn(kTarget, "{} {} body read failed: {}", method_name(method), path, text.error());
@@ -33,7 +33,7 @@ AppError parse_failure(Method method, std::string_view path, std::size_t bytes,
 } // namespace detail
 
 std::expected<nlohmann::json, AppError>
-read_json_value_response(const utils::HttpAnswer& answer, Method method, std::string_view path) {
+read_json_value_response(const api::HttpAnswer& answer, Method method, std::string_view path) {
   return read_json_response<nlohmann::json>(answer, method, path);
 }
 

@@ -21,7 +21,7 @@ namespace detail {
 
 // The body's text; logs "{} {} body read failed: {}" and fails with "Failed to read
 // response: {}" when it could not be received.
-std::expected<std::string, AppError> read_body_text(const utils::HttpAnswer& answer, Method method,
+std::expected<std::string, AppError> read_body_text(const api::HttpAnswer& answer, Method method,
                                                     std::string_view path);
 // Logs "{} {} response parse failed ({} bytes): {}" and gives "Failed to parse response: {}".
 AppError parse_failure(Method method, std::string_view path, std::size_t bytes,
@@ -33,7 +33,7 @@ AppError parse_failure(Method method, std::string_view path, std::size_t bytes,
 // `{}`: a success for an optional record, a JSON value or a record whose keys are all
 // optional, and the usual parse failure for any other.
 template <class T>
-std::expected<T, AppError> read_json_response(const utils::HttpAnswer& answer, Method method,
+std::expected<T, AppError> read_json_response(const api::HttpAnswer& answer, Method method,
                                               std::string_view path) {
   auto text = detail::read_body_text(answer, method, path);
   if (!text)
@@ -81,6 +81,6 @@ std::expected<T, AppError> api_patch(const ApiClient& api, std::string_view path
 
 // Any JSON value.
 std::expected<nlohmann::json, AppError>
-read_json_value_response(const utils::HttpAnswer& answer, Method method, std::string_view path);
+read_json_value_response(const api::HttpAnswer& answer, Method method, std::string_view path);
 
 } // namespace desktop::api

@@ -40,10 +40,10 @@ base::http::Request build_request(const ApiClient& api, std::string_view method,
 
 } // namespace
 
-std::expected<utils::HttpAnswer, SendError> send_with_retry(const ApiClient& api, Method method,
-                                                            std::string_view path,
-                                                            std::optional<std::string_view> token,
-                                                            std::optional<std::string_view> body) {
+std::expected<api::HttpAnswer, SendError> send_with_retry(const ApiClient& api, Method method,
+                                                          std::string_view path,
+                                                          std::optional<std::string_view> token,
+                                                          std::optional<std::string_view> body) {
   const std::string_view name = method_name(method);
   std::string last_failure;
   // 0 while the last attempt brought no answer, as the final error reports it.
@@ -54,7 +54,7 @@ std::expected<utils::HttpAnswer, SendError> send_with_retry(const ApiClient& api
                       kSendAttempts);
       api.sleeper().sleep_for(std::chrono::milliseconds(500) * (1 << (attempt - 1)));
     }
-    auto answer = utils::send_request(api.http(), build_request(api, name, path, token, body));
+    auto answer = api::send_request(api.http(), build_request(api, name, path, token, body));
     if (!answer) {
       const std::string description = answer.error().message();
       if (!is_transient_failure(answer.error())) {
@@ -68,7 +68,7 @@ std::expected<utils::HttpAnswer, SendError> send_with_retry(const ApiClient& api
     }
     const int status = answer->status;
     if (status == 401) {
-      const std::string text = utils::response_error_text(*answer);
+      const std::string text = api::response_error_text(*answer);
       if (auto linked = api_error_from_envelope(text, 401))
         return std::unexpected(SendApp{std::move(*linked)});
       return std::unexpected(SendUnauthorized{});
@@ -77,7 +77,7 @@ std::expected<utils::HttpAnswer, SendError> send_with_retry(const ApiClient& api
       return std::move(*answer);
     if (is_transient_status(status)) {
       const auto delay = parse_retry_after(answer->headers, attempt);
-      std::string text = utils::response_error_text(*answer);
+      std::string text = api::response_error_text(*answer);
       base::log::warn(kTarget, "{} {} -> {} (transient): {}", name, path, status, text);
       last_failure = std::move(text);
       last_status = static_cast<std::uint16_t>(status);
@@ -85,7 +85,7 @@ std::expected<utils::HttpAnswer, SendError> send_with_retry(const ApiClient& api
         api.sleeper().sleep_for(delay);
       continue;
     }
-    std::string text = utils::response_error_text(*answer);
+    std::string text = api::response_error_text(*answer);
     if (status == 403) {
       base::log::info(kTarget, "{} {} -> 403: {}", name, path, text);
     } else {

@@ -19,9 +19,9 @@ inline constexpr int kSendAttempts = 3;
 // body as received. A 401 ends at once (SendUnauthorized, or SendApp for a SideFX-link
 // envelope); 429, 502, 503 and 504, time-outs and failures to connect are tried again; any
 // other status ends the call with SendStatus, any other transport failure with SendNetwork.
-std::expected<utils::HttpAnswer, SendError> send_with_retry(const ApiClient& api, Method method,
-                                                            std::string_view path,
-                                                            std::optional<std::string_view> token,
-                                                            std::optional<std::string_view> body);
+std::expected<api::HttpAnswer, SendError> send_with_retry(const ApiClient& api, Method method,
+                                                          std::string_view path,
+                                                          std::optional<std::string_view> token,
+                                                          std::optional<std::string_view> body);
 
 } // namespace desktop::api

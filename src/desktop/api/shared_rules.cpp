@@ -1,6 +1,6 @@
 #include "desktop/api/shared_rules.hpp"
 
-namespace desktop::utils {
+namespace desktop::api {
 
 bool is_hook_script_name(std::string_view name) {
   return name.starts_with("bf_");
@@ -41,4 +41,4 @@ std::optional<std::string> image_extension_from_url(std::string_view url) {
   return std::nullopt;
 }
 
-} // namespace desktop::utils
+} // namespace desktop::api

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace desktop::utils {
+namespace desktop::api {
 
 // Names beginning with "bf_" (byte for byte) are reserved for package hooks.
 bool is_hook_script_name(std::string_view name);
@@ -29,4 +29,4 @@ std::optional<std::string> detail_suffix(const std::optional<std::string>& detai
 // for anything else.
 std::optional<std::string> image_extension_from_url(std::string_view url);
 
-} // namespace desktop::utils
+} // namespace desktop::api

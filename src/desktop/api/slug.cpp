@@ -1,6 +1,6 @@
 #include "desktop/api/slug.hpp"
 
-namespace desktop::utils {
+namespace desktop::api {
 
 std::string slugify(std::string_view text) {
   // Working byte by byte gives the same result as character by character: every byte of a
@@ -28,4 +28,4 @@ std::string slug_or_default(std::string_view text, std::string_view fallback) {
   return slug.empty() ? std::string(fallback) : slug;
 }
 
-} // namespace desktop::utils
+} // namespace desktop::api

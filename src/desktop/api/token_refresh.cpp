@@ -41,8 +41,8 @@ bool refused_before(const RenewalState& renewal, std::string_view refresh_token)
 
 } // namespace
 
-std::expected<RefreshResponse, BodyError> read_refresh_response(const utils::HttpAnswer& answer) {
-  auto text = utils::answer_text(answer);
+std::expected<RefreshResponse, BodyError> read_refresh_response(const api::HttpAnswer& answer) {
+  auto text = api::answer_text(answer);
   if (!text)
     return std::unexpected(BodyError{std::move(text.error())});
   auto response = base::codec::read_json<RefreshResponse>(*text);
@@ -58,13 +58,13 @@ std::expected<Credentials, RefreshError> refresh_credentials(const ApiClient& ap
   request.url = api.url("/v1/auth/refresh");
   request.headers.emplace_back("content-type", "application/json");
   request.body = base::codec::write_compact(RefreshRequest{std::string(refresh_token)});
-  auto answer = utils::send_request(api.http(), request);
+  auto answer = api::send_request(api.http(), request);
   if (!answer)
     return std::unexpected(failed("request failed: " + answer.error().message()));
   if (answer->status >= 400 && answer->status <= 499)
     return std::unexpected(RefreshRejected{});
   if (!answer->success())
-    return std::unexpected(failed("server returned " + utils::status_with_reason(answer->status)));
+    return std::unexpected(failed("server returned " + api::status_with_reason(answer->status)));
   auto renewed = read_refresh_response(*answer);
   if (!renewed)
     return std::unexpected(RefreshUnreadable{renewed.error().message()});

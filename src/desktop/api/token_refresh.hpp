@@ -36,7 +36,7 @@ std::expected<Credentials, RefreshError> refresh_credentials(const ApiClient& ap
 std::expected<Credentials, AppError> refresh_stored_credentials(const ApiClient& api);
 
 // The whole body of a renewal's answer as a RefreshResponse.
-std::expected<RefreshResponse, BodyError> read_refresh_response(const utils::HttpAnswer& answer);
+std::expected<RefreshResponse, BodyError> read_refresh_response(const api::HttpAnswer& answer);
 
 // After a 401 met with `used`: renews once for all callers that meet it together.
 // `renewals_seen` is the client's count of finished renewals before the caller sent its

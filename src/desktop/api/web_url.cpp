@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace desktop::utils {
+namespace desktop::api {
 namespace {
 
 bool starts_with_ascii_ci(std::string_view text, std::string_view prefix) {
@@ -37,4 +37,4 @@ std::optional<std::string> web_url_or_none(std::optional<std::string> url) {
   return url;
 }
 
-} // namespace desktop::utils
+} // namespace desktop::api

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace desktop::utils {
+namespace desktop::api {
 
 // True for an absolute http or https URL with a host (the scheme in any case).
 bool is_web_url(std::string_view url);
@@ -15,4 +15,4 @@ bool is_web_url(std::string_view url);
 // `url` when it is a web URL, otherwise none.
 std::optional<std::string> web_url_or_none(std::optional<std::string> url);
 
-} // namespace desktop::utils
+} // namespace desktop::api

@@ -3,7 +3,7 @@
 #include "base/codec/codec.hpp"
 #include "desktop/events/emit.hpp"
 
-namespace desktop {
+namespace desktop::auth {
 
 using base::codec::field;
 using base::codec::RecordDesc;
@@ -29,4 +29,4 @@ std::expected<void, EmitError> emit_oauth_error(const webview::AppHandle& app,
   return emit_typed_event(app, error);
 }
 
-} // namespace desktop
+} // namespace desktop::auth

@@ -10,7 +10,7 @@
 #include "desktop/events/typed_events.hpp"
 #include "desktop/records/credentials.hpp"
 
-namespace desktop {
+namespace desktop::auth {
 
 struct OAuthError {
   // "INTERNAL", "INVALID_STATE", the service's code (upper snake case), or the sign-in page's
@@ -27,4 +27,4 @@ const base::codec::RecordDesc& describe(base::codec::Tag<OAuthError>);
 std::expected<void, EmitError> emit_oauth_error(const webview::AppHandle& app,
                                                 const OAuthError& error);
 
-} // namespace desktop
+} // namespace desktop::auth

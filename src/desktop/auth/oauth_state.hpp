@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-namespace desktop::commands::auth {
+namespace desktop::auth {
 
 class OAuthState {
 public:
@@ -34,4 +34,4 @@ private:
   std::optional<std::string> pending_;
 };
 
-} // namespace desktop::commands::auth
+} // namespace desktop::auth

@@ -8,7 +8,7 @@
 #include "desktop/api/token_exchange_error.hpp"
 #include "desktop/db/meta.hpp"
 
-namespace desktop::commands::auth {
+namespace desktop::auth {
 namespace {
 
 namespace codec = base::codec;
@@ -83,7 +83,7 @@ void apply_account_switch(std::string_view user_id) {
 
 std::expected<std::string, AppError> auth_login_initiate(const api::ApiClient& api,
                                                          OAuthState& oauth_state) {
-  auto answer = utils::send_request(
+  auto answer = api::send_request(
       api.http(), json_post(api, "/v1/auth/login/initiate",
                             codec::write_compact(InitiateLoginRequest{std::string(kRedirectUri)})));
   if (!answer) {
@@ -91,7 +91,7 @@ std::expected<std::string, AppError> auth_login_initiate(const api::ApiClient& a
         error_of(ErrorCode::NetworkError, "Failed to initiate login: " + answer.error().message()));
   }
   if (!answer->success()) {
-    auto text = utils::answer_text(*answer);
+    auto text = api::answer_text(*answer);
     if (!text) {
       return std::unexpected(
           error_of(ErrorCode::NetworkError, "Failed to read error response: " + text.error()));
@@ -99,7 +99,7 @@ std::expected<std::string, AppError> auth_login_initiate(const api::ApiClient& a
     return std::unexpected(error_of(ErrorCode::ApiError, "Login initiate failed: " + *text,
                                     static_cast<std::uint16_t>(answer->status)));
   }
-  auto text = utils::answer_text(*answer);
+  auto text = api::answer_text(*answer);
   auto response = text ? codec::read_json<InitiateLoginResponse>(*text)
                        : std::expected<InitiateLoginResponse, codec::ReadError>(
                              std::unexpected(codec::ReadError{text.error()}));
@@ -124,7 +124,7 @@ std::expected<CredentialsUser, OAuthError> complete_oauth_login(std::string_view
     return std::unexpected(
         OAuthError{"INVALID_STATE", "Desktop CSRF state did not match the callback"});
 
-  auto answer = utils::send_request(
+  auto answer = api::send_request(
       api.http(),
       json_post(api, "/v1/auth/token",
                 codec::write_compact(TokenRequest{std::string(code), std::string(state)})));
@@ -132,10 +132,10 @@ std::expected<CredentialsUser, OAuthError> complete_oauth_login(std::string_view
     return std::unexpected(
         internal("Network error during token exchange: " + answer.error().message()));
   if (!answer->success()) {
-    auto body = api::token_exchange_error_from_body(utils::answer_text(*answer).value_or(""));
+    auto body = api::token_exchange_error_from_body(api::answer_text(*answer).value_or(""));
     return std::unexpected(OAuthError{std::move(body.code), std::move(body.message)});
   }
-  auto text = utils::answer_text(*answer);
+  auto text = api::answer_text(*answer);
   if (!text)
     return std::unexpected(internal("Failed to parse token response: " + text.error()));
   auto tokens = codec::read_json<TokenResponse>(*text);
@@ -175,4 +175,4 @@ void oauth_callback_task(const api::ApiClient& api, OAuthState& oauth_state, std
     hooks.signed_in();
 }
 
-} // namespace desktop::commands::auth
+} // namespace desktop::auth

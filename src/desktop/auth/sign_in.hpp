@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace desktop::commands::auth {
+namespace desktop::auth {
 
 inline constexpr std::string_view kRedirectUri = "brackenfold://callback";
 
@@ -46,4 +46,4 @@ struct SignInHooks {
 void oauth_callback_task(const api::ApiClient& api, OAuthState& oauth_state, std::string code,
                          std::string state, const SignInHooks& hooks);
 
-} // namespace desktop::commands::auth
+} // namespace desktop::auth

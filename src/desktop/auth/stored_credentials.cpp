@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-namespace desktop::commands::auth {
+namespace desktop::auth {
 namespace {
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::auth";
 
@@ -36,7 +36,7 @@ std::expected<std::optional<Credentials>, AppError> read_credentials_for_page() 
   if (!*stored)
     return std::nullopt;
   Credentials credentials = without_tokens(std::move(**stored));
-  credentials.user.avatar_url = utils::web_url_or_none(std::move(credentials.user.avatar_url));
+  credentials.user.avatar_url = api::web_url_or_none(std::move(credentials.user.avatar_url));
   return credentials;
 }
 
@@ -63,4 +63,4 @@ clear_credentials(const std::function<std::expected<void, AppError>()>& rebuild_
   return {};
 }
 
-} // namespace desktop::commands::auth
+} // namespace desktop::auth

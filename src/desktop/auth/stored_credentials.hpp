@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-namespace desktop::commands::auth {
+namespace desktop::auth {
 
 // The stored credentials (both tokens included), or none when signed out; internal_error with
 // the reading message when the file cannot be read or parsed.
@@ -25,4 +25,4 @@ std::expected<std::optional<Credentials>, AppError> read_credentials_for_page();
 std::expected<void, AppError>
 clear_credentials(const std::function<std::expected<void, AppError>()>& rebuild_tray);
 
-} // namespace desktop::commands::auth
+} // namespace desktop::auth

@@ -7,10 +7,10 @@
 
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands::auth {
+namespace desktop::auth {
 
 struct TrayRefresh {
   std::function<std::expected<void, AppError>()> rebuild;
 };
 
-} // namespace desktop::commands::auth
+} // namespace desktop::auth

@@ -9,11 +9,11 @@
 #include <expected>
 #include <vector>
 
-namespace desktop::commands::auth {
+namespace desktop::auth {
 
 std::expected<FullUserProfile, AppError> user_get_profile(const api::ApiClient& api);
 
 // The `licenses` of /v1/user/library, in the service's order.
 std::expected<std::vector<UserLibraryItem>, AppError> user_get_library(const api::ApiClient& api);
 
-} // namespace desktop::commands::auth
+} // namespace desktop::auth

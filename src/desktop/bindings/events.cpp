@@ -31,7 +31,7 @@ constexpr EventEntry kEntries[] = {
     entry<teams::sync::SharedProjectUpdatedEvent>(),
     entry<teams::sync::PackageSyncProgressEvent>(),
     entry<AuthSuccessEvent>(),
-    entry<OAuthError>(),
+    entry<auth::OAuthError>(),
     entry<SessionChangedEvent>(),
     entry<launch::DevBuildStart>(),
     entry<launch::DevBuildLine>(),

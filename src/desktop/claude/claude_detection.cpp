@@ -8,7 +8,7 @@
 #include "platform/home.hpp"
 #include "platform/host.hpp"
 
-namespace desktop::commands {
+namespace desktop::claude {
 namespace {
 
 namespace fs = std::filesystem;
@@ -55,4 +55,4 @@ bool get_claude_code_detected() {
                              path ? std::optional<std::string_view>(path) : std::nullopt);
 }
 
-} // namespace desktop::commands
+} // namespace desktop::claude

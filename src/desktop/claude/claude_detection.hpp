@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace desktop::commands {
+namespace desktop::claude {
 
 // The test itself, over a given home folder and PATH value (none when PATH is not set).
 bool claude_code_present(const std::optional<std::filesystem::path>& home,
@@ -15,4 +15,4 @@ bool claude_code_present(const std::optional<std::filesystem::path>& home,
 // The test over this process's home folder and PATH.
 bool get_claude_code_detected();
 
-} // namespace desktop::commands
+} // namespace desktop::claude

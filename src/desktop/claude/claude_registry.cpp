@@ -17,7 +17,7 @@
 #include "platform/home.hpp"
 #include "platform/os_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::claude {
 namespace {
 
 namespace fs = std::filesystem;
@@ -41,11 +41,11 @@ std::string registration_time() {
 // copy of the application may too: each read-modify-write holds this lock, and the file is
 // replaced whole so that Claude Code never reads half of it.
 std::expected<platform::fs::FileLock, AppError> lock_registry() {
-  auto home = utils::app_home_dir();
+  auto home = environment::app_home_dir();
   if (!home)
     return std::unexpected(std::move(home.error()));
   const fs::path lock = *home / ".claude-registry.lock";
-  if (auto made = utils::create_app_dir_all(*home); !made)
+  if (auto made = environment::create_app_dir_all(*home); !made)
     return std::unexpected(
         error(ErrorCode::FilesystemError,
               fmt::format("Failed to create {}: {}", base::text::path_to_utf8_lossy(*home),
@@ -204,4 +204,4 @@ std::expected<void, AppError> unregister_claude_marketplace(std::string_view nam
   return {};
 }
 
-} // namespace desktop::commands
+} // namespace desktop::claude

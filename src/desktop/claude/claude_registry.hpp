@@ -13,7 +13,7 @@
 
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::claude {
 
 // An absent or blank file is an empty object; any document shape is returned.
 std::expected<nlohmann::json, AppError> read_json_file(const std::filesystem::path& path);
@@ -35,4 +35,4 @@ std::expected<void, AppError> register_claude_marketplace(std::string_view name,
 // missing entry or a registry that cannot be read (logged) leave the file alone and succeed.
 std::expected<void, AppError> unregister_claude_marketplace(std::string_view name);
 
-} // namespace desktop::commands
+} // namespace desktop::claude

@@ -20,7 +20,7 @@
 #include "platform/os_error.hpp"
 #include "platform/process/self_process.hpp"
 
-namespace desktop::commands {
+namespace desktop::claude {
 namespace {
 
 namespace fs = std::filesystem;
@@ -41,7 +41,7 @@ std::string pretty(const nlohmann::json& value) {
 }
 
 std::expected<void, AppError> create_dir(const fs::path& dir, std::string_view what) {
-  if (auto made = utils::create_app_dir_all(dir); !made)
+  if (auto made = environment::create_app_dir_all(dir); !made)
     return std::unexpected(error(ErrorCode::FilesystemError,
                                  fmt::format("Failed to create {} {}: {}", what, shown(dir),
                                              platform::os_error_text(made.error()))));
@@ -154,7 +154,7 @@ void remove() {
 } // namespace
 
 std::expected<fs::path, AppError> claude_desktop_dir() {
-  auto home = utils::app_home_dir();
+  auto home = environment::app_home_dir();
   if (!home)
     return std::unexpected(std::move(home.error()));
   return *home / "claude-desktop";
@@ -168,7 +168,7 @@ std::expected<fs::path, AppError> claude_desktop_plugin_dir() {
 }
 
 std::expected<fs::path, AppError> remote_api_token_path() {
-  auto home = utils::app_home_dir();
+  auto home = environment::app_home_dir();
   if (!home)
     return std::unexpected(std::move(home.error()));
   return *home / "remote-api-token";
@@ -181,7 +181,7 @@ std::expected<void, AppError> write_remote_api_token_file() {
   auto path = remote_api_token_path();
   if (!path)
     return std::unexpected(std::move(path.error()));
-  if (auto written = utils::atomic_write(*path, *token, base::fs::kPrivateFileMode); !written)
+  if (auto written = environment::atomic_write(*path, *token, base::fs::kPrivateFileMode); !written)
     return std::unexpected(
         error(ErrorCode::FilesystemError, fmt::format("Failed to write {}: {}", shown(*path),
                                                       platform::os_error_text(written.error()))));
@@ -276,4 +276,4 @@ void sync_claude_mcp_plugin(const std::optional<fs::path>& executable_dir) {
                   "claude-mcp: registered & enabled the brackenfold-desktop Claude Code plugin");
 }
 
-} // namespace desktop::commands
+} // namespace desktop::claude

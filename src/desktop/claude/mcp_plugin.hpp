@@ -11,7 +11,7 @@
 
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::claude {
 
 inline constexpr std::string_view kDesktopMarketplaceName = "brackenfold-desktop";
 inline constexpr std::string_view kDesktopPluginKey = "brackenfold-desktop@brackenfold-desktop";
@@ -37,4 +37,4 @@ std::expected<void, AppError> write_desktop_marketplace();
 // the running executable's folder when none.
 void sync_claude_mcp_plugin(const std::optional<std::filesystem::path>& executable_dir = {});
 
-} // namespace desktop::commands
+} // namespace desktop::claude

@@ -18,7 +18,7 @@ std::expected<Unit, AppError> set_claude_mcp_plugin(bool enabled) {
     return stored;
   base::log::info(kSettingsChangesTarget, "Claude Code MCP plugin set to {}",
                   settings::bool_text(enabled));
-  commands::sync_claude_mcp_plugin();
+  claude::sync_claude_mcp_plugin();
   return stored;
 }
 
@@ -33,8 +33,8 @@ std::expected<std::string, AppError> regenerate_remote_api_token() {
   // The MCP sidecar reads the token from its file: keep that file current.
   if (settings::read_bool_setting(settings::kClaudeMcpPluginKey,
                                   settings::kClaudeMcpPluginDefault) &&
-      commands::get_claude_code_detected()) {
-    if (auto written = commands::write_remote_api_token_file(); !written)
+      claude::get_claude_code_detected()) {
+    if (auto written = claude::write_remote_api_token_file(); !written)
       base::log::warn(kSettingsChangesTarget,
                       "claude-mcp: token-file resync after regenerate failed: {}",
                       written.error().message);

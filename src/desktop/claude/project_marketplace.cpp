@@ -10,10 +10,10 @@
 #include "desktop/claude/claude_registry.hpp"
 #include "desktop/environment/env.hpp"
 
-namespace desktop::commands {
+namespace desktop::claude {
 
 std::string project_marketplace_name(std::string_view scope, std::string_view project_name) {
-  return fmt::format("brackenfold-{}-{}", utils::slugify(scope), utils::slugify(project_name));
+  return fmt::format("brackenfold-{}-{}", api::slugify(scope), api::slugify(project_name));
 }
 
 namespace {
@@ -44,7 +44,7 @@ std::expected<std::string, AppError> owned_marketplace_name(std::string_view sco
                                                             std::string_view project_name,
                                                             std::string_view project_id) {
   const std::string base = project_marketplace_name(scope, project_name);
-  auto home = utils::app_home_dir();
+  auto home = environment::app_home_dir();
   if (!home)
     return std::unexpected(std::move(home.error()));
   const fs::path root = *home / "claude-projects";
@@ -65,7 +65,7 @@ std::expected<std::string, AppError> owned_marketplace_name(std::string_view sco
 
 std::expected<void, AppError> claim_marketplace_folder(const fs::path& folder,
                                                        std::string_view project_id) {
-  if (auto written = utils::atomic_write(folder / kOwnerFile, project_id); !written) {
+  if (auto written = environment::atomic_write(folder / kOwnerFile, project_id); !written) {
     return std::unexpected(
         AppError{ErrorCode::FilesystemError,
                  fmt::format("Failed to write {}: {}", (folder / kOwnerFile).string(),
@@ -79,7 +79,7 @@ std::optional<std::string> find_owned_marketplace(std::string_view scope,
                                                   std::string_view project_name,
                                                   std::string_view project_id) {
   const std::string base = project_marketplace_name(scope, project_name);
-  auto home = utils::app_home_dir();
+  auto home = environment::app_home_dir();
   if (!home)
     return std::nullopt;
   const fs::path root = *home / "claude-projects";
@@ -106,7 +106,7 @@ std::optional<std::string> find_owned_marketplace(std::string_view scope,
 std::expected<void, AppError> remove_project_marketplace(std::string_view name) {
   if (auto unregistered = unregister_claude_marketplace(name); !unregistered)
     return unregistered;
-  auto home = utils::app_home_dir();
+  auto home = environment::app_home_dir();
   if (!home)
     return std::unexpected(std::move(home.error()));
   // The name is a slug, so it stays one segment inside the folder.
@@ -124,4 +124,4 @@ std::expected<void, AppError> remove_project_marketplace(std::string_view name) 
   return {};
 }
 
-} // namespace desktop::commands
+} // namespace desktop::claude

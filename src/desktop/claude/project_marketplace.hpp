@@ -10,7 +10,7 @@
 
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::claude {
 
 // "brackenfold-{scope}-{project}", both slugified.
 std::string project_marketplace_name(std::string_view scope, std::string_view project_name);
@@ -35,4 +35,4 @@ std::optional<std::string> find_owned_marketplace(std::string_view scope,
 // marketplace dir {}: {}" when the folder cannot be removed.
 std::expected<void, AppError> remove_project_marketplace(std::string_view name);
 
-} // namespace desktop::commands
+} // namespace desktop::claude

@@ -13,7 +13,7 @@
 #include "desktop/environment/env.hpp"
 #include "platform/os_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::claude {
 namespace {
 
 namespace fs = std::filesystem;
@@ -33,9 +33,9 @@ std::string plugin_name(const ClaudePluginSource& source, std::set<std::string>&
   std::string base;
   if (const std::string last = source.path.filename().string();
       !last.empty() && base::text::is_valid_utf8(last))
-    base = utils::slugify(last);
+    base = api::slugify(last);
   if (base.empty())
-    base = utils::slugify(source.package_name);
+    base = api::slugify(source.package_name);
   if (base.empty())
     base = "plugin";
   std::string name = base;
@@ -48,7 +48,7 @@ std::string plugin_name(const ClaudePluginSource& source, std::set<std::string>&
 } // namespace
 
 std::expected<fs::path, AppError> claude_projects_dir(std::string_view name) {
-  auto home = utils::app_home_dir();
+  auto home = environment::app_home_dir();
   if (!home)
     return std::unexpected(std::move(home.error()));
   return *home / "claude-projects" / std::string(name);
@@ -160,4 +160,4 @@ write_project_marketplace(const std::vector<ClaudePluginSource>& sources, const 
   return folder;
 }
 
-} // namespace desktop::commands
+} // namespace desktop::claude

@@ -12,7 +12,7 @@
 
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::claude {
 
 // One plugin folder a package declared: its canonical path and the package's name.
 struct ClaudePluginSource {
@@ -37,4 +37,4 @@ std::expected<std::optional<std::filesystem::path>, AppError>
 write_project_marketplace(const std::vector<ClaudePluginSource>& sources,
                           const std::filesystem::path& folder, std::string_view name);
 
-} // namespace desktop::commands
+} // namespace desktop::claude

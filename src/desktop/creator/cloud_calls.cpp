@@ -22,8 +22,8 @@ std::string versions_path(std::string_view package_path) {
          "/versions";
 }
 
-std::expected<void, AppError> read_dropped_answer(const utils::HttpAnswer& answer,
-                                                  api::Method method, std::string_view path) {
+std::expected<void, AppError> read_dropped_answer(const api::HttpAnswer& answer, api::Method method,
+                                                  std::string_view path) {
   if (answer.body && base::text::trim_whitespace(*answer.body).empty())
     return {};
   auto value = api::read_json_value_response(answer, method, path);

@@ -23,7 +23,7 @@ std::string versions_path(std::string_view package_path);
 
 // The answer of a change that returns nothing the caller needs: a success with an empty body
 // stands (the change took effect), any other body must be JSON.
-std::expected<void, AppError> read_dropped_answer(const utils::HttpAnswer& answer,
-                                                  api::Method method, std::string_view path);
+std::expected<void, AppError> read_dropped_answer(const api::HttpAnswer& answer, api::Method method,
+                                                  std::string_view path);
 
 } // namespace desktop::creator

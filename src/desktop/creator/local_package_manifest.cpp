@@ -63,7 +63,7 @@ std::expected<std::string, AppError> ensure_local_package_manifest(std::string_v
 
   const std::string base_name = local_package_base_name(folder);
   const std::string package_path = "local/" + local_package_slug(base_name);
-  if (auto checked = utils::parse_package_path_owned(package_path); !checked)
+  if (auto checked = api::parse_package_path_owned(package_path); !checked)
     return std::unexpected(AppError{ErrorCode::InternalError,
                                     fmt::format("Generated invalid package path '{}': {}",
                                                 package_path, checked.error().message()),

@@ -77,11 +77,11 @@ std::expected<PackResult, AppError> pack_local_package(const fs::path& folder) {
   if (!injected)
     return std::unexpected(std::move(injected.error()));
 
-  auto output_dir = utils::archives_dir();
+  auto output_dir = environment::archives_dir();
   if (!output_dir)
     return std::unexpected(std::move(output_dir.error()));
   // Made here so that a first pack creates the app home private, as every app folder is.
-  if (auto made = utils::create_app_dir_all(*output_dir); !made)
+  if (auto made = environment::create_app_dir_all(*output_dir); !made)
     return std::unexpected(
         AppError{ErrorCode::FilesystemError,
                  fmt::format("Failed to create archives folder {}: {}",

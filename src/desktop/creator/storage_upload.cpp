@@ -94,7 +94,7 @@ AppError status_failure(int status, std::uint64_t size, const std::string& body)
                     "the release.",
                     static_cast<std::uint16_t>(status), std::nullopt};
   return AppError{ErrorCode::ApiError,
-                  fmt::format("Upload failed ({}): {}", utils::status_with_reason(status), body),
+                  fmt::format("Upload failed ({}): {}", api::status_with_reason(status), body),
                   static_cast<std::uint16_t>(status), std::nullopt};
 }
 
@@ -148,7 +148,7 @@ std::expected<UploadResult, AppError> upload_to_storage(const api::ApiClient& ap
 
   // The client refuses a URL that is not http or https, and a header that would break the
   // request, before it connects.
-  auto sent = utils::send_request(api.http(), put);
+  auto sent = api::send_request(api.http(), put);
   if (!sent)
     return std::unexpected(
         AppError{ErrorCode::NetworkError,
@@ -161,7 +161,7 @@ std::expected<UploadResult, AppError> upload_to_storage(const api::ApiClient& ap
     return UploadResult{presign->public_url, presign->bucket, presign->key,
                         std::nullopt,        std::nullopt,    std::nullopt};
   }
-  const std::string body = utils::answer_text(*sent).value_or("");
+  const std::string body = api::answer_text(*sent).value_or("");
   base::log::error(kTarget, "Presigned upload failed: status={}, size={} bytes, body={}",
                    sent->status, size, body);
   return std::unexpected(status_failure(sent->status, size, body));

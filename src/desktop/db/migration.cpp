@@ -267,7 +267,7 @@ std::expected<void, InitDbError> init_db() {
   auto path = db_path();
   if (!path)
     return fail(path.error(), true);
-  auto home = utils::app_home_dir();
+  auto home = environment::app_home_dir();
   if (!home)
     return fail(home.error(), false);
   return init_db_in(path->parent_path());

@@ -119,7 +119,7 @@ CREATE INDEX IF NOT EXISTS idx_tpd_org ON team_project_drafts(org_slug);
 )sql";
 
 std::expected<std::filesystem::path, AppError> db_path() {
-  auto home = utils::app_home_dir();
+  auto home = environment::app_home_dir();
   if (!home)
     return std::unexpected(home.error());
   return *home / kDbFileName;

@@ -150,7 +150,7 @@ std::expected<bool, AppError> init_db_with_recovery_in(const std::filesystem::pa
 }
 
 std::expected<bool, AppError> init_db_with_recovery() {
-  auto home = utils::app_home_dir();
+  auto home = environment::app_home_dir();
   if (!home) {
     base::log::error(kTarget,
                      "Database initialization failed for an environmental reason: {}. The "

@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-namespace desktop::utils {
+namespace desktop::environment {
 namespace {
 
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::utils::env";
@@ -174,4 +174,4 @@ EnvMap build_child_env(const std::optional<Path>& packages_dir, std::string_view
   return env;
 }
 
-} // namespace desktop::utils
+} // namespace desktop::environment

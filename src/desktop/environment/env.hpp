@@ -14,7 +14,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace desktop::utils {
+namespace desktop::environment {
 
 using Path = std::filesystem::path;
 
@@ -80,4 +80,4 @@ std::string merge_env_value(EnvVarMethod method, std::string_view new_value,
 EnvMap build_child_env(const std::optional<Path>& packages_dir, std::string_view project_name,
                        EnvMap variables, const EnvMethodMap& methods);
 
-} // namespace desktop::utils
+} // namespace desktop::environment

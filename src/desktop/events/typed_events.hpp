@@ -17,7 +17,6 @@ struct SideFxProgressEvent;
 struct LaunchProgressEvent;
 struct PreparationProgressEvent;
 struct AuthSuccessEvent;
-struct OAuthError;
 struct SessionChangedEvent;
 struct ZelCacheReconciledEvent;
 struct CheckForUpdatesEvent;
@@ -46,6 +45,10 @@ struct SharedProjectUpdatedEvent;
 struct PackageSyncProgressEvent;
 } // namespace desktop::teams::sync
 
+namespace desktop::auth {
+struct OAuthError;
+} // namespace desktop::auth
+
 namespace webview {
 class AppHandle;
 }
@@ -65,7 +68,7 @@ BF_EVENT(packages::PackageScriptFinishedEvent, "package-script-finished-event");
 BF_EVENT(teams::sync::SharedProjectUpdatedEvent, "shared-project-updated-event");
 BF_EVENT(teams::sync::PackageSyncProgressEvent, "package-sync-progress-event");
 BF_EVENT(AuthSuccessEvent, "auth-success-event");
-BF_EVENT(OAuthError, "o-auth-error");
+BF_EVENT(auth::OAuthError, "o-auth-error");
 BF_EVENT(SessionChangedEvent, "session-changed-event");
 BF_EVENT(launch::DevBuildStart, "dev-build-start");
 BF_EVENT(launch::DevBuildLine, "dev-build-line");

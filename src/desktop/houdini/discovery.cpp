@@ -177,7 +177,7 @@ void mark_managed(std::vector<HoudiniInstallation>& installs,
 DiscoverySources machine_discovery_sources() {
   DiscoverySources sources;
   sources.default_root = fs::path(base::endpoints::houdini_install_root());
-  if (auto user_root = utils::houdini_installs_dir())
+  if (auto user_root = environment::houdini_installs_dir())
     sources.user_root = std::move(*user_root);
   sources.search_paths = settings::read_houdini_search_paths();
   sources.registry_roots = registry_install_roots();
@@ -193,7 +193,7 @@ std::vector<HoudiniInstallation> discover_houdini_installations() {
 }
 
 std::expected<HoudiniInstallation, AppError> validate_houdini_installation(std::string_view path) {
-  auto canonical = utils::canonical_absolute_path(path);
+  auto canonical = environment::canonical_absolute_path(path);
   if (!canonical)
     return std::unexpected(
         AppError{ErrorCode::InternalError, canonical.error().message(), std::nullopt});

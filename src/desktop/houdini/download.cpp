@@ -121,13 +121,13 @@ std::expected<fs::path, AppError> download_installer(const api::ApiClient& api,
     return std::unexpected(
         error(ErrorCode::ApiError,
               "The service named the installer with an unusable file name: " + info->filename));
-  auto dir = utils::downloads_dir();
+  auto dir = environment::downloads_dir();
   if (!dir)
     return std::unexpected(std::move(dir.error()));
   std::error_code ec;
   fs::create_directories(*dir, ec);
   if (ec)
-    return std::unexpected(utils::failed_to_create_downloads_dir(platform::os_error_text(ec)));
+    return std::unexpected(records::failed_to_create_downloads_dir(platform::os_error_text(ec)));
   const fs::path target = *dir / info->filename;
 
   const auto lock = manager.file_lock(target);

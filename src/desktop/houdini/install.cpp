@@ -54,7 +54,7 @@ std::expected<void, AppError> install_houdini_build(const fs::path& installer,
     if (auto ran = run_windows_installer(installer, sink); !ran)
       return ran;
   } else {
-    auto root = utils::houdini_installs_dir();
+    auto root = environment::houdini_installs_dir();
     if (!root)
       return std::unexpected(std::move(root.error()));
     if (auto ran = run_linux_installer(installer, *root, version, build, sink); !ran)

@@ -105,7 +105,7 @@ std::expected<Streamed, AppError> stream_to_file(const std::string& url, const f
     status = answer->status;
   if (status < 200 || status > 299)
     return std::unexpected(
-        error(ErrorCode::NetworkError, texts.bad_status, utils::status_with_reason(status)));
+        error(ErrorCode::NetworkError, texts.bad_status, api::status_with_reason(status)));
   // An empty body still leaves the file, emptied.
   if (!file.is_open()) {
     if (answer)

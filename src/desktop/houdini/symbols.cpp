@@ -182,13 +182,13 @@ std::expected<void, AppError> install_symbols(const api::ApiClient& api, std::st
     return std::unexpected(error(ErrorCode::HoudiniError, "SideFX does not provide a "
                                                           "debug-symbols package for this "
                                                           "build/platform."));
-  auto dir = utils::downloads_dir();
+  auto dir = environment::downloads_dir();
   if (!dir)
     return std::unexpected(std::move(dir.error()));
   std::error_code ec;
   fs::create_directories(*dir, ec);
   if (ec)
-    return std::unexpected(utils::failed_to_create_downloads_dir(platform::os_error_text(ec)));
+    return std::unexpected(records::failed_to_create_downloads_dir(platform::os_error_text(ec)));
   const std::string name = fmt::format("houdini-{}.{}-{}-pdb.zip", version, build, platform_id);
   if (!is_safe_download_name(name))
     return std::unexpected(

@@ -126,9 +126,9 @@ std::expected<int, StepFailure> run_build_process(const DevBuildReporter& report
                                                   std::chrono::seconds limit) {
   reporter.line(log, "info", "$ " + prepared.command_line);
   reporter.flush(log);
-  utils::EnvMap variables(prepared.env.begin(), prepared.env.end());
-  auto child = utils::spawn_command_line(prepared.command_line, prepared.working_dir, variables,
-                                         label, "build", true);
+  environment::EnvMap variables(prepared.env.begin(), prepared.env.end());
+  auto child = process::spawn_command_line(prepared.command_line, prepared.working_dir, variables,
+                                           label, "build", true);
   if (!child)
     return std::unexpected(StepFailure{child.error().message});
   OutputChannel channel(2);
@@ -266,11 +266,11 @@ std::vector<std::string> installed_houdini_majors(std::span<const HoudiniInstall
 
 std::expected<void, AppError> open_build_log(BuildLog& log, std::string_view project_id,
                                              std::string_view profile) {
-  auto logs = utils::logs_dir();
+  auto logs = environment::logs_dir();
   if (!logs)
     return std::unexpected(std::move(logs.error()));
   const fs::path folder = *logs / "build";
-  if (auto made = utils::create_app_dir_all(folder); !made)
+  if (auto made = environment::create_app_dir_all(folder); !made)
     return std::unexpected(AppError{ErrorCode::FilesystemError,
                                     "Failed to create build log dir: " + made.error().message()});
   log.path = folder / fmt::format("build-{}.log", project_id);

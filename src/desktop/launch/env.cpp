@@ -6,11 +6,11 @@
 
 namespace desktop::launch {
 
-void set_if_absent(utils::EnvMap& env, std::string_view name, std::string value) {
+void set_if_absent(environment::EnvMap& env, std::string_view name, std::string value) {
   env.try_emplace(std::string(name), std::move(value));
 }
 
-void apply_remote_session_compat(utils::EnvMap& env) {
+void apply_remote_session_compat(environment::EnvMap& env) {
   if (!settings::read_bool_setting(settings::kRemoteSessionCompatKey,
                                    settings::kRemoteSessionCompatDefault))
     return;
@@ -26,7 +26,7 @@ std::optional<std::string> identity_user_name(const std::optional<std::string>& 
   return name;
 }
 
-void apply_project_identity_env(utils::EnvMap& env, const Project& project,
+void apply_project_identity_env(environment::EnvMap& env, const Project& project,
                                 const std::filesystem::path& project_dir, ProjectScope scope,
                                 bool use_dev_overrides) {
   set_if_absent(env, "BF_DEBUG", use_dev_overrides ? "1" : "0");

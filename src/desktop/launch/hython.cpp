@@ -179,7 +179,7 @@ std::expected<HythonResult, AppError> run_hython_script(const HythonRun& run,
                 fmt::format("Dev package build failed{} — see the build console.",
                             outcome->failed_package ? ": " + *outcome->failed_package : "")));
   }
-  if (auto checked = commands::check_required_env_vars(*project); !checked)
+  if (auto checked = prepare::check_required_env_vars(*project); !checked)
     return std::unexpected(std::move(checked.error()));
   auto project_dir = projects::setup_project_directory(*project, dev);
   if (!project_dir)
@@ -198,9 +198,9 @@ std::expected<HythonResult, AppError> run_hython_script(const HythonRun& run,
   const fs::path packages_dir = *project_dir / ".zel" / "packages";
   std::error_code ec;
   const bool packages_present = fs::exists(fs::symlink_status(packages_dir, ec));
-  auto variables = defer_package_declared_env_vars(commands::project_env_map(*project), *project,
+  auto variables = defer_package_declared_env_vars(prepare::project_env_map(*project), *project,
                                                    packages_present);
-  utils::EnvMap env = utils::build_child_env(
+  environment::EnvMap env = environment::build_child_env(
       packages_present ? std::optional<fs::path>(packages_dir) : std::nullopt, project->name,
       std::move(variables), project->env_var_methods);
   apply_remote_session_compat(env);

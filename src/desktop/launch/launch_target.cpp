@@ -55,8 +55,8 @@ resolve_houdini_root(std::span<const HoudiniInstallation> installations, const P
                                             ". Please install it from Settings > Houdini."});
 }
 
-utils::EnvMap defer_package_declared_env_vars(utils::EnvMap variables, const Project& project,
-                                              bool packages_present) {
+environment::EnvMap defer_package_declared_env_vars(environment::EnvMap variables,
+                                                    const Project& project, bool packages_present) {
   if (!packages_present || variables.empty())
     return variables;
   auto declared =

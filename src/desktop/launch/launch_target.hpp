@@ -42,8 +42,8 @@ resolve_houdini_root(std::span<const HoudiniInstallation> installations, const P
 // Leaves out of the project variables every name that one of the project's enabled packages
 // declares in its `[runtime]` section: the package's own declaration governs it. Nothing is
 // left out when the packages are not on disk or their declarations cannot be read.
-utils::EnvMap defer_package_declared_env_vars(utils::EnvMap variables, const Project& project,
-                                              bool packages_present);
+environment::EnvMap defer_package_declared_env_vars(environment::EnvMap variables,
+                                                    const Project& project, bool packages_present);
 
 // The project's dev- and local-linked workspaces by "slug@version" of their manifests; a local
 // link wins over a dev link of the same key. Never fails: an unreadable link is passed over.

@@ -48,7 +48,7 @@ AppError filesystem_error(std::string message) {
 std::string format_launch_header(std::string_view project_id, std::string_view houdini_version,
                                  const std::filesystem::path& executable,
                                  const std::filesystem::path& project_dir,
-                                 const utils::EnvMap& env) {
+                                 const environment::EnvMap& env) {
   std::string lines;
   for (const auto& [name, value] : env) {
     if (!lines.empty())
@@ -66,11 +66,11 @@ std::string format_launch_header(std::string_view project_id, std::string_view h
 
 std::expected<std::filesystem::path, AppError> open_launch_log(std::string_view project_id,
                                                                std::string_view body) {
-  auto logs = utils::logs_dir();
+  auto logs = environment::logs_dir();
   if (!logs)
     return std::unexpected(std::move(logs.error()));
   const auto folder = *logs / "houdini";
-  if (auto made = utils::create_app_dir_all(folder); !made)
+  if (auto made = environment::create_app_dir_all(folder); !made)
     return std::unexpected(
         filesystem_error("Failed to create houdini log dir: " + made.error().message()));
   const auto current = folder / fmt::format("houdini-{}.log", project_id);
@@ -87,10 +87,10 @@ std::expected<std::filesystem::path, AppError> open_launch_log(std::string_view 
     return std::unexpected(
         filesystem_error(fmt::format("Failed to create launch log '{}': {}", current.string(),
                                      std::error_code(errno, std::generic_category()).message())));
-  const std::string header = utils::redact(
+  const std::string header = redaction::redact(
       fmt::format("=== Brackenfold launch @ {} ===\n{}\n=== Houdini stdout/stderr below ===\n",
                   local_time_text(), body),
-      utils::redaction_home_text());
+      redaction::redaction_home_text());
   const bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size();
   if (std::fclose(file) != 0 || !written)
     base::log::warn(kLogFileTarget, "Failed to write launch-log header: {}",

@@ -22,7 +22,7 @@ inline constexpr std::string_view kLogFileTarget =
 std::string format_launch_header(std::string_view project_id, std::string_view houdini_version,
                                  const std::filesystem::path& executable,
                                  const std::filesystem::path& project_dir,
-                                 const utils::EnvMap& env);
+                                 const environment::EnvMap& env);
 
 // `logs/houdini/houdini-{id}.log`, the earlier one moved to `houdini-{id}.previous.log`
 // first, opened for appending with the redacted header written. The file is closed again: the

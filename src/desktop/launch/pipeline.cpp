@@ -37,7 +37,8 @@ std::expected<fs::path, AppError> edition_executable(const PipelineInputs& input
   return executable;
 }
 
-void add_splash(const PipelineInputs& inputs, const fs::path& project_dir, utils::EnvMap& env) {
+void add_splash(const PipelineInputs& inputs, const fs::path& project_dir,
+                environment::EnvMap& env) {
   const Project& project = inputs.project;
   if (!env.contains("HOUDINI_SPLASH_FILE") && project.splash_url && inputs.api != nullptr) {
     auto cached = cache_splash_image(*inputs.api, project_dir, *project.splash_url);
@@ -60,7 +61,7 @@ std::expected<PreparedLaunch, AppError> prepare_launch(const PipelineInputs& inp
     emit_launch_progress(inputs.app, inputs.project_id, phase, message);
   };
   progress(LaunchPhase::Preparing, "Setting up project directory...");
-  if (auto checked = commands::check_required_env_vars(project); !checked)
+  if (auto checked = prepare::check_required_env_vars(project); !checked)
     return std::unexpected(std::move(checked.error()));
   auto project_dir = projects::setup_project_directory(project, inputs.use_dev_overrides);
   if (!project_dir)
@@ -103,9 +104,9 @@ std::expected<PreparedLaunch, AppError> prepare_launch(const PipelineInputs& inp
           ProjectPackagesMissingEvent{inputs.project_id, project.name, inputs.package_count});
   }
 
-  auto variables = defer_package_declared_env_vars(commands::project_env_map(project), project,
-                                                   packages_present);
-  utils::EnvMap env = utils::build_child_env(
+  auto variables =
+      defer_package_declared_env_vars(prepare::project_env_map(project), project, packages_present);
+  environment::EnvMap env = environment::build_child_env(
       packages_present ? std::optional<fs::path>(prepared.packages_dir) : std::nullopt,
       project.name, std::move(variables), project.env_var_methods);
   add_splash(inputs, prepared.project_dir, env);

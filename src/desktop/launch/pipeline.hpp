@@ -44,7 +44,7 @@ struct PreparedLaunch {
   std::filesystem::path houdini_root;
   std::filesystem::path executable;
   std::filesystem::path packages_dir;
-  utils::EnvMap env;
+  environment::EnvMap env;
   std::filesystem::path log_path;
 };
 

@@ -37,10 +37,10 @@ std::expected<std::optional<ProfiledCommand>, AppError>
 wrap_in_profiler(const PipelineInputs& inputs, const fs::path& executable) {
   if (!inputs.profiler)
     return std::nullopt;
-  auto folder = utils::profiles_dir();
+  auto folder = environment::profiles_dir();
   if (!folder)
     return std::unexpected(std::move(folder.error()));
-  if (auto made = utils::create_app_dir_all(*folder); !made)
+  if (auto made = environment::create_app_dir_all(*folder); !made)
     return std::unexpected(AppError{ErrorCode::FilesystemError,
                                     fmt::format("Failed to create profiles dir {}: {}",
                                                 folder->string(), made.error().message())});

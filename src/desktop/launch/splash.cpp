@@ -33,7 +33,7 @@ std::expected<fs::path, std::string> cache_splash_image(const api::ApiClient& ap
                                                         const fs::path& project_dir,
                                                         std::string_view splash_url) {
   const fs::path url_file = project_dir / ".splash_url";
-  const std::string ext = utils::image_extension_from_url(splash_url).value_or("png");
+  const std::string ext = api::image_extension_from_url(splash_url).value_or("png");
   const fs::path image_file = project_dir / ("splash." + ext);
   std::error_code ec;
   if (fs::exists(fs::symlink_status(image_file, ec)) && cached_for(url_file, splash_url)) {
@@ -54,17 +54,16 @@ std::expected<fs::path, std::string> cache_splash_image(const api::ApiClient& ap
     return std::unexpected("No credentials for splash download: " + credentials.error().message);
   base::log::info(kImageCacheTarget, "Downloading splash for caching...");
 
-  const auto client = utils::build_http_client();
+  const auto client = api::build_http_client();
   base::http::Request ask;
   ask.url = fmt::format("{}{}?key={}", api.origin(), kDownloadPath,
                         base::http::percent_encode_component(key));
   ask.headers.emplace_back("Authorization", "Bearer " + credentials->access_token, true);
-  auto asked = utils::send_request(client, ask);
+  auto asked = api::send_request(client, ask);
   if (!asked)
     return std::unexpected("Failed to request splash URL: " + asked.error().message());
   if (!asked->success())
-    return std::unexpected("Splash URL request failed: " +
-                           utils::status_with_reason(asked->status));
+    return std::unexpected("Splash URL request failed: " + api::status_with_reason(asked->status));
   if (!asked->body)
     return std::unexpected("Failed to parse splash URL response: " + asked->body.error());
   auto location = base::codec::read_json<DownloadResponse>(*asked->body);
@@ -76,17 +75,17 @@ std::expected<fs::path, std::string> cache_splash_image(const api::ApiClient& ap
 
   base::http::Request download;
   download.url = location->url;
-  auto image = utils::send_request(client, download);
+  auto image = api::send_request(client, download);
   if (!image)
     return std::unexpected("Failed to download splash: " + image.error().message());
   if (!image->success())
-    return std::unexpected(fmt::format("Splash download returned status {}",
-                                       utils::status_with_reason(image->status)));
+    return std::unexpected(
+        fmt::format("Splash download returned status {}", api::status_with_reason(image->status)));
   if (!image->body)
     return std::unexpected("Failed to read splash response: " + image->body.error());
-  if (auto written = utils::atomic_write(image_file, *image->body); !written)
+  if (auto written = environment::atomic_write(image_file, *image->body); !written)
     return std::unexpected("Failed to write splash cache: " + written.error().message());
-  if (auto written = utils::atomic_write(url_file, splash_url); !written)
+  if (auto written = environment::atomic_write(url_file, splash_url); !written)
     return std::unexpected("Failed to write splash URL cache: " + written.error().message());
   base::log::info(kImageCacheTarget, "Splash cached at {}", image_file.string());
   return image_file;

@@ -14,7 +14,7 @@
 #include "platform/host.hpp"
 #include "platform/os_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::logs {
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,7 +37,7 @@ std::expected<void, AppError> add_newest_log(std::vector<ReportEntry>& entries,
   if (!newest)
     return std::unexpected(std::move(newest.error()));
   if (*newest)
-    entries.push_back({std::string(name), utils::redact((*newest)->tail, home)});
+    entries.push_back({std::string(name), redaction::redact((*newest)->tail, home)});
   return {};
 }
 
@@ -90,25 +90,25 @@ std::expected<void, AppError> write_error_report_zip(const fs::path& path,
 }
 
 std::expected<std::string, AppError> write_error_report() {
-  auto logs = utils::logs_dir();
+  auto logs = environment::logs_dir();
   if (!logs)
     return std::unexpected(std::move(logs.error()));
-  const std::string& home = utils::redaction_home_text();
+  const std::string& home = redaction::redaction_home_text();
   const auto now = base::time::clock().now();
 
   std::vector<ReportEntry> entries{{"system-info.txt", error_report_header(now)}};
-  auto app_log = read_log_tail(*logs / utils::kAppLogFileName, kReportLogTailBytes);
+  auto app_log = read_log_tail(*logs / environment::kAppLogFileName, kReportLogTailBytes);
   if (!app_log)
     return std::unexpected(std::move(app_log.error()));
   if (!app_log->empty())
-    entries.push_back({"app.log", utils::redact(*app_log, home)});
+    entries.push_back({"app.log", redaction::redact(*app_log, home)});
   if (auto added = add_newest_log(entries, *logs / "build", "build-latest.log", home); !added)
     return std::unexpected(std::move(added.error()));
   if (auto added = add_newest_log(entries, *logs / "houdini", "houdini-latest.log", home); !added)
     return std::unexpected(std::move(added.error()));
 
-  const fs::path reports_dir = *logs / utils::kErrorReportsDirName;
-  if (auto made = utils::create_app_dir_all(reports_dir); !made) {
+  const fs::path reports_dir = *logs / environment::kErrorReportsDirName;
+  if (auto made = environment::create_app_dir_all(reports_dir); !made) {
     return std::unexpected(filesystem_error("Failed to create error-report dir: " +
                                             platform::os_error_text(made.error())));
   }
@@ -122,4 +122,4 @@ std::expected<std::string, AppError> write_error_report() {
   return text;
 }
 
-} // namespace desktop::commands
+} // namespace desktop::logs

@@ -12,7 +12,7 @@
 #include "base/time/rfc3339.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::logs {
 
 // The tail of each log that goes into a report.
 inline constexpr std::uint64_t kReportLogTailBytes = 524'288;
@@ -39,4 +39,4 @@ std::expected<void, AppError> write_error_report_zip(const std::filesystem::path
 // Gathers the entries, writes the archive and returns its full path.
 std::expected<std::string, AppError> write_error_report();
 
-} // namespace desktop::commands
+} // namespace desktop::logs

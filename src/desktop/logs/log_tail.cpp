@@ -7,7 +7,7 @@
 #include "platform/fs/file.hpp"
 #include "platform/os_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::logs {
 namespace {
 
 namespace fs = std::filesystem;
@@ -85,10 +85,11 @@ std::expected<std::optional<NewestLog>, AppError> read_newest_log(const fs::path
 }
 
 std::expected<std::string, AppError> read_app_log_tail(std::optional<std::uint32_t> max_bytes) {
-  auto logs = utils::logs_dir();
+  auto logs = environment::logs_dir();
   if (!logs)
     return std::unexpected(std::move(logs.error()));
-  return read_log_tail(*logs / utils::kAppLogFileName, max_bytes.value_or(kDefaultLogTailBytes));
+  return read_log_tail(*logs / environment::kAppLogFileName,
+                       max_bytes.value_or(kDefaultLogTailBytes));
 }
 
-} // namespace desktop::commands
+} // namespace desktop::logs

@@ -10,7 +10,7 @@
 
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::logs {
 
 inline constexpr std::uint32_t kDefaultLogTailBytes = 262'144;
 
@@ -33,4 +33,4 @@ read_newest_log(const std::filesystem::path& folder, std::uint64_t limit);
 // The tail of brackenfold.log in the logs folder, `max_bytes` or 256 KiB.
 std::expected<std::string, AppError> read_app_log_tail(std::optional<std::uint32_t> max_bytes);
 
-} // namespace desktop::commands
+} // namespace desktop::logs

@@ -4,7 +4,7 @@
 #include "desktop/api/json_response.hpp"
 #include "desktop/api/path_segment.hpp"
 
-namespace desktop::commands::organizations {
+namespace desktop::organizations {
 
 std::expected<OrgListResult, AppError> org_list(const api::ApiClient& api) {
   auto answer = api::api_get<OrganizationsResponse>(api, "/v1/organizations");
@@ -41,4 +41,4 @@ list_storage(const api::ApiClient& api, const std::optional<std::string>& organi
   return std::move(answer->storage);
 }
 
-} // namespace desktop::commands::organizations
+} // namespace desktop::organizations

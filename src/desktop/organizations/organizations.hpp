@@ -12,7 +12,7 @@
 #include "desktop/records/organizations.hpp"
 #include "desktop/records/user.hpp"
 
-namespace desktop::commands::organizations {
+namespace desktop::organizations {
 
 // GET /v1/organizations, the personal organization set apart by its `isPersonal` flag.
 std::expected<OrgListResult, AppError> org_list(const api::ApiClient& api);
@@ -28,4 +28,4 @@ std::string storage_path(const std::optional<std::string>& organization);
 std::expected<std::vector<Storage>, AppError>
 list_storage(const api::ApiClient& api, const std::optional<std::string>& organization);
 
-} // namespace desktop::commands::organizations
+} // namespace desktop::organizations

@@ -29,7 +29,7 @@ void log_error_stream(std::string tag, platform::UniqueFd pipe) {
   if (!pipe)
     return;
   auto job = [tag = std::move(tag), pipe = std::move(pipe)]() mutable {
-    utils::log_child_output(std::move(tag), std::move(pipe), true);
+    process::log_child_output(std::move(tag), std::move(pipe), true);
   };
   if (auto* runtime = base::runtime::Runtime::current()) {
     runtime->post_blocking(std::move(job));
@@ -79,7 +79,7 @@ HookBounds automatic_hook_bounds() {
 std::expected<std::optional<std::string>, AppError>
 run_hook_script(const std::filesystem::path& package_folder,
                 const ::zel::package::PackageManifest& manifest, std::string_view hook_name,
-                const std::optional<utils::EnvMap>& extra_vars, const HookBounds& bounds) {
+                const std::optional<environment::EnvMap>& extra_vars, const HookBounds& bounds) {
   auto entry = ::zel::package::manifest_script_entry(manifest, hook_name);
   if (!entry)
     return std::nullopt;
@@ -89,7 +89,7 @@ run_hook_script(const std::filesystem::path& package_folder,
 
   const std::string root = base::text::path_to_utf8_lossy(package_folder);
   const std::string& display_name = manifest.package.name;
-  utils::EnvMap env{{"ZEL_PACKAGE_ROOT", root}};
+  environment::EnvMap env{{"ZEL_PACKAGE_ROOT", root}};
   if (extra_vars) {
     for (const auto& [name, value] : *extra_vars)
       env[name] = value;
@@ -110,8 +110,8 @@ run_hook_script(const std::filesystem::path& package_folder,
                      base::text::path_to_utf8_lossy(*venv->path_prepend));
 
   const auto started = std::chrono::steady_clock::now();
-  auto child = utils::spawn_command_line(*command, package_folder, env, tag, "hook",
-                                         /*own_process_group=*/true);
+  auto child = process::spawn_command_line(*command, package_folder, env, tag, "hook",
+                                           /*own_process_group=*/true);
   if (!child)
     return std::unexpected(std::move(child.error()));
   log_error_stream(tag, child->take_stderr());
@@ -195,7 +195,7 @@ run_hook_script(const std::filesystem::path& package_folder,
 std::expected<std::optional<HookEnvVars>, AppError>
 run_env_hook(const std::filesystem::path& package_folder,
              const ::zel::package::PackageManifest& manifest, std::string_view hook_name,
-             const std::optional<utils::EnvMap>& extra_vars, const HookBounds& bounds) {
+             const std::optional<environment::EnvMap>& extra_vars, const HookBounds& bounds) {
   auto output = run_hook_script(package_folder, manifest, hook_name, extra_vars, bounds);
   if (!output)
     return std::unexpected(std::move(output.error()));

@@ -46,13 +46,13 @@ HookBounds automatic_hook_bounds();
 std::expected<std::optional<std::string>, AppError>
 run_hook_script(const std::filesystem::path& package_folder,
                 const ::zel::package::PackageManifest& manifest, std::string_view hook_name,
-                const std::optional<utils::EnvMap>& extra_vars, const HookBounds& bounds);
+                const std::optional<environment::EnvMap>& extra_vars, const HookBounds& bounds);
 
 // run_hook_script, then the variables its trimmed output reports (none when not declared).
 std::expected<std::optional<HookEnvVars>, AppError>
 run_env_hook(const std::filesystem::path& package_folder,
              const ::zel::package::PackageManifest& manifest, std::string_view hook_name,
-             const std::optional<utils::EnvMap>& extra_vars, const HookBounds& bounds);
+             const std::optional<environment::EnvMap>& extra_vars, const HookBounds& bounds);
 
 // A lifecycle hook whose output is not used, within the automatic bounds: true when it ran
 // and exited with 0, false when the package does not declare it.

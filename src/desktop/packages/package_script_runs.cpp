@@ -38,7 +38,7 @@ std::expected<ScriptRunResult, AppError> run_package_script(const webview::AppHa
                                                             RunningScripts& scripts,
                                                             const PackageScriptsSource& source,
                                                             const std::string& script_name) {
-  if (utils::is_hook_script_name(script_name))
+  if (api::is_hook_script_name(script_name))
     return std::unexpected(AppError{
         ErrorCode::PackageError,
         fmt::format("'{}' is a reserved bf_* hook and cannot be run as a user script", script_name),

@@ -19,7 +19,7 @@ std::expected<OpenedPackageStore, AppError> open_package_store() {
     return std::unexpected(package_error(config.error().message()));
   auto store = ::zel::core::init_package_storage(config->storage);
   if (!store) {
-    const std::string text = utils::format_error_chain(store.error());
+    const std::string text = records::format_error_chain(store.error());
     base::log::warn(kZelTarget, "Failed to initialize package storage: {}", text);
     return std::unexpected(package_error("Failed to initialize package storage: " + text));
   }
@@ -35,7 +35,7 @@ create_package_manager(std::filesystem::path root) {
   auto project = ::zel::core::open_project_with_options(root, opened->store, opened->config,
                                                         stored_access_token());
   if (!project) {
-    const std::string text = utils::format_error_chain(project.error());
+    const std::string text = records::format_error_chain(project.error());
     base::log::warn(kZelTarget, "Failed to initialize package manager: {}", text);
     return std::unexpected(package_error("Failed to initialize package manager: " + text));
   }

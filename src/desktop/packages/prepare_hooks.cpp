@@ -9,7 +9,7 @@
 
 namespace desktop::packages {
 
-void merge_with_current_env(utils::EnvMap& launch_env, const std::string& name,
+void merge_with_current_env(environment::EnvMap& launch_env, const std::string& name,
                             std::string_view value, EnvVarMethod method) {
   std::optional<std::string> current;
   if (auto found = launch_env.find(name); found != launch_env.end()) {
@@ -18,10 +18,11 @@ void merge_with_current_env(utils::EnvMap& launch_env, const std::string& name,
              own != nullptr && base::text::is_valid_utf8(own)) {
     current = own;
   }
-  launch_env[name] = utils::merge_env_value(method, value, current);
+  launch_env[name] = environment::merge_env_value(method, value, current);
 }
 
-void run_bf_prepare_hooks(const std::filesystem::path& project_folder, utils::EnvMap& launch_env) {
+void run_bf_prepare_hooks(const std::filesystem::path& project_folder,
+                          environment::EnvMap& launch_env) {
   auto project = create_package_manager(project_folder);
   if (!project) {
     base::log::warn(kHooksTarget, "bf_prepare: skipping hooks: {}", project.error().message);
@@ -33,7 +34,7 @@ void run_bf_prepare_hooks(const std::filesystem::path& project_folder, utils::En
                     "failed to list dependencies: " + packages.error().message());
     return;
   }
-  utils::EnvMap extra;
+  environment::EnvMap extra;
   for (const auto& [name, value] : launch_env) {
     if (name.starts_with("BF_"))
       extra.emplace(name, value);

@@ -13,13 +13,14 @@ namespace desktop::packages {
 // Combines one hook variable with the launch environment's value of that name, or else the
 // application's own (valid UTF-8) value: set replaces, prepend and append join the two with
 // the host's path-list separator.
-void merge_with_current_env(utils::EnvMap& launch_env, const std::string& name,
+void merge_with_current_env(environment::EnvMap& launch_env, const std::string& name,
                             std::string_view value, EnvVarMethod method);
 
 // Runs each installed package's `bf_prepare` in the project's package order, one after the
 // other and within the automatic hooks' bounds, handing each the launch environment's "BF_"
 // variables as they were before the first. Never fails: a project that cannot be opened or
 // listed, and any failing hook, are logged as warnings and the launch goes on.
-void run_bf_prepare_hooks(const std::filesystem::path& project_folder, utils::EnvMap& launch_env);
+void run_bf_prepare_hooks(const std::filesystem::path& project_folder,
+                          environment::EnvMap& launch_env);
 
 } // namespace desktop::packages

@@ -24,7 +24,7 @@ std::expected<platform::Child, AppError>
 start_package_script(const std::filesystem::path& root,
                      const ::zel::package::PackageManifest& manifest, std::string_view script_name,
                      std::string_view label) {
-  if (utils::is_hook_script_name(script_name))
+  if (api::is_hook_script_name(script_name))
     return std::unexpected(package_error(fmt::format(
         "'{}' is a reserved bf_* hook and cannot be run as a user script", script_name)));
   auto entry = ::zel::package::manifest_script_entry(manifest, script_name);
@@ -37,12 +37,12 @@ start_package_script(const std::filesystem::path& root,
         package_error(fmt::format("Script '{}' has no command for the current OS", script_name)));
 
   const std::string root_text = base::text::path_to_utf8_lossy(root);
-  utils::EnvMap env{{"ZEL_PACKAGE_ROOT", root_text}};
+  environment::EnvMap env{{"ZEL_PACKAGE_ROOT", root_text}};
   auto venv = ::zel::core::prepare_script_venv(*entry);
   if (!venv)
     return std::unexpected(
         package_error(fmt::format("Failed to prepare environment for script '{}': {}", script_name,
-                                  utils::format_error_chain(venv.error()))));
+                                  records::format_error_chain(venv.error()))));
   ::zel::core::apply_package_env(*venv, env);
 
   base::log::info(kPackageScriptsTarget, "Running package script '{}' at {}: {}", script_name,
@@ -50,7 +50,7 @@ start_package_script(const std::filesystem::path& root,
   if (venv->path_prepend)
     base::log::debug(kPackageScriptsTarget, "[{}] using venv bin: {}", label,
                      base::text::path_to_utf8_lossy(*venv->path_prepend));
-  return utils::spawn_script_process(*command, root, env, label);
+  return process::spawn_script_process(*command, root, env, label);
 }
 
 } // namespace desktop::packages

@@ -18,7 +18,7 @@ std::optional<ScriptEntry> script_entry_for_host(std::string_view name,
 
 std::optional<ScriptEntry> next_user_script(std::string_view name,
                                             const zel::package::ScriptEntry& declaration) {
-  if (utils::is_hook_script_name(name))
+  if (api::is_hook_script_name(name))
     return std::nullopt;
   return script_entry_for_host(name, declaration);
 }

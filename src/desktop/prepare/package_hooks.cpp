@@ -9,7 +9,7 @@
 #include "desktop/packages/package_store.hpp"
 #include "zel/core/project/project.hpp"
 
-namespace desktop::commands {
+namespace desktop::prepare {
 namespace {
 
 namespace fs = std::filesystem;
@@ -103,4 +103,4 @@ std::vector<std::string> run_post_sync_hooks(const fs::path& project_folder,
   return installed_now;
 }
 
-} // namespace desktop::commands
+} // namespace desktop::prepare

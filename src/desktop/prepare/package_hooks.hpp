@@ -9,7 +9,7 @@
 
 #include "desktop/projects/bf_install_state.hpp"
 
-namespace desktop::commands {
+namespace desktop::prepare {
 
 // The hooks due before the sync, run on the project's installed packages in their order.
 void run_pre_sync_hooks(const std::filesystem::path& project_folder,
@@ -18,4 +18,4 @@ void run_pre_sync_hooks(const std::filesystem::path& project_folder,
 std::vector<std::string> run_post_sync_hooks(const std::filesystem::path& project_folder,
                                              const projects::InstallStateDiff& diff);
 
-} // namespace desktop::commands
+} // namespace desktop::prepare

@@ -8,7 +8,7 @@
 #include "base/log/log.hpp"
 #include "platform/os_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::prepare {
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,10 +48,10 @@ std::vector<std::string> split_path_list(std::string_view text, const platform::
   return entries;
 }
 
-std::vector<ClaudePluginSource>
-collect_plugin_sources(std::span<const utils::PackageEnvVarView> vars,
+std::vector<claude::ClaudePluginSource>
+collect_plugin_sources(std::span<const PackageEnvVarView> vars,
                        const std::map<std::string, fs::path>& package_roots) {
-  std::vector<ClaudePluginSource> sources;
+  std::vector<claude::ClaudePluginSource> sources;
   std::set<fs::path> seen;
   for (const auto& var : vars) {
     if (var.name != kPluginsVariable)
@@ -86,4 +86,4 @@ collect_plugin_sources(std::span<const utils::PackageEnvVarView> vars,
   return sources;
 }
 
-} // namespace desktop::commands
+} // namespace desktop::prepare

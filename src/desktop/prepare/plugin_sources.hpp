@@ -13,7 +13,7 @@
 #include "desktop/prepare/required_env.hpp"
 #include "platform/host.hpp"
 
-namespace desktop::commands {
+namespace desktop::prepare {
 
 // A path list as this system splits one: at the host's separator; on Windows a stretch in
 // double quotes may hold the separator and the quotes are dropped.
@@ -24,8 +24,8 @@ std::vector<std::string> split_path_list(std::string_view text,
 // entries, folders that cannot be resolved and folders outside the declaring package's own
 // folder (`package_roots`, by package name) are logged and skipped, and a folder named twice
 // (also through a link) belongs to the first package that named it.
-std::vector<ClaudePluginSource>
-collect_plugin_sources(std::span<const utils::PackageEnvVarView> vars,
+std::vector<claude::ClaudePluginSource>
+collect_plugin_sources(std::span<const PackageEnvVarView> vars,
                        const std::map<std::string, std::filesystem::path>& package_roots);
 
-} // namespace desktop::commands
+} // namespace desktop::prepare

@@ -10,7 +10,7 @@
 #include "desktop/prepare/preparation_progress.hpp"
 #include "desktop/records/project.hpp"
 
-namespace desktop::commands {
+namespace desktop::prepare {
 
 struct PreparationContext {
   const api::ApiClient& api;
@@ -30,4 +30,4 @@ struct PreparationContext {
   }
 };
 
-} // namespace desktop::commands
+} // namespace desktop::prepare

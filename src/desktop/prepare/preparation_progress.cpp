@@ -4,7 +4,7 @@
 #include "desktop/db/mod.hpp"
 #include "desktop/events/emit.hpp"
 
-namespace desktop::commands {
+namespace desktop::prepare {
 namespace {
 
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::project::prepare";
@@ -49,4 +49,4 @@ void record_managed_installation(std::string_view version, std::string_view buil
                     inserted.error().message);
 }
 
-} // namespace desktop::commands
+} // namespace desktop::prepare

@@ -14,7 +14,7 @@ namespace webview {
 class AppHandle;
 }
 
-namespace desktop::commands {
+namespace desktop::prepare {
 
 // Where a preparation's events go; the front-end in the application, a recorder in tests.
 using PreparationEvents = std::function<void(const PreparationProgressEvent&)>;
@@ -34,4 +34,4 @@ void emit_preparation_progress(const PreparationEvents& events, std::string_view
 void record_managed_installation(std::string_view version, std::string_view build_number,
                                  std::string_view platform);
 
-} // namespace desktop::commands
+} // namespace desktop::prepare

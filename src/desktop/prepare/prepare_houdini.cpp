@@ -14,7 +14,7 @@
 #include "desktop/houdini/launcher_install.hpp"
 #include "platform/host.hpp"
 
-namespace desktop::commands {
+namespace desktop::prepare {
 namespace {
 
 namespace fs = std::filesystem;
@@ -155,4 +155,4 @@ std::expected<void, AppError> prepare_houdini(const PreparationContext& context)
   return direct_route(context);
 }
 
-} // namespace desktop::commands
+} // namespace desktop::prepare

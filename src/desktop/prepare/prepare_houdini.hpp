@@ -13,7 +13,7 @@
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/sidefx_build.hpp"
 
-namespace desktop::commands {
+namespace desktop::prepare {
 
 // The Launcher's installer when it is there and the version is precise (three or more
 // dot-separated parts, empty parts counting); none otherwise, logging why for a prefix-only
@@ -30,4 +30,4 @@ void emit_houdini_download_message(const PreparationContext& context,
 
 std::expected<void, AppError> prepare_houdini(const PreparationContext& context);
 
-} // namespace desktop::commands
+} // namespace desktop::prepare

@@ -6,7 +6,7 @@
 #include "desktop/projects/package_sync.hpp"
 #include "desktop/projects/project_folder.hpp"
 
-namespace desktop::commands {
+namespace desktop::prepare {
 namespace {
 
 std::string plural_suffix(std::size_t count) {
@@ -47,4 +47,4 @@ std::expected<void, AppError> prepare_packages(const PreparationContext& context
   return {};
 }
 
-} // namespace desktop::commands
+} // namespace desktop::prepare

@@ -7,8 +7,8 @@
 #include "desktop/records/app_error.hpp"
 #include <expected>
 
-namespace desktop::commands {
+namespace desktop::prepare {
 
 std::expected<void, AppError> prepare_packages(const PreparationContext& context);
 
-} // namespace desktop::commands
+} // namespace desktop::prepare

@@ -8,7 +8,7 @@
 #include "desktop/prepare/required_vars.hpp"
 #include "desktop/teams/sync/team_project_refresh.hpp"
 
-namespace desktop::commands {
+namespace desktop::prepare {
 namespace {
 
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::project::prepare";
@@ -57,4 +57,4 @@ std::expected<void, AppError> prepare_project(const api::ApiClient& api,
   return prepare_project_inner(context);
 }
 
-} // namespace desktop::commands
+} // namespace desktop::prepare

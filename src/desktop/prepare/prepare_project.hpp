@@ -10,7 +10,7 @@
 #include "desktop/prepare/preparation_context.hpp"
 #include "desktop/records/app_error.hpp"
 
-namespace desktop::commands {
+namespace desktop::prepare {
 
 // The pipeline over a resolved project.
 std::expected<void, AppError> prepare_project_inner(const PreparationContext& context);
@@ -22,4 +22,4 @@ std::expected<void, AppError> prepare_project(const api::ApiClient& api,
                                               const std::string& project_id,
                                               const PreparationEvents& events);
 
-} // namespace desktop::commands
+} // namespace desktop::prepare

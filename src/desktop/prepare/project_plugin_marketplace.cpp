@@ -14,7 +14,7 @@
 #include "desktop/projects/bf_install_state.hpp"
 #include "desktop/settings/settings_store.hpp"
 
-namespace desktop::commands {
+namespace desktop::prepare {
 namespace {
 
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::project::prepare";
@@ -35,12 +35,12 @@ rebuild_marketplace(const Project& project, const std::string& name,
     roots.emplace(package.name, package.root);
   }
   const auto sources = collect_plugin_sources(env_var_views(vars), roots);
-  auto folder = claude_projects_dir(name);
+  auto folder = claude::claude_projects_dir(name);
   if (!folder)
     return std::unexpected(std::move(folder.error()));
-  auto written = write_project_marketplace(sources, *folder, name);
+  auto written = claude::write_project_marketplace(sources, *folder, name);
   if (written && *written) {
-    if (auto claimed = claim_marketplace_folder(**written, project.id); !claimed)
+    if (auto claimed = claude::claim_marketplace_folder(**written, project.id); !claimed)
       return std::unexpected(std::move(claimed.error()));
   }
   return written;
@@ -58,7 +58,8 @@ void write_project_plugin_marketplace(const PreparationContext& context,
                                       const ResolveProjectPackages& resolve_packages) {
   context.emit(PreparationPhase::SyncingPackages, "Writing Claude Code marketplace...");
   // A project whose name slugs like another's gets a numbered name of its own.
-  auto owned = owned_marketplace_name(context.scope_slug, context.project.name, context.project.id);
+  auto owned =
+      claude::owned_marketplace_name(context.scope_slug, context.project.name, context.project.id);
   if (!owned) {
     base::log::warn(kTarget, "Failed to write Claude marketplace for project {}: {}",
                     context.project_id, owned.error().message);
@@ -72,16 +73,16 @@ void write_project_plugin_marketplace(const PreparationContext& context,
     return;
   }
   if (!*written) {
-    if (auto gone = unregister_claude_marketplace(name); !gone)
+    if (auto gone = claude::unregister_claude_marketplace(name); !gone)
       base::log::warn(kTarget, "Failed to unregister stale Claude marketplace: {}",
                       gone.error().message);
     return;
   }
   if (!settings::read_bool_setting("claude_plugins_discovery", false))
     return;
-  if (auto registered = register_claude_marketplace(name, **written); !registered)
+  if (auto registered = claude::register_claude_marketplace(name, **written); !registered)
     base::log::warn(kTarget, "Failed to register Claude marketplace: {}",
                     registered.error().message);
 }
 
-} // namespace desktop::commands
+} // namespace desktop::prepare

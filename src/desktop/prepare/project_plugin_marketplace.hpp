@@ -10,7 +10,7 @@
 #include "desktop/packages/package_resolver.hpp"
 #include "desktop/prepare/preparation_context.hpp"
 
-namespace desktop::commands {
+namespace desktop::prepare {
 
 // The packages a project's plugin folders come from, in request order: its enabled package
 // requests resolved through its developer links, the store and the registries. Tests hand the
@@ -23,4 +23,4 @@ void write_project_plugin_marketplace(const PreparationContext& context);
 void write_project_plugin_marketplace(const PreparationContext& context,
                                       const ResolveProjectPackages& resolve_packages);
 
-} // namespace desktop::commands
+} // namespace desktop::prepare

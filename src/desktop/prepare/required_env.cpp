@@ -2,7 +2,7 @@
 
 #include "base/text/trim.hpp"
 
-namespace desktop::utils {
+namespace desktop::prepare {
 
 std::optional<MissingEnvVar>
 next_missing_required_env_var(const PackageEnvVarView& var,
@@ -29,4 +29,4 @@ missing_required_env_vars(std::span<const PackageEnvVarView> vars,
   return missing;
 }
 
-} // namespace desktop::utils
+} // namespace desktop::prepare

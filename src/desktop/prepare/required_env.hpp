@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace desktop::utils {
+namespace desktop::prepare {
 
 // What the test reads of one package variable.
 struct PackageEnvVarView {
@@ -36,4 +36,4 @@ std::vector<MissingEnvVar>
 missing_required_env_vars(std::span<const PackageEnvVarView> vars,
                           const std::map<std::string, std::string>& project_env);
 
-} // namespace desktop::utils
+} // namespace desktop::prepare

@@ -7,7 +7,7 @@
 #include "desktop/packages/package_discovery.hpp"
 #include "desktop/projects/bf_install_state.hpp"
 
-namespace desktop::commands {
+namespace desktop::prepare {
 
 EnvVars project_env_map(const Project& project) {
   EnvVars env;
@@ -18,11 +18,10 @@ EnvVars project_env_map(const Project& project) {
   return env;
 }
 
-std::vector<utils::MissingEnvVar>
-collect_missing_required_vars(std::span<const utils::PackageEnvVarView> vars,
-                              const EnvVars& project_env) {
-  auto missing = utils::missing_required_env_vars(vars, project_env);
-  std::ranges::sort(missing, [](const utils::MissingEnvVar& a, const utils::MissingEnvVar& b) {
+std::vector<MissingEnvVar> collect_missing_required_vars(std::span<const PackageEnvVarView> vars,
+                                                         const EnvVars& project_env) {
+  auto missing = missing_required_env_vars(vars, project_env);
+  std::ranges::sort(missing, [](const MissingEnvVar& a, const MissingEnvVar& b) {
     return std::tie(a.name, a.package_name) < std::tie(b.name, b.package_name);
   });
   const auto repeats =
@@ -31,7 +30,7 @@ collect_missing_required_vars(std::span<const utils::PackageEnvVarView> vars,
   return missing;
 }
 
-std::string missing_required_var_error(const std::vector<utils::MissingEnvVar>& missing) {
+std::string missing_required_var_error(const std::vector<MissingEnvVar>& missing) {
   std::string listed;
   for (const auto& var : missing) {
     if (!listed.empty())
@@ -52,9 +51,8 @@ std::string missing_required_var_error(const std::vector<utils::MissingEnvVar>& 
       missing.size(), listed);
 }
 
-std::vector<utils::PackageEnvVarView>
-env_var_views(const std::vector<packages::PackageEnvVar>& vars) {
-  std::vector<utils::PackageEnvVarView> views;
+std::vector<PackageEnvVarView> env_var_views(const std::vector<packages::PackageEnvVar>& vars) {
+  std::vector<PackageEnvVarView> views;
   views.reserve(vars.size());
   for (const auto& var : vars)
     views.push_back({var.key, var.value, var.required, var.package_name});
@@ -88,4 +86,4 @@ std::expected<void, AppError> check_required_env_vars(const Project& project) {
       });
 }
 
-} // namespace desktop::commands
+} // namespace desktop::prepare

@@ -13,7 +13,7 @@
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/project.hpp"
 
-namespace desktop::commands {
+namespace desktop::prepare {
 
 // The project's variables that count: its `envVars` without those it switched off (all of them
 // when none is switched off).
@@ -21,16 +21,14 @@ EnvVars project_env_map(const Project& project);
 
 // The missing variables, sorted by variable then package name (bytes), each variable named
 // once with the first package in that order.
-std::vector<utils::MissingEnvVar>
-collect_missing_required_vars(std::span<const utils::PackageEnvVarView> vars,
-                              const EnvVars& project_env);
+std::vector<MissingEnvVar> collect_missing_required_vars(std::span<const PackageEnvVarView> vars,
+                                                         const EnvVars& project_env);
 
 // The user's message for a non-empty list of missing variables.
-std::string missing_required_var_error(const std::vector<utils::MissingEnvVar>& missing);
+std::string missing_required_var_error(const std::vector<MissingEnvVar>& missing);
 
 // The views the tests read of the packages' variable rows (pointing into `vars`).
-std::vector<utils::PackageEnvVarView>
-env_var_views(const std::vector<packages::PackageEnvVar>& vars);
+std::vector<PackageEnvVarView> env_var_views(const std::vector<packages::PackageEnvVar>& vars);
 
 // The `[runtime]` rows (placeholders kept) of a project's enabled package requests, by project id
 // and requests. The check resolves them through the store and the registries; tests hand it rows
@@ -46,4 +44,4 @@ std::expected<void, AppError> check_required_env_vars(const Project& project,
 // The same over the packages as the store and the registries resolve them.
 std::expected<void, AppError> check_required_env_vars(const Project& project);
 
-} // namespace desktop::commands
+} // namespace desktop::prepare

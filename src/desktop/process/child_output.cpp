@@ -10,7 +10,7 @@
 #include <fmt/core.h>
 #include <string_view>
 
-namespace desktop::utils {
+namespace desktop::process {
 
 namespace {
 
@@ -150,4 +150,4 @@ void log_child_output(std::string label, platform::UniqueFd pipe, bool error_str
   logger.finish();
 }
 
-} // namespace desktop::utils
+} // namespace desktop::process

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-namespace desktop::utils {
+namespace desktop::process {
 
 // Lines of one pipe that reach the log; the rest are counted and dropped.
 inline constexpr std::size_t kMaxLoggedOutputLines = 200;
@@ -20,4 +20,4 @@ inline constexpr std::size_t kMaxKeptLineBytes = 64 * 1024;
 // dropped. Blocks until the pipe closes, so it runs as a blocking job of the runtime.
 void log_child_output(std::string label, platform::UniqueFd pipe, bool error_stream);
 
-} // namespace desktop::utils
+} // namespace desktop::process

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-namespace desktop::utils {
+namespace desktop::process {
 
 namespace {
 
@@ -48,7 +48,7 @@ bool is_shell_char(char c) {
 
 class Tokenizer {
 public:
-  Tokenizer(std::string_view source, const EnvMap& variables)
+  Tokenizer(std::string_view source, const environment::EnvMap& variables)
       : source_(source), variables_(variables) {}
 
   std::expected<Tokenized, TokenizeError> run() {
@@ -136,7 +136,7 @@ private:
   }
 
   std::string_view source_;
-  const EnvMap& variables_;
+  const environment::EnvMap& variables_;
   std::size_t pos_ = 0;
   std::vector<std::string> args_;
   std::string current_;
@@ -145,7 +145,7 @@ private:
 
 } // namespace
 
-std::string lookup_var(std::string_view name, const EnvMap& variables) {
+std::string lookup_var(std::string_view name, const environment::EnvMap& variables) {
   if (auto it = variables.find(std::string(name)); it != variables.end())
     return it->second;
   const char* own = std::getenv(std::string(name).c_str());
@@ -154,8 +154,8 @@ std::string lookup_var(std::string_view name, const EnvMap& variables) {
   return {};
 }
 
-std::expected<Tokenized, TokenizeError> tokenize_command_line(std::string_view source,
-                                                              const EnvMap& variables) {
+std::expected<Tokenized, TokenizeError>
+tokenize_command_line(std::string_view source, const environment::EnvMap& variables) {
   return Tokenizer(source, variables).run();
 }
 
@@ -227,4 +227,4 @@ resolve_program(std::string_view program, const std::filesystem::path& working_d
   return written;
 }
 
-} // namespace desktop::utils
+} // namespace desktop::process

@@ -15,11 +15,11 @@
 #include <variant>
 #include <vector>
 
-namespace desktop::utils {
+namespace desktop::process {
 
 // The value of `name` in `variables`; else this process's own environment variable (a value
 // that is not valid UTF-8 counts as unset); else the empty text.
-std::string lookup_var(std::string_view name, const EnvMap& variables);
+std::string lookup_var(std::string_view name, const environment::EnvMap& variables);
 
 // The line holds a shell character outside quotes and goes to the shell whole.
 struct ShellRoute {
@@ -49,7 +49,7 @@ using TokenizeError = base::ErrorFamily<UnterminatedSingleQuote, UnterminatedDou
 // quotes allow $ expansion and backslash escapes, a backslash outside quotes escapes the next
 // character, and $NAME / ${NAME} expand through lookup_var without being split again.
 std::expected<Tokenized, TokenizeError> tokenize_command_line(std::string_view source,
-                                                              const EnvMap& variables);
+                                                              const environment::EnvMap& variables);
 
 // The line for the Windows command interpreter: every $NAME and valid ${NAME} becomes %NAME%,
 // nothing is looked up, and all else is copied as written.
@@ -72,4 +72,4 @@ resolve_program(std::string_view program, const std::filesystem::path& working_d
                 std::string_view executable_suffix,
                 const std::function<bool(const std::filesystem::path&)>& is_regular_file);
 
-} // namespace desktop::utils
+} // namespace desktop::process

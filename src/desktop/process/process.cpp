@@ -11,7 +11,7 @@
 
 #include <system_error>
 
-namespace desktop::utils {
+namespace desktop::process {
 
 namespace {
 
@@ -21,7 +21,7 @@ AppError internal_error(std::string message) {
 
 platform::SpawnOptions child_options(std::filesystem::path program, std::vector<std::string> args,
                                      const std::filesystem::path& working_dir,
-                                     const EnvMap& variables, bool own_process_group) {
+                                     const environment::EnvMap& variables, bool own_process_group) {
   platform::SpawnOptions options;
   options.own_process_group = own_process_group;
   options.program = std::move(program);
@@ -58,8 +58,8 @@ bool is_regular_file(const std::filesystem::path& path) {
 
 std::expected<platform::Child, AppError>
 spawn_command_line(std::string_view source, const std::filesystem::path& working_dir,
-                   const EnvMap& variables, std::string_view label, std::string_view kind,
-                   bool own_process_group) {
+                   const environment::EnvMap& variables, std::string_view label,
+                   std::string_view kind, bool own_process_group) {
   auto tokens = tokenize_command_line(source, variables);
   if (!tokens)
     return std::unexpected(
@@ -98,7 +98,7 @@ spawn_command_line(std::string_view source, const std::filesystem::path& working
 
 std::expected<platform::Child, AppError>
 spawn_script_process(std::string_view source, const std::filesystem::path& working_dir,
-                     const EnvMap& variables, std::string_view label) {
+                     const environment::EnvMap& variables, std::string_view label) {
   base::runtime::Runtime* runtime = base::runtime::Runtime::current();
   if (runtime == nullptr)
     base::panic("spawn_script_process must run on a thread of the runtime");
@@ -117,4 +117,4 @@ spawn_script_process(std::string_view source, const std::filesystem::path& worki
   return child;
 }
 
-} // namespace desktop::utils
+} // namespace desktop::process

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace desktop::utils {
+namespace desktop::process {
 
 // Log target of command-line starts and child output.
 inline constexpr std::string_view kProcessLogTarget = "brackenfold_desktop_lib::utils::process";
@@ -24,8 +24,8 @@ inline constexpr std::string_view kProcessLogTarget = "brackenfold_desktop_lib::
 // whole (a run that may have to be stopped with whatever it started).
 std::expected<platform::Child, AppError>
 spawn_command_line(std::string_view source, const std::filesystem::path& working_dir,
-                   const EnvMap& variables, std::string_view label, std::string_view kind,
-                   bool own_process_group = false);
+                   const environment::EnvMap& variables, std::string_view label,
+                   std::string_view kind, bool own_process_group = false);
 
 // spawn_command_line with the kind "script", in a process group of its own, whose standard
 // output and error are then copied into the log by two reader tasks; the caller only waits for
@@ -33,6 +33,6 @@ spawn_command_line(std::string_view source, const std::filesystem::path& working
 // of the runtime (base::runtime::Runtime::current()), which runs the readers.
 std::expected<platform::Child, AppError>
 spawn_script_process(std::string_view source, const std::filesystem::path& working_dir,
-                     const EnvMap& variables, std::string_view label);
+                     const environment::EnvMap& variables, std::string_view label);
 
-} // namespace desktop::utils
+} // namespace desktop::process

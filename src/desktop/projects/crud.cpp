@@ -141,10 +141,10 @@ std::expected<void, AppError> delete_project(const api::ApiClient& api, std::str
     if (!db)
       return std::unexpected(std::move(db.error()));
     if (auto project = db::get_project_by_id(*db, id)) {
-      const auto name = commands::find_owned_marketplace(
+      const auto name = desktop::claude::find_owned_marketplace(
           project->organization_slug.value_or("personal"), project->name, project->id);
-      if (auto removed =
-              name ? commands::remove_project_marketplace(*name) : std::expected<void, AppError>{};
+      if (auto removed = name ? desktop::claude::remove_project_marketplace(*name)
+                              : std::expected<void, AppError>{};
           !removed)
         base::log::warn(kCrudTarget,
                         "Failed to remove Claude marketplace for deleted project "

@@ -74,13 +74,13 @@ std::expected<void, AppError> sync_project_packages(const std::filesystem::path&
     token = (*stored)->access_token;
   auto handle = zel::core::open_project_with_options(folder, store->store, store->config, token);
   if (!handle) {
-    const std::string text = utils::format_error_chain(handle.error());
+    const std::string text = records::format_error_chain(handle.error());
     base::log::warn(kSetupTarget, "Failed to initialize package manager: {}", text);
     return std::unexpected(package_error("Failed to initialize package manager: " + text));
   }
   auto report = zel::core::sync_project_dependencies(*handle);
   if (!report) {
-    const std::string text = utils::format_error_chain(report.error());
+    const std::string text = records::format_error_chain(report.error());
     base::log::warn(kSetupTarget, "Package sync failed for project '{}': {}", project.name, text);
     return std::unexpected(package_error(install_packages_error(project.name, text)));
   }

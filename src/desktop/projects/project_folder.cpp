@@ -29,17 +29,18 @@ std::expected<std::filesystem::path, AppError> setup_project_directory(const Pro
     return std::unexpected(app_error(ErrorCode::ValidationError,
                                      fmt::format("Invalid project id for a folder name: {}",
                                                  base::codec::write_compact(project.id))));
-  auto projects = utils::projects_dir();
+  auto projects = environment::projects_dir();
   if (!projects)
     return std::unexpected(std::move(projects.error()));
   const auto dir = *projects / project.id;
   base::log::debug(kSetupTarget, "Setting up project dir: {}", dir.string());
-  if (auto created = utils::create_app_dir_all(dir); !created)
+  if (auto created = environment::create_app_dir_all(dir); !created)
     return std::unexpected(
         app_error(ErrorCode::FilesystemError,
                   "Failed to create project directory: " + created.error().message()));
   // Both files are read by the package manager and by people; each is replaced whole.
-  if (auto written = utils::atomic_write(dir / "project.json", base::codec::write_pretty(project));
+  if (auto written =
+          environment::atomic_write(dir / "project.json", base::codec::write_pretty(project));
       !written)
     return std::unexpected(app_error(ErrorCode::FilesystemError,
                                      "Failed to write project.json: " + written.error().message()));
@@ -47,7 +48,7 @@ std::expected<std::filesystem::path, AppError> setup_project_directory(const Pro
   if (!manifest)
     return std::unexpected(app_error(ErrorCode::InternalError, std::move(manifest.error())));
   const auto manifest_path = dir / "zel.toml";
-  if (auto written = utils::atomic_write(manifest_path, *manifest); !written)
+  if (auto written = environment::atomic_write(manifest_path, *manifest); !written)
     return std::unexpected(app_error(ErrorCode::FilesystemError,
                                      "Failed to write zel.toml: " + written.error().message()));
   base::log::debug(kSetupTarget, "Wrote zel.toml to {}", manifest_path.string());

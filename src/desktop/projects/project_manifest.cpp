@@ -207,11 +207,11 @@ std::vector<std::string> effective_package_ids(const Project& project) {
 
 std::string project_manifest_scope(const Project& project) {
   if (project.organization_slug)
-    return utils::slug_or_default(*project.organization_slug, "local");
+    return api::slug_or_default(*project.organization_slug, "local");
   if (auto stored = api::get_credentials(); stored && *stored) {
     const auto& username = (*stored)->user.username;
     if (username && !username->empty())
-      return utils::slug_or_default(*username, "local");
+      return api::slug_or_default(*username, "local");
   }
   return "local";
 }
@@ -242,7 +242,7 @@ std::string redacted_manifest(std::string_view text) {
 std::expected<std::string, std::string> generate_project_manifest(const Project& project,
                                                                   bool use_dev_overrides) {
   const std::string slug =
-      utils::slug_or_default(project.name, utils::slug_or_default(project.id, "project"));
+      api::slug_or_default(project.name, api::slug_or_default(project.id, "project"));
   const std::string scope = project_manifest_scope(project);
   const bool debug = base::log::enabled(kSetupTarget, base::log::Level::Debug);
   if (debug)

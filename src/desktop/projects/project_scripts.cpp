@@ -24,7 +24,7 @@ std::expected<std::optional<fs::path>, AppError> project_folder(const std::strin
         AppError{ErrorCode::ValidationError,
                  fmt::format("Invalid project id '{}'", base::text::to_utf8_lossy(project_id)),
                  std::nullopt});
-  auto projects = utils::projects_dir();
+  auto projects = environment::projects_dir();
   if (!projects)
     return std::unexpected(std::move(projects.error()));
   fs::path folder = *projects / project_id;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace desktop::utils {
+namespace desktop::records {
 
 // The error's display text, then each cause's (nearest first), each after ": ". An error type
 // without causes gives its display text alone.
@@ -19,4 +19,4 @@ template <class E> std::string format_error_chain(const E& error) {
   return text;
 }
 
-} // namespace desktop::utils
+} // namespace desktop::records

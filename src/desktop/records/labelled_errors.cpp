@@ -4,7 +4,7 @@
 
 #include <fmt/core.h>
 
-namespace desktop::utils {
+namespace desktop::records {
 
 AppError shared_project_without_houdini_version() {
   return AppError{ErrorCode::ValidationError, "Shared project has no Houdini version set",
@@ -51,4 +51,4 @@ AppError failed_to_create_profiles_dir(const std::filesystem::path& dir, std::st
                   std::nullopt};
 }
 
-} // namespace desktop::utils
+} // namespace desktop::records

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace desktop::utils {
+namespace desktop::records {
 
 // validation_error: a team project without a Houdini version.
 AppError shared_project_without_houdini_version();
@@ -22,4 +22,4 @@ AppError failed_to_build_download_client(std::string_view error);
 AppError failed_to_create_downloads_dir(std::string_view error);
 AppError failed_to_create_profiles_dir(const std::filesystem::path& dir, std::string_view error);
 
-} // namespace desktop::utils
+} // namespace desktop::records

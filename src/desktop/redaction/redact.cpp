@@ -10,7 +10,7 @@
 #include <array>
 #include <fmt/core.h>
 
-namespace desktop::utils {
+namespace desktop::redaction {
 namespace {
 
 struct Rule {
@@ -199,7 +199,7 @@ const std::string& redaction_home_text() {
   return home;
 }
 
-} // namespace desktop::utils
+} // namespace desktop::redaction
 
 // The width configures pcre2.h for this file only, not for the files compiled after it.
 #undef PCRE2_CODE_UNIT_WIDTH

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace desktop::utils {
+namespace desktop::redaction {
 
 // Replaces every exact occurrence of `home` that ends at a path separator or at the end of
 // the text with "<HOME>" (never a root folder such as "/"), then applies the six patterns in
@@ -18,4 +18,4 @@ std::string redact(std::string_view text, std::string_view home);
 // The user's home folder as text, worked out once per run; empty when it cannot be found.
 const std::string& redaction_home_text();
 
-} // namespace desktop::utils
+} // namespace desktop::redaction

@@ -156,7 +156,7 @@ stage_dev_manifest(const Manifest& manifest, const std::string& dev_path, const 
 } // namespace
 
 std::expected<fs::path, AppError> session_staging_dir() {
-  auto home = utils::app_home_dir();
+  auto home = environment::app_home_dir();
   if (!home)
     return std::unexpected(home.error());
   return *home / "session-staging";

@@ -22,7 +22,7 @@ std::mutex& snapshot_mutex() {
 } // namespace
 
 std::optional<std::filesystem::path> sessions_json_path() {
-  auto home = utils::app_home_dir();
+  auto home = environment::app_home_dir();
   if (!home)
     return std::nullopt;
   return *home / "sessions.json";
@@ -45,7 +45,7 @@ void persist_sessions_snapshot(const SessionRegistry& registry) {
   std::lock_guard lock(snapshot_mutex());
   const std::string text = serialize_sessions(registry.snapshot_sessions());
   std::expected<void, std::error_code> written;
-  if (auto created = utils::create_app_dir_all(path->parent_path()); !created) {
+  if (auto created = environment::create_app_dir_all(path->parent_path()); !created) {
     written = std::unexpected(created.error());
   } else {
     written =

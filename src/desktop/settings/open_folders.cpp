@@ -29,10 +29,10 @@ std::expected<Unit, AppError> open_with_default_program(const fs::path& target) 
 } // namespace
 
 std::expected<Unit, AppError> open_logs_dir() {
-  auto logs = utils::logs_dir();
+  auto logs = environment::logs_dir();
   if (!logs)
     return std::unexpected(std::move(logs.error()));
-  if (auto created = utils::create_app_dir_all(*logs); !created)
+  if (auto created = environment::create_app_dir_all(*logs); !created)
     return std::unexpected(AppError{ErrorCode::FilesystemError,
                                     "Failed to create " + logs->string() + ": " +
                                         platform::os_error_text(created.error()),
@@ -41,7 +41,7 @@ std::expected<Unit, AppError> open_logs_dir() {
 }
 
 std::expected<Unit, AppError> open_path(const std::string& path) {
-  auto home = utils::app_home_dir();
+  auto home = environment::app_home_dir();
   if (!home)
     return std::unexpected(std::move(home.error()));
   const fs::path requested(path);

@@ -63,7 +63,7 @@ void handle_deep_link(std::string_view url, const DeepLinkHooks& hooks) {
       description.reset();
     base::log::warn(kTarget, "Deep link carries an OAuth error: {}", *error);
     if (hooks.sign_in_failed)
-      hooks.sign_in_failed(OAuthError{std::move(*error), std::move(description)});
+      hooks.sign_in_failed(auth::OAuthError{std::move(*error), std::move(description)});
     return;
   }
   base::log::warn(kTarget,

@@ -15,7 +15,7 @@ struct DeepLinkHooks {
   // Starts the sign-in callback task with the link's code and state.
   std::function<void(std::string code, std::string state)> complete_sign_in;
   // Emits "o-auth-error".
-  std::function<void(const OAuthError& error)> sign_in_failed;
+  std::function<void(const auth::OAuthError& error)> sign_in_failed;
 };
 
 // Handles one delivered link. Never fails: what cannot be used is logged and ignored.

@@ -99,18 +99,20 @@ void handle_app_deep_link(const webview::AppHandle& app, std::string_view url) {
       finish_deep_link_login(app, std::move(code), std::move(state));
     });
   };
-  hooks.sign_in_failed = [app](const OAuthError& error) { (void)emit_oauth_error(app, error); };
+  hooks.sign_in_failed = [app](const auth::OAuthError& error) {
+    (void)auth::emit_oauth_error(app, error);
+  };
   handle_deep_link(url, hooks);
 }
 
 void finish_deep_link_login(const webview::AppHandle& app, std::string code, std::string state) {
   auto& api = app.state<api::ApiClient>();
-  auto& oauth_state = app.state<commands::auth::OAuthState>();
-  commands::auth::SignInHooks hooks;
+  auto& oauth_state = app.state<auth::OAuthState>();
+  auth::SignInHooks hooks;
   hooks.rebuild_tray = [app] { return tray::rebuild_tray_menu(app); };
   hooks.signed_in = [app] { (void)emit_typed_event(app, AuthSuccessEvent{}); };
-  hooks.failed = [app](const OAuthError& error) { (void)emit_oauth_error(app, error); };
-  commands::auth::oauth_callback_task(api, oauth_state, std::move(code), std::move(state), hooks);
+  hooks.failed = [app](const auth::OAuthError& error) { (void)auth::emit_oauth_error(app, error); };
+  auth::oauth_callback_task(api, oauth_state, std::move(code), std::move(state), hooks);
 }
 
 } // namespace desktop::shell

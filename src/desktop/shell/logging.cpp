@@ -28,11 +28,11 @@ void install_panic_hook() {
 }
 
 std::filesystem::path run_log_startup_steps() {
-  auto logs = utils::logs_dir();
+  auto logs = environment::logs_dir();
   if (!logs)
     base::panic("home directory must be resolvable");
   // A folder that cannot be created shows up later, when the log file cannot be opened.
-  (void)utils::create_app_dir_all(*logs);
+  (void)environment::create_app_dir_all(*logs);
   prune_error_reports(*logs / kErrorReportsDirName);
   rotate_previous_log(*logs);
   return *logs;
@@ -95,8 +95,8 @@ base::log::LevelTable log_levels() {
 }
 
 std::string format_log_line(const base::log::Record& record) {
-  return base::log::format_line(record,
-                                utils::redact(record.message, utils::redaction_home_text()));
+  return base::log::format_line(
+      record, redaction::redact(record.message, redaction::redaction_home_text()));
 }
 
 base::log::LoggerConfig file_logging_config(const fs::path& logs_dir) {

@@ -14,9 +14,9 @@
 
 namespace desktop::shell {
 
-inline constexpr std::string_view kLogFileName = utils::kAppLogFileName;
+inline constexpr std::string_view kLogFileName = environment::kAppLogFileName;
 inline constexpr std::string_view kPreviousLogFileName = "brackenfold.previous.log";
-inline constexpr std::string_view kErrorReportsDirName = utils::kErrorReportsDirName;
+inline constexpr std::string_view kErrorReportsDirName = environment::kErrorReportsDirName;
 inline constexpr std::size_t kLogFileMaxBytes = 5'000'000;
 inline constexpr std::size_t kLogFilesKept = 3;
 inline constexpr std::size_t kErrorReportsKept = 5;

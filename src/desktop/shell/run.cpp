@@ -59,7 +59,7 @@ void register_managed_state(webview::Builder& builder,
   builder.manage_shared(std::make_shared<houdini::SideFxDownloadManager>());
   builder.manage_shared(std::make_shared<teams::sync::SyncManager>(
       std::move(api), teams::sync::runtime_pass_timers(*runtime)));
-  builder.manage(commands::auth::OAuthState{});
+  builder.manage(auth::OAuthState{});
   builder.manage(MinimizeToTrayFlag{true});
   builder.manage_shared(std::make_shared<packages::RunningScripts>());
   builder.manage(session::SessionRegistry{});
@@ -84,7 +84,7 @@ int run(std::optional<platform::single_instance::ClaimHandles> claim) {
   install_panic_hook();
   auto bindings = std::make_shared<const bindings::BindingsBuilder>(bindings::build_bindings());
 
-  const auto home = utils::app_home_dir();
+  const auto home = environment::app_home_dir();
   if (!home)
     base::panic("home directory must be resolvable");
   webview::Builder builder;

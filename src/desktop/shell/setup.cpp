@@ -80,7 +80,7 @@ run_setup(const webview::AppHandle& app, base::runtime::Runtime& runtime, SetupO
     enable_autostart_on_fresh_install(app);
   } else {
     reconcile_team_cache_with_store(app, installed_package_paths());
-    cleanup_legacy_library(commands::unregister_claude_marketplace);
+    cleanup_legacy_library(claude::unregister_claude_marketplace);
   }
   start_exec_mode_sweep();
 
@@ -101,7 +101,7 @@ run_setup(const webview::AppHandle& app, base::runtime::Runtime& runtime, SetupO
   start_session_services(app, runtime, outcome);
   // The remote-control API reads `remote_api_enabled` itself; the plugin's outcome is not examined.
   settings::start_remote_api(app);
-  commands::sync_claude_mcp_plugin();
+  claude::sync_claude_mcp_plugin();
   return {};
 }
 

@@ -51,7 +51,7 @@ void cleanup_legacy_library(const UnregisterMarketplace& unregister_marketplace)
   }
   if (*flag)
     return;
-  auto home = utils::app_home_dir();
+  auto home = environment::app_home_dir();
   if (!home) {
     base::log::warn(kSetupTarget, "Legacy-library cleanup: could not resolve dir: {}",
                     home.error().message);

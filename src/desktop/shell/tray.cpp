@@ -56,8 +56,7 @@ std::expected<void, webview::StartupError> create_tray(const webview::AppHandle&
   app.manage(tray_state);
   // Sign-in and sign-out rebuild the menu through this. It holds the icon rather than the
   // application's handle: kept in managed state, a handle would keep the application alive.
-  app.manage(
-      commands::auth::TrayRefresh{[tray_state] { return tray::rebuild_tray_menu(tray_state); }});
+  app.manage(auth::TrayRefresh{[tray_state] { return tray::rebuild_tray_menu(tray_state); }});
   return {};
 }
 

@@ -34,7 +34,7 @@ send_team_project(const api::ApiClient& api, Method method, const std::string& p
 }
 
 // An answer that is not JSON fails; an empty one is a success, since nothing is read from it.
-std::expected<void, AppError> accept_without_record(const utils::HttpAnswer& answer, Method method,
+std::expected<void, AppError> accept_without_record(const api::HttpAnswer& answer, Method method,
                                                     std::string_view path) {
   auto text = api::detail::read_body_text(answer, method, path);
   if (!text)

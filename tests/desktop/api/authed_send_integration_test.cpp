@@ -20,7 +20,7 @@ using testing::sample_credentials;
 
 class AuthedSendTest : public testing::CloudTest {
 protected:
-  std::string error_of(const std::expected<utils::HttpAnswer, AppError>& sent) {
+  std::string error_of(const std::expected<api::HttpAnswer, AppError>& sent) {
     EXPECT_FALSE(sent.has_value());
     return sent ? std::string() : base::codec::write_compact(sent.error());
   }
@@ -146,7 +146,7 @@ TEST_F(AuthedSendTest, EightCallersMeetingA401TogetherRenewOnce) {
     return FakeCloud::json(200, FakeCloud::token_body("a2", "r2"));
   });
   std::vector<std::thread> callers;
-  std::vector<std::expected<utils::HttpAnswer, AppError>> results(8);
+  std::vector<std::expected<api::HttpAnswer, AppError>> results(8);
   for (std::size_t i = 0; i < results.size(); ++i)
     callers.emplace_back([&, i] { results[i] = send_authed(client, Method::Get, "/v1/x"); });
   for (auto& caller : callers)

@@ -28,7 +28,7 @@ TEST_F(CredentialsStoreTest, NoFileIsSignedOut) {
   EXPECT_EQ(base::codec::write_compact(required.error()),
             R"({"code":"unauthorized","message":"Not authenticated","status":401})");
   EXPECT_EQ(current_user_id(), std::nullopt);
-  auto command = commands::auth::read_stored_credentials();
+  auto command = auth::read_stored_credentials();
   ASSERT_TRUE(command.has_value());
   EXPECT_EQ(base::codec::write_compact(*command), "null");
 }
@@ -44,7 +44,7 @@ TEST_F(CredentialsStoreTest, SavedCompactPrivateAndReadBack) {
   EXPECT_EQ(fakes::names_in(credentials_file().parent_path()),
             std::vector<std::string>{"credentials.json"});
   EXPECT_EQ(current_user_id(), "u1");
-  auto command = commands::auth::read_stored_credentials();
+  auto command = auth::read_stored_credentials();
   ASSERT_TRUE(command && *command);
   EXPECT_EQ(base::codec::write_compact(*command), kStored);
 }
@@ -110,7 +110,7 @@ TEST_F(CredentialsStoreTest, BrokenFilesAreNeitherSignedInNorOut) {
               base::codec::write_compact(
                   AppError{ErrorCode::InternalError, c.message, std::nullopt, std::nullopt}));
     EXPECT_EQ(current_user_id(), std::nullopt);
-    EXPECT_EQ(commands::auth::read_stored_credentials().error().message, c.message);
+    EXPECT_EQ(auth::read_stored_credentials().error().message, c.message);
   }
 }
 

@@ -15,10 +15,10 @@ using ms = std::chrono::milliseconds;
 
 class RetrySenderTest : public testing::CloudTest {
 protected:
-  std::expected<utils::HttpAnswer, SendError> get(std::string_view path = "/v1/x") {
+  std::expected<api::HttpAnswer, SendError> get(std::string_view path = "/v1/x") {
     return send_with_retry(client, Method::Get, path, "tok", std::nullopt);
   }
-  std::string error_of(const std::expected<utils::HttpAnswer, SendError>& sent) {
+  std::string error_of(const std::expected<api::HttpAnswer, SendError>& sent) {
     EXPECT_FALSE(sent.has_value());
     return sent ? std::string() : base::codec::write_compact(api_error_from_response(sent.error()));
   }

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace desktop::utils {
+namespace desktop::api {
 namespace {
 
 TEST(VersionBoundTest, OperatorsAndFilledVersions) {
@@ -82,17 +82,17 @@ TEST(LaunchContentionTest, SessionsHoldingThePackageByShortName) {
 }
 
 TEST(RequiredEnvTest, BlankValuesDoNotSatisfy) {
-  const PackageEnvVarView vars[] = {
+  const prepare::PackageEnvVarView vars[] = {
       {"LICENSE_SERVER", " ", true, "acme/render"}, {"OPTIONAL", "", false, "acme/render"},
       {"WITH_DEFAULT", "x", true, "acme/render"},   {"FROM_PROJECT", "", true, "acme/tools"},
       {"case_differs", "", true, "acme/tools"},
   };
   const std::map<std::string, std::string> project = {
       {"LICENSE_SERVER", "  "}, {"FROM_PROJECT", "host:1"}, {"CASE_DIFFERS", "v"}};
-  EXPECT_EQ(missing_required_env_vars(vars, project),
-            (std::vector<MissingEnvVar>{{"LICENSE_SERVER", "acme/render"},
-                                        {"case_differs", "acme/tools"}}));
-  EXPECT_EQ(missing_required_env_vars(vars, {}).size(), 3u);
+  EXPECT_EQ(prepare::missing_required_env_vars(vars, project),
+            (std::vector<prepare::MissingEnvVar>{{"LICENSE_SERVER", "acme/render"},
+                                                 {"case_differs", "acme/tools"}}));
+  EXPECT_EQ(prepare::missing_required_env_vars(vars, {}).size(), 3u);
 }
 
 TEST(SmallRulesTest, PersonalOrgDetailSuffixAndPackagePath) {
@@ -151,21 +151,21 @@ TEST(LabelledErrorsTest, MessagesAndCodes) {
     ErrorCode code;
     std::string_view message;
   } cases[] = {
-      {shared_project_without_houdini_version(), ErrorCode::ValidationError,
+      {records::shared_project_without_houdini_version(), ErrorCode::ValidationError,
        "Shared project has no Houdini version set"},
-      {script_without_command_for_os("build", "acme/rig"), ErrorCode::PackageError,
+      {records::script_without_command_for_os("build", "acme/rig"), ErrorCode::PackageError,
        "Script 'build' in package 'acme/rig' has no command for the current OS"},
-      {script_not_found("build", "acme/rig"), ErrorCode::PackageError,
+      {records::script_not_found("build", "acme/rig"), ErrorCode::PackageError,
        "Script 'build' not found in package 'acme/rig'"},
-      {failed_to_list_dependencies("bad lock"), ErrorCode::PackageError,
+      {records::failed_to_list_dependencies("bad lock"), ErrorCode::PackageError,
        "Failed to list dependencies: bad lock"},
-      {failed_to_serialize_package_json("oops"), ErrorCode::InternalError,
+      {records::failed_to_serialize_package_json("oops"), ErrorCode::InternalError,
        "Failed to serialize package.json: oops"},
-      {failed_to_build_download_client("tls"), ErrorCode::InternalError,
+      {records::failed_to_build_download_client("tls"), ErrorCode::InternalError,
        "Failed to build download client: tls"},
-      {failed_to_create_downloads_dir("denied"), ErrorCode::FilesystemError,
+      {records::failed_to_create_downloads_dir("denied"), ErrorCode::FilesystemError,
        "Failed to create downloads dir: denied"},
-      {failed_to_create_profiles_dir("/h/.brackenfold/logs/profiles", "denied"),
+      {records::failed_to_create_profiles_dir("/h/.brackenfold/logs/profiles", "denied"),
        ErrorCode::FilesystemError,
        "Failed to create profiles dir /h/.brackenfold/logs/profiles: denied"},
   };
@@ -187,11 +187,11 @@ struct PlainError {
 };
 
 TEST(ErrorChainTest, TheErrorThenEachCause) {
-  EXPECT_EQ(format_error_chain(PlainError{}), "plain");
-  EXPECT_EQ(format_error_chain(ChainedError{"sync failed", {}}), "sync failed");
-  EXPECT_EQ(format_error_chain(ChainedError{"sync failed", {"network error", "refused"}}),
+  EXPECT_EQ(records::format_error_chain(PlainError{}), "plain");
+  EXPECT_EQ(records::format_error_chain(ChainedError{"sync failed", {}}), "sync failed");
+  EXPECT_EQ(records::format_error_chain(ChainedError{"sync failed", {"network error", "refused"}}),
             "sync failed: network error: refused");
 }
 
 } // namespace
-} // namespace desktop::utils
+} // namespace desktop::api

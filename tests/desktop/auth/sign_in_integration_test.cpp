@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace desktop::commands::auth {
+namespace desktop::auth {
 namespace {
 
 using fakes::FakeCloud;
@@ -284,4 +284,4 @@ TEST_F(SignInTest, SignOutThatCannotRemoveTheFileKeepsTheSession) {
 }
 
 } // namespace
-} // namespace desktop::commands::auth
+} // namespace desktop::auth

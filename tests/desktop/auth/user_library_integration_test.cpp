@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace desktop::commands::auth {
+namespace desktop::auth {
 namespace {
 
 using fakes::FakeCloud;
@@ -118,4 +118,4 @@ TEST_F(UserLibraryTest, Library) {
 }
 
 } // namespace
-} // namespace desktop::commands::auth
+} // namespace desktop::auth

@@ -99,7 +99,7 @@ TEST(EventPayloads, JsonAsTheEventsCarryIt) {
   EXPECT_EQ(event_payload_json(CheckForUpdatesEvent{}), "null");
   EXPECT_EQ(event_payload_json(RestartRequestedEvent{}), "null");
   EXPECT_EQ(event_payload_json(UploadProgressEvent{5, 10}), R"({"sentBytes":5,"totalBytes":10})");
-  EXPECT_EQ(event_payload_json(OAuthError{"ACCESS_DENIED", std::nullopt}),
+  EXPECT_EQ(event_payload_json(auth::OAuthError{"ACCESS_DENIED", std::nullopt}),
             R"({"code":"ACCESS_DENIED","description":null})");
   SideFxProgressEvent progress{"d1", "downloading", 12.5, 5, 40, std::nullopt};
   EXPECT_EQ(event_payload_json(progress),

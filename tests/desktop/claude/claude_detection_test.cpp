@@ -8,7 +8,7 @@
 
 #include "fakes/test_folder.hpp"
 
-namespace desktop::commands {
+namespace desktop::claude {
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,4 +50,4 @@ TEST(ClaudeDetection, AFolderInTheHomeOrAProgramOnThePath) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::claude

@@ -10,7 +10,7 @@
 #include "fakes/files.hpp"
 #include "fakes/temp_home.hpp"
 
-namespace desktop::commands {
+namespace desktop::claude {
 namespace {
 
 namespace fs = std::filesystem;
@@ -75,4 +75,4 @@ TEST_F(ClaudeRegistry, JsonFilesReadBlankAsAnEmptyObject) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::claude

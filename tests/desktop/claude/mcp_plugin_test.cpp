@@ -20,7 +20,7 @@
 #include "fakes/scoped_env.hpp"
 #include "fakes/temp_home.hpp"
 
-namespace desktop::commands {
+namespace desktop::claude {
 namespace {
 
 namespace fs = std::filesystem;
@@ -129,7 +129,7 @@ TEST_F(McpPlugin, TheSwitchOffRemovesEverythingTheInstallMade) {
   auto other = nlohmann::json::parse(fakes::read_file(registry));
   other["kept"] = {{"source", "x"}};
   write(registry, other.dump());
-  ASSERT_TRUE(set_claude_mcp_plugin({}, false));
+  ASSERT_TRUE(commands::set_claude_mcp_plugin({}, false));
   EXPECT_FALSE(fs::exists(app_home / "claude-desktop"));
   EXPECT_FALSE(fs::exists(app_home / "remote-api-token"));
   EXPECT_EQ(nlohmann::json::parse(fakes::read_file(registry)),
@@ -206,17 +206,17 @@ TEST_F(McpPlugin, ClaudeSettingsAreEditedOnlyWhereTheKeyChanges) {
 TEST_F(McpPlugin, ARegeneratedTokenReachesTheTokenFileOnlyWhileThePluginIsWanted) {
   ASSERT_TRUE(write_remote_api_token_file());
   const std::string before = fakes::read_file(app_home / "remote-api-token");
-  ASSERT_TRUE(set_claude_mcp_plugin({}, true));
-  auto fresh = regenerate_remote_api_token({});
+  ASSERT_TRUE(commands::set_claude_mcp_plugin({}, true));
+  auto fresh = commands::regenerate_remote_api_token({});
   ASSERT_TRUE(fresh);
   EXPECT_EQ(fakes::read_file(app_home / "remote-api-token"), *fresh);
 
   auto db = db::open_db();
   ASSERT_TRUE(db::meta_set(*db, settings::kClaudeMcpPluginKey, "false"));
   std::ofstream(app_home / "remote-api-token") << before;
-  ASSERT_TRUE(regenerate_remote_api_token({}));
+  ASSERT_TRUE(commands::regenerate_remote_api_token({}));
   EXPECT_EQ(fakes::read_file(app_home / "remote-api-token"), before);
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::claude

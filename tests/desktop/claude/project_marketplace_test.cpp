@@ -10,7 +10,7 @@
 #include "fakes/files.hpp"
 #include "fakes/temp_home.hpp"
 
-namespace desktop::commands {
+namespace desktop::claude {
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,4 +47,4 @@ TEST(ProjectMarketplaceNames, ProjectsWhoseNamesSlugAlikeNeverShareAMarketplace)
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::claude

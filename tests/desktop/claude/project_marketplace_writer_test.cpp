@@ -14,7 +14,7 @@
 #include "fakes/files.hpp"
 #include "fakes/temp_home.hpp"
 
-namespace desktop::commands {
+namespace desktop::claude {
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,10 +50,10 @@ TEST_F(ProjectMarketplace, GathersEachUsableFolderOnceForTheFirstPackage) {
   // The views below point into these.
   const std::string tools_text = tools.string();
   const std::string lint_text = lint.string();
-  const std::vector<utils::PackageEnvVarView> vars{{"BF_CLAUDE_PLUGINS", list, false, "p1"},
-                                                   {"bf_claude_plugins", lint_text, false, "p0"},
-                                                   {"BF_CLAUDE_PLUGINS", tools_text, false, "p2"},
-                                                   {"BF_CLAUDE_PLUGINS", lint_text, false, "p3"}};
+  const std::vector<prepare::PackageEnvVarView> vars{{"BF_CLAUDE_PLUGINS", list, false, "p1"},
+                                                     {"bf_claude_plugins", lint_text, false, "p0"},
+                                                     {"BF_CLAUDE_PLUGINS", tools_text, false, "p2"},
+                                                     {"BF_CLAUDE_PLUGINS", lint_text, false, "p3"}};
   fakes::CapturingLog log;
   const std::map<std::string, fs::path> roots{
       {"p1", home.path()}, {"p2", home.path()}, {"p3", home.path()}};
@@ -79,7 +79,7 @@ TEST_F(ProjectMarketplace, APackageOffersOnlyFoldersInsideItsOwnFolder) {
       own.string() + ":" + ssh.string() + ":" + (home.path() / "pkg" / "claude" / "keys").string();
   // The variables are views: the texts they point into must outlive them.
   const std::string own_text = own.string();
-  const std::vector<utils::PackageEnvVarView> vars{
+  const std::vector<prepare::PackageEnvVarView> vars{
       {"BF_CLAUDE_PLUGINS", list, false, "acme/pkg"},
       {"BF_CLAUDE_PLUGINS", own_text, false, "acme/unknown"}};
   fakes::CapturingLog log;
@@ -110,9 +110,9 @@ TEST_F(ProjectMarketplace, CopyingAPluginNeverFollowsFolderLinksOrLeavesItsFolde
 }
 
 TEST(PathListTest, WindowsQuotesGroupTheSeparatorAndAreDropped) {
-  EXPECT_EQ(split_path_list(R"(C:\a;"C:\b;c";;D:\d)", platform::windows_host()),
+  EXPECT_EQ(prepare::split_path_list(R"(C:\a;"C:\b;c";;D:\d)", platform::windows_host()),
             (std::vector<std::string>{R"(C:\a)", R"(C:\b;c)", "", R"(D:\d)"}));
-  EXPECT_EQ(split_path_list(R"(/a:"/b":)", platform::linux_host()),
+  EXPECT_EQ(prepare::split_path_list(R"(/a:"/b":)", platform::linux_host()),
             (std::vector<std::string>{"/a", R"("/b")", ""}));
 }
 
@@ -201,4 +201,4 @@ TEST_F(ProjectMarketplace, RegistersOnceAndKeepsOtherMembers) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::claude

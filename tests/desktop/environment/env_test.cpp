@@ -10,7 +10,7 @@
 #include <fstream>
 #include <vector>
 
-namespace desktop::utils {
+namespace desktop::environment {
 namespace {
 
 namespace fs = std::filesystem;
@@ -148,4 +148,4 @@ TEST(BuildChildEnvTest, NothingButTheProjectName) {
 }
 
 } // namespace
-} // namespace desktop::utils
+} // namespace desktop::environment

@@ -18,7 +18,7 @@
 #include "fakes/temp_home.hpp"
 #include "fakes/zip_entries.hpp"
 
-namespace desktop::commands {
+namespace desktop::logs {
 namespace {
 
 namespace fs = std::filesystem;
@@ -42,7 +42,7 @@ std::vector<fakes::ZipEntryContents> read_zip(const fs::path& path) {
 
 struct Logs : ::testing::Test {
   fakes::TempHome home;
-  fs::path logs = *utils::logs_dir();
+  fs::path logs = *environment::logs_dir();
 };
 
 TEST_F(Logs, TheTailIsTheLastBytesOfTheLog) {
@@ -142,7 +142,7 @@ TEST_F(Logs, AReportHoldsTheRedactedTailsInOrder) {
                       fs::file_time_type::clock::now() - std::chrono::hours(1));
   // The home folder as the process worked it out for redaction.
   write_file(logs / "houdini" / "launch.log",
-             "scene at " + utils::redaction_home_text() + "/scene.hip");
+             "scene at " + redaction::redaction_home_text() + "/scene.hip");
 
   auto path = write_error_report();
   ASSERT_TRUE(path) << path.error().message;
@@ -191,4 +191,4 @@ TEST_F(Logs, EntriesCarryTheUtcTimeOfWriting) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::logs

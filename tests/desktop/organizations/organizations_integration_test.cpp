@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace desktop::commands::organizations {
+namespace desktop::organizations {
 namespace {
 
 using fakes::FakeCloud;
@@ -124,4 +124,4 @@ TEST_F(OrganizationsTest, A401RenewsTheTokensOnce) {
 }
 
 } // namespace
-} // namespace desktop::commands::organizations
+} // namespace desktop::organizations

@@ -81,15 +81,15 @@ TEST(ListPackageHooks, KeepsTheReservedNamesInTableOrder) {
 TEST(MergeWithCurrentEnv, JoinsWithTheLaunchValueOrElseTheApplicationsOwn) {
   fakes::ScopedEnv env("BF_TEST_OWN", "own");
   const char sep = platform::host().path_list_separator;
-  utils::EnvMap launch{{"A", "launch"}, {"E", ""}};
+  environment::EnvMap launch{{"A", "launch"}, {"E", ""}};
   merge_with_current_env(launch, "A", "hook", EnvVarMethod::Prepend);
   merge_with_current_env(launch, "BF_TEST_OWN", "hook", EnvVarMethod::Append);
   merge_with_current_env(launch, "E", "hook", EnvVarMethod::Append);
   merge_with_current_env(launch, "NEW_ONE_NOWHERE", "hook", EnvVarMethod::Prepend);
-  EXPECT_EQ(launch, (utils::EnvMap{{"A", std::string("hook") + sep + "launch"},
-                                   {"BF_TEST_OWN", std::string("own") + sep + "hook"},
-                                   {"E", "hook"},
-                                   {"NEW_ONE_NOWHERE", "hook"}}));
+  EXPECT_EQ(launch, (environment::EnvMap{{"A", std::string("hook") + sep + "launch"},
+                                         {"BF_TEST_OWN", std::string("own") + sep + "hook"},
+                                         {"E", "hook"},
+                                         {"NEW_ONE_NOWHERE", "hook"}}));
   merge_with_current_env(launch, "A", "set", EnvVarMethod::Set);
   EXPECT_EQ(launch["A"], "set");
 }

@@ -71,7 +71,8 @@ TEST_F(Hooks, PrepareHooksMergeInPackageOrderAndAFailingOneIsOnlyLogged) {
   install("broken", "bf_prepare", "echo '{\"envVars\":{\"FOO\":\"no\"}}'; exit 2\n");
 
   fakes::CapturingLog log;
-  utils::EnvMap launch{{"FOO", "base"}, {"BF_HOUDINI_VERSION", "20.5"}, {"HOUDINI_PATH", "/h"}};
+  environment::EnvMap launch{
+      {"FOO", "base"}, {"BF_HOUDINI_VERSION", "20.5"}, {"HOUDINI_PATH", "/h"}};
   run_bf_prepare_hooks(project, launch);
 
   std::vector<std::string> merged; // the hooks that merged, first one first
@@ -91,7 +92,7 @@ TEST_F(Hooks, AProjectThatCannotBeOpenedSkipsItsHooksWithOneWarning) {
   install("alpha", "bf_prepare", "touch ran\n");
   fakes::write_text(home.path() / ".zel" / "config.toml", "[storage\n");
   fakes::CapturingLog log;
-  utils::EnvMap launch;
+  environment::EnvMap launch;
   run_bf_prepare_hooks(project, launch);
   const auto warnings = log.messages(base::log::Level::Warn, kHooksTarget);
   ASSERT_EQ(warnings.size(), 1u);

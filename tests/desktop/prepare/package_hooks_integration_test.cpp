@@ -8,7 +8,7 @@
 #include "fakes/package_folders.hpp"
 #include "fakes/temp_home.hpp"
 
-namespace desktop::commands {
+namespace desktop::prepare {
 namespace {
 
 namespace fs = std::filesystem;
@@ -103,4 +103,4 @@ TEST_F(PackageHooks, AProjectThatCannotBeListedSkipsThePass) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::prepare

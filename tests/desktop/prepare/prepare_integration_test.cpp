@@ -22,7 +22,7 @@
 #include <atomic>
 #include <mutex>
 
-namespace desktop::commands {
+namespace desktop::prepare {
 namespace {
 
 namespace fs = std::filesystem;
@@ -381,4 +381,4 @@ TEST(PrepareRoutes, LauncherOnlyForPreciseVersions) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::prepare

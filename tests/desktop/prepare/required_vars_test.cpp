@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace desktop::commands {
+namespace desktop::prepare {
 namespace {
-
-using utils::MissingEnvVar;
-using utils::PackageEnvVarView;
 
 TEST(RequiredVarsTest, MissingVariablesAreSortedAndNamedOnce) {
   const std::vector<PackageEnvVarView> vars{
@@ -69,4 +66,4 @@ TEST(RequiredVarsTest, TheCheckReadsTheVariablesItIsHanded) {
 }
 
 } // namespace
-} // namespace desktop::commands
+} // namespace desktop::prepare

@@ -11,7 +11,7 @@
 #include <fmt/core.h>
 #include <thread>
 
-namespace desktop::utils {
+namespace desktop::process {
 namespace {
 
 using base::log::Level;
@@ -100,4 +100,4 @@ TEST(LogChildOutputTest, ReadErrorIsLoggedWithTheSystemsText) {
 }
 
 } // namespace
-} // namespace desktop::utils
+} // namespace desktop::process

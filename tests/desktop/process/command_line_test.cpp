@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-namespace desktop::utils {
+namespace desktop::process {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -27,7 +27,7 @@ protected:
     return result.value_or(Tokenized{});
   }
 
-  EnvMap vars_{{"ROOT", "/pkg root"}, {"EMPTY", ""}, {"BF_CL_OWN", "from map"}};
+  environment::EnvMap vars_{{"ROOT", "/pkg root"}, {"EMPTY", ""}, {"BF_CL_OWN", "from map"}};
 };
 
 TEST_F(CommandLineTest, LookupPrefersTheMapThenTheOwnEnvironment) {
@@ -179,4 +179,4 @@ TEST(ResolveProgramTest, FolderPartsSuffixesAndBareNames) {
 }
 
 } // namespace
-} // namespace desktop::utils
+} // namespace desktop::process

@@ -10,7 +10,7 @@
 
 #include <fstream>
 
-namespace desktop::utils {
+namespace desktop::process {
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,7 +50,7 @@ protected:
   }
 
   // Output and exit code of a started line; the error message when it failed to start.
-  std::pair<std::string, int> run(std::string_view source, const EnvMap& vars = {},
+  std::pair<std::string, int> run(std::string_view source, const environment::EnvMap& vars = {},
                                   std::string_view kind = "hook") {
     auto child = spawn_command_line(source, dir_, vars, "pkg-hook:a/b:bf_prepare", kind);
     if (!child) {
@@ -67,7 +67,7 @@ protected:
 
 TEST_F(SpawnCommandLineTest, DirectStartWithArgumentsAndVariables) {
   fakes::CapturingLog log;
-  EnvMap vars{{"ZEL_PACKAGE_ROOT", dir_.string()}, {"SHOW", "ZEL_PACKAGE_ROOT"}};
+  environment::EnvMap vars{{"ZEL_PACKAGE_ROOT", dir_.string()}, {"SHOW", "ZEL_PACKAGE_ROOT"}};
   EXPECT_EQ(run("bin/args -c 'print(1)' \"$ZEL_PACKAGE_ROOT/x\" ''", vars),
             std::pair(fmt::format("[-c][print(1)][{}/x][] {}", dir_.string(), dir_.string()), 0));
   EXPECT_EQ(log.records(), (std::vector<LogRecord>{
@@ -80,7 +80,7 @@ TEST_F(SpawnCommandLineTest, DirectStartWithArgumentsAndVariables) {
 
 TEST_F(SpawnCommandLineTest, ShellRouteRunsTheLineUnchanged) {
   fakes::CapturingLog log;
-  EnvMap vars{{"WORD", "piped"}};
+  environment::EnvMap vars{{"WORD", "piped"}};
   EXPECT_EQ(run("echo \"$WORD\" | tr i I && exit 3", vars), std::pair(std::string("pIped\n"), 3));
   EXPECT_EQ(log.records(), (std::vector<LogRecord>{
                                {kTarget, Level::Debug,
@@ -205,4 +205,4 @@ TEST_F(ScriptOutputTest, StartFailureIsReturnedUnchanged) {
 }
 
 } // namespace
-} // namespace desktop::utils
+} // namespace desktop::process

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-namespace desktop::utils {
+namespace desktop::redaction {
 namespace {
 
 struct Case {
@@ -144,4 +144,4 @@ TEST(RedactTest, ManyThreadsAtOnce) {
 }
 
 } // namespace
-} // namespace desktop::utils
+} // namespace desktop::redaction

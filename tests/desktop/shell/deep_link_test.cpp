@@ -11,13 +11,13 @@ namespace {
 
 struct Seen {
   std::vector<std::pair<std::string, std::string>> sign_ins;
-  std::vector<OAuthError> failures;
+  std::vector<auth::OAuthError> failures;
 
   DeepLinkHooks hooks() {
     return {[this](std::string code, std::string state) {
               sign_ins.emplace_back(std::move(code), std::move(state));
             },
-            [this](const OAuthError& error) { failures.push_back(error); }};
+            [this](const auth::OAuthError& error) { failures.push_back(error); }};
   }
 };
 
@@ -62,8 +62,8 @@ TEST(DeepLinkTest, ErrorsAndOtherLinks) {
   handle_deep_link("brackenfold://open/project?id=1", seen.hooks());
   handle_deep_link("not a url at all", seen.hooks());
   EXPECT_TRUE(seen.sign_ins.empty());
-  EXPECT_EQ(seen.failures, (std::vector<OAuthError>{{"access_denied", "User said no"},
-                                                    {"server_error", std::nullopt}}));
+  EXPECT_EQ(seen.failures, (std::vector<auth::OAuthError>{{"access_denied", "User said no"},
+                                                          {"server_error", std::nullopt}}));
   const auto lines = deep_link_lines(log);
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0], "WARN Deep link carries an OAuth error: access_denied");

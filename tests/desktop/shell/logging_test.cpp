@@ -156,7 +156,7 @@ TEST_F(FileLoggingTest, LinesAreFormattedRedactedAndFiltered) {
   fakes::TempHome home;
   const fs::path logs = run_log_startup_steps();
   ASSERT_TRUE(install_file_logging(logs).has_value());
-  const std::string& own_home = utils::redaction_home_text();
+  const std::string& own_home = redaction::redaction_home_text();
   ASSERT_FALSE(own_home.empty());
   base::log::warn("brackenfold_desktop_lib::commands::logs", "opened {}/proj with Bearer abc",
                   own_home);
@@ -240,8 +240,8 @@ TEST(NoHomeFolderTest, FoldersFailAndStartUpPanics) {
   EXPECT_EXIT(
       {
         lose_home_folder();
-        auto home = utils::app_home_dir();
-        auto profiles = utils::profiles_dir();
+        auto home = environment::app_home_dir();
+        auto profiles = environment::profiles_dir();
         const bool ok = !home && home.error().code == ErrorCode::FilesystemError &&
                         home.error().message == "Could not resolve home directory" &&
                         !home.error().status && !profiles &&

@@ -60,7 +60,7 @@ TEST_F(Tray, IsCreatedWithItsPictureTooltipAndMenu) {
 
   // A change the menu shows, then the rebuild the sign-in and project commands ask for.
   add_project("p2", "Shot 020");
-  ASSERT_TRUE(handle.state<commands::auth::TrayRefresh>().rebuild());
+  ASSERT_TRUE(handle.state<auth::TrayRefresh>().rebuild());
   EXPECT_EQ(recent_items().size(), 2u);
 }
 

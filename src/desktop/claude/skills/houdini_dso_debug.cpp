@@ -2,7 +2,7 @@
 // desktop launched.
 #include "desktop/claude/skills/skill_texts.hpp"
 
-namespace desktop::commands::skills {
+namespace desktop::claude::skills {
 
 const SkillFile kHoudiniDsoDebug[] = {
     {"SKILL.md", R"md(---
@@ -158,4 +158,4 @@ Profile the graph evaluation with the Performance Monitor first, then natively i
 
 const PluginSkill kHoudiniDsoDebugSkill{"houdini-dso-debug", kHoudiniDsoDebug};
 
-} // namespace desktop::commands::skills
+} // namespace desktop::claude::skills

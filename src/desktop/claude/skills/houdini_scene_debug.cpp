@@ -2,7 +2,7 @@
 // in-Houdini Python bridge.
 #include "desktop/claude/skills/skill_texts.hpp"
 
-namespace desktop::commands::skills {
+namespace desktop::claude::skills {
 
 const SkillFile kHoudiniSceneDebug[] = {
     {"SKILL.md", R"md(---
@@ -87,4 +87,4 @@ Where one is installed, use it for authoring; this skill is for diagnosis.
 
 const PluginSkill kHoudiniSceneDebugSkill{"houdini-scene-debug", kHoudiniSceneDebug};
 
-} // namespace desktop::commands::skills
+} // namespace desktop::claude::skills

@@ -4,7 +4,7 @@
 
 #include "desktop/claude/skills/skill_texts.hpp"
 
-namespace desktop::commands {
+namespace desktop::claude {
 
 std::span<const PluginSkill> plugin_skills() {
   static const std::array<PluginSkill, 3> kSkills = {
@@ -12,4 +12,4 @@ std::span<const PluginSkill> plugin_skills() {
   return kSkills;
 }
 
-} // namespace desktop::commands
+} // namespace desktop::claude

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-namespace desktop::commands {
+namespace desktop::claude {
 
 struct SkillFile {
   std::string_view path; // relative to the skill's folder, "/" separated
@@ -20,4 +20,4 @@ struct PluginSkill {
 // zel-manifest, houdini-dso-debug and houdini-scene-debug, in that order.
 std::span<const PluginSkill> plugin_skills();
 
-} // namespace desktop::commands
+} // namespace desktop::claude

@@ -3,10 +3,10 @@
 
 #include "desktop/claude/skills/plugin_skills.hpp"
 
-namespace desktop::commands::skills {
+namespace desktop::claude::skills {
 
 extern const PluginSkill kZelManifestSkill;
 extern const PluginSkill kHoudiniDsoDebugSkill;
 extern const PluginSkill kHoudiniSceneDebugSkill;
 
-} // namespace desktop::commands::skills
+} // namespace desktop::claude::skills

@@ -1,7 +1,7 @@
 // The "zel-manifest" skill: writing, fixing and migrating a package's zel.toml.
 #include "desktop/claude/skills/skill_texts.hpp"
 
-namespace desktop::commands::skills {
+namespace desktop::claude::skills {
 
 const SkillFile kZelManifest[] = {
     {"SKILL.md", R"md(---
@@ -182,4 +182,4 @@ houdini = ">=20.5"
 
 const PluginSkill kZelManifestSkill{"zel-manifest", kZelManifest};
 
-} // namespace desktop::commands::skills
+} // namespace desktop::claude::skills

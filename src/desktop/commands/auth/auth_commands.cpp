@@ -15,10 +15,10 @@ std::expected<std::string, AppError> auth_login_initiate_command(const CommandCo
   auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));
-  auto oauth_state = context::managed_state<OAuthState>(context);
+  auto oauth_state = context::managed_state<desktop::auth::OAuthState>(context);
   if (!oauth_state)
     return std::unexpected(std::move(oauth_state.error()));
-  return auth_login_initiate(**api, **oauth_state);
+  return desktop::auth::auth_login_initiate(**api, **oauth_state);
 }
 
 std::expected<Credentials, AppError> auth_refresh_token_command(const CommandContext& context) {
@@ -28,18 +28,18 @@ std::expected<Credentials, AppError> auth_refresh_token_command(const CommandCon
   auto renewed = api::refresh_stored_credentials(**api);
   if (!renewed)
     return std::unexpected(std::move(renewed.error()));
-  return without_tokens(std::move(*renewed));
+  return desktop::auth::without_tokens(std::move(*renewed));
 }
 
 std::expected<std::optional<Credentials>, AppError>
 get_credentials_for_page(const CommandContext&) {
-  return read_credentials_for_page();
+  return desktop::auth::read_credentials_for_page();
 }
 
 std::expected<Unit, AppError> clear_credentials_command(const CommandContext& context) {
-  const TrayRefresh* tray =
-      context.app != nullptr ? context.app->try_state<TrayRefresh>() : nullptr;
-  auto cleared = clear_credentials(tray != nullptr ? tray->rebuild : nullptr);
+  const desktop::auth::TrayRefresh* tray =
+      context.app != nullptr ? context.app->try_state<desktop::auth::TrayRefresh>() : nullptr;
+  auto cleared = desktop::auth::clear_credentials(tray != nullptr ? tray->rebuild : nullptr);
   if (!cleared)
     return std::unexpected(std::move(cleared.error()));
   return Unit{};
@@ -49,7 +49,7 @@ std::expected<FullUserProfile, AppError> user_get_profile_command(const CommandC
   auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));
-  return user_get_profile(**api);
+  return desktop::auth::user_get_profile(**api);
 }
 
 std::expected<std::vector<UserLibraryItem>, AppError>
@@ -57,7 +57,7 @@ user_get_library_command(const CommandContext& context) {
   auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));
-  return user_get_library(**api);
+  return desktop::auth::user_get_library(**api);
 }
 
 } // namespace desktop::commands::auth

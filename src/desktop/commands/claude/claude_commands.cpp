@@ -5,7 +5,7 @@
 namespace desktop::commands {
 
 std::expected<bool, AppError> get_claude_code_detected_command(const CommandContext&) {
-  return get_claude_code_detected();
+  return desktop::claude::get_claude_code_detected();
 }
 
 } // namespace desktop::commands

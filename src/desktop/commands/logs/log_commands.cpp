@@ -7,11 +7,11 @@ namespace desktop::commands {
 
 std::expected<std::string, AppError> read_app_log(const CommandContext&,
                                                   std::optional<std::uint32_t> max_bytes) {
-  return read_app_log_tail(max_bytes);
+  return desktop::logs::read_app_log_tail(max_bytes);
 }
 
 std::expected<std::string, AppError> create_error_report(const CommandContext&) {
-  return write_error_report();
+  return desktop::logs::write_error_report();
 }
 
 } // namespace desktop::commands

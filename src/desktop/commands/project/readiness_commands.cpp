@@ -19,8 +19,9 @@ std::expected<Unit, AppError> prepare_project_command(const CommandContext& cont
   auto state = sidefx_state(context);
   if (!state)
     return std::unexpected(std::move(state.error()));
-  return context::to_unit(prepare_project(*state->api, *state->downloads, project_id,
-                                          preparation_events_to(context.app)));
+  return context::to_unit(
+      desktop::prepare::prepare_project(*state->api, *state->downloads, project_id,
+                                        desktop::prepare::preparation_events_to(context.app)));
 }
 
 } // namespace desktop::commands::project

@@ -14,7 +14,7 @@ AppError failure(ErrorCode code, std::string message) {
 }
 
 // The Content-Type as text; "" when missing or not visible ASCII.
-std::string content_type(const utils::HttpAnswer& answer) {
+std::string content_type(const api::HttpAnswer& answer) {
   const auto value = base::http::find_header(answer.headers, "content-type");
   if (!value)
     return {};
@@ -45,7 +45,7 @@ sidefx_rpc_call(std::optional<std::string> file, const base::http::Client& clien
   if (file)
     request.form.push_back({"data", std::move(*file), "unnamed.bin", "application/octet-stream"});
 
-  auto answer = utils::send_request(client, request);
+  auto answer = api::send_request(client, request);
   if (!answer)
     return std::unexpected(
         failure(ErrorCode::NetworkError,
@@ -56,15 +56,15 @@ sidefx_rpc_call(std::optional<std::string> file, const base::http::Client& clien
   if (answer->status == 422)
     return std::unexpected(
         failure(ErrorCode::ValidationError,
-                fmt::format("SideFX: {}", utils::answer_text(*answer).value_or(""))));
+                fmt::format("SideFX: {}", api::answer_text(*answer).value_or(""))));
   if (!answer->success())
     return std::unexpected(
         failure(ErrorCode::NetworkError,
-                fmt::format("SideFX API error ({}): {}", utils::status_with_reason(answer->status),
-                            utils::response_error_text(*answer))));
+                fmt::format("SideFX API error ({}): {}", api::status_with_reason(answer->status),
+                            api::response_error_text(*answer))));
   if (content_type(*answer).starts_with("application/octet-stream"))
     return nlohmann::json();
-  auto text = utils::answer_text(*answer);
+  auto text = api::answer_text(*answer);
   if (!text)
     return std::unexpected(
         failure(ErrorCode::InternalError,

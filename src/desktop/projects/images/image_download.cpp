@@ -35,7 +35,7 @@ std::optional<std::string> read_cached(const std::filesystem::path& path) {
 }
 
 // Visible ASCII and tabs only, else the default.
-std::string content_type_of(const utils::HttpAnswer& answer) {
+std::string content_type_of(const api::HttpAnswer& answer) {
   const auto value = base::http::find_header(answer.headers, "content-type");
   if (!value)
     return "image/png";
@@ -50,13 +50,13 @@ void write_cache(ImageKind kind, std::string_view stored, std::string_view bytes
   if (!path)
     return;
   const std::string_view label = info(kind).label;
-  if (auto created = utils::create_app_dir_all(path->parent_path()); !created) {
+  if (auto created = environment::create_app_dir_all(path->parent_path()); !created) {
     base::log::warn(kImagesTarget, "{} cache: failed to create {}: {}", label,
                     path->parent_path().string(), created.error().message());
     return;
   }
   // A concurrent hit never reads a partly written file.
-  if (auto written = utils::atomic_write(*path, bytes); !written)
+  if (auto written = environment::atomic_write(*path, bytes); !written)
     base::log::warn(kImagesTarget, "{} cache: failed to write {}: {}", label, path->string(),
                     written.error().message());
 }
@@ -81,7 +81,7 @@ std::optional<std::filesystem::path> image_cache_path(ImageKind kind, std::strin
         std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos)
       c = '_';
   }
-  auto home = utils::app_home_dir();
+  auto home = environment::app_home_dir();
   if (!home)
     return std::nullopt;
   return *home / std::string(info(kind).cache_dir) / name;
@@ -105,12 +105,12 @@ std::expected<std::string, AppError> fetch_project_image(const api::ApiClient& a
         app_error(ErrorCode::ValidationError, fmt::format("Invalid {} URL: missing {} prefix",
                                                           kind_info.label, kind_info.key_prefix)));
 
-  const auto client = utils::build_http_client();
+  const auto client = api::build_http_client();
   base::http::Request ask;
   ask.url = fmt::format("{}{}?key={}", api.origin(), kind_info.download_path,
                         base::http::percent_encode_component(*key));
   ask.headers.emplace_back("Authorization", "Bearer " + credentials->access_token, true);
-  auto asked = utils::send_request(client, ask);
+  auto asked = api::send_request(client, ask);
   if (!asked)
     return std::unexpected(
         app_error(ErrorCode::NetworkError, fmt::format("Failed to request {} URL: {}",
@@ -118,7 +118,7 @@ std::expected<std::string, AppError> fetch_project_image(const api::ApiClient& a
   if (!asked->success())
     return std::unexpected(app_error(ErrorCode::ApiError,
                                      fmt::format("{} URL request failed: {}", kind_info.label,
-                                                 utils::status_with_reason(asked->status)),
+                                                 api::status_with_reason(asked->status)),
                                      asked->status));
   if (!asked->body)
     return std::unexpected(
@@ -135,14 +135,14 @@ std::expected<std::string, AppError> fetch_project_image(const api::ApiClient& a
     return std::unexpected(app_error(ErrorCode::NetworkError, failed_download + checked.error()));
   base::http::Request download;
   download.url = location->url;
-  auto image = utils::send_request(client, download);
+  auto image = api::send_request(client, download);
   if (!image)
     return std::unexpected(
         app_error(ErrorCode::NetworkError, failed_download + image.error().message()));
   if (!image->success())
     return std::unexpected(app_error(ErrorCode::ApiError,
                                      fmt::format("{} download failed: {}", kind_info.label,
-                                                 utils::status_with_reason(image->status)),
+                                                 api::status_with_reason(image->status)),
                                      image->status));
   const std::string mime = content_type_of(*image);
   if (!image->body)

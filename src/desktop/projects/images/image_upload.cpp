@@ -104,13 +104,13 @@ std::expected<std::string, AppError> upload_project_image(const api::ApiClient& 
   for (const auto& [name, value] : presigned->upload.required_headers)
     request.headers.emplace_back(name, value);
   request.body = std::move(*fitted);
-  auto answer = utils::send_request(utils::build_http_client(), request);
+  auto answer = api::send_request(api::build_http_client(), request);
   if (!answer)
     return std::unexpected(
         app_error(ErrorCode::NetworkError, failed_upload + answer.error().message()));
   if (!answer->success()) {
-    const std::string status = utils::status_with_reason(answer->status);
-    auto text = utils::answer_text(*answer);
+    const std::string status = api::status_with_reason(answer->status);
+    auto text = api::answer_text(*answer);
     if (!text)
       return std::unexpected(app_error(ErrorCode::NetworkError,
                                        fmt::format("{} upload failed (HTTP {}), couldn't read "

@@ -8,7 +8,7 @@ namespace desktop::remote_api {
 
 // The signed-in user and the session's expiry; the tokens never leave the application.
 HandlerResult handle_get_credentials(const webview::AppHandle& app, nlohmann::json) {
-  auto credentials = commands::auth::read_credentials_for_page();
+  auto credentials = auth::read_credentials_for_page();
   if (!credentials) {
     return std::unexpected(
         AppError{ErrorCode::InternalError, std::move(credentials.error().message)});

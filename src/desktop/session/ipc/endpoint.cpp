@@ -6,7 +6,7 @@
 namespace desktop::session {
 
 std::expected<std::string, AppError> session_ipc_endpoint() {
-  auto home = utils::app_home_dir();
+  auto home = environment::app_home_dir();
   if (!home)
     return std::unexpected(home.error());
   const auto name = std::string(platform::host().session_endpoint);

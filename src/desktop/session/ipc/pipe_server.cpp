@@ -184,7 +184,7 @@ SessionPipeServer::start(base::runtime::Runtime& runtime, SessionContext context
                          std::string endpoint, std::string start_time, Options options) {
   const std::filesystem::path path(endpoint);
   // The socket's folder keeps every other user out.
-  if (auto created = utils::create_app_dir_all(path.parent_path()); !created) {
+  if (auto created = environment::create_app_dir_all(path.parent_path()); !created) {
     log_unavailable(endpoint, created.error());
     return std::unexpected(created.error());
   }

@@ -65,7 +65,7 @@ std::expected<void, AppError> refresh_cached_row(const api::ApiClient& api,
 std::expected<Project, AppError> project_from_cached_row(const SharedProjectCache& row,
                                                          std::string_view org_slug) {
   if (!row.houdini_version)
-    return std::unexpected(utils::shared_project_without_houdini_version());
+    return std::unexpected(records::shared_project_without_houdini_version());
   Project project;
   project.id = row.id;
   project.name = row.name;

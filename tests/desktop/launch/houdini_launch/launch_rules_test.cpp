@@ -58,11 +58,11 @@ TEST(ProfiledCommand, EachKindWrapsTheExecutableLast) {
 }
 
 TEST(LaunchHeader, ShowsOnlyHarmlessValuesAndCountsBytesOfTheRest) {
-  const utils::EnvMap env{{"BF_DEBUG", "0"},
-                          {"API_KEY", "s\xC3\xA9"
-                                      "cret"},
-                          {"HOUDINI_PACKAGE_DIR", "/p/.zel/packages"},
-                          {"BF_PROJECT_NAME", "Shot"}};
+  const environment::EnvMap env{{"BF_DEBUG", "0"},
+                                {"API_KEY", "s\xC3\xA9"
+                                            "cret"},
+                                {"HOUDINI_PACKAGE_DIR", "/p/.zel/packages"},
+                                {"BF_PROJECT_NAME", "Shot"}};
   EXPECT_EQ(format_launch_header("p1", "20.5", "/opt/hfs20.5/bin/houdini", "/p", env),
             "  project: p1\n  houdini: 20.5\n  executable: /opt/hfs20.5/bin/houdini\n"
             "  project_dir: /p\n  env:\n"
