@@ -42,9 +42,9 @@ constexpr EventEntry kEntries[] = {
     entry<CheckForUpdatesEvent>(),
     entry<RestartRequestedEvent>(),
     entry<UploadProgressEvent>(),
-    entry<CropperOpenEvent>(),
-    entry<CropperResultEvent>(),
-    entry<CropperErrorEvent>(),
+    entry<cropper::CropperOpenEvent>(),
+    entry<cropper::CropperResultEvent>(),
+    entry<cropper::CropperErrorEvent>(),
 };
 
 } // namespace

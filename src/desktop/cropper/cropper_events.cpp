@@ -2,7 +2,7 @@
 
 #include "base/codec/codec.hpp"
 
-namespace desktop {
+namespace desktop::cropper {
 
 using base::codec::field;
 using base::codec::RecordDesc;
@@ -51,4 +51,4 @@ const RecordDesc& describe(Tag<CropperErrorEvent>) {
   return desc;
 }
 
-} // namespace desktop
+} // namespace desktop::cropper

@@ -7,7 +7,7 @@
 
 #include "base/codec/descriptor.hpp"
 
-namespace desktop {
+namespace desktop::cropper {
 
 struct CropperOpenEvent {
   std::string request_id;
@@ -31,4 +31,4 @@ const base::codec::RecordDesc& describe(base::codec::Tag<CropperOpenEvent>);
 const base::codec::RecordDesc& describe(base::codec::Tag<CropperResultEvent>);
 const base::codec::RecordDesc& describe(base::codec::Tag<CropperErrorEvent>);
 
-} // namespace desktop
+} // namespace desktop::cropper

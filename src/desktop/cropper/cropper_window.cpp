@@ -14,7 +14,7 @@
 #include "platform/fs/read_whole_file.hpp"
 #include "webview/app/app.hpp"
 
-namespace desktop {
+namespace desktop::cropper {
 namespace {
 
 constexpr std::string_view kCropperWindow = "cropper";
@@ -114,4 +114,4 @@ void install_cropper_window(const webview::AppHandle& app) {
   install_close_hides(app, kCropperWindow);
 }
 
-} // namespace desktop
+} // namespace desktop::cropper

@@ -17,7 +17,7 @@ namespace webview {
 class AppHandle;
 }
 
-namespace desktop {
+namespace desktop::cropper {
 
 // Managed state: the paths that a `cropper_open` granted for reading, for the whole run. The
 // cropper window reads only what the main window sent it, never a path of its own choosing.
@@ -57,4 +57,4 @@ std::expected<std::string, AppError> read_granted_image(const CropperImageGrants
 // so that it serves every crop of the run.
 void install_cropper_window(const webview::AppHandle& app);
 
-} // namespace desktop
+} // namespace desktop::cropper

@@ -22,9 +22,6 @@ struct ZelCacheReconciledEvent;
 struct CheckForUpdatesEvent;
 struct RestartRequestedEvent;
 struct UploadProgressEvent;
-struct CropperOpenEvent;
-struct CropperResultEvent;
-struct CropperErrorEvent;
 } // namespace desktop
 
 namespace desktop::launch {
@@ -48,6 +45,12 @@ struct PackageSyncProgressEvent;
 namespace desktop::auth {
 struct OAuthError;
 } // namespace desktop::auth
+
+namespace desktop::cropper {
+struct CropperOpenEvent;
+struct CropperResultEvent;
+struct CropperErrorEvent;
+} // namespace desktop::cropper
 
 namespace webview {
 class AppHandle;
@@ -79,9 +82,9 @@ BF_EVENT(ZelCacheReconciledEvent, "zel-cache-reconciled-event");
 BF_EVENT(CheckForUpdatesEvent, "check-for-updates-event");
 BF_EVENT(RestartRequestedEvent, "restart-requested-event");
 BF_EVENT(UploadProgressEvent, "upload-progress-event");
-BF_EVENT(CropperOpenEvent, "cropper-open-event");
-BF_EVENT(CropperResultEvent, "cropper-result-event");
-BF_EVENT(CropperErrorEvent, "cropper-error-event");
+BF_EVENT(cropper::CropperOpenEvent, "cropper-open-event");
+BF_EVENT(cropper::CropperResultEvent, "cropper-result-event");
+BF_EVENT(cropper::CropperErrorEvent, "cropper-error-event");
 #undef BF_EVENT
 
 template <class Payload>

@@ -96,7 +96,7 @@ run_setup(const webview::AppHandle& app, base::runtime::Runtime& runtime, SetupO
     install_close_to_tray(app);
   }
   install_logs_close_hides(app);
-  install_cropper_window(app);
+  cropper::install_cropper_window(app);
   install_deep_link_handling(app);
   start_session_services(app, runtime, outcome);
   // The remote-control API reads `remote_api_enabled` itself; the plugin's outcome is not examined.

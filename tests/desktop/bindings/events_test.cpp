@@ -126,7 +126,7 @@ TEST(EventPayloads, JsonAsTheEventsCarryIt) {
   EXPECT_EQ(
       event_payload_json(preparing),
       R"({"projectId":"p","phase":"fetching_builds","message":"Finding latest Houdini build..."})");
-  EXPECT_EQ(event_payload_json(CropperResultEvent{"r1", std::nullopt, std::nullopt}),
+  EXPECT_EQ(event_payload_json(cropper::CropperResultEvent{"r1", std::nullopt, std::nullopt}),
             R"({"requestId":"r1","base64":null,"fileName":null})");
 }
 

@@ -14,7 +14,7 @@
 #include "fakes/temp_home.hpp"
 #include "fakes/test_time.hpp"
 
-namespace desktop {
+namespace desktop::cropper {
 namespace {
 
 using namespace std::chrono_literals;
@@ -192,4 +192,4 @@ TEST(CropperWithoutWindow, OpenAndCloseFailWithTheWindowsText) {
 }
 
 } // namespace
-} // namespace desktop
+} // namespace desktop::cropper

@@ -8,25 +8,26 @@ namespace desktop::commands {
 std::expected<Unit, AppError> cropper_open(const CommandContext& context, std::string request_id,
                                            std::string file_path, std::string file_name,
                                            double aspect) {
-  auto grants = context::managed_state<CropperImageGrants>(context);
+  auto grants = context::managed_state<cropper::CropperImageGrants>(context);
   if (!grants)
     return std::unexpected(grants.error());
-  CropperOpenEvent event{std::move(request_id), std::move(file_path), std::move(file_name), aspect};
-  if (auto opened = open_cropper(*context.app, **grants, std::move(event)); !opened)
+  cropper::CropperOpenEvent event{std::move(request_id), std::move(file_path), std::move(file_name),
+                                  aspect};
+  if (auto opened = cropper::open_cropper(*context.app, **grants, std::move(event)); !opened)
     return std::unexpected(std::move(opened.error()));
   return Unit{};
 }
 
 std::expected<Unit, AppError> cropper_close(const CommandContext& context) {
-  return close_cropper(context.app);
+  return cropper::close_cropper(context.app);
 }
 
 std::expected<std::string, AppError> read_image_as_data_url(const CommandContext& context,
                                                             std::string file_path) {
-  auto grants = context::managed_state<CropperImageGrants>(context);
+  auto grants = context::managed_state<cropper::CropperImageGrants>(context);
   if (!grants)
     return std::unexpected(grants.error());
-  return read_granted_image(**grants, file_path);
+  return cropper::read_granted_image(**grants, file_path);
 }
 
 } // namespace desktop::commands
