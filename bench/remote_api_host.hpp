@@ -161,7 +161,7 @@ public:
     token_ = *token;
 
     webview::Builder builder;
-    builder.manage(desktop::MinimizeToTrayFlag{});
+    builder.manage(desktop::window::MinimizeToTrayFlag{});
     builder.manage(desktop::session::SessionRegistry{});
     if (extra_state)
       extra_state(builder);

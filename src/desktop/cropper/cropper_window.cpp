@@ -70,10 +70,9 @@ std::expected<void, AppError> open_cropper(const webview::AppHandle& app,
     return std::unexpected(croppable.error());
   // Granted before the window hears of it: its read follows the event at once.
   grants.grant(event.file_path);
-  auto shown =
-      on_secondary_window(&app, kCropperWindow, kCropperNotFound, [](webview::Window& window) {
-        return show_and_focus(window, kLogTarget);
-      });
+  auto shown = window::on_secondary_window(
+      &app, kCropperWindow, kCropperNotFound,
+      [](webview::Window& window) { return window::show_and_focus(window, kLogTarget); });
   if (!shown)
     return std::unexpected(std::move(shown.error()));
   wait_for_cropper_listener(app);
@@ -84,8 +83,8 @@ std::expected<void, AppError> open_cropper(const webview::AppHandle& app,
 }
 
 std::expected<Unit, AppError> close_cropper(const webview::AppHandle* app) {
-  return on_secondary_window(app, kCropperWindow, kCropperNotFound,
-                             [](webview::Window& window) { return window.hide(); });
+  return window::on_secondary_window(app, kCropperWindow, kCropperNotFound,
+                                     [](webview::Window& window) { return window.hide(); });
 }
 
 std::expected<std::string, AppError> read_granted_image(const CropperImageGrants& grants,
@@ -111,7 +110,7 @@ std::expected<std::string, AppError> read_granted_image(const CropperImageGrants
 void install_cropper_window(const webview::AppHandle& app) {
   if (app.try_state<CropperImageGrants>() == nullptr)
     app.manage(CropperImageGrants{});
-  install_close_hides(app, kCropperWindow);
+  window::install_close_hides(app, kCropperWindow);
 }
 
 } // namespace desktop::cropper

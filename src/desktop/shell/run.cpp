@@ -60,7 +60,7 @@ void register_managed_state(webview::Builder& builder,
   builder.manage_shared(std::make_shared<teams::sync::SyncManager>(
       std::move(api), teams::sync::runtime_pass_timers(*runtime)));
   builder.manage(auth::OAuthState{});
-  builder.manage(MinimizeToTrayFlag{true});
+  builder.manage(window::MinimizeToTrayFlag{true});
   builder.manage_shared(std::make_shared<packages::RunningScripts>());
   builder.manage(session::SessionRegistry{});
   builder.manage(session::WatcherHandles{});
@@ -129,7 +129,7 @@ int run(std::optional<platform::single_instance::ClaimHandles> claim) {
         outcome->session_pipe->stop();
       outcome->session_pipe.reset();
       outcome->session_reaper.reset();
-      persist_window_placement(handle);
+      window::persist_window_placement(handle);
     });
   }
   runtime->shutdown();

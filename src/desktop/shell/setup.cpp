@@ -88,12 +88,12 @@ run_setup(const webview::AppHandle& app, base::runtime::Runtime& runtime, SetupO
     return tray;
 
   clamp_main_window_to_min_size(app);
-  restore_window_placement(app);
+  window::restore_window_placement(app);
   if (app.window(kMainWindow)) {
-    outcome.placement_saver =
-        std::make_shared<PlacementSaver>(runtime, [app] { save_window_placement_now(app); });
-    install_placement_saving(app, outcome.placement_saver);
-    install_close_to_tray(app);
+    outcome.placement_saver = std::make_shared<window::PlacementSaver>(
+        runtime, [app] { window::save_window_placement_now(app); });
+    window::install_placement_saving(app, outcome.placement_saver);
+    window::install_close_to_tray(app);
   }
   install_logs_close_hides(app);
   cropper::install_cropper_window(app);

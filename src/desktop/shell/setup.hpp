@@ -15,7 +15,7 @@ namespace base::runtime {
 class Runtime;
 }
 
-namespace desktop {
+namespace desktop::window {
 class PlacementSaver;
 }
 
@@ -29,7 +29,7 @@ namespace desktop::shell {
 // What the sequence keeps for the rest of the run, which the exit stops: the saver of the main
 // window's placement, the session pipe server and the session reaper.
 struct SetupOutcome {
-  std::shared_ptr<PlacementSaver> placement_saver;
+  std::shared_ptr<window::PlacementSaver> placement_saver;
   std::shared_ptr<session::SessionPipeServer> session_pipe;
   std::shared_ptr<session::SessionReaper> session_reaper;
 };

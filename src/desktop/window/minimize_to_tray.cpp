@@ -6,7 +6,7 @@
 #include "webview/app/app.hpp"
 #include "webview/tray/tray_icon.hpp"
 
-namespace desktop {
+namespace desktop::window {
 namespace {
 
 constexpr std::string_view kMainWindow = "main";
@@ -40,4 +40,4 @@ void install_close_to_tray(const webview::AppHandle& app) {
   });
 }
 
-} // namespace desktop
+} // namespace desktop::window

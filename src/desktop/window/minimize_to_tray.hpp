@@ -8,7 +8,7 @@ namespace webview {
 class AppHandle;
 }
 
-namespace desktop {
+namespace desktop::window {
 
 // Managed state, read by the close handler and written by commands on other threads.
 class MinimizeToTrayFlag {
@@ -27,4 +27,4 @@ private:
 // prevented and the window hidden; with it off, the close goes ahead.
 void install_close_to_tray(const webview::AppHandle& app);
 
-} // namespace desktop
+} // namespace desktop::window

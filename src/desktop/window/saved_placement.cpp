@@ -6,7 +6,7 @@
 
 #include "base/codec/codec.hpp"
 
-namespace desktop {
+namespace desktop::window {
 
 using base::codec::field;
 using base::codec::RecordDesc;
@@ -111,4 +111,4 @@ std::optional<WindowPosition> compute_rehome_position(const SavedPlacement& save
   return candidate;
 }
 
-} // namespace desktop
+} // namespace desktop::window

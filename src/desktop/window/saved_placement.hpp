@@ -10,7 +10,7 @@
 
 #include "base/codec/descriptor.hpp"
 
-namespace desktop {
+namespace desktop::window {
 
 // Physical pixels in the window system's virtual-screen coordinates.
 struct Rect {
@@ -55,4 +55,4 @@ std::optional<WindowPosition> compute_rehome_position(const SavedPlacement& save
                                                       std::span<const MonitorDescriptor> monitors,
                                                       const Rect& current);
 
-} // namespace desktop
+} // namespace desktop::window

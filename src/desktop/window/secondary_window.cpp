@@ -5,7 +5,7 @@
 #include "base/log/log.hpp"
 #include "webview/app/app.hpp"
 
-namespace desktop {
+namespace desktop::window {
 
 std::expected<Unit, AppError>
 on_secondary_window(const webview::AppHandle* app, std::string_view label,
@@ -53,4 +53,4 @@ void install_close_hides(const webview::AppHandle& app, std::string_view label) 
   });
 }
 
-} // namespace desktop
+} // namespace desktop::window

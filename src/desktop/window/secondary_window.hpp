@@ -15,7 +15,7 @@ namespace webview {
 class AppHandle;
 }
 
-namespace desktop {
+namespace desktop::window {
 
 // Runs `operation` on the window `label` on the main thread, where windows are asked. Fails
 // with `not_found` when the window does not exist (or no application runs), and with "{label}
@@ -33,4 +33,4 @@ webview::WindowResult<void> show_and_focus(webview::Window& window, std::string_
 // window hidden instead of destroyed.
 void install_close_hides(const webview::AppHandle& app, std::string_view label);
 
-} // namespace desktop
+} // namespace desktop::window

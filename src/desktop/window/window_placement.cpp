@@ -10,7 +10,7 @@
 #include "webview/app/app.hpp"
 #include "webview/plugins/window_state/window_state_plugin.hpp"
 
-namespace desktop {
+namespace desktop::window {
 namespace {
 
 constexpr std::string_view kTarget = "window_placement";
@@ -158,4 +158,4 @@ void install_placement_saving(const webview::AppHandle& app,
   });
 }
 
-} // namespace desktop
+} // namespace desktop::window

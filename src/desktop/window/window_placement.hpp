@@ -20,7 +20,7 @@ class AppHandle;
 class Window;
 } // namespace webview
 
-namespace desktop {
+namespace desktop::window {
 
 inline constexpr std::string_view kMainWindowPlacementKey = "main_window_placement";
 inline constexpr std::chrono::milliseconds kPlacementSettle{800};
@@ -66,4 +66,4 @@ private:
 // Attaches the move-and-resize handler of the main window, feeding `saver`.
 void install_placement_saving(const webview::AppHandle& app, std::shared_ptr<PlacementSaver> saver);
 
-} // namespace desktop
+} // namespace desktop::window

@@ -39,7 +39,7 @@ struct Setup : ::testing::Test {
     webview::Builder builder;
     builder.plugin(webview::make_deep_link_plugin({.register_at_start = false}));
     builder.plugin(webview::make_autostart_plugin());
-    builder.manage(MinimizeToTrayFlag{true});
+    builder.manage(window::MinimizeToTrayFlag{true});
     builder.manage_shared(std::make_shared<settings::RemoteApiControl>());
     app.emplace(std::move(builder));
     const auto bindings = bindings::build_bindings();

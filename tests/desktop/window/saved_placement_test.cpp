@@ -5,7 +5,7 @@
 #include "base/codec/json.hpp"
 #include "desktop/window/saved_placement.hpp"
 
-namespace desktop {
+namespace desktop::window {
 namespace {
 
 using Monitors = std::vector<MonitorDescriptor>;
@@ -123,4 +123,4 @@ TEST(SavedPlacementRecord, IsCompactJsonInDeclaredOrder) {
 }
 
 } // namespace
-} // namespace desktop
+} // namespace desktop::window

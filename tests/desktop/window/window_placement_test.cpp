@@ -20,7 +20,7 @@
 #include "fakes/test_time.hpp"
 #include "webview/tray/tray_icon.hpp"
 
-namespace desktop {
+namespace desktop::window {
 namespace {
 
 using namespace std::chrono_literals;
@@ -206,4 +206,4 @@ TEST(CloseToTray, TheCommandsNeedTheManagedFlag) {
 }
 
 } // namespace
-} // namespace desktop
+} // namespace desktop::window

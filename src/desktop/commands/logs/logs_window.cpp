@@ -14,20 +14,20 @@ constexpr std::string_view kLogTarget = "brackenfold_desktop_lib::commands::logs
 namespace commands {
 
 std::expected<Unit, AppError> logs_open(const CommandContext& context) {
-  return on_secondary_window(context.app, kLogsWindow, kLogsNotFound, [](webview::Window& window) {
-    return show_and_focus(window, kLogTarget);
-  });
+  return window::on_secondary_window(
+      context.app, kLogsWindow, kLogsNotFound,
+      [](webview::Window& window) { return window::show_and_focus(window, kLogTarget); });
 }
 
 std::expected<Unit, AppError> logs_close(const CommandContext& context) {
-  return on_secondary_window(context.app, kLogsWindow, kLogsNotFound,
-                             [](webview::Window& window) { return window.hide(); });
+  return window::on_secondary_window(context.app, kLogsWindow, kLogsNotFound,
+                                     [](webview::Window& window) { return window.hide(); });
 }
 
 } // namespace commands
 
 void install_logs_close_hides(const webview::AppHandle& app) {
-  install_close_hides(app, kLogsWindow);
+  window::install_close_hides(app, kLogsWindow);
 }
 
 } // namespace desktop

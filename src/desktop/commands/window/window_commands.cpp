@@ -8,19 +8,19 @@ namespace desktop::commands {
 
 std::expected<Unit, AppError> save_window_placement(const CommandContext& context) {
   if (context.app != nullptr)
-    save_window_placement_now(*context.app);
+    window::save_window_placement_now(*context.app);
   return Unit{};
 }
 
 std::expected<bool, AppError> get_minimize_to_tray(const CommandContext& context) {
-  auto flag = context::managed_state<MinimizeToTrayFlag>(context);
+  auto flag = context::managed_state<window::MinimizeToTrayFlag>(context);
   if (!flag)
     return std::unexpected(std::move(flag.error()));
   return (*flag)->get();
 }
 
 std::expected<Unit, AppError> set_minimize_to_tray(const CommandContext& context, bool enabled) {
-  auto flag = context::managed_state<MinimizeToTrayFlag>(context);
+  auto flag = context::managed_state<window::MinimizeToTrayFlag>(context);
   if (!flag)
     return std::unexpected(std::move(flag.error()));
   (*flag)->set(enabled);
