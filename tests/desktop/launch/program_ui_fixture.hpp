@@ -104,29 +104,22 @@ protected:
       const std::string name = entry.path().filename().string();
       if (name.find_first_not_of("0123456789") != std::string::npos)
         continue;
-      if (fs::read_symlink(entry.path() / "exe", ec).filename() != "brackenfold")
+      const int pid = std::stoi(name);
+      const auto executable = platform::executable_path(pid);
+      if (!executable || executable->filename() != "brackenfold")
         continue;
       std::ifstream variables(entry.path() / "environ", std::ios::binary);
       std::string variable;
       while (std::getline(variables, variable, '\0')) {
         if (variable == marker) {
-          pids.push_back(std::stoi(name));
+          pids.push_back(pid);
           break;
         }
       }
     }
     for (const int pid : pids)
       ::kill(pid, SIGTERM);
-    const auto running = [](int pid) {
-      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-      // The command is in parentheses and may hold spaces: the state follows its last ')'.
-      std::string line;
-      if (!std::getline(stat, line))
-        return false;
-      const auto close = line.rfind(')');
-      return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-    };
-    EXPECT_TRUE(eventually([&] { return std::ranges::none_of(pids, running); }, 60s))
+    EXPECT_TRUE(eventually([&] { return std::ranges::none_of(pids, platform::is_alive); }, 60s))
         << "the program did not end after its termination request";
   }
 
