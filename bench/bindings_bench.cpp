@@ -41,7 +41,7 @@ BENCHMARK(BM_BareReply);
 // written by the codec.
 void BM_DispatchNoop(benchmark::State& state) {
   std::size_t answered = 0;
-  const desktop::CommandContext context;
+  const desktop::context::CommandContext context;
   for (auto _ : state) {
     webview::Reply reply([&](bool ok, std::string json) { answered += json.size(); },
                          "sidefx_get_platform_id");
@@ -54,7 +54,7 @@ BENCHMARK(BM_DispatchNoop);
 // A call whose record argument is read: report_frontend_error with no logger installed.
 void BM_DispatchRecordArgument(benchmark::State& state) {
   std::size_t answered = 0;
-  const desktop::CommandContext context;
+  const desktop::context::CommandContext context;
   for (auto _ : state) {
     webview::Reply reply([&](bool ok, std::string json) { answered += json.size(); },
                          "report_frontend_error");

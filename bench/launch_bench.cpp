@@ -356,7 +356,7 @@ int main(int argc, char** argv) {
   });
   app.listen("main", "launch-progress-event");
   webview::AppHandle handle = app.handle();
-  const CommandContext context{&handle};
+  const context::CommandContext context{&handle};
 
   // 1. Launch to the first line.
   const fs::path log_path = home / ".brackenfold/logs/houdini/houdini-forest.log";

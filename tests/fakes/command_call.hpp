@@ -28,7 +28,8 @@ call_command(std::string_view command, std::string_view args,
         answer = CommandAnswer{ok, std::move(json)};
       },
       std::string(command));
-  if (!desktop::bindings::dispatch_command(desktop::CommandContext{}, command, args, reply, keys)) {
+  if (!desktop::bindings::dispatch_command(desktop::context::CommandContext{}, command, args, reply,
+                                           keys)) {
     EXPECT_FALSE(answer.has_value());
     return std::nullopt;
   }

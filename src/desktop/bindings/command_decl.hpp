@@ -27,9 +27,9 @@ inline constexpr RunMode kAsync = RunMode::Async;
 inline constexpr RunMode kInline = RunMode::Inline;
 
 template <class R, class... A>
-using FallibleHandler = std::expected<R, AppError> (*)(const CommandContext&, A...);
-template <class R, class... A> using ValueHandler = R (*)(const CommandContext&, A...);
-template <class... A> using NoResultHandler = void (*)(const CommandContext&, A...);
+using FallibleHandler = std::expected<R, AppError> (*)(const context::CommandContext&, A...);
+template <class R, class... A> using ValueHandler = R (*)(const context::CommandContext&, A...);
+template <class... A> using NoResultHandler = void (*)(const context::CommandContext&, A...);
 
 // The compact JSON body of a result (the declaration order of its record's keys).
 template <class R> std::string result_body(const R& value) {

@@ -50,7 +50,7 @@ inline constexpr std::size_t kMaxArguments = 12;
 // and the reply that answers the call. Each argument is read straight from its text by its
 // type's reader, so a record sees every key the caller wrote, a repeated one included.
 struct CommandCall {
-  const CommandContext& context;
+  const context::CommandContext& context;
   std::span<const std::unique_ptr<base::codec::Buffered>> values;
   const webview::Reply& reply;
   ArgKeys keys = ArgKeys::CamelCase;

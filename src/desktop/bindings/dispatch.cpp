@@ -73,8 +73,8 @@ void answer_unexpected_failure(std::string_view command, std::string_view what,
 
 } // namespace
 
-void run_command(const CommandDef& def, const CommandContext& context, std::string_view args_json,
-                 const webview::Reply& reply, ArgKeys keys) {
+void run_command(const CommandDef& def, const context::CommandContext& context,
+                 std::string_view args_json, const webview::Reply& reply, ArgKeys keys) {
   const std::string_view text = args_json.empty() ? std::string_view("{}") : args_json;
   std::array<std::unique_ptr<base::codec::Buffered>, kMaxArguments> values;
   base::codec::ReadError error;
@@ -92,7 +92,7 @@ void run_command(const CommandDef& def, const CommandContext& context, std::stri
   }
 }
 
-bool dispatch_command(const CommandContext& context, std::string_view name,
+bool dispatch_command(const context::CommandContext& context, std::string_view name,
                       std::string_view args_json, const webview::Reply& reply, ArgKeys keys) {
   const CommandDef* def = find_command(name);
   if (def == nullptr || !def->served())
@@ -103,7 +103,7 @@ bool dispatch_command(const CommandContext& context, std::string_view name,
 
 webview::InvokeHandler invoke_handler() {
   return [](const webview::AppHandle& app, webview::Invocation invocation) {
-    const CommandContext context{&app};
+    const context::CommandContext context{&app};
     if (!dispatch_command(context, invocation.command, invocation.args_json, invocation.reply)) {
       invocation.reply.reject_text(webview::unknown_command_message(invocation.command));
     }

@@ -12,15 +12,16 @@ namespace desktop::bindings {
 
 // False when no served command has that name: the caller then answers that the command is
 // unknown. Arguments that are not JSON reject the call.
-bool dispatch_command(const CommandContext& context, std::string_view name,
+bool dispatch_command(const context::CommandContext& context, std::string_view name,
                       std::string_view args_json, const webview::Reply& reply,
                       ArgKeys keys = ArgKeys::CamelCase);
 
 // Runs one command of the table: its arguments read from `args_json` (empty reads as `{}`), its
 // handler run and the call answered. An exception escaping the handler is answered as an
 // internal_error and logged.
-void run_command(const CommandDef& def, const CommandContext& context, std::string_view args_json,
-                 const webview::Reply& reply, ArgKeys keys = ArgKeys::CamelCase);
+void run_command(const CommandDef& def, const context::CommandContext& context,
+                 std::string_view args_json, const webview::Reply& reply,
+                 ArgKeys keys = ArgKeys::CamelCase);
 
 // The bridge's entry: every call from a page goes to the dispatcher; the framework already
 // runs each call as its own task, so inline and async commands both run where they arrive.

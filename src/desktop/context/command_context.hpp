@@ -7,11 +7,11 @@ namespace webview {
 class AppHandle;
 }
 
-namespace desktop {
+namespace desktop::context {
 
 // The application, for its managed state; none where no application runs (tests, tools).
 struct CommandContext {
   const webview::AppHandle* app = nullptr;
 };
 
-} // namespace desktop
+} // namespace desktop::context

@@ -104,7 +104,7 @@ void launch_from_tray(const webview::AppHandle& app, const std::string& project_
         failure = error ? error->message : json;
       },
       "launch_project");
-  const CommandContext context{&app};
+  const context::CommandContext context{&app};
   if (!bindings::dispatch_command(context, "launch_project", args.dump(), reply))
     failure = "Launching projects is not available in this build";
   if (failure)

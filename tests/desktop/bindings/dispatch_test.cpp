@@ -128,7 +128,7 @@ TEST_F(Dispatch, RecordArgumentsAreReadFromTheTextAsWritten) {
   }
 }
 
-std::expected<Unit, AppError> throwing_handler(const CommandContext&, std::string what) {
+std::expected<Unit, AppError> throwing_handler(const context::CommandContext&, std::string what) {
   throw std::runtime_error(what);
 }
 
@@ -142,7 +142,7 @@ TEST_F(Dispatch, AnExceptionOutOfAHandlerIsAnsweredAsAnInternalErrorAndLogged) {
         answer = {ok, std::move(json)};
       },
       "explode");
-  run_command(def, CommandContext{}, R"({"what":"Is a directory"})", reply);
+  run_command(def, context::CommandContext{}, R"({"what":"Is a directory"})", reply);
   ASSERT_TRUE(answer);
   EXPECT_FALSE(answer->ok);
   EXPECT_EQ(answer->json, R"({"code":"internal_error","message":"Command explode failed )"

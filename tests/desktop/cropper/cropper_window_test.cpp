@@ -30,7 +30,7 @@ struct Cropper : ::testing::Test {
   fakes::TempHome home;
   fakes::HeadlessApp app;
   webview::AppHandle handle = app.handle();
-  CommandContext context{&handle};
+  context::CommandContext context{&handle};
 
   void SetUp() override {
     const auto bindings = bindings::build_bindings();
@@ -174,7 +174,7 @@ TEST_F(Cropper, AFrameCloseOnlyHidesTheWindowForTheNextCrop) {
 TEST(CropperWithoutWindow, OpenAndCloseFailWithTheWindowsText) {
   fakes::HeadlessApp app;
   const auto handle = app.handle();
-  const CommandContext context{&handle};
+  const context::CommandContext context{&handle};
   handle.manage(CropperImageGrants{});
   app.host().request_close("cropper"); // no handler: the framework destroys it
   app.on_main([] { return 0; });       // the window goes after the task that closed it
@@ -188,7 +188,7 @@ TEST(CropperWithoutWindow, OpenAndCloseFailWithTheWindowsText) {
     EXPECT_EQ(result.error().code, ErrorCode::InternalError);
     EXPECT_EQ(result.error().message, "Cropper window not found");
   }
-  EXPECT_FALSE(commands::cropper_close(CommandContext{}).has_value()) << "no application";
+  EXPECT_FALSE(commands::cropper_close(context::CommandContext{}).has_value()) << "no application";
 }
 
 } // namespace

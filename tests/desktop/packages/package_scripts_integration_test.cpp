@@ -37,7 +37,7 @@ struct Scripts : ::testing::Test {
   fakes::TempHome home;
   fakes::HeadlessApp app{with_running_scripts()};
   webview::AppHandle handle = app.handle();
-  CommandContext context{&handle};
+  context::CommandContext context{&handle};
   base::runtime::Runtime runtime;
   fs::path folder = home.path() / "work" / "tool";
   PackageScriptsSource source = PackageScriptsPath{folder.string()};

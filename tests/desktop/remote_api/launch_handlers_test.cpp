@@ -96,7 +96,7 @@ TEST(RemoteLaunch, RunHythonHandsOverEveryArgumentAndAnswersTheRun) {
 class RemoteRestart : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(db::init_db_with_recovery()); }
-  CommandContext context() { return CommandContext{&handle_}; }
+  context::CommandContext context() { return context::CommandContext{&handle_}; }
   session::SessionRegistry registry() { return handle_.state<session::SessionRegistry>(); }
 
   fakes::TempHome home_;
@@ -115,7 +115,7 @@ TEST_F(RemoteRestart, SessionsRestartRelaunchesThroughTheLauncherItIsGiven) {
     std::optional<std::string> hip_file;
   };
   std::vector<Relaunch> asked;
-  const commands::RelaunchProject relaunch = [&](const CommandContext&,
+  const commands::RelaunchProject relaunch = [&](const context::CommandContext&,
                                                  const std::string& project_id, bool dev,
                                                  const std::optional<std::string>& hip_file) {
     asked.push_back({project_id, dev, hip_file});

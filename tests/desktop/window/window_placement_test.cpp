@@ -155,7 +155,7 @@ TEST(CloseToTray, ClosingTheMainWindowHidesItWhileTheFlagIsOn) {
     install_close_to_tray(handle);
     return 0;
   });
-  const CommandContext context{&handle};
+  const context::CommandContext context{&handle};
   EXPECT_EQ(commands::get_minimize_to_tray(context), true);
 
   app.host().request_close("main");
@@ -199,7 +199,7 @@ TEST(CloseToTray, WithoutATrayHostTheCloseQuitsAndSaysWhyOnce) {
 }
 
 TEST(CloseToTray, TheCommandsNeedTheManagedFlag) {
-  const CommandContext context{};
+  const context::CommandContext context{};
   auto value = commands::get_minimize_to_tray(context);
   ASSERT_FALSE(value);
   EXPECT_EQ(value.error().code, ErrorCode::InternalError);

@@ -11,7 +11,8 @@
 
 namespace desktop::commands::auth {
 
-std::expected<std::string, AppError> auth_login_initiate_command(const CommandContext& context) {
+std::expected<std::string, AppError>
+auth_login_initiate_command(const context::CommandContext& context) {
   auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));
@@ -21,7 +22,8 @@ std::expected<std::string, AppError> auth_login_initiate_command(const CommandCo
   return desktop::auth::auth_login_initiate(**api, **oauth_state);
 }
 
-std::expected<Credentials, AppError> auth_refresh_token_command(const CommandContext& context) {
+std::expected<Credentials, AppError>
+auth_refresh_token_command(const context::CommandContext& context) {
   auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));
@@ -32,11 +34,11 @@ std::expected<Credentials, AppError> auth_refresh_token_command(const CommandCon
 }
 
 std::expected<std::optional<Credentials>, AppError>
-get_credentials_for_page(const CommandContext&) {
+get_credentials_for_page(const context::CommandContext&) {
   return desktop::auth::read_credentials_for_page();
 }
 
-std::expected<Unit, AppError> clear_credentials_command(const CommandContext& context) {
+std::expected<Unit, AppError> clear_credentials_command(const context::CommandContext& context) {
   const desktop::auth::TrayRefresh* tray =
       context.app != nullptr ? context.app->try_state<desktop::auth::TrayRefresh>() : nullptr;
   auto cleared = desktop::auth::clear_credentials(tray != nullptr ? tray->rebuild : nullptr);
@@ -45,7 +47,8 @@ std::expected<Unit, AppError> clear_credentials_command(const CommandContext& co
   return Unit{};
 }
 
-std::expected<FullUserProfile, AppError> user_get_profile_command(const CommandContext& context) {
+std::expected<FullUserProfile, AppError>
+user_get_profile_command(const context::CommandContext& context) {
   auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));
@@ -53,7 +56,7 @@ std::expected<FullUserProfile, AppError> user_get_profile_command(const CommandC
 }
 
 std::expected<std::vector<UserLibraryItem>, AppError>
-user_get_library_command(const CommandContext& context) {
+user_get_library_command(const context::CommandContext& context) {
   auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));

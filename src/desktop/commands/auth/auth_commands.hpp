@@ -16,13 +16,16 @@
 
 namespace desktop::commands::auth {
 
-std::expected<std::string, AppError> auth_login_initiate_command(const CommandContext& context);
-std::expected<Credentials, AppError> auth_refresh_token_command(const CommandContext& context);
+std::expected<std::string, AppError>
+auth_login_initiate_command(const context::CommandContext& context);
+std::expected<Credentials, AppError>
+auth_refresh_token_command(const context::CommandContext& context);
 std::expected<std::optional<Credentials>, AppError>
-get_credentials_for_page(const CommandContext& context);
-std::expected<Unit, AppError> clear_credentials_command(const CommandContext& context);
-std::expected<FullUserProfile, AppError> user_get_profile_command(const CommandContext& context);
+get_credentials_for_page(const context::CommandContext& context);
+std::expected<Unit, AppError> clear_credentials_command(const context::CommandContext& context);
+std::expected<FullUserProfile, AppError>
+user_get_profile_command(const context::CommandContext& context);
 std::expected<std::vector<UserLibraryItem>, AppError>
-user_get_library_command(const CommandContext& context);
+user_get_library_command(const context::CommandContext& context);
 
 } // namespace desktop::commands::auth

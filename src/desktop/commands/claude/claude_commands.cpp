@@ -4,7 +4,7 @@
 
 namespace desktop::commands {
 
-std::expected<bool, AppError> get_claude_code_detected_command(const CommandContext&) {
+std::expected<bool, AppError> get_claude_code_detected_command(const context::CommandContext&) {
   return desktop::claude::get_claude_code_detected();
 }
 

@@ -9,6 +9,7 @@
 namespace desktop::commands {
 
 // Never fails.
-std::expected<bool, AppError> get_claude_code_detected_command(const CommandContext& context);
+std::expected<bool, AppError>
+get_claude_code_detected_command(const context::CommandContext& context);
 
 } // namespace desktop::commands

@@ -6,13 +6,13 @@
 
 namespace desktop::commands {
 
-std::expected<creator::LocalPackageInfo, AppError> zel_validate_local_package(const CommandContext&,
-                                                                              std::string path) {
+std::expected<creator::LocalPackageInfo, AppError>
+zel_validate_local_package(const context::CommandContext&, std::string path) {
   return creator::validate_local_package(path);
 }
 
 std::expected<creator::LocalPackageInfo, AppError>
-zel_init_package(const CommandContext&, std::string path, std::string package_path,
+zel_init_package(const context::CommandContext&, std::string path, std::string package_path,
                  std::string name, std::optional<std::string> description,
                  std::optional<std::string> version, std::optional<std::string> houdini_min,
                  std::optional<std::string> houdini_max, std::optional<bool> bare) {
@@ -22,12 +22,12 @@ zel_init_package(const CommandContext&, std::string path, std::string package_pa
 }
 
 std::expected<std::optional<creator::PackageManifestInfo>, AppError>
-zel_read_package_manifest(const CommandContext&, std::string path) {
+zel_read_package_manifest(const context::CommandContext&, std::string path) {
   return creator::read_package_manifest_info(path);
 }
 
 std::expected<creator::PackageManifestInfo, AppError> zel_update_package_manifest(
-    const CommandContext&, std::string path, std::optional<std::string> package_path,
+    const context::CommandContext&, std::string path, std::optional<std::string> package_path,
     std::optional<std::string> name, std::optional<std::string> version,
     std::optional<std::string> description, std::optional<std::string> houdini_min,
     std::optional<std::string> houdini_max) {
@@ -37,7 +37,7 @@ std::expected<creator::PackageManifestInfo, AppError> zel_update_package_manifes
                                    std::move(houdini_max)});
 }
 
-std::expected<creator::PackResult, AppError> zel_pack_package(const CommandContext&,
+std::expected<creator::PackResult, AppError> zel_pack_package(const context::CommandContext&,
                                                               std::string path) {
   return creator::pack_local_package(path);
 }

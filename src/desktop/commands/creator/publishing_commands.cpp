@@ -20,26 +20,27 @@ creator::UploadProgress upload_progress_to(const webview::AppHandle* app) {
 } // namespace
 
 std::expected<std::vector<creator::CreatorPackage>, AppError>
-creator_list_packages(const CommandContext& context) {
+creator_list_packages(const context::CommandContext& context) {
   return context::with_api(context, [](const api::ApiClient& api) {
     return creator::fetch_creator_packages(api, std::nullopt);
   });
 }
 
 std::expected<std::vector<creator::CreatorPackage>, AppError>
-creator_list_org_packages(const CommandContext& context, std::string organization) {
+creator_list_org_packages(const context::CommandContext& context, std::string organization) {
   return context::with_api(context, [&](const api::ApiClient& api) {
     return creator::fetch_creator_packages(api, std::move(organization));
   });
 }
 
 std::expected<creator::CreatorPackage, AppError>
-creator_create_package(const CommandContext& context, creator::CreatePackageRequest request) {
+creator_create_package(const context::CommandContext& context,
+                       creator::CreatePackageRequest request) {
   return context::with_api(
       context, [&](const api::ApiClient& api) { return creator::create_package(api, request); });
 }
 
-std::expected<Unit, AppError> creator_register_version(const CommandContext& context,
+std::expected<Unit, AppError> creator_register_version(const context::CommandContext& context,
                                                        creator::RegisterVersionRequest request) {
   return context::with_api(context, [&](const api::ApiClient& api) {
     return context::to_unit(creator::register_version(api, request));
@@ -47,13 +48,13 @@ std::expected<Unit, AppError> creator_register_version(const CommandContext& con
 }
 
 std::expected<std::vector<creator::CreatorVersion>, AppError>
-creator_list_package_versions(const CommandContext& context, std::string package_path) {
+creator_list_package_versions(const context::CommandContext& context, std::string package_path) {
   return context::with_api(context, [&](const api::ApiClient& api) {
     return creator::list_package_versions(api, package_path);
   });
 }
 
-std::expected<Unit, AppError> creator_yank_version(const CommandContext& context,
+std::expected<Unit, AppError> creator_yank_version(const context::CommandContext& context,
                                                    std::string package_path, std::string version_id,
                                                    bool yank) {
   return context::with_api(context, [&](const api::ApiClient& api) {
@@ -61,7 +62,7 @@ std::expected<Unit, AppError> creator_yank_version(const CommandContext& context
   });
 }
 
-std::expected<Unit, AppError> creator_delete_version(const CommandContext& context,
+std::expected<Unit, AppError> creator_delete_version(const context::CommandContext& context,
                                                      std::string package_path,
                                                      std::string version_id) {
   return context::with_api(context, [&](const api::ApiClient& api) {
@@ -69,7 +70,7 @@ std::expected<Unit, AppError> creator_delete_version(const CommandContext& conte
   });
 }
 
-std::expected<UploadResult, AppError> upload_to_storage(const CommandContext& context,
+std::expected<UploadResult, AppError> upload_to_storage(const context::CommandContext& context,
                                                         std::string storage_id,
                                                         std::string archive_path,
                                                         std::string filename) {
@@ -79,10 +80,9 @@ std::expected<UploadResult, AppError> upload_to_storage(const CommandContext& co
   });
 }
 
-std::expected<UploadResult, AppError> upload_to_sidefx_storage(const CommandContext& context,
-                                                               std::string storage_id,
-                                                               std::string archive_path,
-                                                               std::string package_name) {
+std::expected<UploadResult, AppError>
+upload_to_sidefx_storage(const context::CommandContext& context, std::string storage_id,
+                         std::string archive_path, std::string package_name) {
   return context::with_api(context, [&](const api::ApiClient& api) {
     return creator::storage_sidefx::upload_to_sidefx_storage(
         api, upload_progress_to(context.app), storage_id, archive_path, package_name);

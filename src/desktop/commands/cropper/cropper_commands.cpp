@@ -5,9 +5,9 @@
 
 namespace desktop::commands {
 
-std::expected<Unit, AppError> cropper_open(const CommandContext& context, std::string request_id,
-                                           std::string file_path, std::string file_name,
-                                           double aspect) {
+std::expected<Unit, AppError> cropper_open(const context::CommandContext& context,
+                                           std::string request_id, std::string file_path,
+                                           std::string file_name, double aspect) {
   auto grants = context::managed_state<cropper::CropperImageGrants>(context);
   if (!grants)
     return std::unexpected(grants.error());
@@ -18,11 +18,11 @@ std::expected<Unit, AppError> cropper_open(const CommandContext& context, std::s
   return Unit{};
 }
 
-std::expected<Unit, AppError> cropper_close(const CommandContext& context) {
+std::expected<Unit, AppError> cropper_close(const context::CommandContext& context) {
   return cropper::close_cropper(context.app);
 }
 
-std::expected<std::string, AppError> read_image_as_data_url(const CommandContext& context,
+std::expected<std::string, AppError> read_image_as_data_url(const context::CommandContext& context,
                                                             std::string file_path) {
   auto grants = context::managed_state<cropper::CropperImageGrants>(context);
   if (!grants)

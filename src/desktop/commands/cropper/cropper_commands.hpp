@@ -11,13 +11,13 @@
 
 namespace desktop::commands {
 
-std::expected<Unit, AppError> cropper_open(const CommandContext& context, std::string request_id,
-                                           std::string file_path, std::string file_name,
-                                           double aspect);
+std::expected<Unit, AppError> cropper_open(const context::CommandContext& context,
+                                           std::string request_id, std::string file_path,
+                                           std::string file_name, double aspect);
 
-std::expected<Unit, AppError> cropper_close(const CommandContext& context);
+std::expected<Unit, AppError> cropper_close(const context::CommandContext& context);
 
-std::expected<std::string, AppError> read_image_as_data_url(const CommandContext& context,
+std::expected<std::string, AppError> read_image_as_data_url(const context::CommandContext& context,
                                                             std::string file_path);
 
 } // namespace desktop::commands

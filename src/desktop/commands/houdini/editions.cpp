@@ -2,7 +2,7 @@
 
 namespace desktop::commands::houdini {
 
-std::expected<Unit, AppError> set_project_houdini_edition(const CommandContext&,
+std::expected<Unit, AppError> set_project_houdini_edition(const context::CommandContext&,
                                                           std::string project_id,
                                                           db::HoudiniEdition edition) {
   auto db = db::open_db();
@@ -14,7 +14,7 @@ std::expected<Unit, AppError> set_project_houdini_edition(const CommandContext&,
 }
 
 std::expected<std::map<std::string, db::HoudiniEdition>, AppError>
-list_project_houdini_editions(const CommandContext&) {
+list_project_houdini_editions(const context::CommandContext&) {
   auto db = db::open_db();
   if (!db)
     return std::unexpected(std::move(db.error()));

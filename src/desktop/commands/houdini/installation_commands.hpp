@@ -13,14 +13,15 @@
 namespace desktop::commands::houdini {
 
 std::expected<std::vector<HoudiniInstallation>, AppError>
-discover_houdini_installations_command(const CommandContext& context);
+discover_houdini_installations_command(const context::CommandContext& context);
 
 std::expected<HoudiniInstallation, AppError>
-validate_houdini_installation_command(const CommandContext& context, std::string path);
+validate_houdini_installation_command(const context::CommandContext& context, std::string path);
 
-std::expected<Unit, AppError> uninstall_houdini_command(const CommandContext& context,
+std::expected<Unit, AppError> uninstall_houdini_command(const context::CommandContext& context,
                                                         std::string path);
-std::expected<Unit, AppError> uninstall_houdini_batch_command(const CommandContext& context,
-                                                              std::vector<std::string> paths);
+std::expected<Unit, AppError>
+uninstall_houdini_batch_command(const context::CommandContext& context,
+                                std::vector<std::string> paths);
 
 } // namespace desktop::commands::houdini

@@ -4,7 +4,7 @@
 
 namespace desktop::commands::houdini {
 
-std::string sidefx_get_platform_id(const CommandContext&) {
+std::string sidefx_get_platform_id(const context::CommandContext&) {
   return std::string(platform::host().sidefx_build_platform);
 }
 

@@ -8,6 +8,6 @@
 namespace desktop::commands::houdini {
 
 // `sidefx_get_platform_id`: the host's SideFX build platform; it cannot fail.
-std::string sidefx_get_platform_id(const CommandContext& context);
+std::string sidefx_get_platform_id(const context::CommandContext& context);
 
 } // namespace desktop::commands::houdini

@@ -17,7 +17,7 @@
 namespace desktop::commands::houdini {
 
 std::expected<SideFxBuildsResponse, AppError>
-sidefx_list_builds(const CommandContext& context, std::optional<std::string> version,
+sidefx_list_builds(const context::CommandContext& context, std::optional<std::string> version,
                    std::optional<bool> only_production, std::optional<std::string> organization) {
   auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
@@ -27,8 +27,8 @@ sidefx_list_builds(const CommandContext& context, std::optional<std::string> ver
 }
 
 std::expected<std::string, AppError>
-sidefx_download_build(const CommandContext& context, std::string product, std::string version,
-                      std::string build, std::optional<std::string> platform,
+sidefx_download_build(const context::CommandContext& context, std::string product,
+                      std::string version, std::string build, std::optional<std::string> platform,
                       std::optional<std::string> organization) {
   auto state = sidefx_state(context);
   if (!state)
@@ -46,14 +46,14 @@ sidefx_download_build(const CommandContext& context, std::string product, std::s
   return base::text::path_to_utf8_lossy(*result);
 }
 
-std::expected<Unit, AppError> sidefx_cancel_download(const CommandContext& context,
+std::expected<Unit, AppError> sidefx_cancel_download(const context::CommandContext& context,
                                                      std::string download_id) {
   if (auto manager = context::managed_state<desktop::houdini::SideFxDownloadManager>(context))
     (*manager)->cancel_download(download_id);
   return Unit{};
 }
 
-std::expected<Unit, AppError> sidefx_install_build(const CommandContext& context,
+std::expected<Unit, AppError> sidefx_install_build(const context::CommandContext& context,
                                                    std::string download_id,
                                                    std::string installer_path, bool accept_eula,
                                                    std::string version, std::string build_number) {
@@ -63,11 +63,11 @@ std::expected<Unit, AppError> sidefx_install_build(const CommandContext& context
                                                                   version, build_number, sink));
 }
 
-bool sidefx_has_launcher_cli(const CommandContext&) {
+bool sidefx_has_launcher_cli(const context::CommandContext&) {
   return desktop::houdini::launcher_cli_path().has_value();
 }
 
-std::expected<Unit, AppError> sidefx_install_via_launcher(const CommandContext& context,
+std::expected<Unit, AppError> sidefx_install_via_launcher(const context::CommandContext& context,
                                                           std::string download_id,
                                                           std::string version,
                                                           std::string build_number) {
@@ -77,7 +77,7 @@ std::expected<Unit, AppError> sidefx_install_via_launcher(const CommandContext& 
       desktop::houdini::install_build_via_launcher(version, build_number, sink));
 }
 
-std::expected<Unit, AppError> sidefx_install_symbols(const CommandContext& context,
+std::expected<Unit, AppError> sidefx_install_symbols(const context::CommandContext& context,
                                                      std::string version, std::string build_number,
                                                      std::optional<std::string> organization) {
   // The arguments are checked before the application's state, as the front-end sees it.

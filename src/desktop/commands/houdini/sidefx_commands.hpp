@@ -15,34 +15,34 @@ namespace desktop::commands::houdini {
 
 // The catalogue for this host's platform, passed through as it came.
 std::expected<SideFxBuildsResponse, AppError>
-sidefx_list_builds(const CommandContext& context, std::optional<std::string> version,
+sidefx_list_builds(const context::CommandContext& context, std::optional<std::string> version,
                    std::optional<bool> only_production, std::optional<std::string> organization);
 
 // The installer's path once downloaded and checked. `platform` defaults to this host's id.
-std::expected<std::string, AppError> sidefx_download_build(const CommandContext& context,
+std::expected<std::string, AppError> sidefx_download_build(const context::CommandContext& context,
                                                            std::string product, std::string version,
                                                            std::string build,
                                                            std::optional<std::string> platform,
                                                            std::optional<std::string> organization);
 
 // Always null, whether or not such an operation runs.
-std::expected<Unit, AppError> sidefx_cancel_download(const CommandContext& context,
+std::expected<Unit, AppError> sidefx_cancel_download(const context::CommandContext& context,
                                                      std::string download_id);
 
-std::expected<Unit, AppError> sidefx_install_build(const CommandContext& context,
+std::expected<Unit, AppError> sidefx_install_build(const context::CommandContext& context,
                                                    std::string download_id,
                                                    std::string installer_path, bool accept_eula,
                                                    std::string version, std::string build_number);
 
 // Never fails.
-bool sidefx_has_launcher_cli(const CommandContext& context);
+bool sidefx_has_launcher_cli(const context::CommandContext& context);
 
-std::expected<Unit, AppError> sidefx_install_via_launcher(const CommandContext& context,
+std::expected<Unit, AppError> sidefx_install_via_launcher(const context::CommandContext& context,
                                                           std::string download_id,
                                                           std::string version,
                                                           std::string build_number);
 
-std::expected<Unit, AppError> sidefx_install_symbols(const CommandContext& context,
+std::expected<Unit, AppError> sidefx_install_symbols(const context::CommandContext& context,
                                                      std::string version, std::string build_number,
                                                      std::optional<std::string> organization);
 

@@ -17,7 +17,7 @@ struct SideFxState {
   desktop::houdini::SideFxDownloadManager* downloads = nullptr;
 };
 
-inline std::expected<SideFxState, AppError> sidefx_state(const CommandContext& context) {
+inline std::expected<SideFxState, AppError> sidefx_state(const context::CommandContext& context) {
   auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));

@@ -15,17 +15,17 @@ namespace desktop::commands::launch {
 
 // The profile defaults to "release".
 std::expected<desktop::launch::DevBuildOutcome, AppError>
-build_dev_packages_command(const CommandContext& context, std::string project_id,
+build_dev_packages_command(const context::CommandContext& context, std::string project_id,
                            std::optional<std::string> profile);
 
-std::expected<std::string, AppError> get_dev_build_profile_command(const CommandContext& context,
-                                                                   std::string project_id);
-std::expected<Unit, AppError> set_dev_build_profile(const CommandContext& context,
+std::expected<std::string, AppError>
+get_dev_build_profile_command(const context::CommandContext& context, std::string project_id);
+std::expected<Unit, AppError> set_dev_build_profile(const context::CommandContext& context,
                                                     std::string project_id, std::string profile);
 std::expected<std::vector<std::string>, AppError>
-list_debug_build_projects(const CommandContext& context);
+list_debug_build_projects(const context::CommandContext& context);
 
 std::expected<desktop::launch::DevBuildSnapshot, AppError>
-dev_build_snapshot(const CommandContext& context);
+dev_build_snapshot(const context::CommandContext& context);
 
 } // namespace desktop::commands::launch

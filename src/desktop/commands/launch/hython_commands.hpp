@@ -14,9 +14,9 @@
 namespace desktop::commands::launch {
 
 std::expected<desktop::launch::HythonResult, AppError>
-run_hython(const CommandContext& context, std::string project_id, std::optional<std::string> code,
-           std::optional<std::string> script_path, std::optional<std::vector<std::string>> args,
-           std::optional<bool> use_dev_overrides, std::optional<std::uint64_t> timeout_secs,
-           std::optional<std::uint64_t> max_memory_mb);
+run_hython(const context::CommandContext& context, std::string project_id,
+           std::optional<std::string> code, std::optional<std::string> script_path,
+           std::optional<std::vector<std::string>> args, std::optional<bool> use_dev_overrides,
+           std::optional<std::uint64_t> timeout_secs, std::optional<std::uint64_t> max_memory_mb);
 
 } // namespace desktop::commands::launch

@@ -9,7 +9,7 @@
 namespace desktop::commands::launch {
 
 std::expected<LaunchResult, AppError>
-launch_project_command(const CommandContext& context, std::string project_id,
+launch_project_command(const context::CommandContext& context, std::string project_id,
                        std::optional<bool> use_dev_overrides,
                        std::optional<desktop::launch::ProfilerSpec> profiler) {
   auto api = context::managed_state<api::ApiClient>(context);
@@ -20,7 +20,7 @@ launch_project_command(const CommandContext& context, std::string project_id,
   return desktop::launch::launch_project_body(*context.app, **api, request);
 }
 
-std::expected<LaunchResult, AppError> relaunch_project(const CommandContext& context,
+std::expected<LaunchResult, AppError> relaunch_project(const context::CommandContext& context,
                                                        const std::string& project_id,
                                                        bool use_dev_overrides,
                                                        const std::optional<std::string>& hip_file) {
@@ -32,7 +32,7 @@ std::expected<LaunchResult, AppError> relaunch_project(const CommandContext& con
 }
 
 std::expected<LaunchResult, AppError>
-sessions_restart_command(const CommandContext& context, std::string session_id,
+sessions_restart_command(const context::CommandContext& context, std::string session_id,
                          std::optional<bool> use_dev_overrides) {
   return restart_session(context, session_id, use_dev_overrides, relaunch_project);
 }

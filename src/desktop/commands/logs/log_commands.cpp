@@ -5,12 +5,12 @@
 
 namespace desktop::commands {
 
-std::expected<std::string, AppError> read_app_log(const CommandContext&,
+std::expected<std::string, AppError> read_app_log(const context::CommandContext&,
                                                   std::optional<std::uint32_t> max_bytes) {
   return desktop::logs::read_app_log_tail(max_bytes);
 }
 
-std::expected<std::string, AppError> create_error_report(const CommandContext&) {
+std::expected<std::string, AppError> create_error_report(const context::CommandContext&) {
   return desktop::logs::write_error_report();
 }
 

@@ -12,10 +12,10 @@
 namespace desktop::commands {
 
 // The last `max_bytes` (or 256 KiB) of brackenfold.log as text.
-std::expected<std::string, AppError> read_app_log(const CommandContext& context,
+std::expected<std::string, AppError> read_app_log(const context::CommandContext& context,
                                                   std::optional<std::uint32_t> max_bytes);
 
 // The full path of the report written.
-std::expected<std::string, AppError> create_error_report(const CommandContext& context);
+std::expected<std::string, AppError> create_error_report(const context::CommandContext& context);
 
 } // namespace desktop::commands

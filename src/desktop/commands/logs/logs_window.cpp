@@ -13,13 +13,13 @@ constexpr std::string_view kLogTarget = "brackenfold_desktop_lib::commands::logs
 
 namespace commands {
 
-std::expected<Unit, AppError> logs_open(const CommandContext& context) {
+std::expected<Unit, AppError> logs_open(const context::CommandContext& context) {
   return window::on_secondary_window(
       context.app, kLogsWindow, kLogsNotFound,
       [](webview::Window& window) { return window::show_and_focus(window, kLogTarget); });
 }
 
-std::expected<Unit, AppError> logs_close(const CommandContext& context) {
+std::expected<Unit, AppError> logs_close(const context::CommandContext& context) {
   return window::on_secondary_window(context.app, kLogsWindow, kLogsNotFound,
                                      [](webview::Window& window) { return window.hide(); });
 }

@@ -18,9 +18,9 @@ namespace desktop {
 namespace commands {
 
 // `logs_open`: shows the logs window, restored when minimised, and gives it the focus.
-std::expected<Unit, AppError> logs_open(const CommandContext& context);
+std::expected<Unit, AppError> logs_open(const context::CommandContext& context);
 // `logs_close`: hides the logs window.
-std::expected<Unit, AppError> logs_close(const CommandContext& context);
+std::expected<Unit, AppError> logs_close(const context::CommandContext& context);
 
 } // namespace commands
 

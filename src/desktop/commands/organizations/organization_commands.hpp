@@ -14,10 +14,11 @@
 
 namespace desktop::commands::organizations {
 
-std::expected<OrgListResult, AppError> org_list_command(const CommandContext& context);
+std::expected<OrgListResult, AppError> org_list_command(const context::CommandContext& context);
 std::expected<std::vector<OrgLibraryItem>, AppError>
-org_get_library_command(const CommandContext& context, std::string slug);
+org_get_library_command(const context::CommandContext& context, std::string slug);
 std::expected<std::vector<Storage>, AppError>
-list_storage_command(const CommandContext& context, std::optional<std::string> organization);
+list_storage_command(const context::CommandContext& context,
+                     std::optional<std::string> organization);
 
 } // namespace desktop::commands::organizations

@@ -14,18 +14,18 @@
 namespace desktop::commands {
 
 std::expected<std::vector<packages::ZelPackage>, AppError>
-zel_list_packages(const CommandContext& context);
+zel_list_packages(const context::CommandContext& context);
 
-std::expected<Unit, AppError> zel_remove_package(const CommandContext& context,
+std::expected<Unit, AppError> zel_remove_package(const context::CommandContext& context,
                                                  std::string package_name,
                                                  std::string package_version);
 
-std::expected<Unit, AppError> zel_open_package_install_dir(const CommandContext& context,
+std::expected<Unit, AppError> zel_open_package_install_dir(const context::CommandContext& context,
                                                            std::string package_name,
                                                            std::string package_version);
 
 std::expected<packages::PackageDiscovery, AppError>
-zel_discover_packages(const CommandContext& context, std::vector<std::string> package_specs,
-                      std::optional<std::string> target_id);
+zel_discover_packages(const context::CommandContext& context,
+                      std::vector<std::string> package_specs, std::optional<std::string> target_id);
 
 } // namespace desktop::commands

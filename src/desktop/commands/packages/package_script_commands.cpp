@@ -7,7 +7,7 @@
 namespace desktop::commands {
 
 std::expected<packages::ScriptRunResult, AppError>
-run_package_script(const CommandContext& context, packages::PackageScriptsSource source,
+run_package_script(const context::CommandContext& context, packages::PackageScriptsSource source,
                    std::string script_name) {
   auto scripts = context::managed_state<packages::RunningScripts>(context);
   if (!scripts)
@@ -15,7 +15,7 @@ run_package_script(const CommandContext& context, packages::PackageScriptsSource
   return packages::run_package_script(*context.app, **scripts, source, script_name);
 }
 
-std::expected<Unit, AppError> cancel_package_script(const CommandContext& context,
+std::expected<Unit, AppError> cancel_package_script(const context::CommandContext& context,
                                                     packages::PackageScriptsSource source,
                                                     std::string script_name) {
   auto scripts = context::managed_state<packages::RunningScripts>(context);
@@ -26,12 +26,12 @@ std::expected<Unit, AppError> cancel_package_script(const CommandContext& contex
 }
 
 std::expected<packages::PackageScripts, AppError>
-get_package_scripts(const CommandContext&, packages::PackageScriptsSource source) {
+get_package_scripts(const context::CommandContext&, packages::PackageScriptsSource source) {
   return packages::read_package_scripts(source);
 }
 
 std::expected<packages::BfSetupResult, AppError>
-package_run_bf_setup(const CommandContext&, packages::PackageScriptsSource source) {
+package_run_bf_setup(const context::CommandContext&, packages::PackageScriptsSource source) {
   return packages::run_bf_setup(source);
 }
 

@@ -15,22 +15,22 @@ namespace desktop::commands {
 
 // The package's display name, version and the scripts the user may start.
 std::expected<packages::PackageScripts, AppError>
-get_package_scripts(const CommandContext& context, packages::PackageScriptsSource source);
+get_package_scripts(const context::CommandContext& context, packages::PackageScriptsSource source);
 
 // Starts the script, registers it and returns at once; "package-script-finished-event"
 // follows when it ends.
 std::expected<packages::ScriptRunResult, AppError>
-run_package_script(const CommandContext& context, packages::PackageScriptsSource source,
+run_package_script(const context::CommandContext& context, packages::PackageScriptsSource source,
                    std::string script_name);
 
 // Ends every registered run of that source's script; one "package-script-finished-event"
 // without an exit code when any matched.
-std::expected<Unit, AppError> cancel_package_script(const CommandContext& context,
+std::expected<Unit, AppError> cancel_package_script(const context::CommandContext& context,
                                                     packages::PackageScriptsSource source,
                                                     std::string script_name);
 
 // The variables the package's `bf_setup` hook prints.
 std::expected<packages::BfSetupResult, AppError>
-package_run_bf_setup(const CommandContext& context, packages::PackageScriptsSource source);
+package_run_bf_setup(const context::CommandContext& context, packages::PackageScriptsSource source);
 
 } // namespace desktop::commands

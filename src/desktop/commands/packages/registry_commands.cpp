@@ -45,7 +45,7 @@ packages::ZelPackage registry_entry_to_zel_package(const ::zel::core::RegistryEn
 }
 
 std::expected<std::vector<packages::ZelPackage>, AppError>
-zel_search_packages(const CommandContext&, std::string query) {
+zel_search_packages(const context::CommandContext&, std::string query) {
   if (blank(query))
     return std::unexpected(error(ErrorCode::ValidationError, "Query must not be empty"));
   base::log::debug(packages::kZelTarget, "Searching registries for '{}'", query);
@@ -69,7 +69,7 @@ zel_search_packages(const CommandContext&, std::string query) {
 }
 
 std::expected<std::vector<packages::ZelPackage>, AppError>
-zel_get_package_versions(const CommandContext&, std::string package_name) {
+zel_get_package_versions(const context::CommandContext&, std::string package_name) {
   if (blank(package_name))
     return std::unexpected(error(ErrorCode::ValidationError, "Package name must not be empty"));
   base::log::debug(packages::kZelTarget, "Fetching versions for package '{}'", package_name);
@@ -89,7 +89,7 @@ zel_get_package_versions(const CommandContext&, std::string package_name) {
 }
 
 std::expected<packages::CompatibilityResult, AppError>
-zel_check_compatibility(const CommandContext&, std::string package_name,
+zel_check_compatibility(const context::CommandContext&, std::string package_name,
                         std::string package_version, std::string houdini_version) {
   if (blank(package_name) || blank(houdini_version))
     return std::unexpected(

@@ -19,15 +19,15 @@ packages::ZelPackage registry_entry_to_zel_package(const ::zel::core::RegistryEn
 // Every registry's results in configuration order, yanked ones marked incompatible; a
 // registry that cannot be reached adds nothing, any other failure fails the search.
 std::expected<std::vector<packages::ZelPackage>, AppError>
-zel_search_packages(const CommandContext& context, std::string query);
+zel_search_packages(const context::CommandContext& context, std::string query);
 
 // The first registry's versions of the package that lists it, yanked ones left out.
 std::expected<std::vector<packages::ZelPackage>, AppError>
-zel_get_package_versions(const CommandContext& context, std::string package_name);
+zel_get_package_versions(const context::CommandContext& context, std::string package_name);
 
 // Whether `packageVersion` (exactly as listed) suits `houdiniVersion`.
 std::expected<packages::CompatibilityResult, AppError>
-zel_check_compatibility(const CommandContext& context, std::string package_name,
+zel_check_compatibility(const context::CommandContext& context, std::string package_name,
                         std::string package_version, std::string houdini_version);
 
 } // namespace desktop::commands

@@ -10,19 +10,19 @@
 
 namespace desktop::commands::images {
 
-std::expected<std::string, AppError> project_upload_banner(const CommandContext& context,
+std::expected<std::string, AppError> project_upload_banner(const context::CommandContext& context,
                                                            std::string file_path);
-std::expected<std::string, AppError> project_upload_banner_bytes(const CommandContext& context,
-                                                                 std::string file_name,
-                                                                 std::string base64_bytes);
-std::expected<std::string, AppError> get_banner_download_url(const CommandContext& context,
+std::expected<std::string, AppError>
+project_upload_banner_bytes(const context::CommandContext& context, std::string file_name,
+                            std::string base64_bytes);
+std::expected<std::string, AppError> get_banner_download_url(const context::CommandContext& context,
                                                              std::string banner_url);
-std::expected<std::string, AppError> project_upload_splash(const CommandContext& context,
+std::expected<std::string, AppError> project_upload_splash(const context::CommandContext& context,
                                                            std::string file_path);
-std::expected<std::string, AppError> project_upload_splash_bytes(const CommandContext& context,
-                                                                 std::string file_name,
-                                                                 std::string base64_bytes);
-std::expected<std::string, AppError> get_splash_download_url(const CommandContext& context,
+std::expected<std::string, AppError>
+project_upload_splash_bytes(const context::CommandContext& context, std::string file_name,
+                            std::string base64_bytes);
+std::expected<std::string, AppError> get_splash_download_url(const context::CommandContext& context,
                                                              std::string splash_url);
 
 } // namespace desktop::commands::images

@@ -11,7 +11,7 @@ namespace desktop::commands::project {
 namespace {
 
 // The tray's rebuild where the shell registered one (no tray in tests and tools).
-projects::TrayRebuild tray_of(const CommandContext& context) {
+projects::TrayRebuild tray_of(const context::CommandContext& context) {
   const auto* tray = context.app != nullptr ? context.app->try_state<auth::TrayRefresh>() : nullptr;
   return tray != nullptr ? tray->rebuild : projects::TrayRebuild{};
 }
@@ -24,26 +24,26 @@ std::expected<Unit, AppError> unit(std::expected<void, AppError> done) {
 
 } // namespace
 
-std::expected<std::vector<Project>, AppError> get_projects_command(const CommandContext&) {
+std::expected<std::vector<Project>, AppError> get_projects_command(const context::CommandContext&) {
   return projects::get_projects();
 }
 
-std::expected<Project, AppError> create_project_command(const CommandContext& context,
+std::expected<Project, AppError> create_project_command(const context::CommandContext& context,
                                                         CreateProjectRequest request) {
   return projects::create_project(request, tray_of(context));
 }
 
-std::expected<Project, AppError> update_project_command(const CommandContext& context,
+std::expected<Project, AppError> update_project_command(const context::CommandContext& context,
                                                         UpdateProjectRequest request) {
   return projects::update_project(request, tray_of(context));
 }
 
-std::expected<Unit, AppError> reorder_projects_command(const CommandContext& context,
+std::expected<Unit, AppError> reorder_projects_command(const context::CommandContext& context,
                                                        std::vector<std::string> ordered_ids) {
   return unit(projects::reorder_projects(ordered_ids, tray_of(context)));
 }
 
-std::expected<Unit, AppError> delete_project_command(const CommandContext& context,
+std::expected<Unit, AppError> delete_project_command(const context::CommandContext& context,
                                                      std::string id) {
   auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
@@ -52,7 +52,7 @@ std::expected<Unit, AppError> delete_project_command(const CommandContext& conte
 }
 
 std::expected<std::vector<Project>, AppError>
-sync_pull_projects_command(const CommandContext& context) {
+sync_pull_projects_command(const context::CommandContext& context) {
   auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));
@@ -60,7 +60,7 @@ sync_pull_projects_command(const CommandContext& context) {
 }
 
 std::expected<std::vector<Project>, AppError>
-sync_push_projects_command(const CommandContext& context) {
+sync_push_projects_command(const context::CommandContext& context) {
   auto api = context::managed_state<api::ApiClient>(context);
   if (!api)
     return std::unexpected(std::move(api.error()));

@@ -13,17 +13,19 @@
 
 namespace desktop::commands::project {
 
-std::expected<std::vector<Project>, AppError> get_projects_command(const CommandContext& context);
-std::expected<Project, AppError> create_project_command(const CommandContext& context,
+std::expected<std::vector<Project>, AppError>
+get_projects_command(const context::CommandContext& context);
+std::expected<Project, AppError> create_project_command(const context::CommandContext& context,
                                                         CreateProjectRequest request);
-std::expected<Project, AppError> update_project_command(const CommandContext& context,
+std::expected<Project, AppError> update_project_command(const context::CommandContext& context,
                                                         UpdateProjectRequest request);
-std::expected<Unit, AppError> reorder_projects_command(const CommandContext& context,
+std::expected<Unit, AppError> reorder_projects_command(const context::CommandContext& context,
                                                        std::vector<std::string> ordered_ids);
-std::expected<Unit, AppError> delete_project_command(const CommandContext& context, std::string id);
+std::expected<Unit, AppError> delete_project_command(const context::CommandContext& context,
+                                                     std::string id);
 std::expected<std::vector<Project>, AppError>
-sync_pull_projects_command(const CommandContext& context);
+sync_pull_projects_command(const context::CommandContext& context);
 std::expected<std::vector<Project>, AppError>
-sync_push_projects_command(const CommandContext& context);
+sync_push_projects_command(const context::CommandContext& context);
 
 } // namespace desktop::commands::project

@@ -6,14 +6,13 @@
 namespace desktop::commands {
 
 std::expected<std::vector<packages::PackageScripts>, AppError>
-get_project_scripts(const CommandContext&, std::string project_id) {
+get_project_scripts(const context::CommandContext&, std::string project_id) {
   return projects::get_project_scripts(project_id);
 }
 
-std::expected<packages::ScriptRunResult, AppError> run_project_script(const CommandContext& context,
-                                                                      std::string project_id,
-                                                                      std::string package_name,
-                                                                      std::string script_name) {
+std::expected<packages::ScriptRunResult, AppError>
+run_project_script(const context::CommandContext& context, std::string project_id,
+                   std::string package_name, std::string script_name) {
   auto scripts = context::managed_state<packages::RunningScripts>(context);
   if (!scripts)
     return std::unexpected(std::move(scripts.error()));
@@ -21,7 +20,7 @@ std::expected<packages::ScriptRunResult, AppError> run_project_script(const Comm
                                       script_name);
 }
 
-std::expected<Unit, AppError> cancel_project_script(const CommandContext& context,
+std::expected<Unit, AppError> cancel_project_script(const context::CommandContext& context,
                                                     std::string project_id,
                                                     std::string package_name,
                                                     std::string script_name) {

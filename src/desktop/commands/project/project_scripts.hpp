@@ -15,18 +15,17 @@ namespace desktop::commands {
 // One entry per installed package of the project folder that declares user-facing scripts,
 // in the project's package order; empty for a project whose folder does not exist yet.
 std::expected<std::vector<packages::PackageScripts>, AppError>
-get_project_scripts(const CommandContext& context, std::string project_id);
+get_project_scripts(const context::CommandContext& context, std::string project_id);
 
 // `package_name` is the display name `get_project_scripts` lists (the package path and its
 // slug are accepted too).
-std::expected<packages::ScriptRunResult, AppError> run_project_script(const CommandContext& context,
-                                                                      std::string project_id,
-                                                                      std::string package_name,
-                                                                      std::string script_name);
+std::expected<packages::ScriptRunResult, AppError>
+run_project_script(const context::CommandContext& context, std::string project_id,
+                   std::string package_name, std::string script_name);
 
 // Ends every registered run of that script; one "script-finished-event" without an exit code
 // when any matched.
-std::expected<Unit, AppError> cancel_project_script(const CommandContext& context,
+std::expected<Unit, AppError> cancel_project_script(const context::CommandContext& context,
                                                     std::string project_id,
                                                     std::string package_name,
                                                     std::string script_name);

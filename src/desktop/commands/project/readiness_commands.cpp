@@ -9,12 +9,12 @@
 namespace desktop::commands::project {
 
 std::expected<projects::PackageVerifyReport, AppError>
-verify_project_packages(const CommandContext&, std::vector<std::string> package_specs,
+verify_project_packages(const context::CommandContext&, std::vector<std::string> package_specs,
                         std::optional<std::string> target_id) {
   return projects::verify_package_specs(package_specs, target_id);
 }
 
-std::expected<Unit, AppError> prepare_project_command(const CommandContext& context,
+std::expected<Unit, AppError> prepare_project_command(const context::CommandContext& context,
                                                       std::string project_id) {
   auto state = sidefx_state(context);
   if (!state)

@@ -14,10 +14,11 @@
 namespace desktop::commands::project {
 
 std::expected<projects::PackageVerifyReport, AppError>
-verify_project_packages(const CommandContext& context, std::vector<std::string> package_specs,
+verify_project_packages(const context::CommandContext& context,
+                        std::vector<std::string> package_specs,
                         std::optional<std::string> target_id);
 
-std::expected<Unit, AppError> prepare_project_command(const CommandContext& context,
+std::expected<Unit, AppError> prepare_project_command(const context::CommandContext& context,
                                                       std::string project_id);
 
 } // namespace desktop::commands::project

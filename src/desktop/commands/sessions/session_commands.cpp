@@ -12,7 +12,7 @@ namespace {
 
 using session::SessionRegistry;
 
-std::expected<SessionRegistry, AppError> registry_of(const CommandContext& context) {
+std::expected<SessionRegistry, AppError> registry_of(const context::CommandContext& context) {
   auto registry = context::managed_state<SessionRegistry>(context);
   if (!registry)
     return std::unexpected(std::move(registry.error()));
@@ -21,26 +21,29 @@ std::expected<SessionRegistry, AppError> registry_of(const CommandContext& conte
 
 } // namespace
 
-std::expected<std::vector<SessionView>, AppError> sessions_list(const CommandContext& context) {
+std::expected<std::vector<SessionView>, AppError>
+sessions_list(const context::CommandContext& context) {
   auto registry = registry_of(context);
   if (!registry)
     return std::unexpected(std::move(registry.error()));
   return session::list_session_views(*registry);
 }
 
-std::expected<Unit, AppError> sessions_kill(const CommandContext& context, std::string session_id) {
+std::expected<Unit, AppError> sessions_kill(const context::CommandContext& context,
+                                            std::string session_id) {
   auto registry = registry_of(context);
   if (!registry)
     return std::unexpected(std::move(registry.error()));
   return context::to_unit(session::kill_session(*registry, session_id));
 }
 
-std::expected<Unit, AppError> sessions_focus(const CommandContext& context,
+std::expected<Unit, AppError> sessions_focus(const context::CommandContext& context,
                                              std::string session_id) {
   return sessions_focus(context, std::move(session_id), platform::desktop::focus_process_window);
 }
 
-std::expected<Unit, AppError> sessions_focus(const CommandContext& context, std::string session_id,
+std::expected<Unit, AppError> sessions_focus(const context::CommandContext& context,
+                                             std::string session_id,
                                              const session::FocusProcessWindow& focus) {
   auto registry = registry_of(context);
   if (!registry)
@@ -48,7 +51,7 @@ std::expected<Unit, AppError> sessions_focus(const CommandContext& context, std:
   return context::to_unit(session::focus_session(*registry, session_id, focus));
 }
 
-std::expected<Unit, AppError> sessions_set_name(const CommandContext& context,
+std::expected<Unit, AppError> sessions_set_name(const context::CommandContext& context,
                                                 std::string session_id,
                                                 std::optional<std::string> name) {
   auto registry = registry_of(context);
@@ -62,15 +65,16 @@ std::expected<Unit, AppError> sessions_set_name(const CommandContext& context,
 }
 
 std::expected<std::vector<RecoveryCandidate>, AppError>
-sessions_list_autosaves(const CommandContext&) {
+sessions_list_autosaves(const context::CommandContext&) {
   return session::scan_recovery_candidates();
 }
 
-std::expected<std::string, AppError> sessions_recover(const CommandContext&, std::string path) {
+std::expected<std::string, AppError> sessions_recover(const context::CommandContext&,
+                                                      std::string path) {
   return session::recover_copy(path);
 }
 
-std::expected<nlohmann::json, AppError> sessions_bridge_call(const CommandContext& context,
+std::expected<nlohmann::json, AppError> sessions_bridge_call(const context::CommandContext& context,
                                                              std::string session_id,
                                                              std::string method,
                                                              std::optional<nlohmann::json> params) {
@@ -80,7 +84,7 @@ std::expected<nlohmann::json, AppError> sessions_bridge_call(const CommandContex
   return session::bridge_call(*registry, session_id, method, std::move(params));
 }
 
-std::expected<BridgeExec, AppError> sessions_exec_python(const CommandContext& context,
+std::expected<BridgeExec, AppError> sessions_exec_python(const context::CommandContext& context,
                                                          std::string session_id, std::string code) {
   auto registry = registry_of(context);
   if (!registry)
@@ -88,7 +92,7 @@ std::expected<BridgeExec, AppError> sessions_exec_python(const CommandContext& c
   return session::bridge_exec_python(*registry, session_id, code);
 }
 
-std::expected<LaunchResult, AppError> restart_session(const CommandContext& context,
+std::expected<LaunchResult, AppError> restart_session(const context::CommandContext& context,
                                                       const std::string& session_id,
                                                       std::optional<bool> use_dev_overrides,
                                                       const RelaunchProject& relaunch) {

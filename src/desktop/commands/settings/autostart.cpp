@@ -27,7 +27,7 @@ std::expected<void, std::string> enable_autostart(const webview::AppHandle& app)
   return {};
 }
 
-std::expected<bool, AppError> get_autostart(const CommandContext& context) {
+std::expected<bool, AppError> get_autostart(const context::CommandContext& context) {
   const auto* plugin = plugin_of(context.app);
   if (!plugin)
     return std::unexpected(
@@ -39,7 +39,7 @@ std::expected<bool, AppError> get_autostart(const CommandContext& context) {
   return *enabled;
 }
 
-std::expected<Unit, AppError> set_autostart(const CommandContext& context, bool enabled) {
+std::expected<Unit, AppError> set_autostart(const context::CommandContext& context, bool enabled) {
   const std::string failure =
       enabled ? "Failed to enable autostart: " : "Failed to disable autostart: ";
   const auto* plugin = plugin_of(context.app);

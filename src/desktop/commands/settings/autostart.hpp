@@ -18,8 +18,8 @@ namespace desktop::commands {
 std::expected<void, std::string> enable_autostart(const webview::AppHandle& app);
 
 // internal_error "Failed to check autostart status: {}".
-std::expected<bool, AppError> get_autostart(const CommandContext& context);
+std::expected<bool, AppError> get_autostart(const context::CommandContext& context);
 // internal_error "Failed to enable autostart: {}" or "Failed to disable autostart: {}".
-std::expected<Unit, AppError> set_autostart(const CommandContext& context, bool enabled);
+std::expected<Unit, AppError> set_autostart(const context::CommandContext& context, bool enabled);
 
 } // namespace desktop::commands

@@ -20,7 +20,7 @@ std::string frontend_error_line(const settings::FrontendError& error) {
   return line;
 }
 
-void report_frontend_error(const CommandContext&, settings::FrontendError error) {
+void report_frontend_error(const context::CommandContext&, settings::FrontendError error) {
   base::log::error(kFrontendTarget, "{}", frontend_error_line(error));
 }
 

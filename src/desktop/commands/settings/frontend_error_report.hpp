@@ -14,6 +14,6 @@ std::string frontend_error_line(const settings::FrontendError& error);
 
 // `report_frontend_error`: writes the line at error level under the target "frontend". Best
 // effort; it never fails.
-void report_frontend_error(const CommandContext& context, settings::FrontendError error);
+void report_frontend_error(const context::CommandContext& context, settings::FrontendError error);
 
 } // namespace desktop::commands

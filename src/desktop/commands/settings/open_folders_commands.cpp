@@ -4,11 +4,11 @@
 
 namespace desktop::commands {
 
-std::expected<Unit, AppError> open_logs_dir(const CommandContext&) {
+std::expected<Unit, AppError> open_logs_dir(const context::CommandContext&) {
   return settings::open_logs_dir();
 }
 
-std::expected<Unit, AppError> open_path(const CommandContext&, std::string path) {
+std::expected<Unit, AppError> open_path(const context::CommandContext&, std::string path) {
   return settings::open_path(path);
 }
 

@@ -9,7 +9,7 @@
 
 namespace desktop::commands {
 
-std::expected<Unit, AppError> open_logs_dir(const CommandContext& context);
-std::expected<Unit, AppError> open_path(const CommandContext& context, std::string path);
+std::expected<Unit, AppError> open_logs_dir(const context::CommandContext& context);
+std::expected<Unit, AppError> open_path(const context::CommandContext& context, std::string path);
 
 } // namespace desktop::commands

@@ -5,7 +5,8 @@
 
 namespace desktop::commands {
 
-std::expected<std::optional<nlohmann::json>, AppError> take_recovery_notice(const CommandContext&) {
+std::expected<std::optional<nlohmann::json>, AppError>
+take_recovery_notice(const context::CommandContext&) {
   auto db = db::open_db();
   if (!db)
     return std::unexpected(std::move(db.error()));

@@ -15,6 +15,6 @@ namespace desktop::commands {
 // {at, quarantineDir, reason}, whose key is deleted on the way. A stored text that is not JSON
 // is internal_error "Stored recovery notice is not valid JSON: {}" and stays stored.
 std::expected<std::optional<nlohmann::json>, AppError>
-take_recovery_notice(const CommandContext& context);
+take_recovery_notice(const context::CommandContext& context);
 
 } // namespace desktop::commands

@@ -11,7 +11,7 @@ bool can_replace_install(const std::filesystem::path& install_dir) {
          platform::fs::is_writable_dir(install_dir.parent_path());
 }
 
-std::expected<bool, AppError> update_self_supported(const CommandContext& context) {
+std::expected<bool, AppError> update_self_supported(const context::CommandContext& context) {
   const auto* updater =
       context.app != nullptr ? context.app->plugin<webview::UpdaterPlugin>() : nullptr;
   if (updater == nullptr)

@@ -16,6 +16,6 @@ bool can_replace_install(const std::filesystem::path& install_dir);
 
 // The self-update plugin's install folder tested with can_replace_install; true where no
 // plugin runs, since the front-end treats an unknown answer as supported anyway.
-std::expected<bool, AppError> update_self_supported(const CommandContext& context);
+std::expected<bool, AppError> update_self_supported(const context::CommandContext& context);
 
 } // namespace desktop::commands

@@ -16,31 +16,34 @@
 namespace desktop::commands {
 
 // The boolean settings' commands answer read_bool_setting's value: they never fail.
-std::expected<bool, AppError> get_remote_session_compat(const CommandContext& context);
-std::expected<Unit, AppError> set_remote_session_compat(const CommandContext& context,
+std::expected<bool, AppError> get_remote_session_compat(const context::CommandContext& context);
+std::expected<Unit, AppError> set_remote_session_compat(const context::CommandContext& context,
                                                         bool enabled);
-std::expected<bool, AppError> get_claude_plugins_discovery(const CommandContext& context);
-std::expected<Unit, AppError> set_claude_plugins_discovery(const CommandContext& context,
+std::expected<bool, AppError> get_claude_plugins_discovery(const context::CommandContext& context);
+std::expected<Unit, AppError> set_claude_plugins_discovery(const context::CommandContext& context,
                                                            bool enabled);
-std::expected<bool, AppError> get_claude_mcp_plugin(const CommandContext& context);
+std::expected<bool, AppError> get_claude_mcp_plugin(const context::CommandContext& context);
 // Stores the switch, then installs or removes the Claude Code plugin to match.
-std::expected<Unit, AppError> set_claude_mcp_plugin(const CommandContext& context, bool enabled);
+std::expected<Unit, AppError> set_claude_mcp_plugin(const context::CommandContext& context,
+                                                    bool enabled);
 
 // The remote-control settings as the settings view shows them: the switch (default on), the
 // fixed port and its base URL, the token (made on first use) and whether a listener runs.
 std::expected<settings::RemoteApiConfig, AppError>
-get_remote_api_config(const CommandContext& context);
+get_remote_api_config(const context::CommandContext& context);
 // Stores the switch, then starts or stops the API's server to match.
-std::expected<Unit, AppError> set_remote_api_enabled(const CommandContext& context, bool enabled);
+std::expected<Unit, AppError> set_remote_api_enabled(const context::CommandContext& context,
+                                                     bool enabled);
 // Replaces the stored token with a new one, whatever was stored, and returns it.
-std::expected<std::string, AppError> regenerate_remote_api_token(const CommandContext& context);
+std::expected<std::string, AppError>
+regenerate_remote_api_token(const context::CommandContext& context);
 
 // The stored search folders as written; an empty list when there are none, when the database
 // cannot be read, or when the stored text is not a JSON array of strings (logged). Never fails.
 std::expected<std::vector<std::string>, AppError>
-get_houdini_search_paths(const CommandContext& context);
+get_houdini_search_paths(const context::CommandContext& context);
 // Trims each path, drops blank ones and repeats, stores the rest as a JSON array and returns it.
 std::expected<std::vector<std::string>, AppError>
-set_houdini_search_paths(const CommandContext& context, std::vector<std::string> paths);
+set_houdini_search_paths(const context::CommandContext& context, std::vector<std::string> paths);
 
 } // namespace desktop::commands

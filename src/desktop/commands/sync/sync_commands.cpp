@@ -22,14 +22,14 @@ desktop::teams::sync::SyncEventSink app_event_sink(const webview::AppHandle& app
 }
 
 std::expected<desktop::teams::sync::SyncResult, AppError>
-sync_shared_projects_command(const CommandContext& context, std::string org_slug) {
+sync_shared_projects_command(const context::CommandContext& context, std::string org_slug) {
   return context::with_api(context, [&](const api::ApiClient& api) {
     return desktop::teams::sync::sync_shared_projects(api, org_slug);
   });
 }
 
 std::expected<Unit, AppError>
-start_background_sync_command(const CommandContext& context, std::string org_slug,
+start_background_sync_command(const context::CommandContext& context, std::string org_slug,
                               std::optional<std::uint64_t> interval_seconds) {
   if (auto segment = api::path_segment(org_slug, "Organization slug"); !segment)
     return std::unexpected(std::move(segment.error()));
@@ -42,7 +42,7 @@ start_background_sync_command(const CommandContext& context, std::string org_slu
   return Unit{};
 }
 
-std::expected<Unit, AppError> stop_background_sync_command(const CommandContext& context) {
+std::expected<Unit, AppError> stop_background_sync_command(const context::CommandContext& context) {
   auto manager = context::managed_state<desktop::teams::sync::SyncManager>(context);
   if (!manager)
     return std::unexpected(std::move(manager.error()));

@@ -25,12 +25,12 @@ namespace desktop::commands::sync {
 desktop::teams::sync::SyncEventSink app_event_sink(const webview::AppHandle& app);
 
 std::expected<desktop::teams::sync::SyncResult, AppError>
-sync_shared_projects_command(const CommandContext& context, std::string org_slug);
+sync_shared_projects_command(const context::CommandContext& context, std::string org_slug);
 // An absent interval is 60 s. A slug that cannot name an organization is refused before the
 // loop starts.
 std::expected<Unit, AppError>
-start_background_sync_command(const CommandContext& context, std::string org_slug,
+start_background_sync_command(const context::CommandContext& context, std::string org_slug,
                               std::optional<std::uint64_t> interval_seconds);
-std::expected<Unit, AppError> stop_background_sync_command(const CommandContext& context);
+std::expected<Unit, AppError> stop_background_sync_command(const context::CommandContext& context);
 
 } // namespace desktop::commands::sync

@@ -19,33 +19,33 @@ std::expected<Unit, AppError> as_unit(std::expected<void, AppError> done) {
 
 } // namespace
 
-std::expected<std::vector<Team>, AppError> team_list_command(const CommandContext& context,
+std::expected<std::vector<Team>, AppError> team_list_command(const context::CommandContext& context,
                                                              std::string org_slug) {
   return context::with_api(
       context, [&](const ApiClient& api) { return desktop::teams::team_list(api, org_slug); });
 }
 
 std::expected<std::vector<TeamProject>, AppError>
-team_list_my_projects_command(const CommandContext& context, std::string org_slug) {
+team_list_my_projects_command(const context::CommandContext& context, std::string org_slug) {
   return context::with_api(context, [&](const ApiClient& api) {
     return desktop::teams::team_list_my_projects(api, org_slug);
   });
 }
 
 std::expected<std::vector<TeamProject>, AppError>
-user_list_team_projects_command(const CommandContext& context) {
+user_list_team_projects_command(const context::CommandContext& context) {
   return context::with_api(
       context, [](const ApiClient& api) { return desktop::teams::user_list_team_projects(api); });
 }
 
-std::expected<Team, AppError> team_create_command(const CommandContext& context,
+std::expected<Team, AppError> team_create_command(const context::CommandContext& context,
                                                   std::string org_slug, CreateTeamRequest request) {
   return context::with_api(context, [&](const ApiClient& api) {
     return desktop::teams::team_create(api, org_slug, request);
   });
 }
 
-std::expected<Team, AppError> team_update_command(const CommandContext& context,
+std::expected<Team, AppError> team_update_command(const context::CommandContext& context,
                                                   std::string org_slug, std::string team_slug,
                                                   UpdateTeamRequest request) {
   return context::with_api(context, [&](const ApiClient& api) {
@@ -53,7 +53,7 @@ std::expected<Team, AppError> team_update_command(const CommandContext& context,
   });
 }
 
-std::expected<Unit, AppError> team_delete_command(const CommandContext& context,
+std::expected<Unit, AppError> team_delete_command(const context::CommandContext& context,
                                                   std::string org_slug, std::string team_slug) {
   return context::with_api(context, [&](const ApiClient& api) {
     return as_unit(desktop::teams::team_delete(api, org_slug, team_slug));
@@ -61,14 +61,14 @@ std::expected<Unit, AppError> team_delete_command(const CommandContext& context,
 }
 
 std::expected<TeamMembersWithAvailable, AppError>
-team_list_members_command(const CommandContext& context, std::string org_slug,
+team_list_members_command(const context::CommandContext& context, std::string org_slug,
                           std::string team_slug) {
   return context::with_api(context, [&](const ApiClient& api) {
     return desktop::teams::team_list_members(api, org_slug, team_slug);
   });
 }
 
-std::expected<TeamMember, AppError> team_add_member_command(const CommandContext& context,
+std::expected<TeamMember, AppError> team_add_member_command(const context::CommandContext& context,
                                                             std::string org_slug,
                                                             std::string team_slug,
                                                             AddTeamMemberRequest request) {
@@ -77,7 +77,7 @@ std::expected<TeamMember, AppError> team_add_member_command(const CommandContext
   });
 }
 
-std::expected<Unit, AppError> team_update_member_command(const CommandContext& context,
+std::expected<Unit, AppError> team_update_member_command(const context::CommandContext& context,
                                                          std::string org_slug,
                                                          std::string team_slug, std::string user_id,
                                                          UpdateTeamMemberRequest request) {
@@ -86,7 +86,7 @@ std::expected<Unit, AppError> team_update_member_command(const CommandContext& c
   });
 }
 
-std::expected<Unit, AppError> team_remove_member_command(const CommandContext& context,
+std::expected<Unit, AppError> team_remove_member_command(const context::CommandContext& context,
                                                          std::string org_slug,
                                                          std::string team_slug,
                                                          std::string user_id) {
@@ -95,18 +95,17 @@ std::expected<Unit, AppError> team_remove_member_command(const CommandContext& c
   });
 }
 
-std::expected<TeamProject, AppError> team_create_project_command(const CommandContext& context,
-                                                                 std::string org_slug,
-                                                                 std::string team_slug,
-                                                                 std::string team_name,
-                                                                 CreateTeamProjectRequest request) {
+std::expected<TeamProject, AppError>
+team_create_project_command(const context::CommandContext& context, std::string org_slug,
+                            std::string team_slug, std::string team_name,
+                            CreateTeamProjectRequest request) {
   return context::with_api(context, [&](const ApiClient& api) {
     return desktop::teams::team_create_project(api, org_slug, team_slug, team_name, request);
   });
 }
 
 std::expected<TeamProject, AppError>
-team_update_project_command(const CommandContext& context, std::string org_slug,
+team_update_project_command(const context::CommandContext& context, std::string org_slug,
                             std::string team_slug, std::string team_name, std::string project_id,
                             UpdateTeamProjectRequest request) {
   return context::with_api(context, [&](const ApiClient& api) {
@@ -115,7 +114,7 @@ team_update_project_command(const CommandContext& context, std::string org_slug,
   });
 }
 
-std::expected<Unit, AppError> team_reorder_projects_command(const CommandContext& context,
+std::expected<Unit, AppError> team_reorder_projects_command(const context::CommandContext& context,
                                                             std::string org_slug,
                                                             std::string team_slug,
                                                             std::vector<std::string> ordered_ids) {
@@ -124,7 +123,7 @@ std::expected<Unit, AppError> team_reorder_projects_command(const CommandContext
   });
 }
 
-std::expected<Unit, AppError> team_delete_project_command(const CommandContext& context,
+std::expected<Unit, AppError> team_delete_project_command(const context::CommandContext& context,
                                                           std::string org_slug,
                                                           std::string team_slug,
                                                           std::string project_id) {

@@ -5,7 +5,7 @@
 namespace desktop::commands {
 
 std::expected<std::vector<TeamProjectDraft>, AppError>
-team_project_draft_list(const CommandContext&) {
+team_project_draft_list(const context::CommandContext&) {
   auto db = db::open_db();
   if (!db)
     return std::unexpected(std::move(db.error()));
@@ -13,15 +13,15 @@ team_project_draft_list(const CommandContext&) {
 }
 
 std::expected<TeamProjectDraft, AppError>
-team_project_draft_save(const CommandContext&, std::string project_id, std::string org_slug,
-                        std::string team_slug, nlohmann::json data) {
+team_project_draft_save(const context::CommandContext&, std::string project_id,
+                        std::string org_slug, std::string team_slug, nlohmann::json data) {
   auto db = db::open_db();
   if (!db)
     return std::unexpected(std::move(db.error()));
   return db::upsert_team_project_draft(*db, project_id, org_slug, team_slug, data);
 }
 
-std::expected<Unit, AppError> team_project_draft_delete(const CommandContext&,
+std::expected<Unit, AppError> team_project_draft_delete(const context::CommandContext&,
                                                         std::string project_id) {
   auto db = db::open_db();
   if (!db)

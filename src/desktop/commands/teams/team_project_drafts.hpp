@@ -16,13 +16,13 @@ namespace desktop::commands {
 
 // Newest first.
 std::expected<std::vector<TeamProjectDraft>, AppError>
-team_project_draft_list(const CommandContext& context);
+team_project_draft_list(const context::CommandContext& context);
 
 std::expected<TeamProjectDraft, AppError>
-team_project_draft_save(const CommandContext& context, std::string project_id, std::string org_slug,
-                        std::string team_slug, nlohmann::json data);
+team_project_draft_save(const context::CommandContext& context, std::string project_id,
+                        std::string org_slug, std::string team_slug, nlohmann::json data);
 
-std::expected<Unit, AppError> team_project_draft_delete(const CommandContext& context,
+std::expected<Unit, AppError> team_project_draft_delete(const context::CommandContext& context,
                                                         std::string project_id);
 
 } // namespace desktop::commands

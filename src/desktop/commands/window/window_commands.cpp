@@ -6,20 +6,21 @@
 
 namespace desktop::commands {
 
-std::expected<Unit, AppError> save_window_placement(const CommandContext& context) {
+std::expected<Unit, AppError> save_window_placement(const context::CommandContext& context) {
   if (context.app != nullptr)
     window::save_window_placement_now(*context.app);
   return Unit{};
 }
 
-std::expected<bool, AppError> get_minimize_to_tray(const CommandContext& context) {
+std::expected<bool, AppError> get_minimize_to_tray(const context::CommandContext& context) {
   auto flag = context::managed_state<window::MinimizeToTrayFlag>(context);
   if (!flag)
     return std::unexpected(std::move(flag.error()));
   return (*flag)->get();
 }
 
-std::expected<Unit, AppError> set_minimize_to_tray(const CommandContext& context, bool enabled) {
+std::expected<Unit, AppError> set_minimize_to_tray(const context::CommandContext& context,
+                                                   bool enabled) {
   auto flag = context::managed_state<window::MinimizeToTrayFlag>(context);
   if (!flag)
     return std::unexpected(std::move(flag.error()));

@@ -9,9 +9,10 @@
 namespace desktop::commands {
 
 // The window-state file and the placement record, at once. Never fails.
-std::expected<Unit, AppError> save_window_placement(const CommandContext& context);
+std::expected<Unit, AppError> save_window_placement(const context::CommandContext& context);
 
-std::expected<bool, AppError> get_minimize_to_tray(const CommandContext& context);
-std::expected<Unit, AppError> set_minimize_to_tray(const CommandContext& context, bool enabled);
+std::expected<bool, AppError> get_minimize_to_tray(const context::CommandContext& context);
+std::expected<Unit, AppError> set_minimize_to_tray(const context::CommandContext& context,
+                                                   bool enabled);
 
 } // namespace desktop::commands

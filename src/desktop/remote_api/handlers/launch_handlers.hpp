@@ -32,7 +32,8 @@ HandlerResult handle_launch_project_with(nlohmann::json args, const LaunchHoudin
 // `run_hython`: answers when the run has ended or been stopped.
 HandlerResult handle_run_hython_with(nlohmann::json args, const RunHython& run);
 // `sessions_restart`: the session ended and its project launched again through `relaunch`.
-HandlerResult handle_sessions_restart_with(const CommandContext& context, nlohmann::json args,
+HandlerResult handle_sessions_restart_with(const context::CommandContext& context,
+                                           nlohmann::json args,
                                            const commands::RelaunchProject& relaunch);
 
 } // namespace desktop::remote_api

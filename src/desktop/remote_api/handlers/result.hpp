@@ -10,8 +10,8 @@
 
 namespace desktop::remote_api {
 
-inline CommandContext context_of(const webview::AppHandle& app) {
-  return CommandContext{&app};
+inline context::CommandContext context_of(const webview::AppHandle& app) {
+  return context::CommandContext{&app};
 }
 
 // The body's success as a JSON value (null for Unit), or its AppError unchanged.

@@ -16,7 +16,8 @@ HandlerResult handle_sessions_kill(const webview::AppHandle& app, nlohmann::json
   return to_result(commands::sessions_kill(context_of(app), std::move(session_id)));
 }
 
-HandlerResult handle_sessions_restart_with(const CommandContext& context, nlohmann::json args,
+HandlerResult handle_sessions_restart_with(const context::CommandContext& context,
+                                           nlohmann::json args,
                                            const commands::RelaunchProject& relaunch) {
   BF_TRY_ARG(session_id, required_string_arg(args, "session_id"));
   BF_TRY_ARG(use_dev_overrides, use_dev_overrides_arg(args));

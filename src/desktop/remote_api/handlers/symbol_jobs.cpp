@@ -73,7 +73,7 @@ SymbolJobs& symbols_install_jobs() {
 HandlerResult handle_sidefx_install_symbols(const webview::AppHandle& app, nlohmann::json args) {
   const InstallSymbols install = [app](std::string version, std::string build_number,
                                        std::optional<std::string> organization) {
-    const CommandContext context = context_of(app);
+    const context::CommandContext context = context_of(app);
     auto api = context::managed_state<api::ApiClient>(context);
     if (!api)
       return std::expected<void, AppError>(std::unexpected(api.error()));

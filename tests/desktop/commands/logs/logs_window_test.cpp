@@ -29,7 +29,7 @@ LogsWindowState logs_window(fakes::HeadlessApp& app) {
 TEST(LogsWindow, OpenShowsRestoresAndFocusesCloseHides) {
   fakes::HeadlessApp app;
   const auto handle = app.handle();
-  const CommandContext context{&handle};
+  const context::CommandContext context{&handle};
   ASSERT_FALSE(logs_window(app).visible) << "hidden at start";
 
   app.on_main([&] { return handle.window("logs")->minimize().has_value(); });
@@ -47,7 +47,7 @@ TEST(LogsWindow, OpenShowsRestoresAndFocusesCloseHides) {
 TEST(LogsWindow, AFrameCloseHidesItAndOpenBringsItBack) {
   fakes::HeadlessApp app;
   const auto handle = app.handle();
-  const CommandContext context{&handle};
+  const context::CommandContext context{&handle};
   app.on_main([&] {
     install_logs_close_hides(handle);
     return 0;
@@ -64,7 +64,7 @@ TEST(LogsWindow, AFrameCloseHidesItAndOpenBringsItBack) {
 TEST(LogsWindow, WithoutTheWindowTheCommandsFailInsteadOfCrashing) {
   fakes::HeadlessApp app;
   const auto handle = app.handle();
-  const CommandContext context{&handle};
+  const context::CommandContext context{&handle};
   app.host().request_close("logs"); // no handler: the framework destroys it
   app.on_main([] { return 0; });    // the window goes after the task that closed it
   ASSERT_FALSE(logs_window(app).exists);
@@ -74,7 +74,7 @@ TEST(LogsWindow, WithoutTheWindowTheCommandsFailInsteadOfCrashing) {
     EXPECT_EQ(result.error().code, ErrorCode::InternalError);
     EXPECT_EQ(result.error().message, "Logs window not found");
   }
-  EXPECT_FALSE(commands::logs_open(CommandContext{}).has_value()) << "no application";
+  EXPECT_FALSE(commands::logs_open(context::CommandContext{}).has_value()) << "no application";
 }
 
 } // namespace

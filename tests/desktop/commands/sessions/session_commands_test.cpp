@@ -51,9 +51,9 @@ protected:
     });
   }
 
-  CommandContext context() {
+  context::CommandContext context() {
     handle_.emplace(app_.handle());
-    return CommandContext{&*handle_};
+    return context::CommandContext{&*handle_};
   }
   SessionRegistry registry() { return app_.handle().state<SessionRegistry>(); }
 
@@ -177,8 +177,8 @@ TEST_F(SessionCommands, RestartRelaunchesInTheSessionsModeWithItsScene) {
     std::optional<std::string> hip;
   };
   std::vector<Launch> launches;
-  const RelaunchProject relaunch = [&](const CommandContext&, const std::string& project, bool dev,
-                                       const std::optional<std::string>& hip) {
+  const RelaunchProject relaunch = [&](const context::CommandContext&, const std::string& project,
+                                       bool dev, const std::optional<std::string>& hip) {
     launches.push_back({project, dev, hip});
     LaunchResult launched;
     launched.success = true;

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 struct SelfUpdate : ::testing::Test {
   fakes::TempHome home;
-  const CommandContext context{};
+  const context::CommandContext context{};
 };
 
 TEST_F(SelfUpdate, UpdatesInPlaceNeedTheInstallFolderAndItsParentWritable) {

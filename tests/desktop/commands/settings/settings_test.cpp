@@ -18,7 +18,7 @@ namespace {
 
 struct Settings : ::testing::Test {
   fakes::TempHome home;
-  const CommandContext context{};
+  const context::CommandContext context{};
   void SetUp() override { ASSERT_TRUE(db::init_db_with_recovery()); }
 
   void store(std::string_view key, std::string_view value) {

@@ -90,9 +90,9 @@ protected:
     return project;
   }
 
-  desktop::CommandContext context() {
+  desktop::context::CommandContext context() {
     handle.emplace(app.handle());
-    return desktop::CommandContext{&*handle};
+    return desktop::context::CommandContext{&*handle};
   }
   desktop::session::SessionRegistry registry() {
     return app.handle().state<desktop::session::SessionRegistry>();
