@@ -1,6 +1,9 @@
 #include "desktop/session/launcher.hpp"
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -26,6 +29,62 @@ struct WaitThreadCount {
   ~WaitThreadCount() { wait_threads_in_flight.fetch_sub(1, std::memory_order_release); }
 };
 
+// The last steps of the wait threads against the application's end. A thread whose Houdini
+// ends after the application has ended touches nothing; one already in its last steps is
+// waited for, briefly, before the process exits.
+struct LastStepsGate {
+  std::mutex mutex;
+  std::condition_variable finished;
+  // Moves on at each end of the application; a thread compares it with the one it started in.
+  std::uint64_t generation = 0;
+  std::size_t finishing = 0;
+};
+
+LastStepsGate& last_steps_gate() {
+  // Never destroyed: a wait thread may reach it while static destruction runs.
+  static auto* const gate = new LastStepsGate;
+  return *gate;
+}
+
+std::uint64_t current_generation() {
+  auto& gate = last_steps_gate();
+  const std::lock_guard lock(gate.mutex);
+  return gate.generation;
+}
+
+// A wait thread's last steps: begun only while the application it started in still runs, and
+// counted until destroyed, which is after everything the thread holds has been let go.
+class LastSteps {
+public:
+  explicit LastSteps(std::uint64_t generation) : generation_(generation) {}
+  LastSteps(const LastSteps&) = delete;
+  LastSteps& operator=(const LastSteps&) = delete;
+  ~LastSteps() {
+    if (!begun_)
+      return;
+    auto& gate = last_steps_gate();
+    {
+      const std::lock_guard lock(gate.mutex);
+      --gate.finishing;
+    }
+    gate.finished.notify_all();
+  }
+
+  bool begin() {
+    auto& gate = last_steps_gate();
+    const std::lock_guard lock(gate.mutex);
+    if (gate.generation != generation_)
+      return false;
+    ++gate.finishing;
+    begun_ = true;
+    return true;
+  }
+
+private:
+  std::uint64_t generation_;
+  bool begun_ = false;
+};
+
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::session::launcher";
 
 // The access-denied error of a start refused by the job object.
@@ -38,9 +97,9 @@ std::string resolved_exe_path(const std::filesystem::path& exe_path) {
   return (error ? exe_path : canonical).string();
 }
 
-void watch_session_exit(const SessionContext& context, const std::string& session_id,
-                        std::uint32_t pid, platform::Child child) {
-  auto outcome = child.wait();
+void record_session_end(const SessionContext& context, const std::string& session_id,
+                        std::uint32_t pid,
+                        const std::expected<platform::ExitStatus, std::error_code>& outcome) {
   if (!outcome)
     base::log::warn(kTarget, "Session {}: wait() failed: {}", session_id,
                     platform::os_error_text(outcome.error()));
@@ -118,16 +177,23 @@ void track_spawned_session(const SessionContext& context, const std::string& ses
     context.registry->update_session(session_id, [](Session& session) { session.owned = true; });
   }
   wait_threads_in_flight.fetch_add(1, std::memory_order_relaxed);
+  const std::uint64_t generation = current_generation();
   try {
-    std::thread([context, session_id, pid, child = std::move(child)]() mutable {
-      // Declared first, so it counts the thread out only after what is moved in below has
+    std::thread([context, session_id, pid, generation, child = std::move(child)]() mutable {
+      // Declared first, so they count the thread out only after what is moved in below has
       // been destroyed.
       const WaitThreadCount counted;
+      LastSteps last_steps(generation);
       auto own_context = std::move(context);
       auto own_id = std::move(session_id);
       auto own_child = std::move(child);
       platform::set_current_thread_name("bf-session-wait-" + std::to_string(pid));
-      watch_session_exit(own_context, own_id, pid, std::move(own_child));
+      const auto outcome = own_child.wait();
+      // After the application's end the process is on its way out: the record, the snapshot
+      // and the log are left to the reaper of the next start.
+      if (!last_steps.begin())
+        return;
+      record_session_end(own_context, own_id, pid, outcome);
     }).detach();
   } catch (const std::system_error& error) {
     wait_threads_in_flight.fetch_sub(1, std::memory_order_relaxed);
@@ -141,6 +207,13 @@ void track_spawned_session(const SessionContext& context, const std::string& ses
 
 std::size_t session_wait_threads_in_flight() {
   return wait_threads_in_flight.load(std::memory_order_acquire);
+}
+
+bool end_session_wait_threads(std::chrono::milliseconds bound) {
+  auto& gate = last_steps_gate();
+  std::unique_lock lock(gate.mutex);
+  ++gate.generation;
+  return gate.finished.wait_for(lock, bound, [&gate] { return gate.finishing == 0; });
 }
 
 } // namespace desktop::session

@@ -5,6 +5,7 @@
 // `track_spawned_session` with the child.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -54,6 +55,12 @@ void track_spawned_session(const SessionContext& context, const std::string& ses
 // record, the snapshot, the announcement and the log line). Whoever tears down what those
 // threads touch waits for this to reach zero first.
 std::size_t session_wait_threads_in_flight();
+
+// The application's end, told to the wait threads before the process exits: a thread whose
+// process ends from now on records nothing and leaves, and those already recording an end get
+// up to `bound` to finish. Never waits for the processes themselves, which are meant to outlive
+// the application. False when some were still recording at the bound.
+bool end_session_wait_threads(std::chrono::milliseconds bound);
 
 // The exit record of a wait's outcome: code 0 is "clean" and exited; any other code (a signal
 // being its negated number) is "crash" and crashed; a failed wait is "unknown", crashed.

@@ -2,6 +2,7 @@
 #include "desktop/launch/dev_build_state.hpp"
 #include "desktop/launch/dev_launch_gate.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "desktop/packages/running_scripts.hpp"
 #include "desktop/remote_api/server.hpp"
 #include "desktop/session/ipc/pipe_server.hpp"
+#include "desktop/session/launcher.hpp"
 #include "desktop/session/reaper.hpp"
 #include "desktop/session/registry.hpp"
 #include "desktop/session/watcher_handles.hpp"
@@ -38,6 +40,9 @@ namespace desktop::shell {
 namespace {
 
 constexpr std::size_t kTaskThreads = 4;
+// Recording a session's end is a few small writes: this is long enough on a loaded machine and
+// short enough that a stuck disk does not hold the application's exit.
+constexpr std::chrono::milliseconds kWaitThreadsLastSteps{2000};
 
 // Builds with test hooks let WebDriver drive the pages: it starts the program with the address
 // of its inspector server in the environment.
@@ -133,6 +138,9 @@ int run(std::optional<platform::single_instance::ClaimHandles> claim) {
     });
   }
   runtime->shutdown();
+  // A Houdini ending at this moment has its wait thread record the end; the process does not
+  // exit under it. The others go on waiting for Houdinis that outlive the application.
+  session::end_session_wait_threads(kWaitThreadsLastSteps);
   return code;
 }
 

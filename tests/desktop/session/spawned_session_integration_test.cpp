@@ -8,6 +8,7 @@
 #include "session_fixture.hpp"
 
 #include <csignal>
+#include <future>
 
 namespace session_test {
 namespace {
@@ -147,6 +148,44 @@ TEST_F(SpawnedSession, AWaitThreadIsCountedOutOnlyOnceItsWorkIsDone) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "Session " + fake.ids.session_id + ": process " +
                               std::to_string(fake.pid) + " ended (Crashed)");
+}
+
+// Once the application has ended the process is on its way out: a Houdini ending then is left
+// to the next start, and its wait thread records, writes, announces and logs nothing.
+TEST_F(SpawnedSession, AnEndAfterTheApplicationHasEndedIsLeftAlone) {
+  // The wait thread's own announcements; the session server counts its own.
+  auto announced = std::make_shared<std::atomic<int>>(0);
+  context_.announce_change = [announced] { ++*announced; };
+  const auto fake = spawn_fake();
+  ASSERT_TRUE(running(fake.ids.session_id));
+  fakes::CapturingLog log;
+  EXPECT_TRUE(desktop::session::end_session_wait_threads(0ms)) << "no end was being recorded";
+
+  ASSERT_TRUE(platform::kill_process(fake.pid));
+  ASSERT_TRUE(eventually([] { return desktop::session::session_wait_threads_in_flight() == 0; }));
+  const auto record = session(fake.ids.session_id);
+  EXPECT_EQ(record->state, SessionState::Running);
+  EXPECT_FALSE(record->exit);
+  EXPECT_EQ(announced->load(), 0);
+  EXPECT_TRUE(
+      log.messages(base::log::Level::Info, "brackenfold_desktop_lib::session::launcher").empty());
+}
+
+// The application's end waits, up to its bound, for a wait thread already recording an end.
+TEST_F(SpawnedSession, TheApplicationsEndWaitsForAnEndBeingRecorded) {
+  auto announcing = std::make_shared<std::atomic<bool>>(false);
+  auto release = std::make_shared<std::promise<void>>();
+  context_.announce_change = [announcing, released = release->get_future().share()] {
+    announcing->store(true);
+    released.wait();
+  };
+  const auto fake = spawn_fake({{"FAKE_HOUDINI_EXIT", "code:3"}});
+  ASSERT_TRUE(eventually([&] { return announcing->load(); }));
+
+  EXPECT_FALSE(desktop::session::end_session_wait_threads(50ms)) << "held in its announcement";
+  release->set_value();
+  EXPECT_TRUE(desktop::session::end_session_wait_threads(fakes::scaled(10s)));
+  EXPECT_EQ(session(fake.ids.session_id)->state, SessionState::Crashed);
 }
 
 TEST_F(SpawnedSession, BridgeFailuresComeBackWithTheirTexts) {
