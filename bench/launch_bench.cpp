@@ -278,7 +278,7 @@ std::expected<PageRelay, std::string> relay_to_page(const std::string& project_i
     return std::unexpected(std::string("cannot build the application"));
   handle = app->handle();
   handle->run_on_main_thread(
-      [&] { mount_event_registry(*handle, bindings::build_bindings().event_payloads()); });
+      [&] { events::mount_event_registry(*handle, bindings::build_bindings().event_payloads()); });
   std::thread watchdog([] {
     std::this_thread::sleep_for(std::chrono::minutes(10));
     fmt::print(stderr, "the page relay did not finish in 10 minutes\n");
@@ -351,7 +351,7 @@ int main(int argc, char** argv) {
     return builder;
   }()};
   app.on_main([&app] {
-    mount_event_registry(app.handle(), bindings::build_bindings().event_payloads());
+    events::mount_event_registry(app.handle(), bindings::build_bindings().event_payloads());
     return 0;
   });
   app.listen("main", "launch-progress-event");

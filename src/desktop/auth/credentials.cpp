@@ -24,9 +24,9 @@ const RecordDesc& describe(Tag<OAuthError>) {
   return desc;
 }
 
-std::expected<void, EmitError> emit_oauth_error(const webview::AppHandle& app,
-                                                const OAuthError& error) {
-  return emit_typed_event(app, error);
+std::expected<void, events::EmitError> emit_oauth_error(const webview::AppHandle& app,
+                                                        const OAuthError& error) {
+  return events::emit_typed_event(app, error);
 }
 
 } // namespace desktop::auth

@@ -24,7 +24,7 @@ struct OAuthError {
 const base::codec::RecordDesc& describe(base::codec::Tag<OAuthError>);
 
 // "o-auth-error", sent directly: the caller gets the send error and drops it.
-std::expected<void, EmitError> emit_oauth_error(const webview::AppHandle& app,
-                                                const OAuthError& error);
+std::expected<void, events::EmitError> emit_oauth_error(const webview::AppHandle& app,
+                                                        const OAuthError& error);
 
 } // namespace desktop::auth

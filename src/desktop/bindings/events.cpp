@@ -19,7 +19,7 @@ namespace desktop::bindings {
 namespace {
 
 template <class Payload> constexpr EventEntry entry() {
-  return {EventName<Payload>::value, &base::codec::describe_type<Payload>};
+  return {events::EventName<Payload>::value, &base::codec::describe_type<Payload>};
 }
 
 constexpr EventEntry kEntries[] = {
@@ -41,7 +41,7 @@ constexpr EventEntry kEntries[] = {
     entry<ZelCacheReconciledEvent>(),
     entry<CheckForUpdatesEvent>(),
     entry<RestartRequestedEvent>(),
-    entry<UploadProgressEvent>(),
+    entry<events::UploadProgressEvent>(),
     entry<cropper::CropperOpenEvent>(),
     entry<cropper::CropperResultEvent>(),
     entry<cropper::CropperErrorEvent>(),

@@ -34,7 +34,7 @@ AppError app_error(ErrorCode code, std::string message) {
 // within bounds, and is sent in any case.
 void wait_for_cropper_listener(const webview::AppHandle& app) {
   const auto until = std::chrono::steady_clock::now() + kListenerWait;
-  while (!app.page_listens(kCropperWindow, EventName<CropperOpenEvent>::value)) {
+  while (!app.page_listens(kCropperWindow, events::EventName<CropperOpenEvent>::value)) {
     if (std::chrono::steady_clock::now() >= until) {
       base::log::warn(kLogTarget,
                       "The cropper window does not listen yet; sending the open anyway");
@@ -76,7 +76,7 @@ std::expected<void, AppError> open_cropper(const webview::AppHandle& app,
   if (!shown)
     return std::unexpected(std::move(shown.error()));
   wait_for_cropper_listener(app);
-  if (auto sent = emit_typed_event(app, event); !sent)
+  if (auto sent = events::emit_typed_event(app, event); !sent)
     return std::unexpected(app_error(
         ErrorCode::InternalError, "Failed to emit cropper-open-event: " + sent.error().message()));
   return {};

@@ -12,7 +12,7 @@
 #include "base/codec/type_describe.hpp"
 #include "desktop/events/typed_events.hpp"
 
-namespace desktop {
+namespace desktop::events {
 
 template <RegisteredEvent Payload> const base::codec::TypeId& payload_identity() {
   static const base::codec::TypeId id = [] {
@@ -37,4 +37,4 @@ std::expected<void, EmitError> emit_typed_event(const webview::AppHandle& app,
   return send_event(app, name, event_payload_json(payload));
 }
 
-} // namespace desktop
+} // namespace desktop::events

@@ -3,7 +3,7 @@
 #include "base/log/log.hpp"
 #include "desktop/events/upload_progress.hpp"
 
-namespace desktop {
+namespace desktop::events {
 
 namespace {
 
@@ -20,4 +20,4 @@ void emit_upload_progress(const webview::AppHandle& app, std::uint64_t sent_byte
   emit_event(app, UploadProgressEvent{sent_bytes, total_bytes});
 }
 
-} // namespace desktop
+} // namespace desktop::events

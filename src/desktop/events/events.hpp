@@ -8,7 +8,7 @@
 
 #include "desktop/events/emit.hpp"
 
-namespace desktop {
+namespace desktop::events {
 
 // Logs "Failed to emit '{}' event: {}" under the events module.
 void log_emit_failure(std::string_view event, const EmitError& error);
@@ -22,4 +22,4 @@ template <RegisteredEvent Payload> void emit_event(const webview::AppHandle& app
 void emit_upload_progress(const webview::AppHandle& app, std::uint64_t sent_bytes,
                           std::uint64_t total_bytes);
 
-} // namespace desktop
+} // namespace desktop::events

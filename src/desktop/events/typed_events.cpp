@@ -8,7 +8,7 @@
 #include "base/log/panic.hpp"
 #include "webview/app/app.hpp"
 
-namespace desktop {
+namespace desktop::events {
 
 struct EventRegistry::State {
   mutable std::shared_mutex mutex;
@@ -49,4 +49,4 @@ std::expected<void, EmitError> send_event(const webview::AppHandle& app, std::st
   return app.emit(event, payload_json);
 }
 
-} // namespace desktop
+} // namespace desktop::events

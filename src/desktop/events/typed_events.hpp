@@ -21,7 +21,6 @@ struct SessionChangedEvent;
 struct ZelCacheReconciledEvent;
 struct CheckForUpdatesEvent;
 struct RestartRequestedEvent;
-struct UploadProgressEvent;
 } // namespace desktop
 
 namespace desktop::launch {
@@ -56,7 +55,9 @@ namespace webview {
 class AppHandle;
 }
 
-namespace desktop {
+namespace desktop::events {
+
+struct UploadProgressEvent;
 
 // The event name of a payload type: the type's name in kebab case, a word at every capital.
 template <class Payload> struct EventName;
@@ -121,4 +122,4 @@ using EmitError = webview::EmitError;
 std::expected<void, EmitError> send_event(const webview::AppHandle& app, std::string_view event,
                                           std::string_view payload_json);
 
-} // namespace desktop
+} // namespace desktop::events

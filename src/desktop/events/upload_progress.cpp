@@ -2,7 +2,7 @@
 
 #include "base/codec/codec.hpp"
 
-namespace desktop {
+namespace desktop::events {
 
 using base::codec::field;
 using base::codec::RecordDesc;
@@ -23,4 +23,4 @@ const RecordDesc& describe(Tag<UploadProgressEvent>) {
   return desc;
 }
 
-} // namespace desktop
+} // namespace desktop::events

@@ -5,7 +5,7 @@
 
 #include "base/codec/descriptor.hpp"
 
-namespace desktop {
+namespace desktop::events {
 
 // Emitted by both storage uploads, throttled by their senders.
 struct UploadProgressEvent {
@@ -15,4 +15,4 @@ struct UploadProgressEvent {
 
 const base::codec::RecordDesc& describe(base::codec::Tag<UploadProgressEvent>);
 
-} // namespace desktop
+} // namespace desktop::events

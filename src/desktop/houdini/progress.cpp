@@ -4,9 +4,9 @@
 
 namespace desktop::houdini {
 
-std::expected<void, EmitError> emit_side_fx_progress(const webview::AppHandle& app,
-                                                     const SideFxProgressEvent& event) {
-  return emit_typed_event(app, event);
+std::expected<void, events::EmitError> emit_side_fx_progress(const webview::AppHandle& app,
+                                                             const SideFxProgressEvent& event) {
+  return events::emit_typed_event(app, event);
 }
 
 SideFxProgressSink::SideFxProgressSink(std::string download_id, Deliver deliver)

@@ -20,8 +20,8 @@ class AppHandle;
 namespace desktop::houdini {
 
 // "side-fx-progress-event", sent directly: the caller gets the send error and drops it.
-std::expected<void, EmitError> emit_side_fx_progress(const webview::AppHandle& app,
-                                                     const SideFxProgressEvent& event);
+std::expected<void, events::EmitError> emit_side_fx_progress(const webview::AppHandle& app,
+                                                             const SideFxProgressEvent& event);
 
 // Where an operation's reports go. Every report carries the sink's operation id; delivery
 // failures are dropped.

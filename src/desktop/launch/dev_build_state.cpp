@@ -71,7 +71,7 @@ void DevBuildReporter::begin(std::uint64_t packages, const std::string& profile)
   if (buffer != nullptr)
     buffer->begin(start);
   if (app != nullptr)
-    emit_event(*app, start);
+    events::emit_event(*app, start);
 }
 
 void DevBuildReporter::line(BuildLog& log, std::string_view stream, std::string text) const {
@@ -86,7 +86,7 @@ void DevBuildReporter::line(BuildLog& log, std::string_view stream, std::string 
   if (buffer != nullptr)
     buffer->append(line);
   if (app != nullptr)
-    emit_event(*app, std::move(line));
+    events::emit_event(*app, std::move(line));
 }
 
 void DevBuildReporter::flush(BuildLog& log) const {
@@ -111,7 +111,7 @@ DevBuildOutcome DevBuildReporter::finish(BuildLog& log, std::uint64_t packages_b
   if (buffer != nullptr)
     buffer->set_outcome(outcome);
   if (app != nullptr)
-    emit_event(*app, outcome);
+    events::emit_event(*app, outcome);
   return outcome;
 }
 
@@ -120,7 +120,7 @@ void DevBuildReporter::launch_error(std::string message) const {
   if (buffer != nullptr)
     buffer->set_launch_error(error);
   if (app != nullptr)
-    emit_event(*app, std::move(error));
+    events::emit_event(*app, std::move(error));
 }
 
 DevBuildReporter dev_build_reporter(const webview::AppHandle* app) {

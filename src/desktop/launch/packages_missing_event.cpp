@@ -26,7 +26,7 @@ const RecordDesc& describe(Tag<ProjectPackagesMissingEvent>) {
 
 void emit_project_packages_missing(const webview::AppHandle& app,
                                    ProjectPackagesMissingEvent event) {
-  emit_event(app, std::move(event));
+  events::emit_event(app, std::move(event));
 }
 
 } // namespace desktop::launch

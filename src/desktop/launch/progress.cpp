@@ -10,7 +10,8 @@ void emit_launch_progress(const webview::AppHandle* app, std::string_view projec
                           LaunchPhase phase, std::string_view message) {
   if (app == nullptr)
     return;
-  emit_event(*app, LaunchProgressEvent{std::string(project_id), phase, std::string(message)});
+  events::emit_event(*app,
+                     LaunchProgressEvent{std::string(project_id), phase, std::string(message)});
 }
 
 std::string installing_packages_message(std::uint64_t count) {

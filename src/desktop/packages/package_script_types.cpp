@@ -64,7 +64,7 @@ const RecordDesc& describe(Tag<PackageScriptFinishedEvent>) {
 }
 
 void emit_package_script_finished(const webview::AppHandle& app, PackageScriptFinishedEvent event) {
-  emit_event(app, std::move(event));
+  events::emit_event(app, std::move(event));
 }
 
 } // namespace desktop::packages

@@ -64,7 +64,7 @@ const RecordDesc& describe(Tag<ScriptRunResult>) {
 }
 
 void emit_script_finished(const webview::AppHandle& app, ScriptFinishedEvent event) {
-  emit_event(app, std::move(event));
+  events::emit_event(app, std::move(event));
 }
 
 } // namespace desktop::packages

@@ -16,9 +16,9 @@ PreparationEvents preparation_events_to(const webview::AppHandle* app) {
   return [app](const PreparationProgressEvent& event) {
     if (app == nullptr)
       return;
-    if (auto sent = emit_typed_event(*app, event); !sent)
+    if (auto sent = events::emit_typed_event(*app, event); !sent)
       base::log::warn(kEventsTarget, "Failed to emit '{}' event: {}",
-                      EventName<PreparationProgressEvent>::value, sent.error().message());
+                      events::EventName<PreparationProgressEvent>::value, sent.error().message());
   };
 }
 

@@ -109,8 +109,8 @@ const RecordDesc& describe(Tag<SessionChangedEvent>) {
   return desc;
 }
 
-std::expected<void, EmitError> emit_session_changed(const webview::AppHandle& app) {
-  return emit_typed_event(app, SessionChangedEvent{});
+std::expected<void, events::EmitError> emit_session_changed(const webview::AppHandle& app) {
+  return events::emit_typed_event(app, SessionChangedEvent{});
 }
 
 std::string_view session_state_log_name(SessionState state) {

@@ -62,6 +62,6 @@ inline bool is_terminal(SessionState state) {
 std::string_view session_state_log_name(SessionState state);
 
 // "session-changed-event", sent directly: the caller gets the send error and drops it.
-std::expected<void, EmitError> emit_session_changed(const webview::AppHandle& app);
+std::expected<void, events::EmitError> emit_session_changed(const webview::AppHandle& app);
 
 } // namespace desktop

@@ -36,7 +36,7 @@ void reconcile_team_cache_with_store(const webview::AppHandle& app,
 }
 
 void emit_zel_cache_reconciled(const webview::AppHandle& app, std::uint64_t count) {
-  emit_event(app, ZelCacheReconciledEvent{count});
+  events::emit_event(app, ZelCacheReconciledEvent{count});
 }
 
 } // namespace desktop::shell

@@ -110,7 +110,7 @@ void finish_deep_link_login(const webview::AppHandle& app, std::string code, std
   auto& oauth_state = app.state<auth::OAuthState>();
   auth::SignInHooks hooks;
   hooks.rebuild_tray = [app] { return tray::rebuild_tray_menu(app); };
-  hooks.signed_in = [app] { (void)emit_typed_event(app, AuthSuccessEvent{}); };
+  hooks.signed_in = [app] { (void)events::emit_typed_event(app, AuthSuccessEvent{}); };
   hooks.failed = [app](const auth::OAuthError& error) { (void)auth::emit_oauth_error(app, error); };
   auth::oauth_callback_task(api, oauth_state, std::move(code), std::move(state), hooks);
 }

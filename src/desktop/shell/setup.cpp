@@ -111,7 +111,7 @@ webview::SetupHook make_setup_hook(std::shared_ptr<const bindings::BindingsBuild
   return
       [bindings = std::move(bindings), runtime = std::move(runtime), outcome = std::move(outcome)](
           const webview::AppHandle& app) mutable -> std::expected<void, webview::StartupError> {
-        mount_event_registry(app, bindings->event_payloads());
+        events::mount_event_registry(app, bindings->event_payloads());
         auto result = run_setup(app, *runtime, *outcome);
         bindings.reset();
         return result;

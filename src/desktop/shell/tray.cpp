@@ -75,11 +75,11 @@ void handle_tray_menu_event(const webview::AppHandle& app, const std::string& id
     open_url(app, fmt::format("{}/changelog", context::kDocsSiteUrl),
              "Failed to open changelog URL");
   } else if (id == "check_updates") {
-    (void)emit_typed_event(app, CheckForUpdatesEvent{});
+    (void)events::emit_typed_event(app, CheckForUpdatesEvent{});
   } else if (id == "restart") {
     base::log::info(kTarget, "Tray restart requested");
     // The front-end restarts by itself so that a staged update is installed first.
-    if (auto sent = emit_typed_event(app, RestartRequestedEvent{}); !sent) {
+    if (auto sent = events::emit_typed_event(app, RestartRequestedEvent{}); !sent) {
       base::log::warn(kTarget, "Restart event emit failed ({}); restarting directly",
                       sent.error().message());
       app.restart();

@@ -94,40 +94,43 @@ TEST(EventRegistration, DescribesEachPayloadOnceInByteOrderOfTheNames) {
 }
 
 TEST(EventPayloads, JsonAsTheEventsCarryIt) {
-  EXPECT_EQ(event_payload_json(SessionChangedEvent{}), "null");
-  EXPECT_EQ(event_payload_json(AuthSuccessEvent{}), "null");
-  EXPECT_EQ(event_payload_json(CheckForUpdatesEvent{}), "null");
-  EXPECT_EQ(event_payload_json(RestartRequestedEvent{}), "null");
-  EXPECT_EQ(event_payload_json(UploadProgressEvent{5, 10}), R"({"sentBytes":5,"totalBytes":10})");
-  EXPECT_EQ(event_payload_json(auth::OAuthError{"ACCESS_DENIED", std::nullopt}),
+  EXPECT_EQ(events::event_payload_json(SessionChangedEvent{}), "null");
+  EXPECT_EQ(events::event_payload_json(AuthSuccessEvent{}), "null");
+  EXPECT_EQ(events::event_payload_json(CheckForUpdatesEvent{}), "null");
+  EXPECT_EQ(events::event_payload_json(RestartRequestedEvent{}), "null");
+  EXPECT_EQ(events::event_payload_json(events::UploadProgressEvent{5, 10}),
+            R"({"sentBytes":5,"totalBytes":10})");
+  EXPECT_EQ(events::event_payload_json(auth::OAuthError{"ACCESS_DENIED", std::nullopt}),
             R"({"code":"ACCESS_DENIED","description":null})");
   SideFxProgressEvent progress{"d1", "downloading", 12.5, 5, 40, std::nullopt};
-  EXPECT_EQ(event_payload_json(progress),
+  EXPECT_EQ(events::event_payload_json(progress),
             R"({"downloadId":"d1","phase":"downloading","progress":12.5,"bytesDownloaded":5,)"
             R"("totalBytes":40})");
   progress.phase = "install_complete";
   progress.progress = 100;
   progress.message = "Installation complete";
-  EXPECT_EQ(event_payload_json(progress),
+  EXPECT_EQ(events::event_payload_json(progress),
             R"({"downloadId":"d1","phase":"install_complete","progress":100.0,"bytesDownloaded":5,)"
             R"("totalBytes":40,"message":"Installation complete"})");
+  EXPECT_EQ(events::event_payload_json(
+                packages::ScriptFinishedEvent{"p", "pkg", "build", std::nullopt, false}),
+            R"({"projectId":"p","packageName":"pkg","scriptName":"build","exitCode":null,)"
+            R"("success":false})");
   EXPECT_EQ(
-      event_payload_json(packages::ScriptFinishedEvent{"p", "pkg", "build", std::nullopt, false}),
-      R"({"projectId":"p","packageName":"pkg","scriptName":"build","exitCode":null,)"
-      R"("success":false})");
-  EXPECT_EQ(event_payload_json(packages::PackageScriptFinishedEvent{"inst:a@1.0", "x", 3, false}),
-            R"({"sourceKey":"inst:a@1.0","scriptName":"x","exitCode":3,"success":false})");
-  EXPECT_EQ(event_payload_json(launch::ProjectPackagesMissingEvent{"p", "Shot", 2}),
+      events::event_payload_json(packages::PackageScriptFinishedEvent{"inst:a@1.0", "x", 3, false}),
+      R"({"sourceKey":"inst:a@1.0","scriptName":"x","exitCode":3,"success":false})");
+  EXPECT_EQ(events::event_payload_json(launch::ProjectPackagesMissingEvent{"p", "Shot", 2}),
             R"({"projectId":"p","name":"Shot","packageCount":2})");
   PreparationProgressEvent preparing;
   preparing.project_id = "p";
   preparing.phase = PreparationPhase::FetchingBuilds;
   preparing.message = "Finding latest Houdini build...";
   EXPECT_EQ(
-      event_payload_json(preparing),
+      events::event_payload_json(preparing),
       R"({"projectId":"p","phase":"fetching_builds","message":"Finding latest Houdini build..."})");
-  EXPECT_EQ(event_payload_json(cropper::CropperResultEvent{"r1", std::nullopt, std::nullopt}),
-            R"({"requestId":"r1","base64":null,"fileName":null})");
+  EXPECT_EQ(
+      events::event_payload_json(cropper::CropperResultEvent{"r1", std::nullopt, std::nullopt}),
+      R"({"requestId":"r1","base64":null,"fileName":null})");
 }
 
 // A headless application with the events mounted, and a page listening to `event`.
@@ -137,7 +140,7 @@ struct MountedEvents : ::testing::Test {
 
   void mount() {
     app.on_main([&] {
-      mount_event_registry(app.handle(), bindings.event_payloads());
+      events::mount_event_registry(app.handle(), bindings.event_payloads());
       return 0;
     });
   }
@@ -157,7 +160,7 @@ TEST_F(MountedEvents, ReachEveryListeningPageWithTheirPayload) {
   listen("cropper", "session-changed-event", 2);
   listen("main", "upload-progress-event", 3);
   ASSERT_TRUE(emit_session_changed(app.handle()));
-  emit_upload_progress(app.handle(), 1048576, 2097152);
+  events::emit_upload_progress(app.handle(), 1048576, 2097152);
   ASSERT_TRUE(app.host().wait_for_events("main", 2, fakes::scaled(5s)));
   ASSERT_TRUE(app.host().wait_for_events("cropper", 1, fakes::scaled(5s)));
   const auto main_events = app.host().events("main");
@@ -170,13 +173,14 @@ TEST_F(MountedEvents, ReachEveryListeningPageWithTheirPayload) {
 TEST_F(MountedEvents, MountingTwiceKeepsOneRegistry) {
   mount();
   mount();
-  EXPECT_TRUE(
-      app.handle().state<EventRegistry>().contains(payload_identity<SessionChangedEvent>()));
+  EXPECT_TRUE(app.handle().state<events::EventRegistry>().contains(
+      events::payload_identity<SessionChangedEvent>()));
 }
 
 TEST(EmitEvent, AFailedSendIsOnlyAWarning) {
   fakes::CapturingLog log;
-  log_emit_failure("upload-progress-event", webview::PayloadNotJson{"upload-progress-event"});
+  events::log_emit_failure("upload-progress-event",
+                           webview::PayloadNotJson{"upload-progress-event"});
   const auto records = log.records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].target, "brackenfold_desktop_lib::utils::events");
@@ -192,9 +196,9 @@ TEST_F(MountedEventsDeathTest, AnUnregisteredPayloadStopsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   // A registry mounted from an incomplete list: every event but the session one.
   std::set<base::codec::TypeId> incomplete = bindings.event_payloads();
-  incomplete.erase(payload_identity<SessionChangedEvent>());
+  incomplete.erase(events::payload_identity<SessionChangedEvent>());
   app.on_main([&] {
-    mount_event_registry(app.handle(), incomplete);
+    events::mount_event_registry(app.handle(), incomplete);
     return 0;
   });
   EXPECT_DEATH((void)emit_session_changed(app.handle()),

@@ -35,7 +35,7 @@ struct Cropper : ::testing::Test {
   void SetUp() override {
     const auto bindings = bindings::build_bindings();
     app.on_main([&] {
-      mount_event_registry(handle, bindings.event_payloads());
+      events::mount_event_registry(handle, bindings.event_payloads());
       install_cropper_window(handle);
       return 0;
     });

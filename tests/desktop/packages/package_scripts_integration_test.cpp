@@ -45,7 +45,7 @@ struct Scripts : ::testing::Test {
   void SetUp() override {
     const auto bindings = bindings::build_bindings();
     app.on_main([&] {
-      mount_event_registry(handle, bindings.event_payloads());
+      events::mount_event_registry(handle, bindings.event_payloads());
       return 0;
     });
     app.listen("main", "package-script-finished-event");

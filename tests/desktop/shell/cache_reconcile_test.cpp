@@ -24,7 +24,7 @@ struct Reconcile : ::testing::Test {
     ASSERT_TRUE(db::init_db_with_recovery());
     const auto bindings = bindings::build_bindings();
     app.on_main([&] {
-      mount_event_registry(app.handle(), bindings.event_payloads());
+      events::mount_event_registry(app.handle(), bindings.event_payloads());
       return 0;
     });
     app.listen("main", "zel-cache-reconciled-event");

@@ -44,7 +44,7 @@ struct Setup : ::testing::Test {
     app.emplace(std::move(builder));
     const auto bindings = bindings::build_bindings();
     app->on_main([&] {
-      mount_event_registry(app->handle(), bindings.event_payloads());
+      events::mount_event_registry(app->handle(), bindings.event_payloads());
       return 0;
     });
   }

@@ -30,7 +30,7 @@ struct Tray : ::testing::Test {
     ASSERT_TRUE(db::init_db_with_recovery());
     const auto bindings = bindings::build_bindings();
     app.on_main([&] {
-      mount_event_registry(handle, bindings.event_payloads());
+      events::mount_event_registry(handle, bindings.event_payloads());
       return 0;
     });
   }

@@ -13,8 +13,9 @@ namespace {
 
 // Each chunk sent as "upload-progress-event" to the application's windows.
 creator::UploadProgress upload_progress_to(const webview::AppHandle* app) {
-  return
-      [app](std::uint64_t sent, std::uint64_t total) { emit_upload_progress(*app, sent, total); };
+  return [app](std::uint64_t sent, std::uint64_t total) {
+    events::emit_upload_progress(*app, sent, total);
+  };
 }
 
 } // namespace

@@ -13,10 +13,10 @@ namespace desktop::commands::sync {
 desktop::teams::sync::SyncEventSink app_event_sink(const webview::AppHandle& app) {
   return desktop::teams::sync::SyncEventSink{
       [app](const desktop::teams::sync::SharedProjectUpdatedEvent& event) {
-        emit_event(app, event);
+        events::emit_event(app, event);
       },
       [app](const desktop::teams::sync::PackageSyncProgressEvent& event) {
-        emit_event(app, event);
+        events::emit_event(app, event);
       },
   };
 }

@@ -46,7 +46,7 @@ protected:
     ASSERT_TRUE(db::init_db_with_recovery());
     // A rename announces itself: the events are mounted as at start-up.
     app_.on_main([this] {
-      mount_event_registry(app_.handle(), bindings::build_bindings().event_payloads());
+      events::mount_event_registry(app_.handle(), bindings::build_bindings().event_payloads());
       return 0;
     });
   }

@@ -48,8 +48,8 @@ protected:
     env.set("BF_HOUDINI_INSTALL_ROOT", (home.path() / "opt").string());
     env.set("FAKE_HOUDINI_DIR", reports.string());
     app.on_main([this] {
-      desktop::mount_event_registry(app.handle(),
-                                    desktop::bindings::build_bindings().event_payloads());
+      desktop::events::mount_event_registry(app.handle(),
+                                            desktop::bindings::build_bindings().event_payloads());
       return 0;
     });
     app.listen("main", "launch-progress-event");
