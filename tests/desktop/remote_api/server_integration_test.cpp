@@ -306,6 +306,10 @@ TEST_F(RemoteApi, APortInUseIsLoggedAndLeavesTheApiStopped) {
   boost::asio::io_context io;
   boost::asio::ip::tcp::acceptor holder(io);
   holder.open(boost::asio::ip::tcp::v4());
+  // Connections the stopped server closed first linger in TIME_WAIT on its port, and under load
+  // another program's outgoing connection may briefly take the port as its own end; neither
+  // blocks a listener that asks to reuse the address, while a listener still would.
+  holder.set_option(boost::asio::socket_base::reuse_address(true));
   holder.bind({boost::asio::ip::make_address_v4("127.0.0.1"), port});
   holder.listen();
   fakes::CapturingLog log;
