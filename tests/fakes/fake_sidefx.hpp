@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,19 +34,20 @@ struct FakeBuild {
 class FakeSideFx {
 public:
   explicit FakeSideFx(FakeCloud& cloud) : cloud_(cloud) {
-    cloud_.answer_with("/v1/houdini/builds", [this](const LoggedRequest&) {
-      std::lock_guard lock(mutex_);
-      return FakeCloud::json(200, catalogue_.dump());
+    cloud_.answer_with("/v1/houdini/builds", [listing = listing_](const LoggedRequest&) {
+      std::lock_guard lock(listing->mutex);
+      return FakeCloud::json(200, listing->catalogue.dump());
     });
-    cloud_.answer_with("/v1/houdini/download-url", [this](const LoggedRequest& request) {
-      const std::string key =
-          query_value(request.target, "version") + "." + query_value(request.target, "build");
-      std::lock_guard lock(mutex_);
-      const auto found = links_.find(key);
-      if (found == links_.end())
-        return FakeCloud::json(404, R"({"error":"no such build"})");
-      return FakeCloud::json(200, found->second.dump());
-    });
+    cloud_.answer_with("/v1/houdini/download-url",
+                       [listing = listing_](const LoggedRequest& request) {
+                         const std::string key = query_value(request.target, "version") + "." +
+                                                 query_value(request.target, "build");
+                         std::lock_guard lock(listing->mutex);
+                         const auto found = listing->links.find(key);
+                         if (found == listing->links.end())
+                           return FakeCloud::json(404, R"({"error":"no such build"})");
+                         return FakeCloud::json(200, found->second.dump());
+                       });
   }
 
   std::string platform() const { return std::string(platform::host().sidefx_build_platform); }
@@ -60,8 +62,9 @@ public:
             {{"build", b.build}, {"date", b.date}, {"release", b.release}, {"status", b.status}});
       versions[key] = {{"pythonVersion", "3.11"}, {"builds", list}};
     }
-    std::lock_guard lock(mutex_);
-    catalogue_ = {{"versions", versions}, {"platform", platform()}, {"cachedAt", "2025-01-02"}};
+    std::lock_guard lock(listing_->mutex);
+    listing_->catalogue = {
+        {"versions", versions}, {"platform", platform()}, {"cachedAt", "2025-01-02"}};
   }
 
   // The installer archive of `version_key`.`build` (the stand-in script and its version), its
@@ -85,14 +88,14 @@ public:
                        const std::string& zip_bytes) {
     const std::string path = "/files/houdini-" + version_key + "." + build + "-pdb.zip";
     serve(path, zip_bytes);
-    std::lock_guard lock(mutex_);
-    links_[version_key + "." + build]["pdb_download_url"] = cloud_.origin() + path;
+    std::lock_guard lock(listing_->mutex);
+    listing_->links[version_key + "." + build]["pdb_download_url"] = cloud_.origin() + path;
   }
 
   // The link the service gives for the build, as a whole object.
   void link(const std::string& version_key, const std::string& build, nlohmann::json body) {
-    std::lock_guard lock(mutex_);
-    links_[version_key + "." + build] = std::move(body);
+    std::lock_guard lock(listing_->mutex);
+    listing_->links[version_key + "." + build] = std::move(body);
   }
 
   // Serves `bytes` at `path` of the fake service.
@@ -180,11 +183,18 @@ private:
     return {};
   }
 
+  // What the service's answers read. The fake service keeps its handlers, and so this, after
+  // the object is gone: a handler still running then reads what it always did.
+  struct Listing {
+    std::mutex mutex;
+    nlohmann::json catalogue = {
+        {"versions", nlohmann::json::object()}, {"platform", ""}, {"cachedAt", ""}};
+    std::map<std::string, nlohmann::json> links;
+  };
+
   FakeCloud& cloud_;
+  std::shared_ptr<Listing> listing_ = std::make_shared<Listing>();
   mutable std::mutex mutex_;
-  nlohmann::json catalogue_ = {
-      {"versions", nlohmann::json::object()}, {"platform", ""}, {"cachedAt", ""}};
-  std::map<std::string, nlohmann::json> links_;
   std::map<std::string, std::string> archives_;
   std::optional<Trickle> trickle_;
   std::size_t padding_ = 0;

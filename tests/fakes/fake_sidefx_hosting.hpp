@@ -127,13 +127,14 @@ private:
     return ScriptedAnswer{200, R"({"ok":true})"};
   }
 
-  HttpServer server_;
   mutable std::mutex mutex_;
   std::vector<RpcCall> calls_;
   std::map<std::string, ScriptedAnswer> scripted_;
   std::map<std::string, std::string> tokens_;
   std::map<std::string, std::string> held_;
   int drop_in_ = 0;
+  // Last, so that it stops, and its handlers with it, before what they read is destroyed.
+  HttpServer server_;
 };
 
 } // namespace fakes
