@@ -6,6 +6,10 @@ set(BF_SRC_ROOT "${PROJECT_SOURCE_DIR}/src")
 # No precompiled headers: the standard headers they held saved less per file than loading a
 # 70 MB header cost, each target paid some 10 s to build its own, and their bytes, part of every
 # compile's cache key, kept ccache from serving one checkout or build folder from another's.
+# The test programs fare no better with one header shared by all of them (the test framework,
+# nlohmann and the standard headers, built once and reused): a cold build of the tests spent 6%
+# less user time parsing but 2.1 times the system time mapping its 145 MB in every unit, some
+# 10% more CPU time in all.
 
 # bf_library(NAME [RECURSE] [EXCLUDE regex...] [DEPS targets...] [OWN_UNIT files...])
 # Builds the *.cpp files of the current folder (and its subfolders with RECURSE), leaving
