@@ -23,6 +23,8 @@ public:
   int port() const { return server_.port(); }
   // The origin a client is pointed at: scheme, host and port.
   std::string origin() const { return server_.origin(); }
+  // Stops answering, for a service whose handlers hold an object about to go.
+  void stop() { server_.stop(); }
 
   static ScriptedAnswer json(int status, std::string body,
                              std::multimap<std::string, std::string> headers = {}) {

@@ -39,6 +39,10 @@ public:
                        [this](const LoggedRequest& r) { return delete_project(r); });
     cloud.route_prefix("/storage/", [this](const LoggedRequest& r) { return storage(r); });
   }
+  // The cloud's handlers hold this object: they stop before it goes.
+  ~FakeProjectService() { cloud_.stop(); }
+  FakeProjectService(const FakeProjectService&) = delete;
+  FakeProjectService& operator=(const FakeProjectService&) = delete;
 
   // The paging a service may get wrong.
   bool ignore_page = false;

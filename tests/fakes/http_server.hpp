@@ -127,7 +127,9 @@ public:
     while (!server_.is_running())
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ~HttpServer() {
+  ~HttpServer() { stop(); }
+  // Stops answering: once it returns no handler runs any more, nor will again.
+  void stop() {
     server_.stop();
     if (thread_.joinable())
       thread_.join();
