@@ -26,13 +26,15 @@ public:
   // Answers calls that carry `Bearer {token}`; any other caller gets 401. `me` is the signed-in
   // user's id, whose team roles the team list reports.
   FakeTeamService(FakeCloud& cloud, std::string token, std::string me = "u-me")
-      : token_(std::move(token)), me_(std::move(me)) {
+      : cloud_(cloud), token_(std::move(token)), me_(std::move(me)) {
     cloud.answer_with("/v1/organizations", [this](const LoggedRequest& r) { return serve(r); });
     cloud.route_prefix("/v1/organizations/", [this](const LoggedRequest& r) { return serve(r); });
     cloud.answer_with("/v1/user/team-projects",
                       [this](const LoggedRequest& r) { return serve(r); });
     cloud.answer_with("/v1/storage", [this](const LoggedRequest& r) { return serve(r); });
   }
+  // The cloud's handlers hold this object: they stop before it goes.
+  ~FakeTeamService() { cloud_.stop(); }
   FakeTeamService(const FakeTeamService&) = delete;
   FakeTeamService& operator=(const FakeTeamService&) = delete;
 
@@ -460,6 +462,7 @@ private:
     return ok(answered_project(project), 201);
   }
 
+  FakeCloud& cloud_;
   std::mutex mutex_;
   std::string token_;
   std::string me_;
