@@ -9,7 +9,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <cctype>
+#include <functional>
 
 #include <map>
 #include <mutex>
@@ -44,13 +46,38 @@ public:
   FakeProjectService(const FakeProjectService&) = delete;
   FakeProjectService& operator=(const FakeProjectService&) = delete;
 
-  // The paging a service may get wrong.
-  bool ignore_page = false;
-  bool omit_total_pages = false;
+  // A hook a test sets or clears while the cloud's threads may be calling it.
+  class Hook {
+  public:
+    Hook& operator=(std::function<void()> call) {
+      const std::lock_guard lock(mutex_);
+      call_ = std::move(call);
+      return *this;
+    }
+    // Runs outside the lock, so the hook may itself call the service.
+    void operator()() const {
+      std::function<void()> call;
+      {
+        const std::lock_guard lock(mutex_);
+        call = call_;
+      }
+      if (call)
+        call();
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::function<void()> call_;
+  };
+
+  // The paging a service may get wrong. Tests switch these while the service answers, so the
+  // cloud's threads read them atomically.
+  std::atomic<bool> ignore_page = false;
+  std::atomic<bool> omit_total_pages = false;
   // Status of every DELETE; 0 answers as a real service would.
-  int delete_status = 0;
+  std::atomic<int> delete_status = 0;
   // Called while a push is answered, before the answer goes out.
-  std::function<void()> during_push;
+  Hook during_push;
   // Called after the projects or the stored images changed, outside the service's lock.
   std::function<void()> changed;
 
@@ -157,8 +184,7 @@ private:
     const auto request = nlohmann::json::parse(r.body, nullptr, false);
     if (!request.is_object() || !request.contains("projects"))
       return json_answer(400, {{"error", {{"code", "BAD_REQUEST"}}}});
-    if (during_push)
-      during_push();
+    during_push();
     std::lock_guard lock(mutex_);
     nlohmann::json answered = nlohmann::json::array();
     for (const auto& pushed : request["projects"]) {

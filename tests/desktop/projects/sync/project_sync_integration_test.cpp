@@ -93,9 +93,7 @@ TEST_F(ProjectSyncTest, AProjectEditedWhileItsPushIsUnderWayStaysModified) {
     UpdateProjectRequest edit;
     edit.id = project.id;
     edit.description = std::optional<std::string>("changed meanwhile");
-    base::time::TimePoint later = base::time::clock().now();
     ASSERT_TRUE(update_project(edit, {}).has_value());
-    (void)later;
   };
   ASSERT_TRUE(sync_push_projects(client).has_value());
   const Project after = stored(project.id);
