@@ -65,6 +65,12 @@ function(bf_unity_units target sources own_unit)
     math(EXPR index "${index} + 1")
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # A unit includes its .cpp files, so GCC reads each as a header and warns where a class the
+  # file defines holds one of the file's own (anonymous-namespace) types. That warning guards
+  # against a header defining such a class in many translation units; a .cpp is still compiled
+  # once, in one unit.
+  target_compile_options(${target} PRIVATE
+    $<$<CXX_COMPILER_ID:GNU>:$<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>>)
   bf_unity_file_local_names(${target})
 endfunction()
 
