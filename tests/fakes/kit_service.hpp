@@ -61,6 +61,7 @@ public:
   std::string origin() const { return cloud_.origin(); }
   FakeCloud& cloud() { return cloud_; }
   FakeProjectService& projects() { return projects_; }
+  FakeTeamService& teams() { return teams_; }
 
   // The link the browser hands back once the user has signed in.
   static std::string deep_link() {

@@ -78,7 +78,7 @@ function resetSignedOut() {
   useScopeStore.getState().reset();
   useProjectsStore.getState().reset();
   useTeamsStore.getState().resetAll();
-  useSyncStore.getState().reset();
+  useSyncStore.getState().resetAll();
   useCreatorStore.getState().reset();
   useScriptsStore.getState().reset();
   useStorageStore.getState().reset();

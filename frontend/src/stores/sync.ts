@@ -10,6 +10,11 @@ import { useTeamsStore } from "./teams";
 export type PackageSyncStatus = { status: string; message: string | null };
 
 type SyncState = {
+  /**
+   * The team projects of each organization as its last sync in this run returned them: kept
+   * across scope switches, so that an organization the service cannot be reached for still shows
+   * what was last synced.
+   */
   cachedProjects: SharedProjectCache[];
   packageSyncStatus: Record<string, PackageSyncStatus>;
   isSyncRunning: boolean;
@@ -24,7 +29,10 @@ type SyncState = {
   stopBackgroundSync: () => Promise<void>;
   /** Subscribes the two sync events; resolves to the function that drops them. */
   initEventListeners: () => Promise<() => void>;
+  /** Ends the current organization's sync state; keeps what each organization last synced. */
   reset: () => void;
+  /** Everything, on sign-out. */
+  resetAll: () => void;
 };
 
 export const useSyncStore = create<SyncState>((set) => ({
@@ -40,7 +48,13 @@ export const useSyncStore = create<SyncState>((set) => ({
       set,
       async () => {
         const synced = await commands.syncSharedProjects(orgSlug);
-        set({ cachedProjects: synced.projects, lastSyncAt: new Date().toISOString() });
+        set((state) => ({
+          cachedProjects: [
+            ...state.cachedProjects.filter((cached) => cached.organizationSlug !== orgSlug),
+            ...synced.projects,
+          ],
+          lastSyncAt: new Date().toISOString(),
+        }));
         return synced.updatedIds;
       },
       { loading: { key: "syncShared" }, errorKey: "syncError", rethrow: true },
@@ -95,6 +109,15 @@ export const useSyncStore = create<SyncState>((set) => ({
     return () => unlisteners.forEach((unlisten) => unlisten().catch(() => undefined));
   },
   reset: () =>
+    set({
+      packageSyncStatus: {},
+      isSyncRunning: false,
+      lastSyncAt: null,
+      syncError: null,
+      loading: {},
+      error: null,
+    }),
+  resetAll: () =>
     set({
       cachedProjects: [],
       packageSyncStatus: {},

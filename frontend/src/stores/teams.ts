@@ -37,6 +37,12 @@ type TeamsState = {
   /** Why the organization's teams, or its team projects, last failed to load; null once loaded. */
   teamsError: string | null;
   teamProjectsError: string | null;
+  /**
+   * The organization whose latest load of each list has ended (with the list or an error); null
+   * while the first load for the organization shown is under way. Until then an empty list may
+   * only be one that has not arrived yet.
+   */
+  answeredFor: Record<ListKey, string | null>;
 
   fetchTeams: (orgSlug: string) => Promise<void>;
   createTeam: (orgSlug: string, request: CreateTeamRequest) => Promise<Team>;
@@ -75,52 +81,101 @@ type TeamsState = {
   /** True when the request changes no field of the published project. */
   isUnchangedTeamProject: (project: TeamProject, request: UpdateTeamProjectRequest) => boolean;
 
-  /** Empties what belongs to one organization; keeps the cross-organization list and drafts. */
+  /**
+   * Empties what belongs to one organization; keeps the cross-organization list and drafts, and
+   * each organization's lists as last loaded, which it shows again when it is next loaded.
+   */
   reset: () => void;
   /** Everything, on sign-out. */
   resetAll: () => void;
 };
 
-// The teams and the team projects are one organization's lists. A switch of organization empties
-// them at once, so that nothing of the last organization is shown or acted on in the new one, and
-// only the answer to the latest request is kept: an earlier request's answer, failure or end
-// arrives for a list that has moved on.
-type OrganizationList = { org: string | null; request: number };
-const teamsList: OrganizationList = { org: null, request: 0 };
-const teamProjectsList: OrganizationList = { org: null, request: 0 };
+// The teams and the team projects are one organization's lists. A switch of organization puts
+// the next organization's own lists in their place at once (as last loaded in this run, or none),
+// so that nothing of the last organization is shown or acted on in the new one; only the answer
+// to the latest request is kept: an earlier request's answer, failure or end arrives for a list
+// that has moved on. What an organization's lists held is kept when the user leaves it, so that
+// coming back shows it while it loads again, or beside the failure when the service is down.
+type ListKey = "teams" | "teamProjects";
+type OrganizationList<K extends ListKey> = {
+  key: K;
+  /** The organization the shown list belongs to. */
+  org: string | null;
+  request: number;
+  /** Whether the shown list is that organization's (loaded or remembered), not a placeholder. */
+  holdsOrgData: boolean;
+  remembered: Map<string, TeamsState[K]>;
+};
+const teamsList: OrganizationList<"teams"> = {
+  key: "teams",
+  org: null,
+  request: 0,
+  holdsOrgData: false,
+  remembered: new Map(),
+};
+const teamProjectsList: OrganizationList<"teamProjects"> = {
+  key: "teamProjects",
+  org: null,
+  request: 0,
+  holdsOrgData: false,
+  remembered: new Map(),
+};
 
-function forgetLists() {
-  for (const list of [teamsList, teamProjectsList]) {
+/** Keeps what the list shows for its organization, before it shows another one's. */
+function rememberShown<K extends ListKey>(list: OrganizationList<K>, state: TeamsState) {
+  if (list.org !== null && list.holdsOrgData) list.remembered.set(list.org, state[list.key]);
+}
+
+function leaveLists(state: TeamsState) {
+  for (const list of [teamsList, teamProjectsList] as OrganizationList<ListKey>[]) {
+    rememberShown(list, state);
     list.org = null;
+    list.holdsOrgData = false;
     list.request++;
   }
 }
 
-type SetTeams = (partial: Partial<TeamsState> | ((state: TeamsState) => Partial<TeamsState>)) => void;
+function forgetLists(state: TeamsState) {
+  leaveLists(state);
+  teamsList.remembered.clear();
+  teamProjectsList.remembered.clear();
+}
 
-async function loadOrganizationList<T>(
+type SetTeams = (partial: Partial<TeamsState> | ((state: TeamsState) => Partial<TeamsState>)) => void;
+type GetTeams = () => TeamsState;
+
+async function loadOrganizationList<K extends ListKey>(
   set: SetTeams,
-  list: OrganizationList,
+  get: GetTeams,
+  list: OrganizationList<K>,
   orgSlug: string,
   {
     loadingKey,
     errorKey,
     errorLabel,
-    empty,
+    shown,
   }: {
     loadingKey: string;
     errorKey: "teamsError" | "teamProjectsError";
     errorLabel: string;
-    empty: Partial<TeamsState>;
+    /** The state that shows `value` as the organization's list. */
+    shown: (value: TeamsState[K]) => Partial<TeamsState>;
   },
-  load: () => Promise<T>,
-  apply: (value: T) => Partial<TeamsState>,
+  load: () => Promise<TeamsState[K]>,
 ): Promise<void> {
   // A reload for an organization that is no longer the one shown (a publish that ends after a
   // switch) would put its list in the current one's place.
   const scope = useScopeStore.getState().scope;
   if (scope.kind === "organization" && scope.slug !== orgSlug) return;
-  if (list.org !== orgSlug) set(empty);
+  if (list.org !== orgSlug) {
+    rememberShown(list, get());
+    const remembered = list.remembered.get(orgSlug);
+    list.holdsOrgData = remembered !== undefined;
+    set((s) => ({
+      ...shown(remembered ?? ([] as unknown as TeamsState[K])),
+      answeredFor: { ...s.answeredFor, [list.key]: null },
+    }));
+  }
   list.org = orgSlug;
   const request = ++list.request;
   const latest = () => list.request === request;
@@ -129,13 +184,18 @@ async function loadOrganizationList<T>(
   setLoading(true);
   try {
     const value = await load();
-    if (latest()) set(apply(value));
+    if (!latest()) return;
+    list.holdsOrgData = true;
+    set(shown(value));
   } catch (error) {
     if (!latest()) return;
     set({ [errorKey]: errorMessage(error) });
     reportUiError(errorLabel, error, { toast: false });
   } finally {
-    if (latest()) setLoading(false);
+    if (latest()) {
+      setLoading(false);
+      set((s) => ({ answeredFor: { ...s.answeredFor, [list.key]: orgSlug } }));
+    }
   }
 }
 
@@ -156,20 +216,21 @@ export const useTeamsStore = create<TeamsState>((set, get) => ({
   error: null,
   teamsError: null,
   teamProjectsError: null,
+  answeredFor: { teams: null, teamProjects: null },
 
   fetchTeams: async (orgSlug) => {
     await loadOrganizationList(
       set,
+      get,
       teamsList,
       orgSlug,
       {
         loadingKey: "fetchTeams",
         errorKey: "teamsError",
         errorLabel: "Failed to load teams",
-        empty: { teams: [], teamsOrgSlug: null },
+        shown: (teams) => ({ teams, teamsOrgSlug: teamsList.holdsOrgData ? orgSlug : null }),
       },
       () => commands.teamList(orgSlug),
-      (teams) => ({ teams, teamsOrgSlug: orgSlug }),
     );
   },
   createTeam: async (orgSlug, request) => {
@@ -258,16 +319,16 @@ export const useTeamsStore = create<TeamsState>((set, get) => ({
   fetchTeamProjects: async (orgSlug) => {
     await loadOrganizationList(
       set,
+      get,
       teamProjectsList,
       orgSlug,
       {
         loadingKey: "fetchTeamProjects",
         errorKey: "teamProjectsError",
         errorLabel: "Failed to load team projects",
-        empty: { teamProjects: [] },
+        shown: (teamProjects) => ({ teamProjects }),
       },
       () => commands.teamListMyProjects(orgSlug),
-      (teamProjects) => ({ teamProjects }),
     );
   },
   fetchAllTeamProjects: async () => {
@@ -361,7 +422,7 @@ export const useTeamsStore = create<TeamsState>((set, get) => ({
   isUnchangedTeamProject: (project, request) => draftChanges(request, project).length === 0,
 
   reset: () => {
-    forgetLists();
+    leaveLists(get());
     set({
       teams: [],
       teamsOrgSlug: null,
@@ -372,10 +433,11 @@ export const useTeamsStore = create<TeamsState>((set, get) => ({
       error: null,
       teamsError: null,
       teamProjectsError: null,
+      answeredFor: { teams: null, teamProjects: null },
     });
   },
   resetAll: () => {
-    forgetLists();
+    forgetLists(get());
     set({
       teams: [],
       teamsOrgSlug: null,
@@ -388,6 +450,7 @@ export const useTeamsStore = create<TeamsState>((set, get) => ({
       error: null,
       teamsError: null,
       teamProjectsError: null,
+      answeredFor: { teams: null, teamProjects: null },
     });
   },
 }));

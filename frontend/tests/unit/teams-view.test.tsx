@@ -64,3 +64,19 @@ test("a team's page open at a switch of organization closes, and its members are
   expect(screen.queryByText("Team settings")).toBeNull();
   await screen.findByRole("button", { name: /Team fx/ });
 });
+
+test("an organization's teams as last loaded come back with it, beside the failure when the service is down", async () => {
+  render(<TeamsView />);
+  await screen.findByRole("button", { name: /Team fx/ });
+  // The Projects tab empties the organization's lists when the personal scope is entered.
+  act(() => {
+    useScopeStore.setState({ scope: { kind: "personal" } });
+    useTeamsStore.getState().reset();
+  });
+  bridge.reject("team_list", "Couldn't connect to server");
+  act(() => useScopeStore.setState({ scope: { kind: "organization", slug: "north" } }));
+  await act(flush);
+  screen.getByText("Couldn't load teams");
+  screen.getByRole("button", { name: /Team fx/ });
+  expect(screen.queryByText("No teams")).toBeNull();
+});

@@ -13,7 +13,7 @@ import { draftChanges } from "../../src/features/team-projects/draft-changes";
 import { discardFromCard, fixAndPublish, publishFromCard } from "../../src/features/team-projects/draft-flows";
 import { deleteListedProject } from "../../src/features/projects/delete-project";
 import { useToastStore } from "../../src/stores/toast";
-import type { Team, TeamMember, TeamProject } from "../../src/lib/bindings";
+import type { SharedProjectCache, Team, TeamMember, TeamProject } from "../../src/lib/bindings";
 import { useScopeStore } from "../../src/stores/scope";
 import { useSyncStore } from "../../src/stores/sync";
 import { useTeamsStore } from "../../src/stores/teams";
@@ -51,7 +51,7 @@ beforeEach(() => {
 afterEach(() => {
   uninstallBridge();
   useTeamsStore.getState().resetAll();
-  useSyncStore.getState().reset();
+  useSyncStore.getState().resetAll();
   localStorage.clear();
 });
 
@@ -112,20 +112,23 @@ describe("teams store", () => {
     await release("team_list_my_projects a", [project("a-1", "a-fx")]);
     expect(shown()).toEqual([["a-fx"], ["a-1"]]);
 
-    // To b and straight back to a: nothing of a while b loads, and b's late answers are dropped.
+    // To b and straight back to a: nothing of a while b loads, a's own lists as last loaded while
+    // a loads again, and b's late answers are dropped.
     void store().fetchTeams("b");
     void store().fetchTeamProjects("b");
     expect(shown()).toEqual([[], []]);
     expect(store().teamsOrgSlug).toBeNull();
     void store().fetchTeams("a");
     void store().fetchTeamProjects("a");
+    expect(shown()).toEqual([["a-fx"], ["a-1"]]);
+    expect(store().teamsOrgSlug).toBe("a");
     await release("team_list_my_projects b", [project("b-1", "b-fx")]);
     await release("team_list b", [team("b-fx")]);
-    expect(shown()).toEqual([[], []]);
-    expect(store().loading).toMatchObject({ fetchTeams: true, fetchTeamProjects: true });
-    await release("team_list a", [team("a-fx")]);
-    await release("team_list_my_projects a", [project("a-1", "a-fx")]);
     expect(shown()).toEqual([["a-fx"], ["a-1"]]);
+    expect(store().loading).toMatchObject({ fetchTeams: true, fetchTeamProjects: true });
+    await release("team_list a", [team("a-fx2")]);
+    await release("team_list_my_projects a", [project("a-2", "a-fx2")]);
+    expect(shown()).toEqual([["a-fx2"], ["a-2"]]);
     expect(store().loading).toMatchObject({ fetchTeams: false, fetchTeamProjects: false });
 
     // A reload for an organization other than the one shown (a publish that ends after a switch)
@@ -134,10 +137,51 @@ describe("teams store", () => {
     try {
       await store().fetchTeamProjects("b");
       expect(bridge.called("team_list_my_projects").map((c) => c.args.orgSlug)).toEqual(["a", "b", "a"]);
-      expect(shown()).toEqual([["a-fx"], ["a-1"]]);
+      expect(shown()).toEqual([["a-fx2"], ["a-2"]]);
     } finally {
       useScopeStore.setState({ scope: { kind: "personal" } });
     }
+  });
+
+  test("an organization left for the personal scope shows its lists as last loaded when the user comes back", async () => {
+    const store = () => useTeamsStore.getState();
+    const shown = () => [store().teams.map((t) => t.slug), store().teamProjects.map((p) => p.id)];
+    bridge.answer("team_list", [team("fx")]).answer("team_list_my_projects", [project("p1", "fx")]);
+    await Promise.all([store().fetchTeams("acme"), store().fetchTeamProjects("acme")]);
+    expect(store().answeredFor).toEqual({ teams: "acme", teamProjects: "acme" });
+    // A team created and a project deleted while there are part of what was last shown.
+    bridge.answer("team_create", team("lighting")).answer("team_delete_project", null);
+    await store().createTeam("acme", { name: "Lighting", description: null, isPrivate: false });
+    await store().deleteTeamProject("acme", "fx", "p1");
+
+    store().reset();
+    expect(shown()).toEqual([[], []]);
+    expect(store().answeredFor).toEqual({ teams: null, teamProjects: null });
+
+    // Back while the service is down: still shown, beside the failure, once the answers are in.
+    bridge
+      .reject("team_list", "Couldn't connect to server")
+      .reject("team_list_my_projects", "Couldn't connect to server");
+    const teams = store().fetchTeams("acme");
+    const projects = store().fetchTeamProjects("acme");
+    expect(shown()).toEqual([["fx", "lighting"], []]);
+    expect(store().teamsOrgSlug).toBe("acme");
+    expect(store().answeredFor).toEqual({ teams: null, teamProjects: null });
+    await Promise.all([teams, projects]);
+    expect(shown()).toEqual([["fx", "lighting"], []]);
+    expect([store().teamsError, store().teamProjectsError]).toEqual([
+      "Couldn't connect to server",
+      "Couldn't connect to server",
+    ]);
+    expect(store().answeredFor).toEqual({ teams: "acme", teamProjects: "acme" });
+
+    // Another organization has nothing of it, and a sign-out forgets it.
+    void store().fetchTeams("beta");
+    expect(store().teams).toEqual([]);
+    store().resetAll();
+    void store().fetchTeams("acme");
+    expect(store().teams).toEqual([]);
+    expect(store().teamsOrgSlug).toBeNull();
   });
 
   test("removing a member puts them among the available ones as MEMBER, then reloads", async () => {
@@ -327,6 +371,30 @@ describe("a team project whose record lacks its team's slug", () => {
 });
 
 describe("sync store", () => {
+  test("each organization's last sync is kept across scope switches, until sign-out", async () => {
+    const cached = (id: string, organizationSlug: string) => ({ id, organizationSlug }) as unknown as SharedProjectCache;
+    const synced: Record<string, SharedProjectCache[]> = {
+      acme: [cached("a1", "acme")],
+      beta: [cached("b1", "beta"), cached("b2", "beta")],
+    };
+    bridge.answer("sync_shared_projects", (args: Record<string, unknown>) => ({
+      projects: synced[String(args.orgSlug)],
+      updatedIds: [],
+    }));
+    const ids = () => useSyncStore.getState().cachedProjects.map((c) => c.id).sort();
+    await useSyncStore.getState().syncSharedProjects("acme");
+    useSyncStore.getState().reset();
+    await useSyncStore.getState().syncSharedProjects("beta");
+    expect(ids()).toEqual(["a1", "b1", "b2"]);
+    // A later sync of an organization replaces only that organization's entries.
+    synced.acme = [cached("a2", "acme")];
+    await useSyncStore.getState().syncSharedProjects("acme");
+    useSyncStore.getState().reset();
+    expect(ids()).toEqual(["a2", "b1", "b2"]);
+    useSyncStore.getState().resetAll();
+    expect(ids()).toEqual([]);
+  });
+
   test("the events refresh the organization's projects and record package states", async () => {
     useScopeStore.setState({ scope: { kind: "organization", slug: "acme" } });
     bridge.answer("team_list_my_projects", [project("p1", "fx")]);

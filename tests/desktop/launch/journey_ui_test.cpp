@@ -1,10 +1,12 @@
 // A new user's first hour with the program, against the hand-trial kit's own service: sign in
 // through the browser's link, create a project with a package from the registry,
 // download and prepare it, launch it, find its session and run a line of Python there, stop it,
-// see a crash in a second launch stay until dismissed, and edit a project while the service is
-// down, the edit waiting until the service is back on the same port with what it kept.
+// see a crash in a second launch stay until dismissed, visit the organization and come back to it
+// while the service is down, and edit a project while the service is down, the edit waiting until
+// the service is back on the same port with what it kept.
 #include "fake_houdini_runs.hpp"
 #include "fakes/kit_service.hpp"
+#include "journey_scope_switch_steps.hpp"
 #include "page_steps.hpp"
 #include "program_ui_fixture.hpp"
 
@@ -151,9 +153,12 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   EXPECT_EQ(wait_until(*session, "!document.querySelector('[data-ended-session-id]') && 'gone'"),
             "gone");
 
+  journey_scope_switch::visit_the_organization(*session, *kit);
+
   // The service goes down: an edit is kept on this computer, and the status bar says it waits.
   const int port = kit->cloud().port();
   kit.reset();
+  journey_scope_switch::revisit_the_organization_offline(*session);
   ASSERT_EQ(open_tab(*session, "Projects"), "pressed");
   ASSERT_EQ(press(*session, "[data-project-card][aria-label='Forest']"), "clicked");
   ASSERT_EQ(wait_until(*session, page_shows("Edit Project")), "shown");

@@ -6,6 +6,7 @@ import { Button } from "../../components/ui/button";
 import { EmptyState } from "../../components/ui/empty-state";
 import { Input } from "../../components/ui/input";
 import { Skeleton } from "../../components/ui/skeleton";
+import { Spinner } from "../../components/ui/spinner";
 import { DeferredTooltip } from "../../components/ui/deferred-popups";
 import { preloadPopupParts } from "../../components/ui/popup-code";
 import type { Project, TeamProject, UpdateTeamProjectRequest } from "../../lib/bindings";
@@ -68,12 +69,19 @@ export function ProjectsView() {
   const teamProjectDrafts = useTeamsStore((s) => s.teamProjectDrafts);
   const teamsError = useTeamsStore((s) => s.teamsError);
   const teamProjectsError = useTeamsStore((s) => s.teamProjectsError);
-  // The teams decide which empty state an organization without projects shows (and whether the
-  // user may create one): until they are in, it is still loading.
-  const loadingTeams = useTeamsStore((s) => !!s.loading.fetchTeamProjects || !!s.loading.fetchTeams);
   const cachedProjects = useSyncStore((s) => s.cachedProjects);
   const packageSyncStatus = useSyncStore((s) => s.packageSyncStatus);
   const scope = useScopeStore((s) => s.scope);
+  const orgSlug = scope.kind === "organization" ? scope.slug : undefined;
+  // An organization's lists are loading until the first answer of this visit, even in the
+  // render before the load is asked for: an empty list until then is not an empty organization.
+  const awaitingTeamLists = useTeamsStore(
+    (s) => orgSlug !== undefined && (s.answeredFor.teams !== orgSlug || s.answeredFor.teamProjects !== orgSlug),
+  );
+  // The teams decide which empty state an organization without projects shows (and whether the
+  // user may create one): until they are in, it is still loading.
+  const loadingTeams =
+    useTeamsStore((s) => !!s.loading.fetchTeamProjects || !!s.loading.fetchTeams) || awaitingTeamLists;
   const organizations = useScopeStore((s) => s.organizations);
   const devLinks = useCreatorStore((s) => s.devPackagesByTargetId);
   const [search, setSearch] = useState("");
@@ -88,7 +96,6 @@ export function ProjectsView() {
   };
   const [blockedPublish, setBlockedPublish] = useState<BlockedPublish | null>(null);
   const orgRole = orgRoleOf(scope, organizations);
-  const orgSlug = scope.kind === "organization" ? scope.slug : undefined;
   // A failed load is not an empty organization: its error shows, and until a load succeeds the
   // list is what the last sync brought.
   const loadError = orgSlug ? (teamsError ?? teamProjectsError) : null;
@@ -241,6 +248,11 @@ export function ProjectsView() {
   } else if (items.length > 0) {
     body = (
       <div className="space-y-2">
+        {awaitingTeamLists && (
+          <div role="status" aria-busy="true" className="text-sm text-muted-foreground">
+            <Spinner size="sm" label="Loading team projects..." />
+          </div>
+        )}
         <SortableGroup
           ids={local.map((i) => i.project.id)}
           sortable={local.length > 1 && noSearch}
@@ -375,7 +387,7 @@ export function ProjectsView() {
           <LoadFailedAlert
             title={teamsError ? "Couldn't load teams" : "Couldn't load team projects"}
             reason={
-              teamProjects.length > 0 && loadedTeamProjects.length === 0
+              teamProjectsError && teamProjects.length > 0
                 ? `${loadError}. Showing the team projects as last synced.`
                 : loadError
             }

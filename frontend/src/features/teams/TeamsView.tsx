@@ -27,12 +27,14 @@ export function TeamsView() {
   const organizations = useScopeStore((s) => s.organizations);
   const teams = useTeamsStore((s) => s.teams);
   const teamProjects = useTeamsStore((s) => s.teamProjects);
-  const loading = useTeamsStore((s) => s.loading.fetchTeams === true);
   const teamsError = useTeamsStore((s) => s.teamsError);
   const [search, setSearch] = useState("");
   const [page, setPage] = useState<Page>({ kind: "list" });
   const [deleting, setDeleting] = useState<string | null>(null);
   const orgSlug = scope.kind === "organization" ? scope.slug : null;
+  // Until the first answer of this visit (even in the render before it is asked for), no teams
+  // shown is not "No teams".
+  const loading = useTeamsStore((s) => s.loading.fetchTeams === true || s.answeredFor.teams !== orgSlug);
   const orgRole = organizations.find((o) => o.slug === orgSlug)?.role ?? null;
   const isAdmin = isOrgAdminRole(orgRole);
 
