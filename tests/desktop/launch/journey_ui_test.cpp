@@ -1,11 +1,13 @@
 // A new user's first hour with the program, against the hand-trial kit's own service: sign in
 // through the browser's link, create a project with a package from the registry,
-// download and prepare it, launch it, find its session and run a line of Python there, stop it,
-// see a crash in a second launch stay until dismissed, visit the organization and come back to it
-// while the service is down, and edit a project while the service is down, the edit waiting until
-// the service is back on the same port with what it kept.
+// download and prepare it, launch it, find its session and run a line of Python there, restart
+// the program under it and find it running again with a working console, stop it, see a crash
+// in a second launch stay until dismissed, visit the organization and come back to it while the
+// service is down, and edit a project while the service is down, the edit waiting until the
+// service is back on the same port with what it kept.
 #include "fake_houdini_runs.hpp"
 #include "fakes/kit_service.hpp"
+#include "journey_restart_steps.hpp"
 #include "journey_scope_switch_steps.hpp"
 #include "page_steps.hpp"
 #include "program_ui_fixture.hpp"
@@ -128,6 +130,8 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   EXPECT_EQ(wait_until(*session, page_shows("Forest")), "shown");
   ASSERT_EQ(press(*session, "button[aria-label='Python console']"), "clicked");
   EXPECT_EQ(run_python(*session, "print(6*7)", "42"), "42");
+  ASSERT_NO_FATAL_FAILURE(journey_restart::restart_under_a_live_session(
+      session, [&] { return open(); }, "Forest"));
   ASSERT_EQ(press(*session, "button[aria-label='Stop Houdini']"), "clicked");
   ASSERT_EQ(click_button(*session, "Stop"), "clicked");
   EXPECT_EQ(wait_until(*session, page_shows("No active Houdini sessions")), "shown");

@@ -1,11 +1,12 @@
 // A restart of the application while a Houdini it launched runs on: the new run re-adopts it
 // from sessions.json, its staging survives the sweep, and its bridge stays closed to the new
-// run, which holds no token for it.
+// run, which holds no token for it, until the bridge checks in again with the new run.
 #include "desktop/session/bridge_client.hpp"
 #include "desktop/session/packages.hpp"
 #include "desktop/session/persist.hpp"
 #include "desktop/session/reaper.hpp"
 #include "fakes/capturing_log.hpp"
+#include "fakes/files.hpp"
 #include "session_fixture.hpp"
 
 #include <fstream>
@@ -78,6 +79,46 @@ TEST_F(Restart, ReAdoptsTheLiveFakeKeepsItsStagingAndGivesItNoToken) {
   EXPECT_EQ(call.error().message,
             "Session has no capability token — bridge RPC is only available for sessions "
             "Brackenfold spawned (not restored or externally-connected ones)");
+}
+
+// The stand-in's bridge, refused its heartbeat by the next run, connects anew: that run replaces
+// the record it restored by the fresh one, which runs, keeps the project and reaches the bridge.
+TEST_F(Restart, TheLiveFakeChecksInAgainWithTheNextRun) {
+  serve();
+  const auto fake = spawn_fake({{"FAKE_HOUDINI_HEARTBEAT_MS", "100"}});
+  ASSERT_TRUE(eventually([&] {
+    auto record = session(fake.ids.session_id);
+    return record && record->state == SessionState::Running;
+  }));
+  server_->stop();
+  desktop::session::persist_sessions_snapshot(registry());
+
+  desktop::session::SessionContext next;
+  next.registry = desktop::session::SessionRegistry{};
+  ASSERT_EQ(desktop::session::reconcile_sessions_at_start(next), 1u);
+  auto server = desktop::session::SessionPipeServer::start(*runtime_, next, endpoint_,
+                                                           "2025-01-02T03:09:00+00:00");
+  ASSERT_TRUE(server.has_value()) << server.error().message();
+
+  std::optional<desktop::Session> fresh;
+  ASSERT_TRUE(eventually([&] {
+    const auto all = next.registry->snapshot_sessions();
+    if (all.size() != 1 || all[0].session_id == fake.ids.session_id)
+      return false;
+    fresh = all[0];
+    return true;
+  })) << "the restored record is replaced by the one the bridge checks in with; its log:\n"
+      << fakes::read_file(home_.path() / "houdini.log");
+  EXPECT_EQ(fresh->pid, static_cast<std::uint32_t>(fake.pid));
+  EXPECT_EQ(fresh->source, SessionSource::Adopted);
+  EXPECT_EQ(fresh->state, SessionState::Running);
+  EXPECT_EQ(fresh->project_id, "project-1");
+  EXPECT_FALSE(fresh->token.empty());
+
+  auto call = desktop::session::bridge_exec_python(*next.registry, fresh->session_id, "6*7");
+  ASSERT_TRUE(call.has_value()) << call.error().message;
+  EXPECT_EQ(call->result, Json(42));
+  (*server)->stop();
 }
 
 TEST_F(Restart, AnEmptyFileIsLeftAsItIs) {

@@ -15,6 +15,9 @@
 //   FAKE_HOUDINI_PROJECT       the projectId of "sessions.connect"
 //   FAKE_HOUDINI_HIP           the scene reported (else the first argument ending in .hip*)
 // The bridge answers "fake.exit" {"code": N} or {"segfault": true} by ending so.
+// When the program it checked in with goes away and another takes the socket (a restart), a
+// refused heartbeat makes it check in again with "sessions.connect", as the bridge does, so that
+// the new program follows it with a token of its own.
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -315,6 +318,18 @@ void serve_rpc(const httplib::Request& request, httplib::Response& response,
   answer_json(response, 200, reply);
 }
 
+// The start time the program answering the socket reports, which tells one run of it from the
+// next; none when no program answers.
+std::optional<std::string> program_started_at() {
+  auto answer = pipe_call("admin.ping", Json::object());
+  if (!answer || !answer->contains("result") || !(*answer)["result"].is_object())
+    return std::nullopt;
+  const Json& started = (*answer)["result"]["startedAt"];
+  if (!started.is_string())
+    return std::nullopt;
+  return started.get<std::string>();
+}
+
 // Checks in; true when the session knows this process now.
 bool check_in(const std::string& session_mode, std::optional<int> port, const std::string& hip) {
   Json params = Json::object();
@@ -378,8 +393,15 @@ int main(int argc, char** argv) {
   if (port)
     std::thread([] { python.warm_up(); }).detach();
   const std::string session_mode = env("FAKE_HOUDINI_SESSION", "auto");
-  if (session_mode != "none")
-    check_in(session_mode, port, hip_file(argc, argv));
+  const std::string hip = hip_file(argc, argv);
+  // The run of the program this process checked in with, asked first so that the answer is
+  // that run's; only a process that checked in reconnects, and only to another run.
+  std::optional<std::string> checked_in_with;
+  if (session_mode != "none") {
+    checked_in_with = program_started_at();
+    if (!check_in(session_mode, port, hip))
+      checked_in_with.reset();
+  }
 
   const auto after = std::chrono::milliseconds(std::stol(env("FAKE_HOUDINI_EXIT_AFTER_MS", "0")));
   if (exit_mode.rfind("code:", 0) == 0) {
@@ -408,7 +430,15 @@ int main(int argc, char** argv) {
         std::lock_guard guard(credentials.mutex);
         params = Json{{"sessionId", credentials.session_id}, {"token", credentials.token}};
       }
-      pipe_call("sessions.heartbeat", params);
+      const auto answer = pipe_call("sessions.heartbeat", params);
+      if (answer && answer->contains("error") && checked_in_with) {
+        const auto started = program_started_at();
+        if (started && *started != *checked_in_with && check_in("connect", port, hip)) {
+          checked_in_with = started;
+          std::cout << "fake houdini checked in again with the program started at " << *started
+                    << std::endl;
+        }
+      }
       lock.lock();
     } else {
       end_signal.wait(lock);
