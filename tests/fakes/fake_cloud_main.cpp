@@ -1,7 +1,7 @@
 // The hand-trial kit's service as a program, to try the application by hand without the real
 // service: it serves everything the kit's service serves on a fixed loopback port, keeps its
 // state in a folder across restarts, writes a script there that starts the test build against
-// it, prints how to use it, and runs until interrupted.
+// it in a home of its own, prints how to use it, and runs until interrupted.
 //
 //   fake-cloud --state DIR --program PATH [--port N] [--slow]
 #include "fakes/kit_service.hpp"
@@ -77,7 +77,9 @@ int main(int argc, char** argv) {
   std::printf(
       "Fake cloud service at %s%s\n"
       "State kept in %s\n\n"
-      "Start the program against it (any number of times; it keeps its data in ~/.brackenfold):\n"
+      "Start the program against it (any number of times; --help says what it takes). It keeps\n"
+      "its data in a home of its own, apart from yours:\n"
+      "  %s\n"
       "  %s\n\n"
       "\"Sign in with Brackenfold\" opens a page that does not exist; finish the sign-in as the\n"
       "browser would, by handing the program its link:\n"
@@ -88,8 +90,8 @@ int main(int argc, char** argv) {
       "  import os, signal; os.kill(os.getppid(), signal.SIGSEGV)\n\n"
       "Ctrl-C stops the service; started again, it carries on where it was.\n",
       kit.origin().c_str(), arguments.options.slow ? " (slow downloads and installs)" : "",
-      arguments.options.state.c_str(), launcher.c_str(), launcher.c_str(),
-      fakes::KitService::deep_link().c_str(), kit.creator_folder().c_str());
+      arguments.options.state.c_str(), launcher.c_str(), kit.program_home().c_str(),
+      launcher.c_str(), fakes::KitService::deep_link().c_str(), kit.creator_folder().c_str());
   std::fflush(stdout);
   int received = 0;
   sigwait(&stop, &received);

@@ -5,6 +5,7 @@
 
 #include "fakes/fake_cloud.hpp"
 #include "fakes/fake_storage.hpp"
+#include "fakes/files.hpp"
 #include "fakes/package_folders.hpp"
 
 #include <nlohmann/json.hpp>
@@ -64,14 +65,19 @@ public:
   }
 
   // The package's working copy, one version ahead of the published one; left as it is when the
-  // user already has it.
+  // user already has it, except for the manifest earlier kits wrote with a placeholder name.
   static void write_working_copy(const std::filesystem::path& folder) {
-    if (std::filesystem::exists(folder / "zel.toml"))
+    const auto manifest = folder / "zel.toml";
+    const std::string placeholder =
+        manifest_text(kPackage, "1.1.0", "\n[compat]\nhoudini = '>=20.5, <22'\n");
+    if (std::filesystem::exists(manifest) && read_file(manifest) != placeholder)
       return;
-    write_package(folder, kPackage, "1.1.0",
-                  {{"otls/rig_tools.hda", "stand-in asset\n"},
-                   {"python/rig_tools/__init__.py", "VERSION = '1.1.0'\n"}},
-                  "\n[compat]\nhoudini = '>=20.5, <22'\n");
+    write_text(folder / "zel.toml", std::string("[package]\npath = '") + kPackage +
+                                        "'\nname = 'Rig Tools'\nversion = '1.1.0'\n"
+                                        "description = 'Rigging helpers'\n\n"
+                                        "[compat]\nhoudini = '>=20.5, <22'\n");
+    write_text(folder / "otls/rig_tools.hda", "stand-in asset\n");
+    write_text(folder / "python/rig_tools/__init__.py", "VERSION = '1.1.0'\n");
   }
 
   nlohmann::json saved() const {

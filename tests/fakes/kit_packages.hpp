@@ -1,8 +1,8 @@
 // The hand-trial kit's package registry on the fake cloud service (/v1/registry): a few
 // packages a new user can add to a project, each a real archive with its checksum: one that
 // depends on another, one with Python requirements (resolved by the fake uv from the index the
-// kit writes), one with scripts, the package new projects include by default, and the library
-// listing that puts them in the picker.
+// kit writes), one with scripts, the package new projects include by default, the published
+// version of the user's own package, and the library listing that puts them in the picker.
 #pragma once
 
 #include "base/crypto/sha256.hpp"
@@ -24,13 +24,14 @@ struct KitPackage {
   std::string version;
   std::string manifest_tail; // manifest text after [package]
   bool in_library = true;
+  std::string author = "Acme";
 };
 
 inline const std::vector<KitPackage>& kit_packages() {
   static const std::vector<KitPackage> packages{
       // The package every new project includes unless the user unticks it.
       {"brackenfold/brackenfold", "Brackenfold", "1.0.0", "", false},
-      {"acme/core-lib", "Core Lib", "1.2.0", "", false},
+      {"acme/core-lib", "Core Lib", "1.2.0", ""},
       {"acme/pyro-tools", "Pyro Tools", "1.0.0",
        "\n[dependencies]\n'acme/core-lib' = '1'\n\n[runtime]\n"
        "PYRO_CACHE = { method = 'set', value = '$HOME/pyro-cache' }\n"},
@@ -38,6 +39,9 @@ inline const std::vector<KitPackage>& kit_packages() {
       {"acme/scatter-kit", "Scatter Kit", "2.1.0",
        "\n[scripts]\nhello = { cmd = 'echo Hello from Scatter Kit', label = 'Say hello' }\n"
        "bake = { cmd = 'sleep 60', label = 'Bake (one minute)' }\n"},
+      // The user's own package as a creator, in the library through the creator's listing.
+      {"ada/rig-tools", "Rig Tools", "1.0.0", "\n[compat]\nhoudini = '>=20.5, <22'\n", false,
+       "Ada"},
   };
   return packages;
 }
@@ -70,7 +74,7 @@ inline void publish_kit_packages(FakeCloud& cloud, const std::filesystem::path& 
         {"dl", cloud.origin() + file},
         {"cksum", "sha256:" + base::crypto::to_hex(base::crypto::sha256(bytes))},
         {"description", "A package to try the program with"},
-        {"author", "Acme"},
+        {"author", package.author},
         {"created_at", "2026-11-01T00:00:00Z"}};
     all.push_back(entry);
     cloud.answer("/v1/registry/packages/" + package.path, 200,
@@ -89,7 +93,7 @@ inline nlohmann::json kit_library(const nlohmann::json& owned) {
     if (package.in_library)
       licenses.push_back({{"path", package.path},
                           {"packageTitle", package.title},
-                          {"creatorName", "Acme"},
+                          {"creatorName", package.author},
                           {"licenseType", "FREE"},
                           {"purchasedAt", "2026-11-01T00:00:00Z"},
                           {"isCreatorOwned", false},

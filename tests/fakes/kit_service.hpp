@@ -33,7 +33,8 @@ namespace fakes {
 struct KitOptions {
   int port = 0; // 0: a free one
   std::filesystem::path state;
-  // Downloads trickle and the Houdini installer takes half a minute, so both can be cancelled.
+  // Downloads trickle and the Houdini installer takes half a minute, so that both can be
+  // watched and the download cancelled.
   bool slow = false;
 };
 
@@ -90,11 +91,22 @@ public:
     return vars;
   }
 
-  // A shell script at `script` that starts `program` with environment() and its own arguments.
+  // The home the program started by write_launcher() keeps everything in (projects, sign-in,
+  // Houdini builds, packages, desktop entries), apart from the user's own.
+  std::filesystem::path program_home() const { return options_.state / "home"; }
+
+  // A shell script at `script` that starts `program` with environment() and its own arguments,
+  // in a home of its own with its own desktop folders, so that a Brackenfold the user runs for
+  // real keeps its data, its desktop entries and its one running instance; `--help` says what it
+  // takes.
   void write_launcher(const std::filesystem::path& script,
                       const std::filesystem::path& program) const {
-    std::string text =
-        "#!/bin/sh\n# Starts the test build against the fake cloud service at " + origin() + ".\n";
+    std::string text = "#!/bin/sh\n# Starts the test build against the fake cloud service at " +
+                       origin() + ", with a home of its own.\n";
+    text += "case \"$1\" in -h|--help)\n  cat <<'USAGE'\n" + launcher_usage(script) +
+            "USAGE\n  exit 0 ;;\nesac\n";
+    text += "home=" + quoted(program_home().string()) + "\n";
+    text += kLauncherHome;
     for (const auto& [name, value] : environment())
       text += "export " + name + "=" + quoted(value) + "\n";
     text += "exec " + quoted(program.string()) + " \"$@\"\n";
@@ -107,12 +119,61 @@ public:
   }
 
 private:
+  std::string launcher_usage(const std::filesystem::path& script) const {
+    const std::string name = script.filename().string();
+    return "usage: " + name +
+           " [brackenfold://LINK]\n\n"
+           "Starts the test build of Brackenfold against the fake cloud service at " +
+           origin() + ",\nwith a home of its own, apart from yours: " + program_home().string() +
+           "\n(its projects, sign-in, Houdini builds, packages and desktop entries).\n\n"
+           "Given a brackenfold:// link, hands it to the program started this way, as the\n"
+           "browser does after a sign-in (the program starts first when it does not run):\n"
+           "  " +
+           name + " '" + deep_link() + "'\n";
+  }
+
   static std::string quoted(const std::string& text) {
     std::string out = "'";
     for (const char c : text)
       out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
   }
+
+  // The launcher's move to the program's home in $home. Pages and folders still open in the
+  // user's own session: the program finds an xdg-open there that runs the desktop's with the
+  // user's home and folders. The desktop's display and session bus are found through the
+  // runtime folder, so they are named by full path before it moves; the runtime folder holds
+  // the one-instance lock, so links handed over reach the program started this way.
+  static constexpr const char* kLauncherHome =
+      R"SH(mkdir -p "$home/run" "$home/bin" && chmod 700 "$home" "$home/run" || exit 1
+quote() { printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\''/g")"; }
+{
+  echo '#!/bin/sh'
+  echo '# xdg-open as the desktop runs it, with your own home and folders.'
+  for name in HOME USERPROFILE XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME \
+      XDG_RUNTIME_DIR PATH; do
+    if eval "[ -n \"\${$name+set}\" ]"; then
+      eval "echo \"export $name=\$(quote \"\$$name\")\""
+    else
+      echo "unset $name"
+    fi
+  done
+  echo 'exec xdg-open "$@"'
+} >"$home/bin/xdg-open.tmp" && chmod 755 "$home/bin/xdg-open.tmp" &&
+  mv "$home/bin/xdg-open.tmp" "$home/bin/xdg-open" || exit 1
+if [ -n "$XDG_RUNTIME_DIR" ]; then
+  case "$WAYLAND_DISPLAY" in
+  '' | /*) ;;
+  *) export WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ;;
+  esac
+  if [ -z "$DBUS_SESSION_BUS_ADDRESS" ] && [ -S "$XDG_RUNTIME_DIR/bus" ]; then
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
+  fi
+fi
+export HOME="$home" USERPROFILE="$home" XDG_CONFIG_HOME="$home/.config" \
+  XDG_DATA_HOME="$home/.local/share" XDG_STATE_HOME="$home/.local/state" \
+  XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run" PATH="$home/bin:$PATH"
+)SH";
 
   void sign_in() {
     const std::string user =

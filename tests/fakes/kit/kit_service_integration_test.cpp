@@ -1,0 +1,132 @@
+// What the README's hand trial relies on from the kit: the packages it names can be added to a
+// project (the registry knows them, the picker lists them), the creator's working copy reads
+// as the package it is, and the script that starts the program says what it takes and gives
+// the program a home of its own, while pages still open in the user's own session.
+#include "desktop/creator/local_package_folder.hpp"
+#include "desktop/projects/verify_packages.hpp"
+#include "fakes/files.hpp"
+#include "fakes/kit_service.hpp"
+#include "fakes/package_folders.hpp"
+#include "fakes/run_program.hpp"
+#include "fakes/scoped_env.hpp"
+#include "fakes/temp_home.hpp"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+class Kit : public ::testing::Test {
+protected:
+  fakes::TempHome home_;
+  fakes::ScopedEnv env_;
+};
+
+class KitService : public Kit {
+protected:
+  fakes::KitService kit_{fakes::KitOptions{.port = 0, .state = home_.path() / "kit"}};
+};
+
+TEST_F(KitService, ThePackagesTheTrialNamesCanBeAddedToAProject) {
+  ASSERT_TRUE(kit_.listening());
+  env_.set("BF_CLOUD_API_ORIGIN", kit_.origin());
+  auto report = desktop::projects::verify_package_specs(
+      {"ada/rig-tools", "acme/core-lib", "acme/pyro-tools"}, std::nullopt);
+  ASSERT_TRUE(report.has_value()) << report.error().message;
+  EXPECT_TRUE(report->issues.empty()) << report->issues.size() << " unavailable, the first "
+                                      << (report->issues.empty() ? "" : report->issues[0].slug);
+  EXPECT_TRUE(report->unchecked.empty());
+
+  httplib::Client client(kit_.origin());
+  client.set_default_headers({{"Authorization", "Bearer try-access"}});
+  const auto library = client.Get("/v1/user/library");
+  ASSERT_TRUE(library);
+  const Json licenses = Json::parse(library->body)["licenses"];
+  std::vector<std::string> listed;
+  for (const auto& license : licenses)
+    listed.push_back(license["packageTitle"]);
+  for (const std::string title : {"Core Lib", "Pyro Tools", "Rig Tools"})
+    EXPECT_NE(std::ranges::find(listed, title), listed.end()) << title << " in the picker";
+}
+
+// Made afresh, and mended where an earlier kit wrote its manifest with a placeholder name; a
+// manifest the user changed is theirs.
+TEST_F(Kit, TheWorkingCopyIsTheCreatorsPackageByName) {
+  const std::string compat = "\n[compat]\nhoudini = '>=20.5, <22'\n";
+  struct Case {
+    const char* what;
+    std::optional<std::string> manifest_before;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"made afresh", std::nullopt, "Rig Tools"},
+      {"an earlier kit's", fakes::manifest_text(fakes::KitCreator::kPackage, "1.1.0", compat),
+       "Rig Tools"},
+      {"the user's own",
+       fakes::manifest_text(fakes::KitCreator::kPackage, "1.1.0", compat) + "# renamed below\n",
+       "n"},
+  };
+  for (const auto& c : cases) {
+    const fs::path folder = home_.path() / c.what;
+    if (c.manifest_before)
+      fakes::write_text(folder / "zel.toml", *c.manifest_before);
+    fakes::KitCreator::write_working_copy(folder);
+    auto info = desktop::creator::validate_local_package(folder.string());
+    ASSERT_TRUE(info.has_value()) << c.what << ": " << info.error().message;
+    EXPECT_EQ(info->name, c.name) << c.what;
+    EXPECT_EQ(info->identifier, fakes::KitCreator::kPackage) << c.what;
+    EXPECT_EQ(info->version, "1.1.0") << c.what;
+  }
+}
+
+TEST_F(KitService, TheStartScriptSaysWhatItTakesAndGivesTheProgramAHomeOfItsOwn) {
+  // The program: writes its arguments, its environment and what xdg-open was run with.
+  const fs::path out = home_.path() / "out";
+  fs::create_directories(out);
+  const fs::path program = home_.path() / "program";
+  fakes::write_text(program, "#!/bin/sh\necho \"$@\" >'" + (out / "args").string() + "'\nenv >'" +
+                                 (out / "env").string() + "'\nxdg-open https://sign-in.invalid/\n");
+  fs::permissions(program, fs::perms::owner_all);
+  const fs::path desktop = home_.path() / "desktop-bin";
+  fakes::write_text(desktop / "xdg-open",
+                    "#!/bin/sh\necho \"$HOME $1\" >'" + (out / "opened").string() + "'\n");
+  fs::permissions(desktop / "xdg-open", fs::perms::owner_all);
+  const fs::path script = home_.path() / "kit" / "start-brackenfold";
+  kit_.write_launcher(script, program);
+
+  platform::SpawnOptions help{.program = script, .args = {"--help"}};
+  const std::string usage = fakes::program_output(help);
+  EXPECT_TRUE(usage.starts_with("usage: start-brackenfold [brackenfold://LINK]\n")) << usage;
+  EXPECT_NE(usage.find(kit_.program_home().string()), std::string::npos) << usage;
+  EXPECT_NE(usage.find(fakes::KitService::deep_link()), std::string::npos) << usage;
+  EXPECT_FALSE(fs::exists(out / "args")) << "--help starts nothing";
+
+  platform::SpawnOptions start{.program = script, .args = {fakes::KitService::deep_link()}};
+  start.extra_env = {{"PATH", desktop.string() + ":" + std::getenv("PATH")},
+                     {"XDG_RUNTIME_DIR", (home_.path() / "user-run").string()},
+                     {"WAYLAND_DISPLAY", "wayland-0"}};
+  ASSERT_TRUE(fakes::run_to_end(start));
+  EXPECT_EQ(fakes::read_file(out / "args"), fakes::KitService::deep_link() + "\n");
+  const std::string env = "\n" + fakes::read_file(out / "env");
+  const std::string own = kit_.program_home().string();
+  for (const std::string& expected :
+       {"HOME=" + own, "USERPROFILE=" + own, "XDG_CONFIG_HOME=" + own + "/.config",
+        "XDG_DATA_HOME=" + own + "/.local/share", "XDG_RUNTIME_DIR=" + own + "/run",
+        "WAYLAND_DISPLAY=" + (home_.path() / "user-run/wayland-0").string(),
+        "BF_CLOUD_API_ORIGIN=" + kit_.origin()})
+    EXPECT_NE(env.find("\n" + expected + "\n"), std::string::npos) << expected << " in\n" << env;
+  EXPECT_EQ(fs::status(own + "/run").permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(fakes::read_file(out / "opened"), home_.path().string() + " https://sign-in.invalid/\n")
+      << "a page opens with the user's own home";
+}
+
+} // namespace
