@@ -3,6 +3,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
 import { HoudiniVersionField } from "../../src/features/houdini/HoudiniVersionField";
+import { InstallHoudiniDialog } from "../../src/features/houdini/InstallHoudiniDialog";
 import { useHoudiniStore } from "../../src/stores/houdini";
 import { useSidefxBuildsStore } from "../../src/stores/sidefx-builds";
 import { FakeBridge, flush, uninstallBridge } from "./fake-bridge";
@@ -113,4 +114,40 @@ test("without versions the field says why", async () => {
   render(<HoudiniVersionField value="" onChange={() => undefined} />);
   expect(await screen.findByText("Link your SideFX account to browse and install downloadable Houdini versions.")).toBeTruthy();
   expect(screen.getByRole("button", { name: "Re-link SideFX" })).toBeTruthy();
+});
+
+test("Close during the install hides the dialog while the installer goes on, and its progress shows again", async () => {
+  const onClose = vi.fn();
+  const { rerender } = render(<InstallHoudiniDialog open onClose={onClose} initialVersion="20.5" />);
+  const row = (await screen.findByText("Houdini 20.5.410")).closest("[role=listitem]")!;
+  fireEvent.click(row.querySelector("button")!);
+  await waitFor(() => expect(bridge.called("sidefx_install_build").length).toBe(1));
+  const installing = { downloadId: "houdini-20.5-410", phase: "installing", progress: 40, bytesDownloaded: 0, totalBytes: 0, message: "Running Houdini installer" };
+  act(() => bridge.emit("side-fx-progress-event", installing));
+
+  fireEvent.click(screen.getByRole("button", { name: "Close" }));
+  expect(onClose).toHaveBeenCalledTimes(1);
+  rerender(<InstallHoudiniDialog open={false} onClose={onClose} initialVersion="20.5" />);
+  expect(screen.queryByTestId("install-progress")).toBeNull();
+  expect(useSidefxBuildsStore.getState().activeDownload?.phase).toBe("installing");
+
+  rerender(<InstallHoudiniDialog open onClose={onClose} initialVersion="20.5" />);
+  expect(screen.getByTestId("install-progress").textContent).toContain("Installing...");
+  act(() => bridge.emit("side-fx-progress-event", { ...installing, phase: "install_complete", progress: 100 }));
+  release();
+  await flush();
+  expect(await screen.findByText("Houdini installed successfully!")).toBeTruthy();
+  expect(bridge.called("sidefx_cancel_download")).toEqual([]);
+});
+
+test("Close while downloading leaves the dialog open, with the download's own cancel", async () => {
+  bridge.answer("sidefx_download_build", () => new Promise(() => undefined));
+  const onClose = vi.fn();
+  render(<InstallHoudiniDialog open onClose={onClose} initialVersion="20.5" />);
+  const row = (await screen.findByText("Houdini 20.5.410")).closest("[role=listitem]")!;
+  fireEvent.click(row.querySelector("button")!);
+  await screen.findByRole("button", { name: "Cancel Download" });
+  fireEvent.click(screen.getByRole("button", { name: "Close" }));
+  expect(onClose).not.toHaveBeenCalled();
+  expect(screen.getByTestId("install-progress").textContent).toContain("Downloading...");
 });

@@ -87,7 +87,10 @@ export function InstallHoudiniDialog({
   }, [versionKeys, versionFilter, buildsResponse]);
 
   const close = () => {
-    if (closeBlocked) return;
+    if (phase === "downloading") return;
+    // The installer cannot be stopped: closing leaves it running, and its progress shows again
+    // when the dialog is opened while it runs.
+    if (phase === "installing") return onClose();
     store().clearError();
     store().clearActiveDownload();
     onClose();
@@ -144,6 +147,11 @@ export function InstallHoudiniDialog({
             )}
             <Progress value={activeDownload.progress} />
             {activeDownload.message && <p className="text-sm text-muted-foreground">{activeDownload.message}</p>}
+            {activeDownload.phase === "installing" && (
+              <p className="text-xs text-muted-foreground">
+                The installer cannot be cancelled. Closing this dialog leaves it running.
+              </p>
+            )}
             {activeDownload.phase === "downloading" && (
               <Button variant="outline" size="sm" onClick={() => void store().cancelDownload(activeDownload.downloadId)}>
                 Cancel Download
