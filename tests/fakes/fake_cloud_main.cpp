@@ -77,9 +77,9 @@ int main(int argc, char** argv) {
   std::printf(
       "Fake cloud service at %s%s\n"
       "State kept in %s\n\n"
-      "Start the program against it (any number of times; --help says what it takes). It keeps\n"
-      "its data in a home of its own, apart from yours:\n"
+      "Start the program against it (any number of times; --help says what it takes):\n"
       "  %s\n"
+      "It keeps its data in a home of its own, apart from yours:\n"
       "  %s\n\n"
       "\"Sign in with Brackenfold\" opens a page that does not exist; finish the sign-in as the\n"
       "browser would, by handing the program its link:\n"
