@@ -63,6 +63,18 @@ describe("version catalogue", () => {
     expect(autoFilledVersion("20.5", buildCatalogue([], null))).toBeNull();
   });
 
+  test("a version without its build takes the newest valid build of it installed here", () => {
+    const catalogue = buildCatalogue([], response({ "20.5": [build("410")], "20.0": [build("625")] }));
+    const broken = { ...install("20.5.350"), isValid: false };
+    const here = [install("20.5.300"), install("20.5.280"), broken, install("20.0.600"), install("20.50.1")];
+    expect(autoFilledVersion("20.5", catalogue, here)).toBe("20.5.300");
+    expect(autoFilledVersion("20.0", catalogue, here)).toBe("20.0.600");
+    expect(autoFilledVersion("20.5", catalogue, [install("20.50.1"), broken])).toBe("20.5.410");
+    // While the installations are not known yet, it waits rather than pin SideFX's default.
+    expect(autoFilledVersion("20.5", catalogue, null)).toBeNull();
+    expect(autoFilledVersion("", catalogue, null)).toBe("20.5.410");
+  });
+
   test.each([
     [0, "0 B"],
     [1023, "1023.0 B"],

@@ -105,15 +105,37 @@ describe("opening a project", () => {
       } as EditorTarget,
       "team_project_draft_save",
     ],
-  ])("%s on a version without its build is shown with the default build and saved never", async (_, target, save) => {
+  ])("%s on a version without its build is shown with the build installed here and saved never", async (_, target, save) => {
     bridge.answer("team_project_draft_save", null);
     const onClose = openEditor(target);
-    // The field shows the default build as soon as the catalogue is there.
+    // SideFX's default is 410, but 20.5.300 is installed: the field shows that one.
     await waitFor(() =>
-      expect(screen.getByRole<HTMLSelectElement>("combobox", { name: "Houdini build" }).value).toBe("410"),
+      expect(screen.getByRole<HTMLSelectElement>("combobox", { name: "Houdini build" }).value).toBe("300"),
     );
     await closeEditor(onClose);
     expect(bridge.called(save)).toHaveLength(0);
+  });
+
+  test("a rename of a ready project on a version without its build keeps the installed build", async () => {
+    // The scan answers after the SideFX list, so the catalogue first knows only 410.
+    let scan = (_: HoudiniInstallation[]) => undefined as void;
+    bridge.answer("discover_houdini_installations", () => new Promise((resolve) => (scan = resolve)));
+    useHoudiniStore.setState({ installations: [], installationsScannedAt: null, scanAttemptedAt: null, failedScans: 0 });
+    const onClose = openEditor({ mode: "edit", project: personal() } as EditorTarget);
+    await waitFor(() => expect(useHoudiniStore.getState().apiBuilds).not.toBeNull());
+    scan([installed("20.5.300")]);
+    const name = screen.getByPlaceholderText<HTMLInputElement>("My Project");
+    await waitFor(() =>
+      expect(screen.getByRole<HTMLSelectElement>("combobox", { name: "Houdini build" }).value).toBe("300"),
+    );
+    fireEvent.change(name, { target: { value: "Forest at Night" } });
+    await closeEditor(onClose);
+    const saves = bridge.called("update_project");
+    expect(saves).toHaveLength(1);
+    expect((saves[0].args as { request: Project }).request).toMatchObject({
+      name: "Forest at Night",
+      houdiniVersion: "20.5.300",
+    });
   });
 });
 

@@ -34,8 +34,18 @@ export function HoudiniVersionField({
   /** A team project's published version: the menus are edged when the value differs. */
   publishedVersion?: string | null;
 }) {
-  const { versions, buildsByVersion, installations, isFetchingVersions, isLoading, sidefxLinkRequired } =
-    useHoudiniStore();
+  const {
+    versions,
+    buildsByVersion,
+    installations,
+    installationsScannedAt,
+    scanAttemptedAt,
+    isFetchingVersions,
+    isLoading,
+    sidefxLinkRequired,
+  } = useHoudiniStore();
+  // Known once a scan has succeeded, or has been tried and failed.
+  const scanned = installationsScannedAt !== null || (scanAttemptedAt !== null && !isLoading);
   const [installOpen, setInstallOpen] = useState(false);
   const refresh = () => void useHoudiniStore.getState().refreshVersions(organization ?? null, kRefreshAgeMs);
 
@@ -43,11 +53,12 @@ export function HoudiniVersionField({
     void useHoudiniStore.getState().refreshVersions(organization ?? null, kRefreshAgeMs);
   }, [organization]);
 
-  // Fill in the default build (or the default version) as soon as the catalogue allows.
+  // Fill in the build (or the default version) as soon as the catalogue, and for a version
+  // without its build the installations, allow.
   useEffect(() => {
-    const filled = autoFilledVersion(value, { versions, buildsByVersion });
+    const filled = autoFilledVersion(value, { versions, buildsByVersion }, scanned ? installations : null);
     if (filled !== null) onChange(filled, { validate: false });
-  }, [value, versions, buildsByVersion, onChange]);
+  }, [value, versions, buildsByVersion, installations, scanned, onChange]);
 
   const { key, build } = splitVersion(value);
   const builds = key ? (buildsByVersion[key] ?? []) : [];

@@ -93,15 +93,38 @@ export function versionWithDefaultBuild(version: string, builds: SideFxBuild[]):
   return build ? `${version}.${build.build}` : version;
 }
 
-/** The form's version filled in as the catalogue allows; null when nothing changes. */
-export function autoFilledVersion(current: string, catalogue: Catalogue): string | null {
+/** The newest valid installed build of a version key ("20.5"), if this machine has one. */
+export function newestInstalledBuild(key: string, installations: HoudiniInstallation[]): string | undefined {
+  const builds: SideFxBuild[] = [];
+  for (const install of installations) {
+    const match = kVersionKey.exec(install.version);
+    if (install.isValid && match?.[3] !== undefined && `${match[1]}.${match[2]}` === key)
+      builds.push({ build: match[3], date: "", release: "gold", status: "good" });
+  }
+  return builds.sort(compareBuildsNewestFirst)[0]?.build;
+}
+
+/**
+ * The form's version filled in as the catalogue allows; null when nothing changes. A version
+ * without its build takes the newest build of it installed here, so a project that was ready
+ * stays ready; SideFX's default build only when none is installed. `installations` is null
+ * while the first scan is still under way: a two-part version then waits for it.
+ */
+export function autoFilledVersion(
+  current: string,
+  catalogue: Catalogue,
+  installations: HoudiniInstallation[] | null = [],
+): string | null {
   const parts = current.split(".").filter((p) => p !== "");
   if (parts.length >= 3) return null;
   if (catalogue.versions.length === 0) return null;
   if (parts.length === 2) {
+    if (installations === null) return null;
     const key = `${parts[0]}.${parts[1]}`;
-    const builds = catalogue.buildsByVersion[key] ?? [];
-    const filled = versionWithDefaultBuild(key, builds);
+    const installed = newestInstalledBuild(key, installations);
+    const filled = installed
+      ? `${key}.${installed}`
+      : versionWithDefaultBuild(key, catalogue.buildsByVersion[key] ?? []);
     return filled === current ? null : filled;
   }
   if (current.trim() !== "") return null;
