@@ -6,6 +6,7 @@ import {
   SeqGate,
   errorLine,
   infoLine,
+  droppedLinesNote,
   snapshotShowsRunningBuild,
   type BuildStatus,
 } from "../../src/features/logs/build-console";
@@ -185,3 +186,9 @@ test("following the log within 40 px of its end", () => {
   expect(isNearBottom({ scrollHeight: 1000, scrollTop: 560, clientHeight: 400 })).toBe(true);
   expect(isNearBottom({ scrollHeight: 1000, scrollTop: 559, clientHeight: 400 })).toBe(false);
 });
+
+test.each([
+  [0, null],
+  [1, "1 earlier line not kept"],
+  [50000, "50000 earlier lines not kept"],
+])("%d dropped lines: %s", (count, note) => expect(droppedLinesNote(count)).toBe(note));

@@ -6,6 +6,7 @@ import "@xterm/xterm/css/xterm.css";
 import { useEffect, useRef, useState } from "react";
 import {
   BuildConsole,
+  droppedLinesNote,
   FrameBatchedSink,
   snapshotShowsRunningBuild,
   type BuildDelivery,
@@ -43,6 +44,7 @@ export function BuildStatusBadge({ status }: { status: BuildStatus }) {
 export function DevBuildConsole({ onBuildRunning }: { onBuildRunning: () => void }) {
   const containerRef = useRef<HTMLDivElement>(null);
   const [status, setStatus] = useState<BuildStatus>({ kind: "idle" });
+  const [droppedLines, setDroppedLines] = useState(0);
   const runningRef = useRef(onBuildRunning);
   runningRef.current = onBuildRunning;
 
@@ -69,7 +71,7 @@ export function DevBuildConsole({ onBuildRunning }: { onBuildRunning: () => void
     observer.observe(container);
 
     const sink = new FrameBatchedSink(terminal, () => SCROLLBACK + terminal.rows);
-    const buildConsole = new BuildConsole(sink, setStatus);
+    const buildConsole = new BuildConsole(sink, setStatus, setDroppedLines);
     let alive = true;
     const unlisteners: UnlistenFn[] = [];
 
@@ -127,14 +129,20 @@ export function DevBuildConsole({ onBuildRunning }: { onBuildRunning: () => void
     };
   }, []);
 
+  const note = droppedLinesNote(droppedLines);
   return (
     <div className="flex min-h-0 flex-1 flex-col gap-2">
       <div className="flex items-center gap-2">
         <span className="text-xs text-muted-foreground">Dev package build</span>
         <BuildStatusBadge status={status} />
       </div>
-      <div className="min-h-0 flex-1 rounded-md bg-console p-2">
-        <div ref={containerRef} className="h-full w-full" data-testid="build-console" />
+      <div className="flex min-h-0 flex-1 flex-col gap-1 rounded-md bg-console p-2">
+        {note && (
+          <p className="text-xs text-muted-foreground" data-testid="build-console-dropped">
+            {note}
+          </p>
+        )}
+        <div ref={containerRef} className="min-h-0 w-full flex-1" data-testid="build-console" />
       </div>
     </div>
   );

@@ -109,6 +109,8 @@ export class BuildConsole {
   constructor(
     private readonly sink: ConsoleSink,
     private readonly onStatus: (status: BuildStatus) => void = () => undefined,
+    /** How many of the build's first lines the native buffer no longer keeps. */
+    private readonly onDroppedLines: (count: number) => void = () => undefined,
   ) {}
 
   private setStatus(status: BuildStatus) {
@@ -133,6 +135,8 @@ export class BuildConsole {
     for (const line of snapshot.lines ?? []) this.apply({ kind: "line", payload: line });
     if (snapshot.outcome) this.apply({ kind: "outcome", payload: snapshot.outcome });
     if (snapshot.launchError) this.apply({ kind: "launchError", payload: snapshot.launchError });
+    // Only the snapshot knows: the live lines of a build never say what the buffer let go.
+    if (snapshot.start) this.onDroppedLines(snapshot.droppedLines ?? 0);
   }
 
   /** Ends the replay and shows what arrived meanwhile, in arrival order. */
@@ -147,6 +151,7 @@ export class BuildConsole {
       case "start": {
         const { packages, profile } = delivery.payload;
         this.sink.clear();
+        this.onDroppedLines(0);
         this.sink.writeln(infoLine(`Building ${packages} dev package(s) — profile: ${profile}`));
         this.setStatus({ kind: "building", profile, packages });
         break;
@@ -171,6 +176,12 @@ export class BuildConsole {
         break;
     }
   }
+}
+
+/** The note over the console when the buffer let the build's first lines go; null when none. */
+export function droppedLinesNote(count: number): string | null {
+  if (count <= 0) return null;
+  return count === 1 ? "1 earlier line not kept" : `${count} earlier lines not kept`;
 }
 
 /** A snapshot shows a build under way: started, no outcome yet. */
