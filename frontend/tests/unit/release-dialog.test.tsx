@@ -1,10 +1,12 @@
 // The "Release Package" dialog closed while its run is under way: the run stops at the step it
-// is in, so nothing is uploaded or registered out of the user's sight.
+// is in, so nothing is uploaded or registered out of the user's sight; what had already changed
+// the service (a registration, a created package) is told in a notification all the same.
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
 import { ReleaseDialog } from "../../src/features/creator/ReleaseDialog";
 import { useCreatorStore } from "../../src/stores/creator";
 import { useStorageStore } from "../../src/stores/storage";
+import { useToastStore } from "../../src/stores/toast";
 import { FakeBridge, flush, uninstallBridge } from "./fake-bridge";
 
 const kPack = {
@@ -35,6 +37,7 @@ afterEach(() => {
   uninstallBridge();
   useCreatorStore.getState().reset();
   useStorageStore.getState().reset();
+  useToastStore.setState({ current: null });
 });
 
 test.each([
@@ -59,4 +62,46 @@ test.each([
   finish();
   await flush();
   for (const command of never) expect(bridge.called(command)).toHaveLength(0);
+});
+
+test.each([
+  ["registers the version", "acme/tool", "creator_register_version", null, ["success", "Released acme/tool v1.2.0"]],
+  [
+    "creates the package",
+    null,
+    "creator_create_package",
+    { path: "me/tool", title: "tool", status: "DRAFT" },
+    ["warning", "Release of acme/tool stopped after Create Brackenfold package"],
+  ],
+  [
+    "registers the version of a package it created, and the registration fails",
+    null,
+    "creator_register_version",
+    new Error("Version 1.2.0 already exists"),
+    ["warning", "Release of acme/tool stopped after Create Brackenfold package"],
+  ],
+])("closed while it %s, a notification says how the release ended", async (_, defaultPath, pending, outcome, told) => {
+  let finish = () => undefined as void;
+  // Without a package of the manifest's path, the dialog creates one.
+  if (!defaultPath) bridge.answer("creator_list_packages", []);
+  bridge
+    .answer("zel_pack_package", kPack)
+    .answer("creator_create_package", { path: "me/tool", title: "tool", status: "DRAFT" })
+    .answer(pending, () => new Promise((resolve, reject) => (finish = () => (outcome instanceof Error ? reject(outcome) : resolve(outcome)))));
+  const view = (open: boolean) => (
+    <ReleaseDialog open={open} onClose={() => undefined} packagePath="/work/tool" defaultCreatorPackagePath={defaultPath} />
+  );
+  const { rerender } = render(view(true));
+  const release = await screen.findByRole("button", { name: "Release" });
+  await waitFor(() => expect((release as HTMLButtonElement).disabled).toBe(false));
+  fireEvent.click(release);
+  await waitFor(() => expect(bridge.called(pending)).toHaveLength(1));
+
+  rerender(view(false));
+  expect(useToastStore.getState().current).toBeNull();
+  finish();
+  await waitFor(() => expect(useToastStore.getState().current).not.toBeNull());
+  const { type, message } = useToastStore.getState().current!;
+  expect([type, message]).toEqual(told);
+  if (pending === "creator_create_package") expect(bridge.called("zel_pack_package")).toHaveLength(0);
 });

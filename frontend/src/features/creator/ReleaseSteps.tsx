@@ -2,7 +2,7 @@
 import { Check, Circle, X } from "lucide-react";
 import { Spinner } from "../../components/ui/spinner";
 import type { PackResult } from "../../lib/bindings";
-import { formatArchiveSize, uploadPercent, type ReleaseStep } from "./release-rules";
+import { CREATE_STEP_LABEL, formatArchiveSize, uploadPercent, type ReleaseStep } from "./release-rules";
 import type { ReleasePhase } from "./use-release-pipeline";
 
 type StepState = "running" | "done" | "error" | "pending";
@@ -39,7 +39,7 @@ export function ReleaseSteps({
   const label = (step: ReleaseStep) => {
     switch (step) {
       case "create":
-        return "Create Brackenfold package";
+        return CREATE_STEP_LABEL;
       case "pack":
         return pack ? `Pack package (${formatArchiveSize(pack.sizeBytes)})` : "Pack package";
       case "upload": {

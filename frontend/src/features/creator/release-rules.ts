@@ -66,6 +66,14 @@ export function needsSizeConfirmation(sizeBytes: number, confirmed: boolean): bo
 export type ReleaseStep = "create" | "pack" | "upload" | "register";
 export const RELEASE_STEPS: ReleaseStep[] = ["create", "pack", "upload", "register"];
 
+/** The list's label of the step that creates the package on the service. */
+export const CREATE_STEP_LABEL = "Create Brackenfold package";
+
+/** What a release closed out of sight says when it ended short after changing the service. */
+export function releaseStoppedText(name: string, stepLabel: string): string {
+  return `Release of ${name} stopped after ${stepLabel}`;
+}
+
 /** The title of a failed step's alert (other than a size refusal). */
 export function releaseErrorTitle(failedStep: ReleaseStep, message: string): string {
   if (failedStep === "register" && /already exists|previously deleted|must be greater/i.test(message))

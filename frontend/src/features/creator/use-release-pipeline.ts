@@ -1,8 +1,10 @@
 // The release run of the "Release Package" dialog: create (in "new package" mode), pack, the
 // size gate, upload and register, each step's result kept so that a retry resumes at the step
 // that failed. Everything is dropped with the dialog; a native call still under way then
-// completes, its result is ignored, and the run goes no further: nothing is uploaded or
-// registered out of sight.
+// completes and the run goes no further: nothing is uploaded or registered out of sight. What
+// had already changed the service is told all the same, since the dialog no longer shows it: a
+// registration that completes is announced as released, and a package created for a release
+// that then stops says so.
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { PackResult, PackageManifestInfo, Storage } from "../../lib/bindings";
 import { appErrorDetails, errorMessage, isAppError } from "../../lib/errors";
@@ -10,7 +12,13 @@ import { reportUiError } from "../../lib/report";
 import { useCreatorStore } from "../../stores/creator";
 import { useStorageStore } from "../../stores/storage";
 import { showToast } from "../../stores/toast";
-import { needsSizeConfirmation, uploadFileName, type ReleaseStep } from "./release-rules";
+import {
+  CREATE_STEP_LABEL,
+  needsSizeConfirmation,
+  releaseStoppedText,
+  uploadFileName,
+  type ReleaseStep,
+} from "./release-rules";
 
 export type ReleasePhase =
   | { kind: "loading" }
@@ -63,10 +71,22 @@ export function useReleasePipeline(getInputs: () => ReleaseInputs) {
   });
   const keptRef = useRef(kept);
   const alive = useRef(true);
+  const running = useRef(false);
+  const released = useRef(false);
+  /** The name the notifications give the release: the packed name, else the manifest's or title. */
+  const releaseName = useRef("");
+
+  // A release that created its package and then ends short, out of the dialog's sight.
+  const tellStoppedIfCreated = () => {
+    if (keptRef.current.createdPath && !released.current)
+      showToast("warning", releaseStoppedText(releaseName.current, CREATE_STEP_LABEL));
+  };
   useEffect(() => {
     alive.current = true;
     return () => {
       alive.current = false;
+      // A run still under way tells its own end.
+      if (!running.current) tellStoppedIfCreated();
     };
   }, []);
 
@@ -81,6 +101,8 @@ export function useReleasePipeline(getInputs: () => ReleaseInputs) {
   const run = useCallback(async () => {
     const inputs = getInputs();
     const creator = useCreatorStore.getState();
+    releaseName.current = keptRef.current.pack?.name || inputs.manifest?.name || inputs.newTitle.trim();
+    running.current = true;
     try {
       if (inputs.newPackageMode && !keptRef.current.createdPath) {
         show({ kind: "running", step: "create" });
@@ -94,8 +116,8 @@ export function useReleasePipeline(getInputs: () => ReleaseInputs) {
             organization: inputs.organization,
           });
           if (!created) throw new Error("Create returned no result");
-          if (!alive.current) return;
           keep({ createdPath: created.path });
+          if (!alive.current) return;
           inputs.onCreated(created.path);
         } catch (error) {
           reportUiError("Package creation failed", error, { toast: false });
@@ -109,6 +131,7 @@ export function useReleasePipeline(getInputs: () => ReleaseInputs) {
           if (!alive.current) return;
           if (!packed) throw new Error("Pack returned no result");
           keep({ pack: packed });
+          releaseName.current = packed.name;
         } catch (error) {
           reportUiError("Pack failed", error, { toast: false });
           throw new StepFailure("pack", error, appErrorDetails(error, "payload_too_large")?.sizeBytes ?? undefined);
@@ -163,8 +186,10 @@ export function useReleasePipeline(getInputs: () => ReleaseInputs) {
         reportUiError("Version registration failed", error, { toast: false });
         throw new StepFailure("register", error);
       }
+      released.current = true;
       show({ kind: "done", archiveUrl: archiveUrl!, version: pack.version });
-      if (alive.current) showToast("success", `Released ${pack.name} v${pack.version}`);
+      // Also when the dialog closed during the registration: the version is out all the same.
+      showToast("success", `Released ${pack.name} v${pack.version}`);
     } catch (failure) {
       if (!(failure instanceof StepFailure)) throw failure;
       show({
@@ -174,6 +199,9 @@ export function useReleasePipeline(getInputs: () => ReleaseInputs) {
         code: isAppError(failure.cause) ? failure.cause.code : undefined,
         sizeBytes: failure.sizeBytes,
       });
+    } finally {
+      running.current = false;
+      if (!alive.current) tellStoppedIfCreated();
     }
   }, [getInputs]);
 
