@@ -14,6 +14,7 @@ import { reportUiError } from "../lib/report";
 import { signInErrorText } from "../lib/sign-in-errors";
 import { runAction } from "./actions";
 import { keepIfSame } from "./keep-unchanged";
+import { noteServiceAnswered } from "./service-answers";
 
 export const kSignInTimeoutMs = 300000;
 export const kTokenRefreshMs = 900000;
@@ -205,6 +206,7 @@ export const useAuthStore = create<AuthState>((set, get) => {
         async () => {
           const profile = await commands.userGetProfile();
           set((state) => ({ profile: keepIfSame(state.profile, profile) }));
+          noteServiceAnswered();
         },
         { errorLabel: "Failed to load profile" },
       );
@@ -239,6 +241,7 @@ export function startTokenRefresh(): void {
     try {
       await commands.authRefreshToken();
       refreshFailures = 0;
+      noteServiceAnswered();
       if (useAuthStore.getState().error) useAuthStore.setState({ error: null });
     } catch (error) {
       const message = errorMessage(error);

@@ -13,6 +13,7 @@ import { reportUiError } from "../lib/report";
 import { buildCatalogue, type CatalogueVersion } from "../features/houdini/houdini-catalogue";
 import { runAction } from "./actions";
 import { keepIfSame } from "./keep-unchanged";
+import { noteServiceAnswered } from "./service-answers";
 
 /** The longest a failing scan is held back from the rescans that give a maximum age. */
 export const kMaxScanBackoffMs = 10 * 60 * 1000;
@@ -97,6 +98,7 @@ export const useHoudiniStore = create<HoudiniState>((set, get) => {
       try {
         const apiBuilds = await commands.sidefxListBuilds(null, false, orgSlug ?? null);
         set({ apiBuilds, versionsFetchedAt: Date.now(), sidefxLinkRequired: null });
+        noteServiceAnswered();
       } catch (error) {
         if (isSidefxNotLinked(error)) {
           set({ sidefxLinkRequired: { reauth: sidefxReauth(error) } });

@@ -17,6 +17,8 @@ import { errorMessage } from "../lib/errors";
 import { runAction } from "./actions";
 import { keepUnchanged } from "./keep-unchanged";
 import { rememberLaunchLog } from "./launch-logs";
+import { RetryBackoff } from "./retry-backoff";
+import { noteServiceAnswered, onServiceAnswered } from "./service-answers";
 import { useTeamsStore } from "./teams";
 import { advanceLaunchSteps, planLaunchSteps, type LaunchSteps } from "../features/projects/launch/launch-progress";
 
@@ -41,6 +43,12 @@ async function withEventListener<T>(subscribe: () => Promise<UnlistenFn>, work: 
     unlisten();
   }
 }
+
+/** The waits between pushes of changes that could not reach the service: doubling up to the cap. */
+export const kPushRetryFirstMs = 5_000;
+export const kPushRetryCapMs = 60_000;
+
+const hasWaiting = (projects: Project[]) => projects.some((p) => p.syncStatus !== "synced");
 
 const orAbsent = <T,>(value: T | null | undefined): T | undefined => (value === null ? undefined : value);
 
@@ -164,18 +172,36 @@ export const useProjectsStore = create<ProjectsState>((set, get) => ({
   },
   syncPull: async () => {
     primed = null;
-    await runAction(set, async () => set(listed(await commands.syncPullProjects())), {
-      loading: { key: "syncPull" },
-      errorLabel: "Failed to pull projects from your account",
-    });
+    let pulled = false;
+    await runAction(
+      set,
+      async () => {
+        set(listed(await commands.syncPullProjects()));
+        pulled = true;
+      },
+      { loading: { key: "syncPull" }, errorLabel: "Failed to pull projects from your account" },
+    );
+    if (pulled) noteServiceAnswered();
   },
   syncPush: async () => {
     primed = null;
-    await runAction(set, async () => set(listed(await commands.syncPushProjects())), {
-      loading: { key: "syncPush" },
-      errorKey: "pushError",
-      errorLabel: "Failed to push project changes to your account",
-    });
+    let pushed = false;
+    await runAction(
+      set,
+      async () => {
+        set(listed(await commands.syncPushProjects()));
+        pushed = true;
+      },
+      {
+        loading: { key: "syncPush" },
+        errorKey: "pushError",
+        errorLabel: "Failed to push project changes to your account",
+      },
+    );
+    // What could not go out is tried again by itself, later each time while the service stays
+    // away; at once when another call finds it back (below).
+    if (pushed) pushRetry.succeeded();
+    else if (hasWaiting(get().projects)) pushRetry.failed();
   },
   launchProject: async (projectId, useDevOverrides = false, profiler = null) => {
     const mode: LaunchMode = profiler ? "profile" : useDevOverrides ? "dev" : "launch";
@@ -257,6 +283,17 @@ export const useProjectsStore = create<ProjectsState>((set, get) => ({
   },
   reset: () => {
     primed = null;
+    pushRetry.succeeded();
     set({ projects: [], activeLaunch: null, activePreparation: null, error: null, pushError: null });
   },
 }));
+
+// Pushes the changes still waiting, unless a push is under way: its own end decides what next.
+function pushWaiting(): void {
+  const { projects, loading, syncPush } = useProjectsStore.getState();
+  if (loading.syncPush || !hasWaiting(projects)) return;
+  void syncPush();
+}
+
+const pushRetry = new RetryBackoff(pushWaiting, kPushRetryFirstMs, kPushRetryCapMs);
+onServiceAnswered(pushWaiting);

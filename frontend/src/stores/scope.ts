@@ -5,6 +5,7 @@ import { persist } from "zustand/middleware";
 import { commands, type OrgLibraryItem, type Organization } from "../lib/bindings";
 import { fetchIntoMap, runAction } from "./actions";
 import { keepIfSame } from "./keep-unchanged";
+import { noteServiceAnswered } from "./service-answers";
 
 export type Scope = { kind: "personal" } | { kind: "organization"; slug: string };
 
@@ -77,6 +78,7 @@ export const useScopeStore = create<ScopeState>()(
           set,
           async () => {
             const result = await commands.orgList();
+            noteServiceAnswered();
             set((state) => ({
               organizations: keepIfSame(state.organizations, result.organizations),
               personalOrg: keepIfSame(state.personalOrg, result.personalOrg),

@@ -6,6 +6,7 @@ import { reportUiError } from "../lib/report";
 import { runAction } from "./actions";
 import { useScopeStore } from "./scope";
 import { useTeamsStore } from "./teams";
+import { noteServiceAnswered } from "./service-answers";
 
 export type PackageSyncStatus = { status: string; message: string | null };
 
@@ -55,6 +56,7 @@ export const useSyncStore = create<SyncState>((set) => ({
           ],
           lastSyncAt: new Date().toISOString(),
         }));
+        noteServiceAnswered();
         return synced.updatedIds;
       },
       { loading: { key: "syncShared" }, errorKey: "syncError", rethrow: true },

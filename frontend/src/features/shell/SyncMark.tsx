@@ -1,6 +1,7 @@
 // The status bar's word on syncing: what waits to reach the cloud and why, or when the
 // organization last synced. A failed push or sync is shown here for as long as it holds, since
-// background failures post no notification.
+// background failures post no notification. Waiting changes are retried by the projects store;
+// a click sends them at once.
 import { CloudOff } from "lucide-react";
 import { Spinner } from "../../components/ui/spinner";
 import { DeferredTooltip } from "../../components/ui/deferred-popups";
@@ -50,7 +51,7 @@ export function SyncMark({ scope, lastSyncAt }: { scope: Scope; lastSyncAt: stri
     return (
       <NotSynced
         label={waitingText(waiting)}
-        tooltip={`Changes kept on this computer have not reached your account yet${reason}. Click to try again.`}
+        tooltip={`Changes kept on this computer have not reached your account yet${reason}. They go out by themselves once the service answers again; click to send them now.`}
         onRetry={() => void useProjectsStore.getState().syncPush()}
       />
     );
