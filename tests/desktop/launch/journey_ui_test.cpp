@@ -178,14 +178,14 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   EXPECT_EQ(wait_for_sync(*session, card("Forest at Night") + " && 'listed'"), "listed");
   EXPECT_EQ(wait_for_sync(*session, page_shows("1 project waiting to sync")), "shown");
 
-  // Back on the same port with what it kept; the edit reaches it once the user retries.
+  // Back on the same port with what it kept; the edit reaches it by itself, with no click, so
+  // it may already be there beside the project it renames.
   kit = std::make_unique<fakes::KitService>(
       fakes::KitOptions{.port = port, .state = state, .slow = false});
   ASSERT_TRUE(kit->listening());
   const auto kept = kit->projects().stored();
-  ASSERT_EQ(kept.size(), 1u);
+  ASSERT_FALSE(kept.empty());
   EXPECT_EQ(kept[0].value("houdiniVersion", ""), "20.5.410");
-  ASSERT_EQ(press(*session, "[data-testid=sync-pending]"), "clicked");
   EXPECT_EQ(
       wait_for_sync(*session, "!document.querySelector('[data-testid=sync-pending]') && 'synced'"),
       "synced");
