@@ -45,8 +45,13 @@ std::expected<std::filesystem::path, AppError> setup_project_directory(const Pro
     return std::unexpected(app_error(ErrorCode::FilesystemError,
                                      "Failed to write project.json: " + written.error().message()));
   auto manifest = generate_project_manifest(project, use_dev_overrides);
-  if (!manifest)
-    return std::unexpected(app_error(ErrorCode::InternalError, std::move(manifest.error())));
+  if (!manifest) {
+    // A registry that could not be asked is a failure of the package step, like the sync's own;
+    // the previous manifest stays, so nothing the project had installed is swept away.
+    const ErrorCode code = manifest.error().is<RegistryLookupFailed>() ? ErrorCode::PackageError
+                                                                       : ErrorCode::InternalError;
+    return std::unexpected(app_error(code, manifest.error().message()));
+  }
   const auto manifest_path = dir / "zel.toml";
   if (auto written = environment::atomic_write(manifest_path, *manifest); !written)
     return std::unexpected(app_error(ErrorCode::FilesystemError,

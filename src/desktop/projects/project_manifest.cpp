@@ -140,38 +140,50 @@ std::expected<LinkMap, std::string> load_target_local_packages(std::string_view 
   return load_links<LocalPackage>(target_id, db::query_local_packages_for_target);
 }
 
-// One dependency entry of the effective list.
-void write_dependency(std::string& out, const zel::core::RegistrySet& registries,
-                      const LinkMap& dev_overrides, std::string_view id,
-                      std::set<std::string>& written) {
+// The registries' definite answer that a package or version does not exist.
+bool is_absence(const zel::core::RegistryError& error) {
+  return error.is<zel::core::RegistryError::PackageNotFound>() ||
+         error.is<zel::core::RegistryError::VersionNotFound>();
+}
+
+// One dependency entry of the effective list; fails only when the registries could not tell
+// whether the package exists.
+std::expected<void, ManifestError> write_dependency(std::string& out,
+                                                    const zel::core::RegistrySet& registries,
+                                                    const LinkMap& dev_overrides,
+                                                    std::string_view id,
+                                                    std::set<std::string>& written) {
   const auto [name, version] = packages::split_package_id(id);
   written.emplace(name);
   if (auto dev = dev_overrides.find(std::string(name)); dev != dev_overrides.end()) {
     write_dev_override_deps(out, name, dev->second);
-    return;
+    return {};
   }
   if (version) {
     base::log::debug(kSetupTarget, "Pinned package: {} v{}", name, *version);
     out += toml_text(name) + " = " + toml_text(*version) + "\n";
-    return;
+    return {};
   }
   auto entries = zel::core::registry_set_get_versions(registries, name);
+  if (!entries && !is_absence(entries.error()))
+    return std::unexpected(RegistryLookupFailed{std::string(name), entries.error().message()});
   if (!entries) {
     base::log::debug(kSetupTarget, "Skipped package '{}': not found in registry ({})", name,
                      entries.error().message());
     out += "# " + comment_text(name) + " (not found in registry)\n";
-    return;
+    return {};
   }
   const auto usable = std::find_if(entries->begin(), entries->end(),
                                    [](const auto& entry) { return !entry.yanked; });
   if (usable == entries->end()) {
     base::log::debug(kSetupTarget, "Skipped package '{}': all versions yanked", name);
     out += "# " + comment_text(name) + " (all versions yanked)\n";
-    return;
+    return {};
   }
   base::log::debug(kSetupTarget, "Resolved package: {} v{}", usable->name, usable->vers);
   out += toml_text(usable->name) + " = " + toml_text(usable->vers) + "\n";
   written.insert(usable->name);
+  return {};
 }
 
 void write_runtime_section(std::string& out, const Project& project) {
@@ -239,8 +251,12 @@ std::string redacted_manifest(std::string_view text) {
   return out;
 }
 
-std::expected<std::string, std::string> generate_project_manifest(const Project& project,
-                                                                  bool use_dev_overrides) {
+std::string RegistryLookupFailed::message() const {
+  return fmt::format("Could not look up package '{}': {}", name, reason);
+}
+
+std::expected<std::string, ManifestError> generate_project_manifest(const Project& project,
+                                                                    bool use_dev_overrides) {
   const std::string slug =
       api::slug_or_default(project.name, api::slug_or_default(project.id, "project"));
   const std::string scope = project_manifest_scope(project);
@@ -260,12 +276,12 @@ std::expected<std::string, std::string> generate_project_manifest(const Project&
   if (use_dev_overrides) {
     auto loaded = load_dev_overrides(project.id);
     if (!loaded)
-      return std::unexpected(std::move(loaded.error()));
+      return std::unexpected(ManifestSetupFailed{std::move(loaded.error())});
     dev_overrides = std::move(*loaded);
   }
   auto local_packages = load_target_local_packages(project.id);
   if (!local_packages)
-    return std::unexpected(std::move(local_packages.error()));
+    return std::unexpected(ManifestSetupFailed{std::move(local_packages.error())});
 
   const auto ids = effective_package_ids(project);
   if (!ids.empty() || !local_packages->empty()) {
@@ -274,11 +290,15 @@ std::expected<std::string, std::string> generate_project_manifest(const Project&
     if (!ids.empty()) {
       auto registries = packages::open_registry_set();
       if (!registries)
-        return std::unexpected(fmt::format("Could not connect to package registry. Please check "
-                                           "your ZEL configuration. ({})",
-                                           registries.error().message()));
-      for (const auto& id : ids)
-        write_dependency(out, *registries, dev_overrides, id, written);
+        return std::unexpected(ManifestSetupFailed{
+            fmt::format("Could not connect to package registry. Please check your ZEL "
+                        "configuration. ({})",
+                        registries.error().message())});
+      for (const auto& id : ids) {
+        if (auto written_one = write_dependency(out, *registries, dev_overrides, id, written);
+            !written_one)
+          return std::unexpected(std::move(written_one.error()));
+      }
     }
     // The map's order is byte-wise already.
     for (const auto& [name, path] : *local_packages) {

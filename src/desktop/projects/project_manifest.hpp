@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error/error_family.hpp"
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/project.hpp"
 
@@ -29,9 +30,25 @@ std::string project_manifest_scope(const Project& project);
 // The logged copy of a manifest: the values of its [runtime] section never reach the log.
 std::string redacted_manifest(std::string_view text);
 
-// The manifest text, or the message of what stopped it (a database failure, or registries
-// that cannot be reached as a set). A package no registry knows only gets a comment.
-std::expected<std::string, std::string> generate_project_manifest(const Project& project,
-                                                                  bool use_dev_overrides);
+// The project's links could not be read, or its registries could not be opened as a set.
+struct ManifestSetupFailed {
+  std::string text;
+  std::string message() const { return text; }
+};
+
+// A registry could not say whether a package exists: it could not be reached, it failed, or its
+// answer did not read. Only a definite "no such package" writes the package off; this would
+// otherwise have the sync uninstall a package the project still lists.
+struct RegistryLookupFailed {
+  std::string name;
+  std::string reason; // the registry error's own text
+  std::string message() const;
+};
+
+using ManifestError = base::ErrorFamily<ManifestSetupFailed, RegistryLookupFailed>;
+
+// The manifest text, or what stopped it. A package no registry knows only gets a comment.
+std::expected<std::string, ManifestError> generate_project_manifest(const Project& project,
+                                                                    bool use_dev_overrides);
 
 } // namespace desktop::projects

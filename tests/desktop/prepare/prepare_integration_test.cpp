@@ -9,13 +9,14 @@
 #include "desktop/houdini/discovery.hpp"
 #include "desktop/prepare/prepare_houdini.hpp"
 #include "desktop/prepare/project_plugin_marketplace.hpp"
+#include "fakes/fake_registry.hpp"
 #include "fakes/fake_sidefx.hpp"
 #include "fakes/files.hpp"
 #include "fakes/package_folders.hpp"
 #include "fakes/scoped_env.hpp"
 #include "zel/package/manifest.hpp"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <fmt/core.h>
 
@@ -174,6 +175,58 @@ TEST_F(PrepareTest, HoudiniThenPackagesWithTheirHooksAndTheInstallState) {
   ASSERT_TRUE(prepare("p1").has_value());
   EXPECT_EQ(sidefx.fetches("/files/houdini-20.5.410-linux_x86_64_gcc11.2.tar.gz"), fetched);
   EXPECT_EQ(fakes::read_file(record), "bf_install\nbf_enable\n");
+}
+
+// A registry that fails or cannot be reached is no answer about a package: the preparation
+// fails with the registry's reason, told once, and the package the project had stays installed.
+TEST_F(PrepareTest, ARegistryThatCannotBeAskedFailsThePreparationAndRemovesNothing) {
+  env.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+  fakes::FakeRegistry registry;
+  const auto use_registry = [&](const std::string& url) {
+    fakes::write_text(home.path() / ".zel/config.toml",
+                      "[[registries]]\nname = \"team\"\nurl = \"" + url + "\"\ntype = \"api\"\n");
+  };
+  use_registry(registry.base_url());
+  registry.versions("acme/a", {fakes::FakeRegistry::entry("acme/a", "1.0.0")});
+  add_store_package("a", "");
+  add_project("p1", "20.5", std::nullopt, {"acme/a"});
+  auto ready = prepare("p1");
+  ASSERT_TRUE(ready.has_value()) << ready.error().message;
+  const fs::path project = home.path() / ".brackenfold/projects/p1";
+  const fs::path houdini_file = project / ".zel/packages/acme.a.json";
+  const fs::path installed = home.path() / ".zel/packages/a@1.0.0/zel.toml";
+  ASSERT_TRUE(fs::exists(houdini_file));
+
+  registry.answer("/packages/acme/a", 500, "oops");
+  events.clear();
+  const auto failing = prepare("p1");
+  ASSERT_FALSE(failing.has_value());
+  EXPECT_EQ(failing.error().message,
+            "Could not look up package 'acme/a': Failed to connect to registry: HTTP status 500 "
+            "Internal Server Error for " +
+                registry.base_url() + "/packages/acme/a");
+  EXPECT_NE(messages().back(), "Project is ready");
+  EXPECT_TRUE(fs::exists(houdini_file));
+  EXPECT_TRUE(fs::exists(installed));
+
+  use_registry("http://127.0.0.1:9/v1/registry");
+  const auto unreachable = prepare("p1");
+  ASSERT_FALSE(unreachable.has_value());
+  EXPECT_THAT(unreachable.error().message,
+              ::testing::StartsWith("Could not look up package 'acme/a': Failed to connect to "
+                                    "registry: request to "
+                                    "http://127.0.0.1:9/v1/registry/packages/acme/a failed: "));
+  EXPECT_TRUE(fs::exists(houdini_file));
+  EXPECT_TRUE(fs::exists(installed));
+
+  // A pinned package asks the registry only in the sync, whose message names the cause once.
+  add_project("p2", "20.5", std::nullopt, {"probe/pkg0@1.0.0"});
+  const auto pinned = prepare("p2");
+  ASSERT_FALSE(pinned.has_value());
+  const std::string& message = pinned.error().message;
+  const std::string request = "request to http://127.0.0.1:9/v1/registry/packages/probe/pkg0/";
+  ASSERT_NE(message.find(request), std::string::npos) << message;
+  EXPECT_EQ(message.find(request, message.find(request) + 1), std::string::npos) << message;
 }
 
 TEST_F(PrepareTest, UnavailableBuildsAndUnknownProjects) {

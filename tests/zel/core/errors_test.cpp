@@ -196,7 +196,8 @@ TEST(ErrorTexts, EveryVariantByteForByte) {
          "no ledger. Refusing to clean up \u2014 without the global ledger, globally installed "
          "packages would look unreferenced and be deleted."),
 
-      of(ArchiveError(AK::HttpError{"h"}), "HTTP request failed: h", "h"),
+      // The client's error is in the message; the chain does not name it a second time.
+      of(ArchiveError(AK::HttpError{"h"}), "HTTP request failed: h"),
       of(ArchiveError(AK::CacheProbeError{os}), "Failed to probe cache path: os text"),
       of(ArchiveError(AK::WriteError{os}), "Failed to write archive to disk: os text"),
       of(ArchiveError::extraction("e"), "Failed to extract archive: e"),
@@ -209,7 +210,7 @@ TEST(ErrorTexts, EveryVariantByteForByte) {
       of(RegistryError(RK::PackageNotFound{"n"}), "Package 'n' not found in registry"),
       of(RegistryError(RK::NoCompatibleBuild{"n", "v", "h"}),
          "Version 'v' of package 'n' has no build compatible with host platform 'h'"),
-      of(RegistryError(RK::NetworkError{"net"}), "Failed to connect to registry: net", "net"),
+      of(RegistryError(RK::NetworkError{"net"}), "Failed to connect to registry: net"),
       of(RegistryError(RK::ParseError{"p"}), "Failed to parse registry data: p"),
       of(registry, "Git operation failed: g"),
       of(RegistryError(RK::ChecksumMismatch{"n", "v", "a", "b"}),

@@ -45,12 +45,12 @@ struct PackageSourceError : KindedError<PackageSourceError> {
 };
 
 struct ArchiveError : KindedError<ArchiveError> {
-  // `text` is the HTTP client's error.
+  // `text` is the HTTP client's error; as for the registry's network error, the message
+  // carries it and it is no cause of its own.
   struct HttpError {
     static constexpr std::string_view kName = "HttpError";
     std::string text;
     std::string message() const { return "HTTP request failed: " + text; }
-    CauseChain causes() const { return chain_of_text(text); }
     void debug_fields(DebugForm& form) const { form.field("0", text); }
   };
   struct DownloadFailed {

@@ -31,12 +31,12 @@ struct RegistryError : KindedError<RegistryError> {
       form.field("name", name).field("version", version).field("host", host);
     }
   };
-  // `text` is the HTTP client's error.
+  // `text` is the HTTP client's error. The message carries it already, so it is no cause of
+  // its own: an error chain names it once.
   struct NetworkError {
     static constexpr std::string_view kName = "NetworkError";
     std::string text;
     std::string message() const { return "Failed to connect to registry: " + text; }
-    CauseChain causes() const { return chain_of_text(text); }
     void debug_fields(DebugForm& form) const { form.field("0", text); }
   };
   struct ParseError {

@@ -94,7 +94,7 @@ TEST_F(ProjectManifestTest, TheGeneratedManifestEqualsTheGoldenFiles) {
   link_packages();
   for (const bool dev : {true, false}) {
     auto text = generate_project_manifest(sample(), dev);
-    ASSERT_TRUE(text.has_value()) << text.error();
+    ASSERT_TRUE(text.has_value()) << text.error().message();
     EXPECT_EQ(*text, golden(dev ? "dev_overrides_on" : "dev_overrides_off"));
   }
 }
@@ -163,8 +163,55 @@ TEST_F(ProjectManifestTest, NoPackagesNeedsNoRegistryWhileAListedOneDoes) {
   p.package_ids = {"a/b"};
   auto failed = generate_project_manifest(p, true);
   ASSERT_FALSE(failed.has_value());
-  EXPECT_THAT(failed.error(), ::testing::StartsWith("Could not connect to package registry. Please "
-                                                    "check your ZEL configuration. ("));
+  EXPECT_THAT(failed.error().message(),
+              ::testing::StartsWith("Could not connect to package registry. Please check your ZEL "
+                                    "configuration. ("));
+}
+
+// Only the registries' definite "no such package" writes a package off as a comment: one that
+// could not be asked fails the folder, and the manifest before it stays, so that the sync does
+// not take the package out of the project.
+TEST_F(ProjectManifestTest, ARegistryThatCannotBeAskedFailsInsteadOfDroppingThePackage) {
+  Project p = sample();
+  p.package_ids = {"studio/resolved", "acme/a"};
+  p.include_default_package = false;
+  registry.versions("acme/a", {FakeRegistry::entry("acme/a", "1.0.0")});
+  auto dir = setup_project_directory(p, false);
+  ASSERT_TRUE(dir.has_value()) << dir.error().message;
+  const std::string before = fakes::read_file(*dir / "zel.toml");
+  ASSERT_THAT(before, ::testing::HasSubstr("\"acme/a\" = \"1.0.0\"\n"));
+
+  const std::string url = registry.base_url() + "/packages/acme/a";
+  registry.answer("/packages/acme/a", 500, "oops");
+  auto failing = setup_project_directory(p, false);
+  ASSERT_FALSE(failing.has_value());
+  EXPECT_EQ(failing.error().code, ErrorCode::PackageError);
+  EXPECT_EQ(failing.error().message,
+            "Could not look up package 'acme/a': Failed to connect to registry: HTTP status 500 "
+            "Internal Server Error for " +
+                url);
+  EXPECT_EQ(fakes::read_file(*dir / "zel.toml"), before);
+
+  registry.answer("/packages/acme/a", 200, "<html>");
+  auto unreadable = generate_project_manifest(p, false);
+  ASSERT_FALSE(unreadable.has_value());
+  EXPECT_THAT(
+      unreadable.error().message(),
+      ::testing::StartsWith("Could not look up package 'acme/a': Failed to parse registry data: "));
+
+  registry.answer("/packages/acme/a", 404, "");
+  auto missing = generate_project_manifest(p, false);
+  ASSERT_TRUE(missing.has_value()) << missing.error().message();
+  EXPECT_THAT(*missing, ::testing::HasSubstr("\n# acme/a (not found in registry)\n"));
+
+  std::ofstream(home.path() / ".zel" / "config.toml", std::ios::trunc)
+      << "[[registries]]\nname = \"gone\"\nurl = \"http://127.0.0.1:9/v1\"\ntype = \"api\"\n";
+  auto unreachable = generate_project_manifest(p, false);
+  ASSERT_FALSE(unreachable.has_value());
+  EXPECT_THAT(unreachable.error().message(),
+              ::testing::StartsWith("Could not look up package 'studio/resolved': Failed to "
+                                    "connect to registry: request to "
+                                    "http://127.0.0.1:9/v1/packages/studio/resolved failed: "));
 }
 
 TEST_F(ProjectManifestTest, AnIdThatIsNotOneFolderNameTouchesNothing) {
