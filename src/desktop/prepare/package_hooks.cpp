@@ -40,10 +40,12 @@ bool run_hook(const ::zel::core::InstalledPackage& package, const std::string& n
 using InstalledList = std::vector<
     std::pair<::zel::package::PackagePath, std::optional<::zel::core::InstalledPackage>>>;
 
-// The project's installed packages, or none when the pass is to be skipped (both failures
-// logged, the first by the package manager's own set-up).
+// The project's installed packages in `order` (those it does not name last, as listed), or none
+// when the pass is to be skipped (both failures logged, the first by the package manager's own
+// set-up). The folder's listing order differs between file systems; the project's does not.
 std::optional<InstalledList> installed_packages(const fs::path& project_folder,
-                                                std::string_view pass) {
+                                                std::string_view pass,
+                                                const std::vector<std::string>& order) {
   auto project = packages::create_package_manager(project_folder);
   if (!project)
     return std::nullopt;
@@ -53,13 +55,21 @@ std::optional<InstalledList> installed_packages(const fs::path& project_folder,
                     packages.error().message());
     return std::nullopt;
   }
+  const auto rank = [&](const InstalledList::value_type& entry) {
+    if (!entry.second)
+      return order.size();
+    return static_cast<std::size_t>(
+        std::ranges::find(order, entry.second->manifest.package.path.text()) - order.begin());
+  };
+  std::ranges::stable_sort(*packages, {}, rank);
   return std::move(*packages);
 }
 
 } // namespace
 
-void run_pre_sync_hooks(const fs::path& project_folder, const projects::InstallStateDiff& diff) {
-  const auto packages = installed_packages(project_folder, "pre-sync");
+void run_pre_sync_hooks(const fs::path& project_folder, const projects::InstallStateDiff& diff,
+                        const std::vector<std::string>& order) {
+  const auto packages = installed_packages(project_folder, "pre-sync", order);
   if (!packages)
     return;
   std::set<std::string> present;
@@ -85,9 +95,10 @@ void run_pre_sync_hooks(const fs::path& project_folder, const projects::InstallS
 }
 
 std::vector<std::string> run_post_sync_hooks(const fs::path& project_folder,
-                                             const projects::InstallStateDiff& diff) {
+                                             const projects::InstallStateDiff& diff,
+                                             const std::vector<std::string>& order) {
   std::vector<std::string> installed_now;
-  const auto packages = installed_packages(project_folder, "post-sync");
+  const auto packages = installed_packages(project_folder, "post-sync", order);
   if (!packages)
     return installed_now;
   for (const auto& [path, installed] : *packages) {

@@ -11,11 +11,15 @@
 
 namespace desktop::prepare {
 
-// The hooks due before the sync, run on the project's installed packages in their order.
+// The hooks due before the sync, run on the project's installed packages in `order` (see
+// projects::hook_order), never in the order the file system lists them.
 void run_pre_sync_hooks(const std::filesystem::path& project_folder,
-                        const projects::InstallStateDiff& diff);
-// The hooks due after the sync; the names whose bf_install did not fail, in visiting order.
+                        const projects::InstallStateDiff& diff,
+                        const std::vector<std::string>& order);
+// The hooks due after the sync, in `order` as above; the names whose bf_install did not fail, in
+// that order.
 std::vector<std::string> run_post_sync_hooks(const std::filesystem::path& project_folder,
-                                             const projects::InstallStateDiff& diff);
+                                             const projects::InstallStateDiff& diff,
+                                             const std::vector<std::string>& order);
 
 } // namespace desktop::prepare

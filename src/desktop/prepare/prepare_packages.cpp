@@ -23,11 +23,12 @@ std::expected<void, AppError> prepare_packages(const PreparationContext& context
 
   const projects::BfInstallState saved = projects::load_bf_install_state(*folder);
   const projects::InstallStateDiff diff = projects::diff_install_state(project, saved);
+  const std::vector<std::string> order = projects::hook_order(project, saved);
   const bool pre_sync_work = !diff.newly_disabled.empty() || !diff.removed_enabled.empty() ||
                              !diff.removed_disabled.empty();
   if (pre_sync_work) {
     context.emit(PreparationPhase::SyncingPackages, "Running package disable/uninstall hooks...");
-    run_pre_sync_hooks(*folder, diff);
+    run_pre_sync_hooks(*folder, diff, order);
   }
 
   const std::size_t enabled = projects::enabled_package_specs(project).size();
@@ -41,7 +42,7 @@ std::expected<void, AppError> prepare_packages(const PreparationContext& context
   if (auto synced = projects::sync_project_packages(*folder, project); !synced)
     return synced;
   context.emit(PreparationPhase::SyncingPackages, "Running package install/enable hooks...");
-  const auto installed_now = run_post_sync_hooks(*folder, diff);
+  const auto installed_now = run_post_sync_hooks(*folder, diff, order);
   projects::save_bf_install_state(*folder,
                                   projects::next_install_state(saved, diff, installed_now));
   return {};

@@ -142,6 +142,16 @@ InstallStateDiff diff_install_state(const Project& project, const BfInstallState
   return diff;
 }
 
+std::vector<std::string> hook_order(const Project& project, const BfInstallState& saved) {
+  auto order = names_of(
+      packages::with_default_package(project.package_ids, project.include_default_package));
+  std::set<std::string, std::less<>> listed(order.begin(), order.end());
+  for (const auto& name : saved.installed)
+    if (listed.insert(name).second)
+      order.push_back(name);
+  return order;
+}
+
 BfInstallState next_install_state(const BfInstallState& saved, const InstallStateDiff& diff,
                                   const std::vector<std::string>& install_successes) {
   std::set<std::string, std::less<>> removed(diff.removed_enabled.begin(),

@@ -50,6 +50,10 @@ std::vector<std::string> enabled_package_specs(const Project& project);
 
 InstallStateDiff diff_install_state(const Project& project, const BfInstallState& saved);
 
+// The order the packages' hooks run in: the project's package names in its own order (the
+// default package first when the project includes it), then the saved names it no longer lists.
+std::vector<std::string> hook_order(const Project& project, const BfInstallState& saved);
+
 // The state after a preparation: removed names dropped, the packages whose install hook
 // succeeded added, `enabled` in the order of `installed`.
 BfInstallState next_install_state(const BfInstallState& saved, const InstallStateDiff& diff,

@@ -34,6 +34,22 @@ struct PackageHooks : ::testing::Test {
                          scripts);
     fakes::write_text(project / ".zel" / "packages" / ("acme." + slug + ".json"), "{}");
   }
+  // Every name of the diff, list after list: an order for the tests that do not look at it.
+  static std::vector<std::string> names_of(const projects::InstallStateDiff& diff) {
+    std::vector<std::string> names;
+    for (const auto* list : {&diff.newly_disabled, &diff.newly_enabled, &diff.removed_enabled,
+                             &diff.removed_disabled, &diff.added_enabled, &diff.added_disabled})
+      names.insert(names.end(), list->begin(), list->end());
+    return names;
+  }
+  // The record's lines, in order.
+  std::vector<std::string> all_ran() {
+    std::vector<std::string> lines;
+    std::istringstream text(fs::exists(record) ? fakes::read_file(record) : "");
+    for (std::string line; std::getline(text, line);)
+      lines.push_back(line);
+    return lines;
+  }
   // The record's lines of one package, in order.
   std::vector<std::string> ran(const std::string& slug) {
     std::vector<std::string> lines;
@@ -56,8 +72,7 @@ TEST_F(PackageHooks, AddedPackagesInstallThenEnableAndAFailedInstallIsRetriedLat
   diff.added_enabled = {"acme/alpha", "acme/beta", "acme/quiet"};
   diff.newly_enabled = {"acme/plain"};
   fakes::CapturingLog log;
-  auto installed = run_post_sync_hooks(project, diff);
-  std::ranges::sort(installed);
+  auto installed = run_post_sync_hooks(project, diff, names_of(diff));
   EXPECT_EQ(installed, (std::vector<std::string>{"acme/alpha", "acme/quiet"}))
       << "a package without the hook counts as installed; a failed hook does not";
   EXPECT_EQ(ran("alpha"), (std::vector<std::string>{"bf_install", "bf_enable"}));
@@ -80,7 +95,7 @@ TEST_F(PackageHooks, DisabledAndRemovedPackagesRunTheirHooksWhileTheirFilesAreTh
   diff.removed_enabled = {"acme/beta"};
   diff.removed_disabled = {"acme/gamma", "acme/gone"};
   fakes::CapturingLog log;
-  run_pre_sync_hooks(project, diff);
+  run_pre_sync_hooks(project, diff, names_of(diff));
   EXPECT_EQ(ran("alpha"), (std::vector<std::string>{"bf_disable"}));
   EXPECT_EQ(ran("beta"), (std::vector<std::string>{"bf_disable", "bf_uninstall"}));
   EXPECT_TRUE(ran("gamma").empty()) << "removed while disabled, files still there: no hook";
@@ -91,6 +106,41 @@ TEST_F(PackageHooks, DisabledAndRemovedPackagesRunTheirHooksWhileTheirFilesAreTh
                 "author should perform it inside bf_disable instead."});
 }
 
+// The hooks follow the project's order of its packages, not the folder's listing order: the
+// project here lists its packages in the reverse of the order the file system lists them.
+TEST_F(PackageHooks, HooksRunInTheProjectsOrderWhateverTheFolderListing) {
+  for (const char* slug : {"alpha", "beta", "gamma", "delta"})
+    install(slug);
+  std::vector<std::string> order;
+  for (const auto& entry : fs::directory_iterator(project / ".zel" / "packages")) {
+    const std::string file = entry.path().stem().string(); // "acme.<slug>"
+    order.insert(order.begin(), "acme/" + file.substr(file.find('.') + 1));
+  }
+  ASSERT_EQ(order.size(), 4u);
+  const auto slug = [](const std::string& name) { return name.substr(name.find('/') + 1); };
+
+  projects::InstallStateDiff added;
+  added.added_enabled = order;
+  EXPECT_EQ(run_post_sync_hooks(project, added, order), order);
+  std::vector<std::string> expected;
+  for (const auto& name : order) {
+    expected.push_back(slug(name) + " bf_install");
+    expected.push_back(slug(name) + " bf_enable");
+  }
+  EXPECT_EQ(all_ran(), expected);
+
+  fs::remove(record);
+  projects::InstallStateDiff removed;
+  removed.removed_enabled = order;
+  run_pre_sync_hooks(project, removed, order);
+  expected.clear();
+  for (const auto& name : order) {
+    expected.push_back(slug(name) + " bf_disable");
+    expected.push_back(slug(name) + " bf_uninstall");
+  }
+  EXPECT_EQ(all_ran(), expected);
+}
+
 TEST_F(PackageHooks, AProjectThatCannotBeListedSkipsThePass) {
   install("alpha");
   fakes::write_text(project / ".zel" / "packages" / "acme.alpha.json", "{}");
@@ -98,7 +148,7 @@ TEST_F(PackageHooks, AProjectThatCannotBeListedSkipsThePass) {
   fakes::write_text(home.path() / ".zel" / "config.toml", "[storage\n");
   projects::InstallStateDiff diff;
   diff.added_enabled = {"acme/alpha"};
-  EXPECT_TRUE(run_post_sync_hooks(project, diff).empty());
+  EXPECT_TRUE(run_post_sync_hooks(project, diff, names_of(diff)).empty());
   EXPECT_FALSE(fs::exists(record));
 }
 
