@@ -15,7 +15,11 @@ namespace desktop::api {
 
 // The service refused the renewal (a status from 400 to 499). The stored file is unchanged.
 struct RefreshRejected {
+  int status = 0;
   std::string message() const { return "the service refused the token refresh"; }
+  // 400 or 401: the token itself was refused, and presenting it again cannot succeed. Other
+  // refusals (a time-out, too many requests) say nothing about the token.
+  bool refuses_token() const { return status == 400 || status == 401; }
 };
 
 // Any other failure: the request failed, the service failed, the answer did not read, or the

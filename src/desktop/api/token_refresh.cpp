@@ -32,11 +32,14 @@ std::expected<Credentials, RefreshError> record(RenewalState& renewal, std::stri
   return outcome;
 }
 
-// The service refused this refresh token already: presenting it again cannot succeed, and a
-// single-use token presented twice can end the sign-in on the service's side.
-bool refused_before(const RenewalState& renewal, std::string_view refresh_token) {
-  return renewal.finished.load() > 0 && renewal.presented == refresh_token && renewal.failure &&
-         renewal.failure->is<RefreshRejected>();
+// The service refused this refresh token itself already: presenting it again cannot succeed,
+// and a single-use token presented twice can end the sign-in on the service's side. A refusal
+// for another reason (408, 429) leaves the token to be tried again by a later call.
+const RefreshRejected* refused_before(const RenewalState& renewal, std::string_view refresh_token) {
+  if (renewal.finished.load() == 0 || renewal.presented != refresh_token || !renewal.failure)
+    return nullptr;
+  const auto* rejected = renewal.failure->get_if<RefreshRejected>();
+  return rejected && rejected->refuses_token() ? rejected : nullptr;
 }
 
 } // namespace
@@ -62,7 +65,7 @@ std::expected<Credentials, RefreshError> refresh_credentials(const ApiClient& ap
   if (!answer)
     return std::unexpected(failed("request failed: " + answer.error().message()));
   if (answer->status >= 400 && answer->status <= 499)
-    return std::unexpected(RefreshRejected{});
+    return std::unexpected(RefreshRejected{answer->status});
   if (!answer->success())
     return std::unexpected(failed("server returned " + api::status_with_reason(answer->status)));
   auto renewed = read_refresh_response(*answer);
@@ -100,9 +103,10 @@ std::expected<Credentials, AppError> refresh_stored_credentials(const ApiClient&
   auto stored = require_credentials();
   if (!stored)
     return std::unexpected(std::move(stored.error()));
+  const RefreshRejected* refused = refused_before(renewal, stored->refresh_token);
   std::expected<Credentials, RefreshError> renewed =
-      refused_before(renewal, stored->refresh_token)
-          ? std::expected<Credentials, RefreshError>(std::unexpected(RefreshRejected{}))
+      refused
+          ? std::expected<Credentials, RefreshError>(std::unexpected(*refused))
           : record(renewal, stored->refresh_token, refresh_credentials(api, stored->refresh_token));
   if (renewed)
     return std::move(*renewed);
@@ -124,8 +128,8 @@ std::expected<std::string, RefreshError> renew_after_unauthorized(const ApiClien
   auto current = get_credentials();
   if (current && *current && (*current)->access_token != used.access_token)
     return std::move((*current)->access_token);
-  if (refused_before(renewal, used.refresh_token))
-    return std::unexpected(RefreshRejected{});
+  if (const RefreshRejected* refused = refused_before(renewal, used.refresh_token))
+    return std::unexpected(*refused);
   // A renewal with the same refresh token ended while this caller waited: its outcome is this
   // caller's too. Its success shows above as a new stored token, unless the sign-in is gone.
   if (renewal.finished.load() > renewals_seen && renewal.presented == used.refresh_token) {

@@ -86,6 +86,27 @@ TEST_F(AuthedSendTest, ARefusedRenewalSignsNothingOutAndLeavesTheFileAsItWas) {
   }
 }
 
+// Only a refusal of the token itself (400, 401) keeps the client from presenting it again; a
+// refusal for a time-out or too many requests leaves it for the next call, which renews.
+TEST_F(AuthedSendTest, OnlyARefusalOfTheTokenItselfStopsPresentingIt) {
+  for (const int status : {400, 401, 408, 429}) {
+    SCOPED_TRACE(status);
+    cloud.clear_requests();
+    const std::string n = std::to_string(status);
+    sign_in(sample_credentials("a" + n, "r" + n));
+    cloud.guard("/v1/x", "fresh" + n, R"({"ok":true})");
+    cloud.answer("/v1/auth/refresh", status, R"({"error":{"code":"NO"}})");
+    EXPECT_EQ(error_of(send_authed(client, Method::Get, "/v1/x")),
+              R"({"code":"unauthorized","message":"Not authenticated","status":401})");
+
+    cloud.answer("/v1/auth/refresh", 200, FakeCloud::token_body("fresh" + n, "r2"));
+    auto later = send_authed(client, Method::Get, "/v1/x");
+    const bool refuses_token = status == 400 || status == 401;
+    EXPECT_EQ(cloud.requests_to("/v1/auth/refresh").size(), refuses_token ? 1u : 2u);
+    EXPECT_EQ(later.has_value(), !refuses_token);
+  }
+}
+
 TEST_F(AuthedSendTest, AFailedRenewalKeepsTheSession) {
   sign_in();
   const std::string before = stored_text();
