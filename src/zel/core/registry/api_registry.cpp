@@ -55,6 +55,8 @@ struct Answer {
 
 // One GET. 404 is told apart; any other status from 400 to 599 is a network error naming the
 // status; a body that could not be read is a parse error, as a body that does not decode is.
+// An answer over the size cap is such a body whatever its framing: a declared length is refused
+// before the head counts as complete, a streamed one after.
 std::expected<Answer, RegistryError> fetch(const base::http::Client& client,
                                            const std::string& url) {
   base::http::Request request;
@@ -67,7 +69,7 @@ std::expected<Answer, RegistryError> fetch(const base::http::Client& client,
     if (status >= 400 && status <= 599)
       return std::unexpected(
           network_error(base::http::HttpError{base::http::StatusError{url, status}}.message()));
-    if (status != 0)
+    if (status != 0 || response.error().is<base::http::BodyTooLarge>())
       return std::unexpected(parse_error(response.error().message()));
     return std::unexpected(network_error(response.error().message()));
   }
