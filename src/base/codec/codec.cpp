@@ -416,7 +416,7 @@ bool read_enum(Source& source, const EnumDesc& desc, std::int64_t& value) {
                                             : unknown_variant(name, desc.names));
   }
   value = v->value;
-  return !is_map || source.end_enum_unit();
+  return !is_map || source.end_enum_unit(desc.unit_expecting);
 }
 
 void write_enum(Sink& sink, const EnumDesc& desc, std::int64_t value) {

@@ -129,10 +129,17 @@ struct EnumDesc {
   bool fold_case = false; // ASCII letters folded to lower case before matching
   // Replaces "unknown variant" when set (given: the text as it came).
   std::string (*unknown_message)(std::string_view given) = nullptr;
+  // What a one-key map's value must be, as the invalid-type error words it: the enumerations
+  // of the records differ ("unit variant" for most, "unit" for some).
+  std::string_view unit_expecting = "unit variant";
   Declaration declaration;
 
   EnumDesc&& documented(std::string_view text) && {
     doc = text;
+    return std::move(*this);
+  }
+  EnumDesc&& expecting_unit_as(std::string_view text) && {
+    unit_expecting = text;
     return std::move(*this);
   }
 };

@@ -232,12 +232,12 @@ bool JsonTextSource::begin_enum(std::string_view& name, bool& is_map) {
   return fail_type("variant identifier");
 }
 
-bool JsonTextSource::end_enum_unit() {
+bool JsonTextSource::end_enum_unit(std::string_view unit) {
   Kind kind;
   if (!peek(kind))
     return false;
   if (kind != Kind::Null)
-    return fail_type("unit variant");
+    return fail_type(unit);
   if (!take_null())
     return false;
   skip_ws();

@@ -36,7 +36,7 @@ public:
   bool end_object() override;
 
   bool begin_enum(std::string_view& name, bool& is_map) override;
-  bool end_enum_unit() override;
+  bool end_enum_unit(std::string_view unit) override;
 
   bool fail_type(std::string_view expected) override;
   bool fail(std::string message) override;

@@ -160,11 +160,11 @@ bool JsonValueSource::begin_enum(std::string_view& name, bool& is_map) {
   return fail_type("string or map");
 }
 
-bool JsonValueSource::end_enum_unit() {
+bool JsonValueSource::end_enum_unit(std::string_view unit) {
   if (failed_)
     return false;
   if (!current_->is_null())
-    return fail_type("unit variant");
+    return fail_type(unit);
   current_ = frames_.back().node;
   frames_.pop_back();
   return true;

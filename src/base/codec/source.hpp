@@ -93,8 +93,10 @@ public:
 
   // Enumerations: the variant's name, from a string or from the key of a one-key map
   // (`is_map` tells which); after a map, end_enum_unit() checks the null value and the close.
+  // A JSON value that is not null fails as an invalid type expecting `unit` (the enumeration's
+  // own word for it); TOML keeps its own rules.
   virtual bool begin_enum(std::string_view& name, bool& is_map) = 0;
-  virtual bool end_enum_unit() = 0;
+  virtual bool end_enum_unit(std::string_view unit) = 0;
 
   // "invalid type: <the next value>, expected <expected>"; consumes the value where needed.
   virtual bool fail_type(std::string_view expected) = 0;

@@ -316,7 +316,7 @@ bool TomlSource::begin_neutral_enum(std::string_view& name, bool& is_map) {
   return true;
 }
 
-bool TomlSource::end_enum_unit() {
+bool TomlSource::end_enum_unit(std::string_view /*unit*/) {
   if (failed_)
     return false;
   const TomlValue unit = current();

@@ -19,7 +19,8 @@ const base::codec::EnumDesc& describe(Tag<ProfilerKind>) {
               {E::Custom, "custom", " Any wrapper executable, named by `program`."},
           },
           "brackenfold_desktop_lib::commands::project::launch::profiler")
-          .documented(" The profiler that wraps a launch.");
+          .documented(" The profiler that wraps a launch.")
+          .expecting_unit_as("unit");
   return desc;
 }
 

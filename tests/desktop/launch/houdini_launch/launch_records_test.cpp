@@ -69,7 +69,9 @@ TEST(ProfilerKindJson, ANameOrAMapWithOneNullMember) {
       {R"({"Nsys":null})", "unknown variant `Nsys`, expected one of `nsys`, `vtune`, `custom`"},
       {R"({})", "invalid value: map, expected map with a single key"},
       {R"({"nsys":null,"vtune":null})", "invalid value: map, expected map with a single key"},
-      {R"({"nsys":1})", "invalid type: integer `1`, expected unit variant"},
+      // Its own word for the unit, unlike the project's variable methods ("unit variant").
+      {R"({"nsys":1})", "invalid type: integer `1`, expected unit"},
+      {R"({"vtune":"x"})", "invalid type: string \"x\", expected unit"},
       {R"(5)", "invalid type: integer `5`, expected string or map"},
       {R"(["nsys"])", "invalid type: sequence, expected string or map"},
       {R"(null)", "invalid type: null, expected string or map"},
