@@ -242,16 +242,31 @@ TEST_F(RemoteApi, UpdateTakesTheArrayFormWithItsLastFourLeftOff) {
     EXPECT_EQ(project["description"], nullptr);
     EXPECT_EQ(project["bannerUrl"], length == 13 ? "https://b" : "https://b2") << "left off: kept";
   }
+  const auto refusal = [](const std::string& message) {
+    return R"({"error":{"code":"validation_error","message":"invalid argument 'request': )" +
+           message + R"("}})";
+  };
+  // A short array misses the required position at its own length.
   const std::pair<std::size_t, std::string> refused[] = {
+      {3, "invalid length 3, expected struct UpdateProjectRequest with 17 elements"},
+      {5, "invalid length 5, expected struct UpdateProjectRequest with 17 elements"},
       {12, "invalid length 12, expected struct UpdateProjectRequest with 17 elements"},
       {18, "invalid length 18, expected fewer elements in array"},
   };
   for (const auto& [length, message] : refused) {
     const auto answer = update(length);
     EXPECT_EQ(answer.status, 400) << length;
-    EXPECT_EQ(answer.body, R"({"error":{"code":"validation_error","message":"invalid argument )"
-                           R"('request': )" +
-                               message + R"("}})");
+    EXPECT_EQ(answer.body, refusal(message)) << length;
+  }
+  // Two bad elements, `name` (position 1) and `envVarMethods` (position 9, first by key): the
+  // array reports the first by position, whatever its length.
+  for (const std::size_t length : {13u, 16u, 17u}) {
+    nlohmann::json request = nlohmann::json::array({id, 5});
+    while (request.size() < length)
+      request.push_back(request.size() == 9 ? nlohmann::json(5) : nlohmann::json());
+    const auto answer = invoke(
+        nlohmann::json{{"command", "update_project"}, {"args", {{"request", request}}}}.dump());
+    EXPECT_EQ(answer.body, refusal("invalid type: integer `5`, expected a string")) << length;
   }
 }
 

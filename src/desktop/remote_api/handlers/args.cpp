@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "base/codec/describe.hpp"
+
 namespace desktop::remote_api {
 
 AppError invalid_argument(std::string_view key, std::string_view reason) {
@@ -47,21 +49,36 @@ std::expected<bool, AppError> enabled_arg(const nlohmann::json& args) {
 
 std::expected<UpdateProjectRequest, AppError>
 read_update_project_request(const nlohmann::json& value) {
-  const auto& fields = describe(base::codec::Tag<UpdateProjectRequest>{}).fields;
-  const nlohmann::json* request = &value;
-  nlohmann::json named;
-  if (value.is_array() && value.size() >= kUpdateProjectRequiredPositions &&
-      value.size() < fields.size()) {
-    // A short array names the positions it has; the keys it leaves off are then not given,
-    // as they would be in the object form.
-    named = nlohmann::json::object();
-    for (std::size_t i = 0; i < value.size(); ++i)
-      named[std::string(fields[i].key)] = value[i];
-    request = &named;
+  const auto& desc = describe(base::codec::Tag<UpdateProjectRequest>{});
+  const auto refused = [](const base::codec::ReadError& error) {
+    return std::unexpected(invalid_argument("request", error.message()));
+  };
+  if (!value.is_array() || value.size() >= desc.fields.size()) {
+    auto read = base::codec::read_value<UpdateProjectRequest>(value);
+    if (!read)
+      return refused(read.error());
+    return std::move(*read);
   }
-  auto read = base::codec::read_value<UpdateProjectRequest>(*request);
+  // Every position up to `disabledEnvVars` is required, so a shorter array misses the one at
+  // its own length.
+  if (value.size() < kUpdateProjectRequiredPositions)
+    return std::unexpected(invalid_argument(
+        "request", base::codec::invalid_length(value.size(), desc.array_expecting)));
+  // The elements are checked in position order, as a whole array's are: padded with nulls,
+  // which each of the last four positions takes.
+  nlohmann::json padded = value;
+  while (padded.size() < desc.fields.size())
+    padded.push_back(nullptr);
+  if (auto checked = base::codec::read_value<UpdateProjectRequest>(padded); !checked)
+    return refused(checked.error());
+  // The positions it has, by name: the keys it leaves off are then not given, as they would be
+  // in the object form, where a null would clear them.
+  nlohmann::json named = nlohmann::json::object();
+  for (std::size_t i = 0; i < value.size(); ++i)
+    named[std::string(desc.fields[i].key)] = value[i];
+  auto read = base::codec::read_value<UpdateProjectRequest>(named);
   if (!read)
-    return std::unexpected(invalid_argument("request", read.error().message()));
+    return refused(read.error());
   return std::move(*read);
 }
 
