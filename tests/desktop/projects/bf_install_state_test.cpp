@@ -48,6 +48,7 @@ TEST(BfInstallState, LoadsWhatItCanAndWarnsOfCorruptFiles) {
     EXPECT_EQ(log.messages(base::log::Level::Warn, kTarget).size(), ++expected_warnings) << corrupt;
   }
   const auto warnings = log.messages(base::log::Level::Warn, kTarget);
+  ASSERT_EQ(warnings.size(), 7u);
   EXPECT_TRUE(warnings[0].starts_with("Corrupt bf_install state at " +
                                       (dir / ".bf_install_state.json").string() + " ("))
       << warnings[0];
@@ -109,6 +110,12 @@ TEST(BfInstallState, DiffsAndAdvancesTheState) {
   EXPECT_EQ(removed.removed_enabled, (Names{"q"}));
   EXPECT_EQ(removed.removed_disabled, (Names{"p"}));
   EXPECT_EQ(next_install_state({{"p", "q"}, {"q"}}, removed, {}), BfInstallState{});
+}
+
+TEST(BfInstallState, HooksFollowTheProjectsOrderThenTheNamesItDropped) {
+  EXPECT_EQ(
+      hook_order(project({"z/z@1.0.0", "a/a", "m/m"}, {"a/a"}, true), {{"q/q", "a/a", "b/b"}, {}}),
+      (Names{"brackenfold/brackenfold", "z/z", "a/a", "m/m", "q/q", "b/b"}));
 }
 
 } // namespace
