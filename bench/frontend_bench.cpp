@@ -11,7 +11,8 @@
 // after the shell's commit has been rendered); that report ends the measure, as it is what lets the
 // program go on with the hidden windows' pages.
 //
-// BF_BENCH_TRACE=1 prints each command with its time and arguments.
+// Every figure gives the machine's load it was taken at. BF_BENCH_RUNS=N makes N rounds instead
+// of 11; BF_BENCH_TRACE=1 prints each command with its time and arguments.
 #include "brotli_text.hpp"
 #include "paired_runs.hpp"
 #include "xvfb_reexec.hpp"
@@ -80,7 +81,8 @@ std::string answer(const std::string& command) {
   if (command == "get_projects" || command == "sync_pull_projects")
     return g_with_projects ? hundred_projects() : "[]";
   if (command == "get_credentials")
-    return R"({"accessToken":"a","refreshToken":"r","expiresAt":0,"tokenType":"Bearer","user":null})";
+    return R"({"accessToken":"a","refreshToken":"r","expiresAt":0,"tokenType":"Bearer",)"
+           R"("user":{"id":"u1","email":"ada@example.com","username":"ada","avatarUrl":null}})";
   if (command == "user_get_profile")
     return R"({"id":"u1","email":"ada@example.com","username":"ada","name":"Ada","avatarUrl":null,)"
            R"("bio":null,"portfolioUrl":null,"isCreator":false,"creatorId":null,"createdAt":null,)"
@@ -135,6 +137,24 @@ std::string load_average() {
   return one.empty() ? "unknown" : fmt::format("{}, {}, {}", one, five, fifteen);
 }
 
+// The 1-minute load average alone, as a number (0 when it cannot be read).
+double one_minute_load() {
+  double load = 0;
+  if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(file, "%lf", &load) != 1)
+      load = 0;
+    std::fclose(file);
+  }
+  return load;
+}
+
+// More rounds than the default steady the medians on a busy machine: BF_BENCH_RUNS=N.
+int rounds() {
+  const char* text = std::getenv("BF_BENCH_RUNS");
+  const int runs = text != nullptr ? std::atoi(text) : 0;
+  return runs > 0 ? runs : kRuns;
+}
+
 struct FirstPaint {
   double after_creation_ms = 0; // from the setup hook, which runs once the windows exist
   double with_creation_ms = 0;  // from the build call that creates them
@@ -149,7 +169,11 @@ FirstPaint first_paint(bool plain) {
   }
   Clock::time_point created;
   Clock::time_point painted;
-  std::atomic<bool> signed_in = plain;
+  // The shell opens on the stored sign-in, and its start list asks for the profile once it has
+  // painted: a start ends when both have happened. A page that painted the sign-in screen never
+  // asks, and its start fails at the watchdog.
+  bool shown = false; // main thread
+  std::atomic<bool> profile_asked = plain;
   const bool trace = std::getenv("BF_BENCH_TRACE") != nullptr;
   const auto since_creation = [&] {
     return std::chrono::duration<double, std::milli>(Clock::now() - created).count();
@@ -166,22 +190,22 @@ FirstPaint first_paint(bool plain) {
     }
     app.after_first_page_shown([&, app] {
       painted = Clock::now();
+      shown = true;
       if (trace)
         fmt::print(stderr, "{:8.1f} ms  first screen painted\n", since_creation());
-      // Only the shell counts: its screen follows the answered profile.
-      if (!signed_in) {
-        fmt::print(stderr, "the page painted a screen before the signed-in shell\n");
-        std::exit(1);
-      }
-      app.exit(0);
+      if (profile_asked)
+        app.exit(0);
     });
     return {};
   });
-  builder.invoke_handler([&](const webview::AppHandle&, webview::Invocation inv) {
+  builder.invoke_handler([&](const webview::AppHandle& app, webview::Invocation inv) {
     if (trace)
       fmt::print(stderr, "{:8.1f} ms  {} {}\n", since_creation(), inv.command, inv.args_json);
-    if (inv.command == "user_get_profile")
-      signed_in = true;
+    if (inv.command == "user_get_profile" && !profile_asked.exchange(true))
+      app.run_on_main_thread([&, app] {
+        if (shown)
+          app.exit(0);
+      });
     inv.reply.resolve(answer(inv.command));
   });
   auto context = desktop::context::generate_context(desktop::context::kFrontendAssets);
@@ -240,7 +264,10 @@ int main(int argc, char** argv) {
   std::vector<FirstPaint> shell;
   std::vector<FirstPaint> plain;
   std::vector<FirstPaint> listed;
-  for (int i = 0; i < kRuns; ++i) {
+  // The load each round starts at, so that every figure says what it was taken under.
+  std::vector<double> loads;
+  for (int i = 0; i < rounds(); ++i) {
+    loads.push_back(one_minute_load());
     // Each round starts with another of the three, so that none is always the first after a
     // pause or the last of a round.
     std::array<std::optional<FirstPaint>, 3> runs;
@@ -258,14 +285,17 @@ int main(int argc, char** argv) {
     listed.push_back(*runs[2]);
   }
   fmt::print("load after the runs: {}\n", load_average());
-  const auto report = [](std::string_view what, const std::vector<FirstPaint>& runs,
-                         double FirstPaint::*field) {
+  std::ranges::sort(loads);
+  const std::string at_load = fmt::format("at load {:.1f} (1-minute, {:.1f} to {:.1f})",
+                                          bench::median(loads), loads.front(), loads.back());
+  const auto report = [&](std::string_view what, const std::vector<FirstPaint>& runs,
+                          double FirstPaint::*field) {
     std::vector<double> ms;
     for (const auto& run : runs)
       ms.push_back(run.*field);
     std::ranges::sort(ms);
-    fmt::print("{}: median {:.0f} ms (min {:.0f}, max {:.0f}, {} runs)\n", what, ms[ms.size() / 2],
-               ms.front(), ms.back(), ms.size());
+    fmt::print("{}: median {:.0f} ms (min {:.0f}, max {:.0f}, {} runs) {}\n", what,
+               ms[ms.size() / 2], ms.front(), ms.back(), ms.size(), at_load);
   };
   report("first paint of the signed-in shell after window creation", shell,
          &FirstPaint::after_creation_ms);
@@ -286,8 +316,8 @@ int main(int argc, char** argv) {
       ratios.push_back(runs[i].after_creation_ms / plain[i].after_creation_ms);
     std::ranges::sort(ratios);
     fmt::print("{} / one-script page, after window creation: median {:.2f}x (min {:.2f}, max "
-               "{:.2f}; goal 1.30x)\n",
-               what, bench::median(ratios), ratios.front(), ratios.back());
+               "{:.2f}; goal 1.30x) {}\n",
+               what, bench::median(ratios), ratios.front(), ratios.back(), at_load);
   };
   ratio("signed-in shell", shell);
   ratio("signed-in shell with 100 projects", listed);

@@ -7,7 +7,7 @@ import { preloadPopupParts } from "../components/ui/popup-code";
 import { afterNextPaint, afterNextPaintOr } from "../lib/after-paint";
 import { announcePageShown, isNativeHost } from "../lib/native/host";
 import { reportUiError } from "../lib/report";
-import { startTokenRefresh, stopTokenRefresh, useAuthStore } from "../stores/auth";
+import { signInRenewed, startTokenRefresh, stopTokenRefresh, useAuthStore } from "../stores/auth";
 import { useCreatorStore } from "../stores/creator";
 import { useHoudiniStore } from "../stores/houdini";
 import { useNavigationStore } from "../stores/navigation";
@@ -43,19 +43,29 @@ function subscribeAll(subscriptions: Array<() => Promise<UnlistenFn>>): () => vo
 }
 
 function startSignedIn(): () => void {
+  let stopped = false;
   startTokenRefresh();
   void useHoudiniStore.getState().discoverInstallations();
-  void useAuthStore.getState().fetchProfile();
-  void useAuthStore.getState().fetchLibrary();
-  void useScopeStore.getState().fetchOrganizations();
-  void useProjectsStore.getState().syncPull();
+  // What asks the service waits until it has renewed the sign-in the shell opened on, so that
+  // it goes out with the renewed tokens, and not at all when the sign-in is refused. The profile
+  // is asked for only when the shell shows the stored one (a browser sign-in loaded it).
+  void signInRenewed().then((renewed) => {
+    if (stopped || !renewed) return;
+    void useAuthStore.getState().fetchProfileIfStored();
+    void useAuthStore.getState().fetchLibrary();
+    void useScopeStore.getState().fetchOrganizations();
+    void useProjectsStore.getState().syncPull();
+  });
   void useTeamsStore.getState().loadTeamProjectDrafts();
   void useSettingsStore.getState().initPlatformSettings();
   scheduleStartupCheck();
   startUpdateTimer();
 
-  if (!isNativeHost()) return () => undefined;
-  return subscribeAll([
+  const stop = () => {
+    stopped = true;
+  };
+  if (!isNativeHost()) return stop;
+  const drop = subscribeAll([
     () =>
       events.projectPackagesMissingEvent.listen((e) => {
         const notice = packagesMissingNotice(e.payload);
@@ -70,6 +80,10 @@ function startSignedIn(): () => void {
       }),
     () => events.checkForUpdatesEvent.listen(() => void useUpdateStore.getState().checkForUpdate()),
   ]);
+  return () => {
+    stop();
+    drop();
+  };
 }
 
 function resetSignedOut() {
@@ -85,11 +99,11 @@ function resetSignedOut() {
 }
 
 // The auth check and, at the same time, the recovery notice. The project list the shell opens
-// on is read while the profile loads rather than after the shell has mounted.
+// on is read beside the stored credentials, so that the shell's first screen lists it.
 function checkAuthAndRecoveryNotice() {
   useAuthStore
     .getState()
-    .checkAuth({ whileProfileLoads: primeProjects })
+    .checkAuth({ firstScreen: primeProjects() })
     .catch((error) => {
       reportUiError("App initialization failed", error);
       useAuthStore.getState().setLoading(false);

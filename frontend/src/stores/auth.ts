@@ -4,6 +4,8 @@ import { create } from "zustand";
 import {
   commands,
   events,
+  type Credentials,
+  type CredentialsUser,
   type FullUserProfile,
   type UnlistenFn,
   type UserLibraryItem,
@@ -34,10 +36,15 @@ type AuthState = {
   clearError: () => void;
   login: () => Promise<void>;
   logout: () => Promise<void>;
-  /** `whileProfileLoads` starts reads the first screen needs once the sign-in is renewed. */
-  checkAuth: (options?: { whileProfileLoads?: () => void }) => Promise<void>;
+  /**
+   * `firstScreen` is a local read the first signed-in screen shows (started beside the stored
+   * credentials' read): the shell waits for it, so that it opens with what it lists.
+   */
+  checkAuth: (options?: { firstScreen?: Promise<unknown> }) => Promise<void>;
   followCompletedSignIn: () => Promise<void>;
   fetchProfile: () => Promise<void>;
+  /** As `fetchProfile`, unless the profile held is already the service's (a sign-in loaded it). */
+  fetchProfileIfStored: () => Promise<void>;
   fetchLibrary: () => Promise<void>;
 };
 
@@ -46,13 +53,60 @@ function isUnauthorized(error: unknown): boolean {
   return isAppError(error) && error.code === "unauthorized";
 }
 
+/**
+ * What the shell shows of the user until the service's profile is in: the user the stored
+ * credentials were saved with.
+ */
+function storedProfile(user: CredentialsUser | null | undefined): FullUserProfile | null {
+  if (!user) return null;
+  return {
+    id: user.id,
+    email: user.email,
+    username: user.username,
+    name: null,
+    avatarUrl: user.avatarUrl,
+    bio: null,
+    portfolioUrl: null,
+    isCreator: null,
+    creatorId: null,
+    createdAt: null,
+    updatedAt: null,
+  };
+}
+
 let refreshTimer: ReturnType<typeof setInterval> | null = null;
 let refreshFailures = 0;
 let retryTimer: ReturnType<typeof setTimeout> | null = null;
+// The profile held came from the stored credentials, not from the service.
+let profileIsStored = false;
+// Settles once the service has renewed the sign-in the shell was opened on: true when renewed
+// (at once for a sign-in the browser just completed), false when it was refused.
+let renewal: Promise<boolean> = Promise.resolve(true);
+let settleRenewal: ((renewed: boolean) => void) | null = null;
 
 function stopAuthRetry() {
   if (retryTimer !== null) clearTimeout(retryTimer);
   retryTimer = null;
+}
+
+function beginRenewal() {
+  settleRenewal?.(false);
+  renewal = new Promise((resolve) => (settleRenewal = resolve));
+}
+
+function endRenewal(renewed: boolean) {
+  settleRenewal?.(renewed);
+  settleRenewal = null;
+  if (renewed) renewal = Promise.resolve(true);
+}
+
+/**
+ * Resolves once the sign-in the shell shows has been renewed with the service (true), or was
+ * refused (false); while the service cannot be reached it waits. The signed-in start list asks
+ * the service only after it, so that its requests carry the renewed tokens.
+ */
+export function signInRenewed(): Promise<boolean> {
+  return renewal;
 }
 
 export const useAuthStore = create<AuthState>((set, get) => {
@@ -87,32 +141,70 @@ export const useAuthStore = create<AuthState>((set, get) => {
     }
   }
 
-  // Refreshes the token and loads the profile of stored credentials.
-  async function restoreSession(whileProfileLoads?: () => void) {
-    await commands.authRefreshToken();
-    whileProfileLoads?.();
-    const profile = await commands.userGetProfile();
-    set({ profile, isAuthenticated: true });
+  // The service refused the stored sign-in: it is cleared, and the window signs out.
+  async function dropRefusedSignIn(error: unknown) {
+    reportUiError("Auth check failed; clearing stale credentials", error, { toast: false });
+    profileIsStored = false;
+    set({ profile: null, library: [], isAuthenticated: false });
+    endRenewal(false);
+    try {
+      await commands.clearCredentials();
+    } catch (clearError) {
+      reportUiError("Failed to clear stale credentials after auth check", clearError, { toast: false });
+    }
   }
 
+  // Renews the tokens of the stored sign-in the shell was opened on. Offline, or with the service
+  // down, the sign-in is kept and renewed later.
+  async function renewStoredSignIn() {
+    try {
+      await commands.authRefreshToken();
+      endRenewal(true);
+    } catch (error) {
+      if (!get().isAuthenticated) return;
+      if (isUnauthorized(error)) {
+        await dropRefusedSignIn(error);
+        return;
+      }
+      reportUiError("Auth check failed; keeping credentials and retrying", error, { toast: false });
+      scheduleAuthRetry();
+    }
+  }
+
+  // Opens the shell on the stored sign-in, with the user it was saved with, and renews it.
+  function openStoredSignIn(credentials: Credentials) {
+    beginRenewal();
+    profileIsStored = true;
+    set({ profile: storedProfile(credentials.user), isAuthenticated: true });
+    void renewStoredSignIn();
+  }
+
+  // Tries again what could not be done: the renewal of the shown sign-in, or the read of the
+  // stored credentials.
   function scheduleAuthRetry() {
     stopAuthRetry();
     retryTimer = setTimeout(async () => {
       retryTimer = null;
-      const state = get();
-      if (state.isAuthenticated || state.isLoggingIn) return;
+      if (get().isLoggingIn) return;
+      if (get().isAuthenticated) {
+        void renewStoredSignIn();
+        return;
+      }
       try {
-        if (!(await commands.getCredentials())) return;
-        await restoreSession();
-      } catch (error) {
-        if (isUnauthorized(error)) {
-          reportUiError("Auth check failed; clearing stale credentials", error, { toast: false });
-          await commands.clearCredentials().catch(() => undefined);
-          return;
-        }
+        const credentials = await commands.getCredentials();
+        if (credentials && !get().isAuthenticated && !get().isLoggingIn) openStoredSignIn(credentials);
+      } catch {
         scheduleAuthRetry();
       }
     }, kAuthRetryMs);
+  }
+
+  // A sign-in the browser completed: the service's profile, and the shell.
+  function signedInWith(profile: FullUserProfile) {
+    stopAuthRetry();
+    profileIsStored = false;
+    endRenewal(true);
+    set({ profile, isAuthenticated: true, error: null });
   }
 
   return {
@@ -134,8 +226,7 @@ export const useAuthStore = create<AuthState>((set, get) => {
           const url = await commands.authLoginInitiate();
           await openUrl(url);
         });
-        const profile = await commands.userGetProfile();
-        set({ profile, isAuthenticated: true });
+        signedInWith(await commands.userGetProfile());
       } catch (error) {
         set({ error: errorMessage(error, "Login failed") });
         throw error;
@@ -146,6 +237,8 @@ export const useAuthStore = create<AuthState>((set, get) => {
 
     logout: async () => {
       stopAuthRetry();
+      profileIsStored = false;
+      endRenewal(false);
       set({ profile: null, library: [], isAuthenticated: false, error: null });
       stopTokenRefresh();
       try {
@@ -165,36 +258,24 @@ export const useAuthStore = create<AuthState>((set, get) => {
       try {
         const profile = await commands.userGetProfile();
         if (get().isLoggingIn) return;
-        stopAuthRetry();
-        set({ profile, isAuthenticated: true, error: null });
+        signedInWith(profile);
       } catch (error) {
         reportUiError("Failed to load the signed-in profile", error, { toast: false });
       }
     },
 
+    // The shell opens on what is stored (the credentials and the first screen's local read);
+    // the service renews the sign-in meanwhile, and signs the window out if it refuses it.
     checkAuth: async (options) => {
       set({ isLoading: true });
       try {
         const credentials = await commands.getCredentials();
         if (!credentials) return;
-        await restoreSession(options?.whileProfileLoads);
+        await options?.firstScreen?.catch(() => undefined);
+        openStoredSignIn(credentials);
       } catch (error) {
-        if (isUnauthorized(error)) {
-          reportUiError("Auth check failed; clearing stale credentials", error, { toast: false });
-          try {
-            await commands.clearCredentials();
-          } catch (clearError) {
-            reportUiError("Failed to clear stale credentials after auth check", clearError, {
-              toast: false,
-            });
-          }
-        } else {
-          // Offline, or the service is down: the sign-in is kept and checked again later.
-          reportUiError("Auth check failed; keeping credentials and retrying", error, {
-            toast: false,
-          });
-          scheduleAuthRetry();
-        }
+        reportUiError("Auth check failed; keeping credentials and retrying", error, { toast: false });
+        scheduleAuthRetry();
       } finally {
         set({ isLoading: false });
       }
@@ -205,11 +286,16 @@ export const useAuthStore = create<AuthState>((set, get) => {
         set,
         async () => {
           const profile = await commands.userGetProfile();
+          profileIsStored = false;
           set((state) => ({ profile: keepIfSame(state.profile, profile) }));
           noteServiceAnswered();
         },
         { errorLabel: "Failed to load profile" },
       );
+    },
+
+    fetchProfileIfStored: async () => {
+      if (profileIsStored) await get().fetchProfile();
     },
 
     fetchLibrary: async () => {

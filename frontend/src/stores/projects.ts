@@ -75,8 +75,8 @@ type ProjectsState = {
 // A list read or pulled again keeps the records that did not change.
 const listed = (projects: Project[]) => (state: ProjectsState) => ({ projects: keepUnchanged(state.projects, projects) });
 
-// The list read at start while the profile loads (`primeProjects`), until a fetch takes it over
-// or a pull, a push or a reset makes it stale.
+// The list read at start beside the stored credentials (`primeProjects`), until a fetch takes it
+// over or a pull, a push or a reset makes it stale.
 let primed: Promise<Project[]> | null = null;
 
 function takePrimed(): Promise<Project[]> | null {
@@ -86,11 +86,11 @@ function takePrimed(): Promise<Project[]> | null {
 }
 
 /**
- * Reads the personal list ahead of the shell, once the start-up check has renewed the sign-in:
- * it lands in the store while the profile is still on its way, so the shell's first screen shows
- * it, and the Projects tab's first fetch takes this read over instead of asking again.
+ * Reads the personal list ahead of the shell, beside the read of the stored credentials: the
+ * shell opens with it, before the service has answered anything, and the Projects tab's first
+ * fetch takes this read over instead of asking again. Signed out, the reset drops it.
  */
-export function primeProjects(): void {
+export function primeProjects(): Promise<Project[]> {
   const read = commands.getProjects();
   primed = read;
   // A failure is the taking fetch's to report; untaken, the tab's next fetch asks again.
@@ -100,6 +100,7 @@ export function primeProjects(): void {
     },
     () => undefined,
   );
+  return read;
 }
 
 export const useProjectsStore = create<ProjectsState>((set, get) => ({

@@ -1,12 +1,27 @@
 // Sign-in, the start-up check and the token refresh against a scripted bridge.
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { FakeBridge, flush, uninstallBridge } from "./fake-bridge";
-import { kAuthRetryMs, kSignInTimeoutMs, kTokenRefreshMs, startTokenRefresh, stopTokenRefresh, useAuthStore } from "../../src/stores/auth";
+import {
+  kAuthRetryMs,
+  kSignInTimeoutMs,
+  kTokenRefreshMs,
+  signInRenewed,
+  startTokenRefresh,
+  stopTokenRefresh,
+  useAuthStore,
+} from "../../src/stores/auth";
 
 const initial = useAuthStore.getState();
 const profile = { id: "u1", email: "a@b.c", username: "ada" };
 const unauthorized = { code: "unauthorized", message: "token revoked" };
 const offline = { code: "network_error", message: "offline" };
+const stored = {
+  accessToken: "t",
+  refreshToken: "r",
+  expiresAt: 0,
+  tokenType: "Bearer",
+  user: { id: "u1", email: "a@b.c", username: "ada", avatarUrl: null },
+};
 
 let bridge: FakeBridge;
 beforeEach(() => {
@@ -33,32 +48,67 @@ describe("checkAuth", () => {
     expect(bridge.called("auth_refresh_token")).toHaveLength(0);
   });
 
-  test("valid credentials: refreshed, profile loaded, signed in", async () => {
-    bridge.answer("get_credentials", { accessToken: "t" });
+  test("stored credentials: signed in at once with the stored user, then renewed", async () => {
+    let renew!: (value: unknown) => void;
+    bridge
+      .answer("get_credentials", stored)
+      .answer("auth_refresh_token", () => new Promise((resolve) => (renew = resolve)));
     await useAuthStore.getState().checkAuth();
-    expect(useAuthStore.getState()).toMatchObject({ isLoading: false, isAuthenticated: true, profile });
+    expect(useAuthStore.getState()).toMatchObject({
+      isLoading: false,
+      isAuthenticated: true,
+      profile: { id: "u1", email: "a@b.c", username: "ada" },
+    });
+    let renewed: boolean | undefined;
+    void signInRenewed().then((value) => (renewed = value));
+    await flush();
+    expect(renewed).toBeUndefined();
+    renew(null);
+    await flush();
+    expect(renewed).toBe(true);
+    // The service's profile is the start list's to ask for, once.
+    expect(bridge.called("user_get_profile")).toHaveLength(0);
+    await useAuthStore.getState().fetchProfileIfStored();
+    await useAuthStore.getState().fetchProfileIfStored();
+    expect(bridge.called("user_get_profile")).toHaveLength(1);
   });
 
-  test("an unauthorized answer clears the stale credentials", async () => {
-    bridge.answer("get_credentials", { accessToken: "t" }).reject("auth_refresh_token", unauthorized);
+  test("an unauthorized renewal clears the stale credentials and signs out", async () => {
+    bridge.answer("get_credentials", stored).reject("auth_refresh_token", unauthorized);
     await useAuthStore.getState().checkAuth();
+    expect(await signInRenewed()).toBe(false);
+    await flush();
     expect(bridge.called("clear_credentials")).toHaveLength(1);
     expect(bridge.called("report_frontend_error")[0].args).toMatchObject({
       error: { title: "Auth check failed; clearing stale credentials" },
     });
-    expect(useAuthStore.getState().isAuthenticated).toBe(false);
+    expect(useAuthStore.getState()).toMatchObject({ isAuthenticated: false, profile: null });
   });
 
-  test("starting offline keeps the credentials and signs in once the service answers", async () => {
+  test("starting offline keeps the stored sign-in and renews it once the service answers", async () => {
     vi.useFakeTimers();
-    bridge.answer("get_credentials", { accessToken: "t" }).reject("auth_refresh_token", offline);
+    bridge.answer("get_credentials", stored).reject("auth_refresh_token", offline);
     await useAuthStore.getState().checkAuth();
+    let renewed: boolean | undefined;
+    void signInRenewed().then((value) => (renewed = value));
+    await vi.advanceTimersByTimeAsync(0);
     expect(bridge.called("clear_credentials")).toHaveLength(0);
-    expect(useAuthStore.getState()).toMatchObject({ isLoading: false, isAuthenticated: false });
+    expect(useAuthStore.getState()).toMatchObject({ isLoading: false, isAuthenticated: true });
+    expect(renewed).toBeUndefined();
     bridge.answer("auth_refresh_token", null);
     await vi.advanceTimersByTimeAsync(kAuthRetryMs);
-    expect(useAuthStore.getState().isAuthenticated).toBe(true);
+    expect(renewed).toBe(true);
     expect(bridge.called("clear_credentials")).toHaveLength(0);
+  });
+
+  test("an unreadable credentials file is read again later", async () => {
+    vi.useFakeTimers();
+    bridge.reject("get_credentials", "disk error");
+    await useAuthStore.getState().checkAuth();
+    expect(useAuthStore.getState()).toMatchObject({ isLoading: false, isAuthenticated: false });
+    bridge.answer("get_credentials", stored);
+    await vi.advanceTimersByTimeAsync(kAuthRetryMs);
+    expect(useAuthStore.getState().isAuthenticated).toBe(true);
   });
 });
 

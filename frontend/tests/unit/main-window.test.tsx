@@ -15,6 +15,14 @@ import { stopUpdateTimer } from "../../src/stores/update";
 
 const authInitial = useAuthStore.getState();
 const profile = { id: "u1", email: "ada@example.com", username: "ada", name: null, avatarUrl: null, isCreator: false };
+// As the program stores them: with the user the sign-in was made as.
+const credentials = {
+  accessToken: "t",
+  refreshToken: "r",
+  expiresAt: 0,
+  tokenType: "Bearer",
+  user: { id: "u1", email: "ada@example.com", username: "ada", avatarUrl: null },
+};
 const startList = [
   "discover_houdini_installations",
   "user_get_library",
@@ -33,7 +41,7 @@ beforeEach(() => {
   bridge = new FakeBridge()
     .answer("report_frontend_error", null)
     .answer("take_recovery_notice", false)
-    .answer("get_credentials", { accessToken: "t" })
+    .answer("get_credentials", credentials)
     .answer("auth_refresh_token", null)
     .answer("user_get_profile", profile)
     .answer("user_get_library", [])
@@ -133,7 +141,7 @@ describe("start-up", () => {
     expect(screen.getByText("Initializing Brackenfold Desktop...")).toBeTruthy();
     expect(bridge.shownNotices).toBe(0);
     await act(async () => {
-      answerCredentials({ accessToken: "t" });
+      answerCredentials(credentials);
       for (let i = 0; i < 10; i++) await flush();
       await new Promise((resolve) => setTimeout(resolve, 50));
     });
@@ -141,33 +149,70 @@ describe("start-up", () => {
     expect(bridge.shownNotices).toBe(1);
   });
 
-  test("the project list is read once the sign-in is renewed, and is there before the profile", async () => {
-    let answerProfile!: (value: unknown) => void;
-    const listed = [{ id: "p1", name: "Ocean", packageIds: [] }];
-    bridge
-      .answer("user_get_profile", () => new Promise((resolve) => (answerProfile = resolve)))
-      .answer("get_projects", listed)
-      .answer("sync_pull_projects", listed);
+  test("a start from stored credentials sends each of its commands once", async () => {
+    bridge.answer("get_projects", [{ id: "p1", name: "Ocean", packageIds: [] }]);
+    for (const [command, value] of [
+      ["sessions_list", []],
+      ["list_project_houdini_editions", {}],
+      ["list_all_dev_packages", []],
+      ["list_debug_build_projects", []],
+      ["plugin:app|version", "1.0.0"],
+      ["plugin:window|is_visible", true],
+      ["plugin:window|is_focused", true],
+    ] as const)
+      bridge.answer(command, value);
     await mount();
-    const order = bridge.calls.map((c) => c.cmd).filter((c) => c !== "take_recovery_notice");
-    expect(order).toEqual(["get_credentials", "auth_refresh_token", "get_projects", "user_get_profile"]);
-    expect(useProjectsStore.getState().projects.map((p) => p.id)).toEqual(["p1"]);
-
+    await vi.waitFor(() => expect(bridge.called("sync_pull_projects")).toHaveLength(1), { timeout: scaled(5000) });
     await act(async () => {
-      answerProfile(profile);
       for (let i = 0; i < 10; i++) await flush();
     });
-    expect(screen.getByRole("button", { name: "Ocean" })).toBeTruthy();
-    // The Projects tab's first fetch took the read over.
-    expect(bridge.called("get_projects")).toHaveLength(1);
+    const sent = bridge.calls.map((c) => c.cmd).filter((c) => !c.startsWith("plugin:event|"));
+    const repeated = sent.filter((command, index) => sent.indexOf(command) !== index);
+    expect(repeated).toEqual([]);
+    for (const command of ["get_credentials", "get_projects", "auth_refresh_token", "user_get_profile", "sync_pull_projects"])
+      expect(sent, command).toContain(command);
   });
 
-  test("stored credentials the service refuses read no project list", async () => {
-    bridge.reject("auth_refresh_token", { code: "unauthorized", message: "Not authenticated" });
+  test("the shell opens on what is stored, listing the projects, before the service answers", async () => {
+    let renew!: (value: unknown) => void;
+    bridge
+      .answer("auth_refresh_token", () => new Promise((resolve) => (renew = resolve)))
+      .answer("get_projects", [{ id: "p1", name: "Ocean", packageIds: [] }])
+      .answer("sync_pull_projects", () => new Promise(() => undefined));
+    // Whatever the list shows on its way to the stored projects: no skeleton, no empty state.
+    const seen = new Set<string>();
+    const watch = new MutationObserver(() => {
+      if (screen.queryByRole("status", { name: "Loading projects" })) seen.add("loading");
+      if (screen.queryByText("No projects yet")) seen.add("empty");
+    });
+    watch.observe(document.body, { childList: true, subtree: true });
+    await mount();
+    expect(screen.getByTestId("user-display-name").textContent).toBe("ada");
+    expect(screen.getByRole("button", { name: "Ocean" })).toBeTruthy();
+    expect(bridge.called("user_get_profile")).toHaveLength(0);
+    expect(bridge.called("sync_pull_projects")).toHaveLength(0);
+
+    await act(async () => {
+      renew(null);
+      for (let i = 0; i < 10; i++) await flush();
+    });
+    watch.disconnect();
+    expect(bridge.called("user_get_profile")).toHaveLength(1);
+    expect(bridge.called("sync_pull_projects")).toHaveLength(1);
+    expect(screen.getByRole("button", { name: "Ocean" })).toBeTruthy();
+    expect([...seen]).toEqual([]);
+  });
+
+  test("stored credentials the service refuses sign the window out before it asks the service anything else", async () => {
+    bridge
+      .answer("get_projects", [{ id: "p1", name: "Ocean", packageIds: [] }])
+      .reject("auth_refresh_token", { code: "unauthorized", message: "Not authenticated" });
     await mount();
     expect(screen.getByText("Sign in with Brackenfold")).toBeTruthy();
-    expect(bridge.called("get_projects")).toHaveLength(0);
+    expect(bridge.called("clear_credentials")).toHaveLength(1);
     expect(useProjectsStore.getState().projects).toEqual([]);
+    for (const command of ["user_get_profile", "user_get_library", "org_list", "sync_pull_projects"])
+      expect(bridge.called(command), command).toHaveLength(0);
   });
 
   test("a list read at start that lands after the pull leaves the pulled list", async () => {
