@@ -21,7 +21,7 @@ import { useScopeStore } from "../../stores/scope";
 import { useSyncStore } from "../../stores/sync";
 import { useTeamsStore } from "../../stores/teams";
 import { draftChanges } from "../team-projects/draft-changes";
-import { discardFromCard, publishFromCard, type BlockedPublish } from "../team-projects/draft-flows";
+import type { BlockedPublish } from "../team-projects/draft-flows";
 import { TeamProjectCard } from "../team-projects/TeamProjectCard";
 import { cachedTeamProjects } from "../team-projects/cached-projects";
 import { LoadFailedAlert } from "../teams/LoadFailedAlert";
@@ -57,6 +57,8 @@ const BuildUnavailableDialog = lazy(() =>
 );
 // The delete confirmation loads once the list is on screen.
 const ConfirmDialog = lazy(() => import("../../components/ui/confirm-dialog").then((m) => ({ default: m.ConfirmDialog })));
+// Publishing and discarding a card's draft load their code at first use.
+const draftFlows = () => import("../team-projects/draft-flows");
 const PublishBlockedDialog = lazy(() =>
   import("../team-projects/PublishBlockedDialog").then((m) => ({ default: m.PublishBlockedDialog })),
 );
@@ -309,11 +311,17 @@ export function ProjectsView() {
                           const teamSlug = owningTeamSlug(item.project, teams);
                           const owner = teams.find((t) => t.slug === teamSlug);
                           const mayEdit = owner ? canEditTeam(owner, orgRole) : false;
-                          void publishFromCard(orgSlug, { ...item.project, teamSlug }, mayEdit, setBlockedPublish);
+                          draftFlows()
+                            .then((m) => m.publishFromCard(orgSlug, { ...item.project, teamSlug }, mayEdit, setBlockedPublish))
+                            .catch((error) => reportUiError("Publish failed", error));
                         }
                       : undefined
                   }
-                  onDiscardDraft={() => void discardFromCard(item.project)}
+                  onDiscardDraft={() =>
+                    draftFlows()
+                      .then((m) => m.discardFromCard(item.project))
+                      .catch((error) => reportUiError("Failed to discard unpublished changes", error))
+                  }
                 />
               );
             }}

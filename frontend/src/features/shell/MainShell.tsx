@@ -7,7 +7,6 @@ import { TabPanelView } from "./TabPanelView";
 import { tabsForScope } from "./tabs";
 import { useGlobalRefresh } from "./use-global-refresh";
 import { useTeamSync } from "./use-team-sync";
-import { UpdatePromptDialog } from "../update/UpdatePromptDialog";
 import { useSessionWatch } from "../sessions/use-session-watch";
 import { useNavigationStore } from "../../stores/navigation";
 import { useScopeStore } from "../../stores/scope";
@@ -15,6 +14,10 @@ import { useSessionsStore } from "../../stores/sessions";
 
 // The settings load their code when first opened, and stay mounted from then on.
 const SettingsDialog = lazy(() => import("../settings/SettingsDialog").then((m) => ({ default: m.SettingsDialog })));
+// The update prompt never shows on the first screen: its code loads beside it.
+const UpdatePromptDialog = lazy(() =>
+  import("../update/UpdatePromptDialog").then((m) => ({ default: m.UpdatePromptDialog })),
+);
 
 export function MainShell() {
   const scope = useScopeStore((s) => s.scope);
@@ -80,7 +83,9 @@ export function MainShell() {
           <SettingsDialog open={settingsOpen} onOpenChange={setSettingsOpen} />
         </Suspense>
       )}
-      <UpdatePromptDialog />
+      <Suspense fallback={null}>
+        <UpdatePromptDialog />
+      </Suspense>
     </div>
   );
 }
