@@ -1,11 +1,13 @@
 #include "desktop/settings/settings_store.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/codec/json.hpp"
 #include "base/log/log.hpp"
 #include "base/text/trim.hpp"
 #include "base/uuid/uuid.hpp"
+#include "desktop/db/kept_meta.hpp"
 #include "desktop/db/meta.hpp"
 
 namespace desktop::settings {
@@ -18,9 +20,28 @@ std::string_view stored_text(bool value) {
   return value ? "true" : "false";
 }
 
+// The store's own connection for the reads it serves over and over. It closes as the process
+// ends, so that, the last connection gone, SQLite folds its write-ahead log into the file and
+// removes it as it does for a connection of one operation.
+db::KeptMetaReader& kept_reader() {
+  static db::KeptMetaReader reader;
+  return reader;
+}
+
+// The value under `key` read over the kept connection, or nothing when it cannot serve the
+// read and the caller's own connection must.
+std::optional<db::KeptMetaReader::Value> kept_value(std::string_view key) {
+  auto path = db::db_path();
+  if (!path)
+    return std::nullopt;
+  return kept_reader().get(*path, key);
+}
+
 } // namespace
 
 bool read_bool_setting(std::string_view key, bool fallback) {
+  if (auto kept = kept_value(key))
+    return *kept ? **kept == "true" : fallback;
   auto db = db::open_db();
   if (!db) {
     base::log::warn(kTarget, "Could not open DB to read setting '{}': {}", key, db.error().message);
@@ -45,13 +66,21 @@ std::expected<Unit, AppError> store_bool_setting(std::string_view key, bool enab
 }
 
 std::vector<std::string> read_houdini_search_paths() {
-  auto db = db::open_db();
-  if (!db)
+  std::optional<std::string> stored;
+  if (auto kept = kept_value(kHoudiniSearchPathsKey)) {
+    stored = std::move(*kept);
+  } else {
+    auto db = db::open_db();
+    if (!db)
+      return {};
+    auto read = db::meta_get(*db, kHoudiniSearchPathsKey);
+    if (!read)
+      return {};
+    stored = std::move(*read);
+  }
+  if (!stored)
     return {};
-  auto stored = db::meta_get(*db, kHoudiniSearchPathsKey);
-  if (!stored || !*stored)
-    return {};
-  auto paths = base::codec::read_json<std::vector<std::string>>(**stored);
+  auto paths = base::codec::read_json<std::vector<std::string>>(*stored);
   if (!paths) {
     base::log::warn(kTarget, "Ignoring malformed {}: {}", kHoudiniSearchPathsKey,
                     paths.error().message());

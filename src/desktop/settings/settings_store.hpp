@@ -1,6 +1,7 @@
 // The user's settings kept in the `meta` table: the boolean switches with their fixed defaults,
-// the custom Houdini search folders and the remote-control token made on first use. Every
-// operation opens its own database connection.
+// the custom Houdini search folders and the remote-control token made on first use. The reads
+// of the switches and the search folders go over one connection the store keeps open and see
+// every write at once; the other operations open their own.
 #pragma once
 
 #include <cstdint>

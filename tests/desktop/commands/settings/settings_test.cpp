@@ -2,6 +2,7 @@
 // fixed defaults, and the remote-control token is made once and then kept.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -11,6 +12,7 @@
 #include "desktop/db/meta.hpp"
 #include "desktop/db/recovery.hpp"
 #include "fakes/capturing_log.hpp"
+#include "fakes/scoped_env.hpp"
 #include "fakes/temp_home.hpp"
 
 namespace desktop::commands {
@@ -125,6 +127,80 @@ TEST_F(Settings, AnUnreadableDatabaseGivesTheDefaultWithAWarningEachTime) {
       records[0].message.starts_with("Could not open DB to read setting 'remote_session_compat': "))
       << records[0].message;
   EXPECT_FALSE(set_remote_session_compat(context, true));
+}
+
+// The store reads over a connection it keeps: a read must still see every change at once,
+// whoever made it, and follow the database file when it is made anew or HOME moves.
+TEST_F(Settings, ReadsSeeEveryChangeOfTheStoredValueAtOnce) {
+  const auto compat = [&] { return *get_remote_session_compat(context); };
+  EXPECT_TRUE(compat());
+  ASSERT_TRUE(set_remote_session_compat(context, false));
+  EXPECT_FALSE(compat()) << "a write through the store";
+  store(settings::kRemoteSessionCompatKey, "true");
+  EXPECT_TRUE(compat()) << "a write over another connection";
+  {
+    auto db = db::open_db();
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db::meta_delete(*db, settings::kRemoteSessionCompatKey));
+  }
+  store(settings::kHoudiniSearchPathsKey, R"(["/a"])");
+  EXPECT_TRUE(compat()) << "a deleted key reads as its default";
+  ASSERT_TRUE(set_remote_session_compat(context, false));
+  EXPECT_EQ(*get_houdini_search_paths(context), std::vector<std::string>{"/a"});
+
+  // The file made anew at the same place, as recovery does: its own values count.
+  for (const char* suffix : {"", "-wal", "-shm"})
+    std::filesystem::remove(db::db_path()->string() + suffix);
+  ASSERT_TRUE(db::init_db_with_recovery());
+  EXPECT_TRUE(compat()) << "the fresh file holds no value";
+  EXPECT_TRUE(get_houdini_search_paths(context)->empty());
+  store(settings::kRemoteSessionCompatKey, "false");
+  EXPECT_FALSE(compat());
+
+  // Another home, another database.
+  {
+    std::filesystem::create_directories(home.path() / "other");
+    fakes::ScopedEnv other("HOME", (home.path() / "other").string());
+    ASSERT_TRUE(db::init_db_with_recovery());
+    EXPECT_TRUE(compat());
+    store(settings::kClaudePluginsDiscoveryKey, "true");
+    EXPECT_TRUE(*get_claude_plugins_discovery(context));
+  }
+  EXPECT_FALSE(compat());
+  EXPECT_FALSE(*get_claude_plugins_discovery(context));
+}
+
+// SQLite removes a database's log files by name when its last connection closes: the store's
+// connection to a file that was replaced must not take the new file's log with it.
+TEST_F(Settings, LettingGoOfAReplacedFileLeavesTheNewFilesLogAlone) {
+  EXPECT_TRUE(*get_remote_session_compat(context)); // the store now holds this file
+  const std::string file = db::db_path()->string();
+  for (const char* suffix : {"", "-wal", "-shm"})
+    std::filesystem::remove(file + suffix);
+  ASSERT_TRUE(db::init_db_with_recovery());
+  // Kept open, so that what it writes stays in the new file's log.
+  auto writer = db::open_db();
+  ASSERT_TRUE(writer);
+  ASSERT_TRUE(db::meta_set(*writer, settings::kRemoteSessionCompatKey, "false"));
+  EXPECT_FALSE(*get_remote_session_compat(context));
+  EXPECT_TRUE(std::filesystem::exists(file + "-wal"));
+  EXPECT_EQ(stored(settings::kRemoteSessionCompatKey), "false");
+}
+
+TEST_F(Settings, ReadsFromManyThreadsAtOnceSeeOnlyStoredValues) {
+  store(settings::kClaudeMcpPluginKey, "false");
+  std::atomic<int> wrong = 0;
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 8; ++i) {
+    readers.emplace_back([&] {
+      for (int read = 0; read < 200; ++read)
+        if (settings::read_bool_setting(settings::kClaudeMcpPluginKey, true))
+          ++wrong;
+    });
+  }
+  for (auto& reader : readers)
+    reader.join();
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(Settings, HoudiniSearchPathsAreCleanedOnWriteAndReadAsStored) {
