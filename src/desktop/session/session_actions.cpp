@@ -1,5 +1,7 @@
 #include "desktop/session/session_actions.hpp"
 
+#include <algorithm>
+
 #include "base/log/log.hpp"
 #include "base/text/trim.hpp"
 #include "base/text/utf8.hpp"
@@ -56,9 +58,14 @@ std::optional<std::string> normalize_custom_name(const std::optional<std::string
 
 std::vector<SessionView> list_session_views(SessionRegistry& registry) {
   auto sessions = registry.snapshot_sessions();
+  // Only the projects' names need the database: a list without them opens nothing.
   std::optional<db::Connection> db;
-  if (auto opened = db::open_db())
-    db.emplace(std::move(*opened));
+  const bool names_wanted = std::ranges::any_of(
+      sessions, [](const Session& session) { return session.project_id.has_value(); });
+  if (names_wanted) {
+    if (auto opened = db::open_db())
+      db.emplace(std::move(*opened));
+  }
   std::vector<SessionView> views;
   views.reserve(sessions.size());
   for (auto& session : sessions) {
