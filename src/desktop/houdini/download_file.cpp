@@ -26,32 +26,47 @@ std::expected<void, std::error_code> DownloadFile::open(const std::filesystem::p
 
 std::expected<void, std::error_code> DownloadFile::write(std::span<const char> piece) {
   while (!piece.empty()) {
-    const std::size_t take = std::min(piece.size(), kBlock - block_.size());
+    // Up to the end of the next write call, which never crosses the block's end.
+    const std::size_t room = kWriteBytes - (block_.size() - written_);
+    const std::size_t take = std::min(piece.size(), room);
     block_.insert(block_.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(take));
     piece = piece.subspan(take);
-    if (block_.size() == kBlock)
-      if (auto flushed = flush(); !flushed)
-        return flushed;
+    if (block_.size() - written_ < kWriteBytes)
+      continue;
+    if (auto written = block_.size() == kBlock ? flush() : write_out(); !written)
+      return written;
   }
   return {};
 }
 
-std::expected<void, std::error_code> DownloadFile::flush() {
-  if (block_.empty() || !fd_.valid())
+std::expected<void, std::error_code> DownloadFile::write_out() {
+  if (written_ == block_.size())
     return {};
-  auto written = platform::fs::write_all(fd_.get(), block_.data(), block_.size());
+  if (!fd_.valid())
+    return std::unexpected(std::make_error_code(std::errc::bad_file_descriptor));
+  auto written =
+      platform::fs::write_all(fd_.get(), block_.data() + written_, block_.size() - written_);
   if (!written) {
     // What could not be written is not part of the file, nor of its digest.
-    block_.clear();
+    block_.resize(written_);
     return written;
   }
+  written_ = block_.size();
+  return {};
+}
+
+std::expected<void, std::error_code> DownloadFile::flush() {
+  auto written = write_out();
+  if (block_.empty())
+    return written;
   if (md5_) {
     md5_->add(std::move(block_));
     block_ = md5_->spare(kBlock);
   } else {
     block_.clear();
   }
-  return {};
+  written_ = 0;
+  return written;
 }
 
 std::expected<void, std::error_code> DownloadFile::close() {

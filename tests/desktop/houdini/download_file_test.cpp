@@ -32,16 +32,19 @@ fs::path temp_file(std::string_view name) {
   return fs::path(::testing::TempDir()) / (std::string(name) + std::to_string(::getpid()));
 }
 
-// Pieces of every size around the block's, as a connection hands them over.
+// Pieces of every size around the block's and the write call's, as a connection hands them
+// over.
 TEST(DownloadFile, WritesAndDigestsEveryPieceInOrder) {
-  const std::string text = random_text(3 * DownloadFile::kBlock + 4321);
+  const std::string text = random_text(4 * DownloadFile::kBlock + 4321);
   for (bool digest : {true, false}) {
     const fs::path path = temp_file("download-file");
     DownloadFile file(digest);
     ASSERT_TRUE(file.open(path).has_value());
     std::size_t at = 0;
-    for (std::size_t piece : {std::size_t{1}, DownloadFile::kBlock - 1, std::size_t{16384},
-                              2 * DownloadFile::kBlock, std::size_t{0}, std::size_t{8191}}) {
+    constexpr std::size_t kWrite = DownloadFile::kWriteBytes;
+    for (std::size_t piece :
+         {std::size_t{1}, DownloadFile::kBlock - 1, std::size_t{16384}, 2 * DownloadFile::kBlock,
+          std::size_t{0}, std::size_t{8191}, kWrite - 1, kWrite + 1, 3 * kWrite}) {
       const std::size_t take = std::min(piece, text.size() - at);
       ASSERT_TRUE(file.write(std::span(text.data() + at, take)).has_value());
       at += take;
