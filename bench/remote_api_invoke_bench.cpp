@@ -1,8 +1,12 @@
-// The round trip of a no-op command over /v1/invoke on a kept-alive connection (guard, token
-// check, body read, dispatch on the blocking pool, answer) beside a bare Boost.Beast server on
-// one I/O thread that reads the same request bytes and answers the same response bytes.
-// Blocks of round trips alternate between the two sides; p50 and p99 of single round trips.
-//   remote_api_invoke_bench [ROUND_TRIPS]   (default 20,000 a side)
+// The round trip of a command over /v1/invoke on a kept-alive connection (guard, token check,
+// body read, dispatch, answer) beside a bare Boost.Beast server on one I/O thread that reads the
+// same request bytes and answers the same response bytes, for three commands:
+//  - get_minimize_to_tray, which runs on the connection's own thread;
+//  - sessions_list with no session, a no-op of the 43 commands that run on the blocking pool;
+//  - get_remote_session_compat, a settings read from the database.
+// The two sides take turns in blocks of 100 round trips; p50 and p99 of single round trips.
+//   remote_api_invoke_bench [ROUND_TRIPS]   (default 20,000 a side and command)
+#include "machine_load.hpp"
 #include "remote_api_host.hpp"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -16,11 +20,12 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
-// Reads a request and answers "true" as application/json, for as long as the client keeps the
+// Reads a request and answers `body` as application/json, for as long as the client keeps the
 // connection.
 class BareSession : public std::enable_shared_from_this<BareSession> {
 public:
-  explicit BareSession(tcp::socket socket) : stream_(std::move(socket)) {}
+  BareSession(tcp::socket socket, const std::string& body)
+      : stream_(std::move(socket)), body_(body) {}
   void read() {
     request_ = {};
     http::async_read(stream_, buffer_, request_,
@@ -36,7 +41,7 @@ private:
     auto response =
         std::make_shared<http::response<http::string_body>>(http::status::ok, request_.version());
     response->set(http::field::content_type, "application/json");
-    response->body() = "true";
+    response->body() = body_;
     response->keep_alive(request_.keep_alive());
     response->prepare_payload();
     http::async_write(stream_, *response,
@@ -47,6 +52,7 @@ private:
   }
 
   beast::tcp_stream stream_;
+  const std::string body_;
   beast::flat_buffer buffer_;
   http::request<http::string_body> request_;
 };
@@ -62,13 +68,15 @@ public:
     thread_.join();
   }
   std::uint16_t port() const { return acceptor_.local_endpoint().port(); }
+  // What the next connections answer.
+  std::string body = "true";
 
 private:
   void accept() {
     acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
       if (ec)
         return;
-      std::make_shared<BareSession>(std::move(socket))->read();
+      std::make_shared<BareSession>(std::move(socket), body)->read();
       accept();
     });
   }
@@ -78,53 +86,69 @@ private:
   std::thread thread_;
 };
 
-void time_block(bench::KeepAliveClient& client, const std::string& request, int trips,
-                std::vector<double>& out) {
+void time_block(bench::KeepAliveClient& client, const std::string& request,
+                const std::string& expected, int trips, std::vector<double>& out) {
   for (int i = 0; i < trips; ++i) {
     const auto start = bench::Clock::now();
     const auto answer = client.exchange(request);
     out.push_back(bench::micros_since(start));
-    if (answer.status != 200 || answer.body != "true")
+    if (answer.status != 200 || answer.body != expected)
       bench::fail(fmt::format("unexpected answer {} {}", answer.status, answer.body));
   }
 }
 
-} // namespace
+struct Case {
+  std::string command;
+  std::string answer;
+  std::string what;
+};
 
-int main(int argc, char** argv) {
-  const int trips = argc > 1 ? std::atoi(argv[1]) : 20'000;
-  constexpr int kBlocks = 20;
-  bench::RemoteApiHost host("bf-remote-api-invoke-bench");
-  BareServer bare;
-  const std::string body = R"({"command":"get_minimize_to_tray"})";
+void measure(bench::RemoteApiHost& host, BareServer& bare, const Case& c, int trips) {
+  const std::string body = fmt::format(R"({{"command":"{}"}})", c.command);
   const std::string ours_request = host.request(body);
   const std::string bare_request = bench::invoke_request(bare.port(), host.token(), body);
-
+  bare.body = c.answer;
   bench::KeepAliveClient ours(host.port());
   bench::KeepAliveClient theirs(bare.port());
   std::vector<double> ours_times, bare_times, warm;
-  time_block(ours, ours_request, 1000, warm);
-  time_block(theirs, bare_request, 1000, warm);
-  const int per_block = std::max(1, trips / kBlocks);
-  for (int block = 0; block < kBlocks; ++block) {
+  time_block(ours, ours_request, c.answer, 1000, warm);
+  time_block(theirs, bare_request, c.answer, 1000, warm);
+  // Short blocks in turn, which goes first alternating: on a shared machine the two sides then
+  // meet the same moments, and each block is long enough for its server to be running when
+  // its requests come (taking turns round trip by round trip would time mostly the wake-up of
+  // a server that slept through the other's round trip).
+  constexpr int kBlock = 100;
+  for (int block = 0; block * kBlock < trips; ++block) {
     if (block % 2 == 0) {
-      time_block(ours, ours_request, per_block, ours_times);
-      time_block(theirs, bare_request, per_block, bare_times);
+      time_block(ours, ours_request, c.answer, kBlock, ours_times);
+      time_block(theirs, bare_request, c.answer, kBlock, bare_times);
     } else {
-      time_block(theirs, bare_request, per_block, bare_times);
-      time_block(ours, ours_request, per_block, ours_times);
+      time_block(theirs, bare_request, c.answer, kBlock, bare_times);
+      time_block(ours, ours_request, c.answer, kBlock, ours_times);
     }
   }
   const double p50 = bench::percentile(ours_times, 0.50);
   const double p99 = bench::percentile(ours_times, 0.99);
   const double bare_p50 = bench::percentile(bare_times, 0.50);
   const double bare_p99 = bench::percentile(bare_times, 0.99);
-  fmt::print("no-op /v1/invoke round trip on a kept-alive connection, {} a side "
-             "(microseconds)\n",
+  fmt::print("{} ({}), {} round trips a side (microseconds)\n", c.command, c.what,
              ours_times.size());
-  fmt::print("remote API:        p50 {:8.1f}  p99 {:8.1f}\n", p50, p99);
-  fmt::print("bare Beast server: p50 {:8.1f}  p99 {:8.1f}\n", bare_p50, bare_p99);
-  fmt::print("ratio:             p50 {:8.2f}x p99 {:8.2f}x  (goal at most 1.3x)\n", p50 / bare_p50,
-             p99 / bare_p99);
+  fmt::print("  remote API:        p50 {:8.1f}  p99 {:8.1f}\n", p50, p99);
+  fmt::print("  bare Beast server: p50 {:8.1f}  p99 {:8.1f}\n", bare_p50, bare_p99);
+  fmt::print("  ratio:             p50 {:8.2f}x p99 {:8.2f}x  (goal at most 1.3x)  {}\n",
+             p50 / bare_p50, p99 / bare_p99, bench::load_note());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const int trips = argc > 1 ? std::atoi(argv[1]) : 20'000;
+  bench::RemoteApiHost host("bf-remote-api-invoke-bench");
+  BareServer bare;
+  fmt::print("/v1/invoke round trips on a kept-alive connection\n");
+  for (const Case& c : {Case{"get_minimize_to_tray", "true", "runs on the connection's thread"},
+                        Case{"sessions_list", "[]", "runs on the blocking pool, no session"},
+                        Case{"get_remote_session_compat", "true", "a settings read"}})
+    measure(host, bare, c, trips);
   return 0;
 }
