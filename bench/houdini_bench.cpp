@@ -1,9 +1,9 @@
 // Houdini builds on this machine, four figures:
 //  1. An installer download of 2 GiB on loopback, streamed to disk and hashed (MD5) as it
-//     arrives, in a process of its own (this program with --download), beside `curl -s -o` of
-//     the same file; paired runs, alternating which goes first, medians; and the download's
-//     peak resident memory; and beside `curl | tee | md5sum`, the same work done by system
-//     tools, which is the floor for a download that must also be digested.
+//     arrives, in a process of its own (houdini_download_child), beside its floor: the
+//     slower of `curl -s -o` of the same file and `md5sum` of it; paired runs, alternating
+//     which goes first, medians, the page cache written back before each run; and the
+//     download's peak resident memory.
 //  2. The MD5 of that file (the cached-installer check) beside `md5sum`.
 //  3. Discovery over 20 installs with 3,000 files each in `bin`, under the host's install root.
 //  4. A preparation of a project whose Houdini build is in place.
@@ -16,19 +16,19 @@
 #include "desktop/db/projects.hpp"
 #include "desktop/houdini/discovery.hpp"
 #include "desktop/houdini/md5_file.hpp"
-#include "desktop/houdini/stream_download.hpp"
 #include "desktop/prepare/prepare_project.hpp"
 
+#include "machine_load.hpp"
 #include "package_host.hpp"
 #include "paired_runs.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <sys/resource.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -42,28 +42,6 @@ constexpr int kDownloadPairs = 5;
 constexpr int kInstalls = 20;
 constexpr int kBinFiles = 3000;
 constexpr int kRepeats = 31;
-
-long peak_kib() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-// Child mode: the download as an installer download makes it; prints its peak memory in KiB.
-int download(const std::string& url, const fs::path& target) {
-  std::atomic<bool> cancel{false};
-  const desktop::houdini::StreamTexts texts{
-      "request failed: ", "status ", "create: ", "stream: ", "write: ", "flush: ", "cancelled"};
-  desktop::houdini::StreamOptions options;
-  options.md5 = true;
-  auto done = desktop::houdini::stream_to_file(url, target, cancel, texts, options);
-  if (!done) {
-    fmt::print(stderr, "{}\n", done.error().message);
-    return 1;
-  }
-  fmt::print("{}\n", peak_kib());
-  return 0;
-}
 
 void make_installs(const fs::path& root) {
   for (int i = 0; i < kInstalls; ++i) {
@@ -87,50 +65,70 @@ double median_ms(const std::function<void()>& work) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string_view(argv[1]) == "--download")
-    return download(argv[2], argv[3]);
-
-  const fs::path self = fs::absolute(argv[0]);
   const fs::path data = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/bf-houdini-bench");
   fs::create_directories(data / "www");
   const fs::path file = data / "www" / "houdini.tar.gz";
   if (!fs::exists(file) || fs::file_size(file) != kDownloadBytes)
     run(fmt::format("head -c {} /dev/urandom > {}", kDownloadBytes, quoted(file)));
 
-  // 1. The download beside curl.
+  // 1. The download beside its floor. The download hashes what it receives on a thread of
+  // its own, so the floor is the slower of `curl -o` (the transfer to disk) and `md5sum` (the
+  // digest) of the same file, each run alone, pair by pair. Every run starts with no dirty
+  // pages: the previous run's writeback would otherwise land on whichever run comes next.
   {
     bench::FileServer server(data / "www");
     const std::string url = server.origin() + "/houdini.tar.gz";
     const fs::path ours_out = data / "ours.bin";
     const fs::path theirs_out = data / "theirs.bin";
     const fs::path peak_out = data / "peak.txt";
-    const auto ours = [&] {
-      run(quoted(self) + " --download " + url + " " + quoted(ours_out) + " > " + quoted(peak_out));
-    };
-    const auto theirs = [&] { run("curl -s -o " + quoted(theirs_out) + " " + url); };
     const auto clear = [&] {
       fs::remove(ours_out);
       fs::remove(theirs_out);
+      run("sync");
     };
-    ours(); // both meet a warm page cache for the served file
-    theirs();
-    // The same work done by system tools: the transfer to disk with the digest taken on the way.
-    const auto tools = [&] {
-      run("curl -s " + url + " | tee " + quoted(theirs_out) + " | md5sum > /dev/null");
+    const auto ours = [&] {
+      run(quoted(BF_DOWNLOAD_CHILD) + " " + url + " " + quoted(ours_out) + " > " +
+          quoted(peak_out));
     };
-    const auto times = bench::paired({clear, ours}, {clear, theirs}, kDownloadPairs);
-    const auto beside_tools = bench::paired({clear, ours}, {clear, tools}, kDownloadPairs);
-    long peak = 0;
-    std::ifstream(peak_out) >> peak;
+    const auto curl = [&] { run("curl -s -o " + quoted(theirs_out) + " " + url); };
+    const auto md5sum = [&] { run("md5sum " + quoted(file) + " > /dev/null"); };
+    // Both meet a warm page cache for the served file.
+    clear();
+    ours();
+    clear();
+    curl();
+    std::vector<double> ours_times, curl_times, md5_times, ratios;
+    for (int pair = 0; pair < kDownloadPairs; ++pair) {
+      const auto timed = [&](const std::function<void()>& work) {
+        clear();
+        return bench::seconds(work);
+      };
+      double t_ours = 0, t_curl = 0, t_md5 = 0;
+      if (pair % 2 == 0) {
+        t_ours = timed(ours);
+        t_curl = timed(curl);
+        t_md5 = timed(md5sum);
+      } else {
+        t_md5 = timed(md5sum);
+        t_curl = timed(curl);
+        t_ours = timed(ours);
+      }
+      ours_times.push_back(t_ours);
+      curl_times.push_back(t_curl);
+      md5_times.push_back(t_md5);
+      ratios.push_back(t_ours / std::max(t_curl, t_md5));
+    }
+    long peak = 0, before = 0;
+    std::ifstream(peak_out) >> peak >> before;
     fmt::print("download of {} GiB with MD5 on the way; medians of {} paired runs\n",
                kDownloadBytes >> 30, kDownloadPairs);
-    fmt::print("ours {:.3f} s  curl -o {:.3f} s  ratio {:.2f}  (goal <= 1.20)\n", times.ours,
-               times.theirs, times.ratio);
-    fmt::print("ours {:.3f} s  curl | tee | md5sum {:.3f} s  ratio {:.2f}  (the floor with a "
-               "digest)\n",
-               beside_tools.ours, beside_tools.theirs, beside_tools.ratio);
-    fmt::print("peak resident memory of the downloading process: {:.1f} MB (goal under 64 MB)\n",
-               peak / 1024.0);
+    fmt::print("ours {:.3f} s  curl -o {:.3f} s  md5sum {:.3f} s  ratio to the slower {:.2f} "
+               "(goal <= 1.10)  {}\n",
+               bench::median(ours_times), bench::median(curl_times), bench::median(md5_times),
+               bench::median(ratios), bench::load_note());
+    fmt::print("peak resident memory of the downloading process: {:.1f} MB, {:.1f} MB of it "
+               "before the download began (goal under 64 MB)  {}\n",
+               peak / 1024.0, before / 1024.0, bench::load_note());
     clear();
   }
 
@@ -142,8 +140,8 @@ int main(int argc, char** argv) {
     const auto nothing = [] {};
     ours();
     const auto times = bench::paired({nothing, ours}, {nothing, theirs}, kDownloadPairs);
-    fmt::print("MD5 of {} GiB: ours {:.3f} s  md5sum {:.3f} s  ratio {:.2f}  (goal <= 1.05)\n",
-               kDownloadBytes >> 30, times.ours, times.theirs, times.ratio);
+    fmt::print("MD5 of {} GiB: ours {:.3f} s  md5sum {:.3f} s  ratio {:.2f}  (goal <= 1.05)  {}\n",
+               kDownloadBytes >> 30, times.ours, times.theirs, times.ratio, bench::load_note());
   }
 
   // 3 and 4 run in a home of their own, whose app folder holds the installs (the folder of the
@@ -159,8 +157,8 @@ int main(int argc, char** argv) {
   const double discovery =
       median_ms([&] { found = desktop::houdini::discover_in(sources).size(); });
   fmt::print("discovery of {} installs with {} files each in bin: {:.2f} ms, median of {} "
-             "(goal under 20 ms)\n",
-             found, kBinFiles, discovery, kRepeats);
+             "(goal under 20 ms)  {}\n",
+             found, kBinFiles, discovery, kRepeats, bench::load_note());
 
   if (!desktop::db::init_db()) {
     fmt::print(stderr, "cannot create the database\n");
@@ -185,8 +183,8 @@ int main(int argc, char** argv) {
     prepared &= desktop::prepare::prepare_project(api, downloads, "bench", {}).has_value();
   });
   fmt::print("prepare of a project whose build is in place: {:.2f} ms, median of {} (goal under "
-             "100 ms){}\n",
-             prepare, kRepeats, prepared ? "" : " FAILED");
+             "100 ms){}  {}\n",
+             prepare, kRepeats, prepared ? "" : " FAILED", bench::load_note());
 
   if (std::getenv("BF_BENCH_KEEP") == nullptr)
     fs::remove_all(data);
