@@ -32,6 +32,15 @@ inline std::string quoted(const std::filesystem::path& path) {
   return "'" + path.native() + "'";
 }
 
+// The value below which `fraction` of the values lie, between neighbours where it falls between.
+inline double quantile(std::vector<double> values, double fraction) {
+  std::sort(values.begin(), values.end());
+  const double at = fraction * static_cast<double>(values.size() - 1);
+  const auto below = static_cast<std::size_t>(at);
+  const std::size_t above = std::min(below + 1, values.size() - 1);
+  return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
+}
+
 inline double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
@@ -48,6 +57,9 @@ struct Paired {
   double ours;
   double theirs;
   double ratio; // the median of ours / theirs, pair by pair
+  // The quartiles of ours / theirs: half the pairs lie between them.
+  double ratio_q1;
+  double ratio_q3;
 };
 
 // Runs the two sides `pairs` times in turn, alternating which goes first.
@@ -70,7 +82,7 @@ inline Paired paired(const Side& ours, const Side& theirs, int pairs) {
     b.push_back(t_theirs);
     ratios.push_back(t_ours / t_theirs);
   }
-  return {median(a), median(b), median(ratios)};
+  return {median(a), median(b), median(ratios), quantile(ratios, 0.25), quantile(ratios, 0.75)};
 }
 
 } // namespace bench

@@ -1,14 +1,17 @@
 // The heartbeat round trip of the session socket: connect, one "sessions.heartbeat" line,
 // the registry updated and sessions.json due to be written, the answer read, with 1, 64 and 500
-// sessions registered; beside a bare Unix-socket echo of the same line (connect, write, read). p50
-// and p99 of single round trips.
-//   session_socket_bench [ROUND_TRIPS]   (default 2,000 per case)
+// sessions registered; beside a bare Unix-socket echo of the same line (connect, write, read),
+// the two taking turns in blocks of round trips within each case, so that both meet the same
+// moment of a shared machine. p50 and p99 of single round trips.
+//   session_socket_bench [ROUND_TRIPS]   (default 2,000 per case and side)
 #include "base/runtime/runtime.hpp"
 #include "desktop/session/ipc/endpoint.hpp"
 #include "desktop/session/ipc/pipe_server.hpp"
 #include "desktop/session/persist.hpp"
 #include "desktop/session/session_context.hpp"
 #include "platform/ipc/local_socket.hpp"
+
+#include "machine_load.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -79,10 +82,18 @@ void echo_server(platform::ipc::LocalListener& listener) {
   }
 }
 
+// Round trips to `endpoint` added to `out`.
+void time_block(const std::string& endpoint, const std::string& line, int trips,
+                std::vector<double>& out) {
+  for (int i = 0; i < trips; ++i)
+    out.push_back(round_trip(endpoint, line));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
   const int trips = argc > 1 ? std::atoi(argv[1]) : 2000;
+  constexpr int kBlocks = 20;
   const fs::path home = fs::temp_directory_path() / "bf-session-socket-bench";
   fs::remove_all(home);
   fs::create_directories(home);
@@ -97,8 +108,16 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "server failed\n");
     return 1;
   }
+  const fs::path echo_path = home / "echo.sock";
+  auto listener = platform::ipc::LocalListener::listen(echo_path);
+  if (!listener) {
+    fmt::print(stderr, "echo listener failed\n");
+    return 1;
+  }
+  std::thread echo([&] { echo_server(*listener); });
 
-  fmt::print("session socket round trips ({} per case): p50 / p99 in microseconds\n", trips);
+  fmt::print("session socket round trips ({} per case and side): p50 / p99 in microseconds\n",
+             trips);
   std::size_t registered = 0;
   desktop::session::SessionCredentials last;
   for (const std::size_t sessions : {1u, 64u, 500u}) {
@@ -114,39 +133,32 @@ int main(int argc, char** argv) {
                        {"params", {{"sessionId", last.session_id}, {"token", last.token}}}}
             .dump() +
         "\n";
-    for (int i = 0; i < 50; ++i)
-      round_trip(endpoint, line);
-    std::vector<double> times;
-    times.reserve(static_cast<std::size_t>(trips));
-    for (int i = 0; i < trips; ++i)
-      times.push_back(round_trip(endpoint, line));
-    const auto p = percentiles(times);
+    std::vector<double> warm, ours, bare;
+    time_block(endpoint, line, 50, warm);
+    time_block(echo_path.string(), line, 50, warm);
+    const int per_block = std::max(1, trips / kBlocks);
+    for (int block = 0; block < kBlocks; ++block) {
+      if (block % 2 == 0) {
+        time_block(endpoint, line, per_block, ours);
+        time_block(echo_path.string(), line, per_block, bare);
+      } else {
+        time_block(echo_path.string(), line, per_block, bare);
+        time_block(endpoint, line, per_block, ours);
+      }
+    }
+    const auto p = percentiles(ours);
+    const auto e = percentiles(bare);
     fmt::print("heartbeat, {:>3} sessions (snapshot {:>6} bytes): p50 {:8.1f}  p99 {:8.1f}\n",
                sessions,
                desktop::session::serialize_sessions(context.registry->snapshot_sessions()).size(),
                p.p50_us, p.p99_us);
+    fmt::print("  bare Unix-socket echo of the same line:    p50 {:8.1f}  p99 {:8.1f}  ratio p50 "
+               "{:.2f}x  {}\n",
+               e.p50_us, e.p99_us, p.p50_us / e.p50_us, bench::load_note());
   }
   (*server)->stop();
-
-  const fs::path echo_path = home / "echo.sock";
-  auto listener = platform::ipc::LocalListener::listen(echo_path);
-  if (!listener) {
-    fmt::print(stderr, "echo listener failed\n");
-    return 1;
-  }
-  std::thread echo([&] { echo_server(*listener); });
-  const std::string line = R"({"jsonrpc":"2.0","id":1,"method":"sessions.heartbeat"})"
-                           "\n";
-  for (int i = 0; i < 50; ++i)
-    round_trip(echo_path.string(), line);
-  std::vector<double> times;
-  for (int i = 0; i < trips; ++i)
-    times.push_back(round_trip(echo_path.string(), line));
   listener->stop();
   echo.join();
-  const auto p = percentiles(times);
-  fmt::print("bare Unix-socket echo:                     p50 {:8.1f}  p99 {:8.1f}\n", p.p50_us,
-             p.p99_us);
   runtime.shutdown();
   fs::remove_all(home);
   return 0;

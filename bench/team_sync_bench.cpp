@@ -28,13 +28,16 @@
 #include "desktop/records/team_project.hpp"
 #include "desktop/teams/sync/background_pass.hpp"
 #include "desktop/teams/sync/sync_manager.hpp"
+#include "machine_load.hpp"
 #include "paired_runs.hpp"
 
 namespace {
 
 using namespace desktop;
 
-constexpr int kPairs = 7;
+// Single pairs under load spread from 1.03 to 1.51; the median of this many holds within a few
+// hundredths from one run to the next, and the middle half of the pairs is printed beside it.
+constexpr int kPairs = 41;
 
 std::filesystem::path home_root() {
   static const std::filesystem::path root = [] {
@@ -160,8 +163,10 @@ void bench_answer_into_cache() {
        }},
       {clear_cache, [&] { raw_inserts(parsed->projects, "2025-01-03T00:00:00Z"); }}, kPairs);
   fmt::print("10,000-project answer into the cache: ours {:.1f} ms (decode and upsert), raw "
-             "SQLite inserts {:.1f} ms, ratio {:.2f} (goal <= 1.20)\n",
-             result.ours * 1e3, result.theirs * 1e3, result.ratio);
+             "SQLite inserts {:.1f} ms, ratio {:.2f}, middle half of {} pairs {:.2f}-{:.2f} "
+             "(goal <= 1.20)  {}\n",
+             result.ours * 1e3, result.theirs * 1e3, result.ratio, kPairs, result.ratio_q1,
+             result.ratio_q3, bench::load_note());
 }
 
 void bench_quiet_pass(int projects) {
@@ -197,8 +202,8 @@ void bench_quiet_pass(int projects) {
     }));
     worst_requests = std::max(worst_requests, requests.load());
   }
-  fmt::print("background pass without changes, {} projects: {} request(s), {:.2f} ms\n", projects,
-             worst_requests, bench::median(times) * 1e3);
+  fmt::print("background pass without changes, {} projects: {} request(s), {:.2f} ms  {}\n",
+             projects, worst_requests, bench::median(times) * 1e3, bench::load_note());
   server.stop();
   serving.join();
 }
@@ -212,8 +217,8 @@ void bench_stop_latency() {
     manager.start("studio", 60, {});
     times.push_back(bench::seconds([&] { manager.stop(); }));
   }
-  fmt::print("stop of a waiting background loop: {:.3f} ms (goal <= 500 ms)\n",
-             bench::median(times) * 1e3);
+  fmt::print("stop of a waiting background loop: {:.3f} ms (goal <= 500 ms)  {}\n",
+             bench::median(times) * 1e3, bench::load_note());
 }
 
 } // namespace
