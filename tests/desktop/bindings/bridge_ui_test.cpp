@@ -18,13 +18,6 @@
 
 using namespace std::chrono_literals;
 
-// GTK and WebKit keep process-lifetime allocations that a sanitizer build would report.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libgtk-3\nleak:libgdk-3\nleak:libwebkit2gtk\nleak:libjavascriptcore\n"
-         "leak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\nleak:libfontconfig\n"
-         "leak:libpango\nleak:libcairo\nleak:libX11\n";
-}
-
 namespace desktop_test {
 extern const webview::EmbeddedAssetTable kBridgePage;
 }
