@@ -1,20 +1,6 @@
 #include "desktop/db/kept_meta.hpp"
 
-#include <sqlite3.h>
-
 namespace desktop::db {
-namespace {
-
-// SQLite deletes the write-ahead log and its shared-memory file by name when the last
-// connection to a database closes. For a connection whose file was moved away or deleted and a
-// new one made in its place, those names are the new file's: such a connection closes leaving
-// them where they are. (Where no file took the place, the names are still its own.)
-void keep_log_files_on_close(Connection& db) {
-  int keep = 1;
-  sqlite3_file_control(db.raw(), "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
-}
-
-} // namespace
 
 KeptMetaReader::~KeptMetaReader() {
   drop();
@@ -61,10 +47,6 @@ bool KeptMetaReader::keep(const std::filesystem::path& file,
 
 void KeptMetaReader::drop() {
   reader_.reset();
-  if (!db_)
-    return;
-  if (auto now = platform::fs::file_identity(file_); now && *now != identity_)
-    keep_log_files_on_close(*db_);
   db_.reset();
 }
 

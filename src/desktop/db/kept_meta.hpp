@@ -40,8 +40,8 @@ public:
 
 private:
   bool keep(const std::filesystem::path& file, const platform::fs::FileIdentity& identity);
-  // Closes the kept connection; one whose path names another file now leaves the log files
-  // of that path alone, since they are the other file's.
+  // Closes the kept connection. SQLite neither folds nor deletes the log files of a file that
+  // was moved or deleted since it was opened, so a new file at its path keeps its own.
   void drop();
 
   std::mutex mutex_;
