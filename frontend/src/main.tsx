@@ -1,4 +1,6 @@
 // Every window loads this page; its label decides the root view.
+// First, so that the main window's first reads go out before the rest is evaluated.
+import "./app/early-reads";
 import { StrictMode, lazy, Suspense, type ComponentType } from "react";
 import { createRoot } from "react-dom/client";
 import "./styles/index.css";

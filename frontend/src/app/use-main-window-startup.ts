@@ -1,6 +1,7 @@
 // The main window's start-up: the auth check, the recovery notice, the signed-in start list and
 // the sign-out reset, the signed-in events, and the rescan of Houdini installs on focus.
 import { useEffect } from "react";
+import { takeEarlyReads } from "./early-reads";
 import { cacheReconciledNotice, kRecoveryNotice, packagesMissingNotice } from "./startup-notices";
 import { commands, events, type UnlistenFn } from "../lib/bindings";
 import { preloadPopupParts } from "../components/ui/popup-code";
@@ -101,16 +102,16 @@ function resetSignedOut() {
 // The auth check and, at the same time, the recovery notice. The project list the shell opens
 // on is read beside the stored credentials, so that the shell's first screen lists it.
 function checkAuthAndRecoveryNotice() {
+  const early = takeEarlyReads();
   useAuthStore
     .getState()
-    .checkAuth({ firstScreen: primeProjects() })
+    .checkAuth({ firstScreen: primeProjects(early?.projects), credentials: early?.credentials })
     .catch((error) => {
       reportUiError("App initialization failed", error);
       useAuthStore.getState().setLoading(false);
     });
   if (!isNativeHost()) return;
-  commands
-    .takeRecoveryNotice()
+  (early?.recoveryNotice ?? commands.takeRecoveryNotice())
     .then((taken) => {
       if (taken === true) {
         showToast(kRecoveryNotice.type, kRecoveryNotice.message, {

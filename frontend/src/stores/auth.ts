@@ -39,8 +39,9 @@ type AuthState = {
   /**
    * `firstScreen` is a local read the first signed-in screen shows (started beside the stored
    * credentials' read): the shell waits for it, so that it opens with what it lists.
+   * `credentials` is that read when it was already sent.
    */
-  checkAuth: (options?: { firstScreen?: Promise<unknown> }) => Promise<void>;
+  checkAuth: (options?: { firstScreen?: Promise<unknown>; credentials?: Promise<Credentials | null> }) => Promise<void>;
   followCompletedSignIn: () => Promise<void>;
   fetchProfile: () => Promise<void>;
   /** As `fetchProfile`, unless the profile held is already the service's (a sign-in loaded it). */
@@ -269,7 +270,7 @@ export const useAuthStore = create<AuthState>((set, get) => {
     checkAuth: async (options) => {
       set({ isLoading: true });
       try {
-        const credentials = await commands.getCredentials();
+        const credentials = await (options?.credentials ?? commands.getCredentials());
         if (!credentials) return;
         await options?.firstScreen?.catch(() => undefined);
         openStoredSignIn(credentials);

@@ -90,8 +90,7 @@ function takePrimed(): Promise<Project[]> | null {
  * shell opens with it, before the service has answered anything, and the Projects tab's first
  * fetch takes this read over instead of asking again. Signed out, the reset drops it.
  */
-export function primeProjects(): Promise<Project[]> {
-  const read = commands.getProjects();
+export function primeProjects(read: Promise<Project[]> = commands.getProjects()): Promise<Project[]> {
   primed = read;
   // A failure is the taking fetch's to report; untaken, the tab's next fetch asks again.
   read.then(

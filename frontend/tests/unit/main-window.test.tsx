@@ -134,6 +134,19 @@ describe("start-up", () => {
     expect(bridge.called("take_recovery_notice")).toHaveLength(1);
   });
 
+  test("the reads sent as the script starts are the ones the start-up takes over", async () => {
+    bridge.answer("get_projects", []).install();
+    vi.resetModules();
+    await import("../../src/app/early-reads");
+    expect(bridge.calls.map((c) => c.cmd)).toEqual(["get_credentials", "get_projects", "take_recovery_notice"]);
+    const fresh = await import("../../src/app/use-main-window-startup");
+    const { useAuthStore: freshAuth } = await import("../../src/stores/auth");
+    fresh.beginMainWindowStartup();
+    await vi.waitFor(() => expect(freshAuth.getState().isAuthenticated).toBe(true), { timeout: scaled(5000) });
+    for (const command of ["get_credentials", "get_projects", "take_recovery_notice"])
+      expect(bridge.called(command), command).toHaveLength(1);
+  });
+
   test("the program hears once that the first settled screen was painted", async () => {
     let answerCredentials!: (value: unknown) => void;
     bridge.answer("get_credentials", () => new Promise((resolve) => (answerCredentials = resolve)));
