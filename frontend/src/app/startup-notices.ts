@@ -1,5 +1,6 @@
 // Texts of the notices the main window posts at start-up and on the signed-in events.
-import type { ProjectPackagesMissingEvent, ZelCacheReconciledEvent } from "../lib/bindings";
+import type { ZelCacheReconciledEvent } from "../lib/bindings";
+export { packagesMissingNotice } from "../features/projects/launch/packages-missing";
 import type { ToastType } from "../stores/toast";
 
 export type Notice = { type: ToastType; message: string; description: string };
@@ -11,18 +12,6 @@ export const kRecoveryNotice: Notice = {
     "Your database couldn't be upgraded from a much older version and was rebuilt from scratch. " +
     "Personal projects sync back automatically once you sign in; a backup of the old database was kept in ~/.brackenfold.",
 };
-
-export function packagesMissingNotice(payload: ProjectPackagesMissingEvent | null | undefined): Notice | null {
-  if (!payload) return null;
-  const count = payload.packageCount;
-  return {
-    type: "warning",
-    message: `"${payload.name}" launched without its packages`,
-    description:
-      `${count} ${count === 1 ? "package" : "packages"} could not be installed (ZEL cache may have been deleted). ` +
-      "Click Install on the project to restore them.",
-  };
-}
 
 export function cacheReconciledNotice(payload: ZelCacheReconciledEvent | null | undefined): Notice | null {
   const count = payload?.teamProjectsReset;

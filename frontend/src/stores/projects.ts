@@ -19,11 +19,9 @@ import { keepUnchanged } from "./keep-unchanged";
 import { rememberLaunchLog } from "./launch-logs";
 import { RetryBackoff } from "./retry-backoff";
 import { noteServiceAnswered, onServiceAnswered } from "./service-answers";
-import { useTeamsStore } from "./teams";
-import { advanceLaunchSteps, planLaunchSteps, type LaunchSteps } from "../features/projects/launch/launch-progress";
 
 export type LaunchMode = "launch" | "dev" | "profile";
-export type ActiveLaunch = { projectId: string; mode: LaunchMode; phase: LaunchPhase; message: string; steps: LaunchSteps };
+export type ActiveLaunch = { projectId: string; mode: LaunchMode; phase: LaunchPhase; message: string };
 export type ActivePreparation = {
   projectId: string;
   phase: PreparationPhase;
@@ -205,25 +203,11 @@ export const useProjectsStore = create<ProjectsState>((set, get) => ({
   },
   launchProject: async (projectId, useDevOverrides = false, profiler = null) => {
     const mode: LaunchMode = profiler ? "profile" : useDevOverrides ? "dev" : "launch";
-    // A project not among the personal ones is a team project; one not listed either is taken
-    // to have packages.
-    const personal = get().projects.find((p) => p.id === projectId);
-    const teams = useTeamsStore.getState();
-    const target =
-      personal ??
-      teams.teamProjects.find((p) => p.id === projectId) ??
-      teams.allTeamProjects.find((p) => p.id === projectId);
-    const enabled = (target?.packageIds ?? []).filter((id) => !target?.disabledPackageIds?.includes(id));
-    let steps = planLaunchSteps({
-      team: !personal,
-      dev: useDevOverrides,
-      hasPackages: !target || enabled.length > 0 || target.includeDefaultPackage !== false,
-    });
     set({
       error: null,
       activeLaunch: useDevOverrides
-        ? { projectId, mode, phase: "building", message: "Building packages...", steps }
-        : { projectId, mode, phase: "preparing", message: "Preparing...", steps },
+        ? { projectId, mode, phase: "building", message: "Building packages..." }
+        : { projectId, mode, phase: "preparing", message: "Preparing..." },
     });
     let buildWatch: UnlistenFn | null = null;
     try {
@@ -236,9 +220,8 @@ export const useProjectsStore = create<ProjectsState>((set, get) => ({
       const result = await withEventListener(
         () =>
           events.launchProgressEvent.listen((event) => {
-            steps = advanceLaunchSteps(steps, event.payload.phase);
             const { projectId: id, phase, message } = event.payload;
-            set({ activeLaunch: { projectId: id, mode, phase, message, steps } });
+            set({ activeLaunch: { projectId: id, mode, phase, message } });
           }),
         () => commands.launchProject(projectId, useDevOverrides, profiler),
       );

@@ -45,6 +45,19 @@ export function launchLogAction(session: SessionView): ToastAction {
   };
 }
 
+/**
+ * Whether the Houdini that a launch of `projectId` started at `since` (ms) has already been told
+ * about as ending badly: the process the launch answered with, or, without one, a session of the
+ * project started since.
+ */
+export function launchAlreadyEndedBadly(projectId: string, processId: number | null, since: number): boolean {
+  return useSessionsStore.getState().ended.some(({ session }) => {
+    if (session.projectId !== projectId) return false;
+    if (processId != null) return session.pid === processId;
+    return Date.parse(session.startedAt) >= since;
+  });
+}
+
 /** The candidate `recover` takes: the first autosave or backup, else the first of any kind. */
 export function pickRecoveryCandidate<T extends { kind: string }>(entries: T[]): T | undefined {
   return entries.find((e) => e.kind === "autosave" || e.kind === "backup") ?? entries[0];

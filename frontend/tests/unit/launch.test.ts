@@ -54,36 +54,23 @@ describe("step counter", () => {
     return texts;
   }
 
-  it("counts a launch's steps as they happen, from the first", async () => {
-    // A personal project without packages never installs any.
-    expect(await countedLaunch({ includeDefaultPackage: false }, false, ["preparing", "launching", "launching", "complete"])).toEqual([
-      "Preparing... (1/2)",
-      "preparing (1/2)",
-      "launching (2/2)",
-      "complete (2/2)",
-    ]);
-    // A team project syncs first; the package step it was expected to have never came.
+  it("counts each launch phase at its place in the fixed table, whatever arrives", async () => {
+    // A team project syncs first and installs nothing; its steps keep their places out of five.
     expect(await countedLaunch(null, false, ["syncing", "preparing", "launching", "complete"])).toEqual([
-      "Preparing... (1/4)",
-      "syncing (1/4)",
-      "preparing (2/4)",
-      "launching (3/3)",
-      "complete (3/3)",
+      "Preparing... (3/5)",
+      "syncing (1/5)",
+      "preparing (3/5)",
+      "launching (5/5)",
+      "complete (5/5)",
     ]);
-    // A dev launch waiting at the gate gains that step.
+    // A dev launch waiting at the gate before its build.
     expect(await countedLaunch({ packageIds: ["a/b"] }, true, ["resolving", "building", "preparing", "resolving", "launching"])).toEqual([
-      "Building packages... (1/4)",
-      "resolving (1/5)",
+      "Building packages... (2/5)",
+      "resolving (4/5)",
       "building (2/5)",
       "preparing (3/5)",
       "resolving (4/5)",
       "launching (5/5)",
-    ]);
-    // A dev launch with nothing to build starts at the folder set-up.
-    expect(await countedLaunch({ includeDefaultPackage: false }, true, ["preparing", "launching"])).toEqual([
-      "Building packages... (1/3)",
-      "preparing (1/2)",
-      "launching (2/2)",
     ]);
   });
 

@@ -12,7 +12,8 @@ import {
 } from "../../src/features/sessions/session-format";
 import { pickRecoveryCandidate, useSessionsStore } from "../../src/stores/sessions";
 import { useProjectsStore } from "../../src/stores/projects";
-import { abnormalEnd } from "../../src/features/sessions/session-ends";
+import { abnormalEnd, endDescription } from "../../src/features/sessions/session-ends";
+import { launchProject } from "../../src/features/projects/launch/use-launch-actions";
 import { useToastStore } from "../../src/stores/toast";
 import type { SessionView } from "../../src/lib/bindings";
 
@@ -171,6 +172,63 @@ describe("useSessionsStore", () => {
     useSessionsStore.getState().dismissEnded("c1");
     expect(useSessionsStore.getState().ended).toHaveLength(0);
     await stop();
+  });
+
+  test("a Houdini that ends at once keeps its crash notice, whichever answer arrives first", async () => {
+    const crashed = session({ sessionId: "q1", pid: 31, state: "crashed", exit: { code: 3, kind: "crash", at: "2025-01-01T00:00:01+00:00" } });
+    const stop = await useSessionsStore.getState().subscribe();
+    for (const crashFirst of [true, false]) {
+      useSessionsStore.setState({ ended: [] });
+      useToastStore.setState({ current: null });
+      const seen = session({ ...crashed, sessionId: crashFirst ? "q1" : "q2" });
+      bridge.answer("sessions_list", [seen]);
+      bridge.answer("launch_project", async () => {
+        if (crashFirst) {
+          bridge.emit("session-changed-event", null);
+          await vi.waitFor(() => expect(useSessionsStore.getState().ended).toHaveLength(1));
+        }
+        return { success: true, processId: 31, error: null, logPath: "/logs/p.log", reportPath: null };
+      });
+      await launchProject("p", false);
+      if (!crashFirst) {
+        bridge.emit("session-changed-event", null);
+        await vi.waitFor(() => expect(useSessionsStore.getState().ended).toHaveLength(1));
+      }
+      expect(useToastStore.getState().current?.message).toBe("Houdini crashed");
+      expect(useToastStore.getState().current?.description).toBe("Houdini for Forest ended with exit code 3.");
+    }
+    await stop();
+  });
+
+  test("a launch that left packages out warns instead of announcing success", async () => {
+    bridge.answer("launch_project", () => {
+      bridge.emit("project-packages-missing-event", { projectId: "p", name: "Forest", packageCount: 1 });
+      return { success: true, processId: 40, error: null, logPath: "/logs/p.log", reportPath: null };
+    });
+    await launchProject("p", false);
+    const toast = useToastStore.getState().current;
+    expect(toast?.type).toBe("warning");
+    expect(toast?.message).toBe('"Forest" launched without its packages');
+    expect(toast?.action?.label).toBe("View launch log");
+    // Another project's warning does not touch this launch's outcome.
+    bridge.answer("launch_project", () => {
+      bridge.emit("project-packages-missing-event", { projectId: "other", name: "Other", packageCount: 2 });
+      return { success: true, processId: 41, error: null, logPath: null, reportPath: null };
+    });
+    await launchProject("p", false);
+    expect(useToastStore.getState().current?.message).toBe("Houdini launched");
+  });
+
+  test("an end by a signal names the signal; other codes read as exit codes", () => {
+    const ended = (code: number | null) =>
+      endDescription(session({ state: "crashed", exit: { code, kind: "crash", at: "2025-01-01T00:01:00+00:00" } }));
+    expect(ended(-11)).toBe("Houdini for Forest ended by signal 11 (SIGSEGV).");
+    expect(ended(-6)).toBe("Houdini for Forest ended by signal 6 (SIGABRT).");
+    expect(ended(-40)).toBe("Houdini for Forest ended by signal 40.");
+    expect(ended(3)).toBe("Houdini for Forest ended with exit code 3.");
+    // A Windows crash status stays a number.
+    expect(ended(-1073741819)).toBe("Houdini for Forest ended with exit code -1073741819.");
+    expect(ended(null)).toBe("Houdini for Forest ended without an exit code.");
   });
 
   test("a session the user stopped or restarted is not told as a crash", async () => {

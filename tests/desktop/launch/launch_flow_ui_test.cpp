@@ -194,15 +194,13 @@ TEST_F(ProgramUi, FromSignInThroughPreparingToLaunchingAndFixingAYankedPackage) 
   ASSERT_EQ(press(*session, "[data-project-card] button[aria-label='Launch Houdini']"), "clicked");
   EXPECT_EQ(wait_for(*session, page_shows("Houdini launched")), "shown");
   // Steps can follow each other within one frame; whichever were painted read "name: message
-  // (step/3)": a personal project with packages is set up, installs them and starts Houdini,
-  // counted from the first step on.
+  // (step/5)", each phase at its fixed place out of five.
   const Json steps = session->run("done(window.__steps)");
   ASSERT_TRUE(steps.is_array() && !steps.empty()) << steps.dump();
-  EXPECT_TRUE(steps[0].get<std::string>().ends_with(" (1/3)")) << steps.dump();
   for (const auto& step : steps) {
     const std::string text = step.get<std::string>();
     EXPECT_TRUE(text.starts_with("Forest: ") && text.size() > 14 &&
-                text.substr(text.size() - 6, 2) == " (" && text.substr(text.size() - 3) == "/3)")
+                text.substr(text.size() - 6, 2) == " (" && text.substr(text.size() - 3) == "/5)")
         << text;
   }
 

@@ -182,12 +182,11 @@ TEST_F(ProgramUi, TeamProjectsArePreparedAndLaunchedFromTheirCardsAndTheTeamStaf
   EXPECT_EQ(wait_until(*session, page_shows("Houdini launched")), "shown");
   const Json steps = session->run("done(window.__steps)");
   ASSERT_TRUE(steps.is_array() && !steps.empty()) << steps.dump();
-  // Counted from 1 as the steps come: it syncs first, sets up the folder and starts Houdini.
-  EXPECT_TRUE(steps[0].get<std::string>().ends_with(" (1/3)")) << steps.dump();
+  // Each phase at its fixed place out of five: the sync is step 1, the start step 5.
   for (const auto& step : steps) {
     const std::string text = step.get<std::string>();
     EXPECT_TRUE(text.starts_with("Crowd: ") && text.size() > 13 &&
-                text.substr(text.size() - 6, 2) == " (" && text.substr(text.size() - 3) == "/3)")
+                text.substr(text.size() - 6, 2) == " (" && text.substr(text.size() - 3) == "/5)")
         << text;
   }
   EXPECT_TRUE(eventually([&] { return fake_houdini_pids(reports).size() == 1; }));

@@ -22,10 +22,33 @@ export function endHeadline(kind: SessionEndKind): string {
   return kind === "crashed" ? "Houdini crashed" : "Houdini quit right after it started";
 }
 
-/** What happened, in a sentence: which session, and the exit code when there is one. */
+// POSIX signal numbers as Linux numbers them.
+const kSignalNames: Record<number, string> = {
+  1: "SIGHUP", 2: "SIGINT", 3: "SIGQUIT", 4: "SIGILL", 5: "SIGTRAP", 6: "SIGABRT", 7: "SIGBUS",
+  8: "SIGFPE", 9: "SIGKILL", 10: "SIGUSR1", 11: "SIGSEGV", 12: "SIGUSR2", 13: "SIGPIPE",
+  14: "SIGALRM", 15: "SIGTERM", 16: "SIGSTKFLT", 17: "SIGCHLD", 18: "SIGCONT", 19: "SIGSTOP",
+  20: "SIGTSTP", 21: "SIGTTIN", 22: "SIGTTOU", 23: "SIGURG", 24: "SIGXCPU", 25: "SIGXFSZ",
+  26: "SIGVTALRM", 27: "SIGPROF", 28: "SIGWINCH", 29: "SIGIO", 30: "SIGPWR", 31: "SIGSYS",
+};
+const kMaxSignal = 64;
+
+/**
+ * How an exit code reads. The exit record keeps a signal's end as its negated number (-11);
+ * codes that low are never a program's own, and a Windows crash status is far lower still.
+ */
+export function exitText(code: number): string {
+  if (code < 0 && code >= -kMaxSignal) {
+    const signal = -code;
+    const name = kSignalNames[signal];
+    return name ? `ended by signal ${signal} (${name})` : `ended by signal ${signal}`;
+  }
+  return `ended with exit code ${code}`;
+}
+
+/** What happened, in a sentence: which session, and how it ended when that is known. */
 export function endDescription(session: SessionView): string {
   const title = sessionTitles(session).shown;
   const code = session.exit?.code;
-  if (code != null) return `Houdini for ${title} ended with exit code ${code}.`;
+  if (code != null) return `Houdini for ${title} ${exitText(code)}.`;
   return `Houdini for ${title} ended without an exit code.`;
 }

@@ -1,10 +1,18 @@
 // What the Projects view does with a card's launch buttons: the launch in each mode and the
 // preparation, with their notifications, or the replacement-build dialog when the project's
 // pinned build is gone.
-import { commands, type ProfilerKind, type TeamProject } from "../../../lib/bindings";
+import {
+  commands,
+  events,
+  type LaunchResult,
+  type ProfilerKind,
+  type ProjectPackagesMissingEvent,
+  type TeamProject,
+} from "../../../lib/bindings";
 import { reportUiError } from "../../../lib/report";
 import { useHoudiniStore } from "../../../stores/houdini";
 import { useProjectsStore } from "../../../stores/projects";
+import { launchAlreadyEndedBadly } from "../../../stores/sessions";
 import { showToast } from "../../../stores/toast";
 import {
   buildUnavailableDetails,
@@ -13,6 +21,7 @@ import {
   type BuildUnavailableDetails,
   type BuildUnavailableRequest,
 } from "./build-unavailable";
+import { packagesMissingNotice } from "./packages-missing";
 
 function logAction(logPath: string | null) {
   if (!logPath) return undefined;
@@ -24,12 +33,46 @@ function logAction(logPath: string | null) {
   };
 }
 
+type LaunchOutcome = { result: LaunchResult; missing: ProjectPackagesMissingEvent | null; since: number };
+
+// Runs a launch and keeps what the native side reported on the way: the packages it left out.
+async function watchedLaunch(projectId: string, launch: () => Promise<LaunchResult>): Promise<LaunchOutcome> {
+  const since = Date.now();
+  let missing: ProjectPackagesMissingEvent | null = null;
+  // Only the wording of the outcome depends on it: a launch goes ahead without the watch.
+  const stop = await events.projectPackagesMissingEvent
+    .listen((event) => {
+      if (event.payload?.projectId === projectId) missing = event.payload;
+    })
+    .catch(() => null);
+  try {
+    return { result: await launch(), missing, since };
+  } finally {
+    void stop?.();
+  }
+}
+
+/**
+ * The launch's own notification. A Houdini that ended before the launch answered has been
+ * announced already, and its crash notice must not be replaced by news of a launch; a launch
+ * that left packages out warns instead of reporting plain success.
+ */
+function announceLaunch(projectId: string, outcome: LaunchOutcome, success: string, description?: string) {
+  const { result, missing, since } = outcome;
+  if (launchAlreadyEndedBadly(projectId, result.processId, since)) return;
+  const action = logAction(result.logPath);
+  const warning = packagesMissingNotice(missing);
+  if (warning) {
+    showToast(warning.type, warning.message, { description: warning.description, action });
+    return;
+  }
+  showToast("success", success, { description, action });
+}
+
 export async function launchProject(projectId: string, dev: boolean): Promise<void> {
   try {
-    const result = await useProjectsStore.getState().launchProject(projectId, dev);
-    showToast("success", dev ? "Houdini launched with dev packages" : "Houdini launched", {
-      action: logAction(result.logPath),
-    });
+    const outcome = await watchedLaunch(projectId, () => useProjectsStore.getState().launchProject(projectId, dev));
+    announceLaunch(projectId, outcome, dev ? "Houdini launched with dev packages" : "Houdini launched");
   } catch (error) {
     reportUiError("Launch failed", error);
   }
@@ -37,13 +80,11 @@ export async function launchProject(projectId: string, dev: boolean): Promise<vo
 
 export async function profileProject(projectId: string, kind: Extract<ProfilerKind, "nsys" | "vtune">): Promise<void> {
   try {
-    const result = await useProjectsStore
-      .getState()
-      .launchProject(projectId, true, { kind, program: null, extraArgs: [] });
-    showToast("success", `Houdini launched under ${kind}`, {
-      description: result.reportPath ? `Report: ${result.reportPath}` : undefined,
-      action: logAction(result.logPath),
-    });
+    const outcome = await watchedLaunch(projectId, () =>
+      useProjectsStore.getState().launchProject(projectId, true, { kind, program: null, extraArgs: [] }),
+    );
+    const reportPath = outcome.result.reportPath;
+    announceLaunch(projectId, outcome, `Houdini launched under ${kind}`, reportPath ? `Report: ${reportPath}` : undefined);
   } catch (error) {
     reportUiError("Profile launch failed", error);
   }
