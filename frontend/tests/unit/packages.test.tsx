@@ -168,6 +168,20 @@ test("an incompatible latest version says which Houdini it needs", async () => {
   });
 });
 
+test("a version list the registry refuses shows the reason in the menu", async () => {
+  const reason =
+    "Invalid package name: 'pyro tools' in package path 'acme/pyro tools' must be lowercase ASCII alphanumeric or hyphens, with no leading or trailing hyphen";
+  new FakeBridge()
+    .answer("list_dev_packages", [])
+    .answer("report_frontend_error", null)
+    .reject("zel_get_package_versions", { code: "validation_error", message: reason, status: 400 })
+    .install();
+  render(<Harness discovery={{ envVars: [], hooks: {} }} rows={[{ value: "acme/pyro tools", version: "" }]} />);
+  await act(flush);
+  fireEvent.pointerDown(screen.getByRole("button", { name: "Version of acme/pyro tools" }), { button: 0 });
+  await waitFor(() => expect(screen.getByTestId("version-list-failure").textContent).toBe(reason));
+});
+
 test("a team project's package variables are marked where they differ from the published project", async () => {
   new FakeBridge().answer("list_dev_packages", []).install();
   const discovery: PackageDiscovery = {

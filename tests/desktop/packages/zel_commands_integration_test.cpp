@@ -166,6 +166,16 @@ TEST_F(ZelCommands, VersionsComeFromTheFirstRegistryThatKnowsThePackageWithoutYa
                       "Failed to query registry: Package 'acme/none' not found in registry"));
   EXPECT_EQ(failure("zel_get_package_versions", {{"packageName", " "}}),
             app_error("validation_error", "Package name must not be empty"));
+  // A name no package can have is refused with its reason, not as a registry failure.
+  EXPECT_EQ(failure("zel_get_package_versions", {{"packageName", "acme/pyro tools"}}),
+            app_error("validation_error",
+                      "Invalid package name: 'pyro tools' in package path 'acme/pyro tools' must "
+                      "be lowercase ASCII alphanumeric or hyphens, with no leading or trailing "
+                      "hyphen"));
+  EXPECT_EQ(failure("zel_get_package_versions", {{"packageName", "pyro-tools"}}),
+            app_error("validation_error",
+                      "Invalid package name: package path 'pyro-tools' must be in 'creator/slug' "
+                      "form (one '/' separator)"));
 }
 
 TEST_F(ZelCommands, CompatibilityReadsTheListedRequirement) {

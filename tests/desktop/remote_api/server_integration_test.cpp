@@ -185,6 +185,18 @@ TEST_F(RemoteApi, DispatchFindsCommandsByExactNameAndReportsArgumentErrors) {
   EXPECT_TRUE(logged);
 }
 
+TEST_F(RemoteApi, ABadPackageNameIsTheCallersMistakeAnsweredWithItsReason) {
+  // Nothing is listening there: a name that got as far as the registries would fail otherwise.
+  fakes::ScopedEnv cloud{"BF_CLOUD_API_ORIGIN", "http://127.0.0.1:9"};
+  const auto answer =
+      invoke(R"({"command":"zel_get_package_versions","args":{"package_name":"acme/pyro tools"}})");
+  EXPECT_EQ(answer.status, 400);
+  EXPECT_EQ(answer.body,
+            R"({"error":{"code":"validation_error","message":"Invalid package name: 'pyro tools' )"
+            R"(in package path 'acme/pyro tools' must be lowercase ASCII alphanumeric or )"
+            R"(hyphens, with no leading or trailing hyphen"}})");
+}
+
 desktop::remote_api::HandlerResult throwing_handler(const webview::AppHandle&, nlohmann::json) {
   throw std::runtime_error("Is a directory");
 }

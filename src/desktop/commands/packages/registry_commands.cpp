@@ -4,6 +4,7 @@
 #include "base/text/trim.hpp"
 #include "desktop/packages/houdini_compat.hpp"
 #include "desktop/packages/package_config.hpp"
+#include "zel/package/package_path.hpp"
 
 namespace desktop::commands {
 namespace {
@@ -72,6 +73,11 @@ std::expected<std::vector<packages::ZelPackage>, AppError>
 zel_get_package_versions(const context::CommandContext&, std::string package_name) {
   if (blank(package_name))
     return std::unexpected(error(ErrorCode::ValidationError, "Package name must not be empty"));
+  // A name no package can have is the caller's mistake, not a registry failure: refused with
+  // its reason before any registry is asked.
+  if (auto path = ::zel::package::parse_package_path(package_name); !path)
+    return std::unexpected(
+        error(ErrorCode::ValidationError, "Invalid package name: " + path.error().message()));
   base::log::debug(packages::kZelTarget, "Fetching versions for package '{}'", package_name);
   auto set = registries_for("No registries configured");
   if (!set)

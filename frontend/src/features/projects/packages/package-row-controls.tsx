@@ -9,6 +9,7 @@ import {
   DropdownMenuItem,
   DropdownMenuTrigger,
 } from "../../../components/ui/dropdown-menu";
+import { errorMessage } from "../../../lib/errors";
 import { reportUiError } from "../../../lib/report";
 import { checkCompatibility, loadPackageVersions, newestVersion } from "./package-versions";
 
@@ -23,12 +24,19 @@ export function VersionSelect({
 }) {
   const [versions, setVersions] = useState<string[] | null>(null);
   const [loading, setLoading] = useState(false);
+  // Why the versions could not be listed (a name no package can have, a registry down), in the
+  // menu where the user looked for them; asked again on the next opening.
+  const [failure, setFailure] = useState<string | null>(null);
   const open = (isOpen: boolean) => {
     if (!isOpen || versions !== null || loading) return;
     setLoading(true);
+    setFailure(null);
     loadPackageVersions(path)
       .then(setVersions)
-      .catch((error) => reportUiError(`Failed to load versions for ${path}`, error, { toast: false }))
+      .catch((error) => {
+        setFailure(errorMessage(error, "Could not list the versions"));
+        reportUiError(`Failed to load versions for ${path}`, error, { toast: false });
+      })
       .finally(() => setLoading(false));
   };
   return (
@@ -42,6 +50,11 @@ export function VersionSelect({
       <DropdownMenuContent align="end">
         <DropdownMenuItem onSelect={() => onChange("")}>Latest</DropdownMenuItem>
         {loading && <DropdownMenuItem disabled>Loading...</DropdownMenuItem>}
+        {failure && (
+          <DropdownMenuItem disabled data-testid="version-list-failure">
+            {failure}
+          </DropdownMenuItem>
+        )}
         {(versions ?? []).map((v) => (
           <DropdownMenuItem key={v} onSelect={() => onChange(v)}>
             {v}
