@@ -17,6 +17,8 @@
 #include "desktop/projects/package_sync.hpp"
 #include "desktop/projects/project_folder.hpp"
 
+#include <fmt/ranges.h>
+
 namespace desktop::launch {
 namespace {
 
@@ -53,6 +55,25 @@ void add_splash(const PipelineInputs& inputs, const fs::path& project_dir,
   set_if_absent(env, "HOUDINI_SPLASH_MESSAGE", project.name);
 }
 
+// How many of the project's packages this launch goes without, each case logged: all of them
+// when none reached the disk, else those no registry could resolve.
+std::uint64_t missing_package_count(const PipelineInputs& inputs, bool packages_present,
+                                    const std::vector<std::string>& left_out) {
+  if (!packages_present && inputs.package_count != 0) {
+    base::log::warn(kLaunchTarget,
+                    "Launch: project {} declares {} package(s) but none are present on disk "
+                    "after sync — launching without package environment",
+                    inputs.project_id, inputs.package_count);
+    return inputs.package_count;
+  }
+  if (left_out.empty())
+    return 0;
+  base::log::warn(kLaunchTarget,
+                  "Launch: project {} goes without {} package(s) no registry could resolve: {}",
+                  inputs.project_id, left_out.size(), fmt::join(left_out, ", "));
+  return left_out.size();
+}
+
 } // namespace
 
 std::expected<PreparedLaunch, AppError> prepare_launch(const PipelineInputs& inputs) {
@@ -63,13 +84,14 @@ std::expected<PreparedLaunch, AppError> prepare_launch(const PipelineInputs& inp
   progress(LaunchPhase::Preparing, "Setting up project directory...");
   if (auto checked = prepare::check_required_env_vars(project); !checked)
     return std::unexpected(std::move(checked.error()));
-  auto project_dir = projects::setup_project_directory(project, inputs.use_dev_overrides);
-  if (!project_dir)
-    return std::unexpected(std::move(project_dir.error()));
+  auto folder = projects::set_up_project_folder(project, inputs.use_dev_overrides);
+  if (!folder)
+    return std::unexpected(std::move(folder.error()));
+  const fs::path& project_dir = folder->dir;
 
   if (inputs.package_count != 0) {
     progress(LaunchPhase::Resolving, installing_packages_message(inputs.package_count));
-    if (auto synced = projects::sync_project_packages(*project_dir, project); !synced) {
+    if (auto synced = projects::sync_project_packages(project_dir, project); !synced) {
       if (inputs.sessions.registry)
         return std::unexpected(
             explain_package_contention(*inputs.sessions.registry, std::move(synced.error())));
@@ -83,7 +105,7 @@ std::expected<PreparedLaunch, AppError> prepare_launch(const PipelineInputs& inp
   if (!root)
     return std::unexpected(std::move(root.error()));
   PreparedLaunch prepared;
-  prepared.project_dir = *project_dir;
+  prepared.project_dir = project_dir;
   prepared.houdini_root = *root;
   auto executable = edition_executable(inputs, prepared.houdini_root);
   if (!executable)
@@ -93,16 +115,10 @@ std::expected<PreparedLaunch, AppError> prepare_launch(const PipelineInputs& inp
   prepared.packages_dir = prepared.project_dir / ".zel" / "packages";
   std::error_code ec;
   const bool packages_present = fs::exists(fs::symlink_status(prepared.packages_dir, ec));
-  if (!packages_present && inputs.package_count != 0) {
-    base::log::warn(kLaunchTarget,
-                    "Launch: project {} declares {} package(s) but none are present on disk "
-                    "after sync — launching without package environment",
-                    inputs.project_id, inputs.package_count);
-    if (inputs.app != nullptr)
-      emit_project_packages_missing(
-          *inputs.app,
-          ProjectPackagesMissingEvent{inputs.project_id, project.name, inputs.package_count});
-  }
+  if (const auto missing = missing_package_count(inputs, packages_present, folder->left_out);
+      missing != 0 && inputs.app != nullptr)
+    emit_project_packages_missing(
+        *inputs.app, ProjectPackagesMissingEvent{inputs.project_id, project.name, missing});
 
   auto variables =
       defer_package_declared_env_vars(prepare::project_env_map(project), project, packages_present);

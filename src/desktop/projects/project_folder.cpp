@@ -21,8 +21,8 @@ bool is_safe_project_folder_name(std::string_view id) {
          id.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
-std::expected<std::filesystem::path, AppError> setup_project_directory(const Project& project,
-                                                                       bool use_dev_overrides) {
+std::expected<ProjectFolder, AppError> set_up_project_folder(const Project& project,
+                                                             bool use_dev_overrides) {
   // Team projects arrive with the service's id: it names the folder only when it cannot
   // climb out of the projects folder or into another.
   if (!is_safe_project_folder_name(project.id))
@@ -53,11 +53,19 @@ std::expected<std::filesystem::path, AppError> setup_project_directory(const Pro
     return std::unexpected(app_error(code, manifest.error().message()));
   }
   const auto manifest_path = dir / "zel.toml";
-  if (auto written = environment::atomic_write(manifest_path, *manifest); !written)
+  if (auto written = environment::atomic_write(manifest_path, manifest->text); !written)
     return std::unexpected(app_error(ErrorCode::FilesystemError,
                                      "Failed to write zel.toml: " + written.error().message()));
   base::log::debug(kSetupTarget, "Wrote zel.toml to {}", manifest_path.string());
-  return dir;
+  return ProjectFolder{dir, std::move(manifest->left_out)};
+}
+
+std::expected<std::filesystem::path, AppError> setup_project_directory(const Project& project,
+                                                                       bool use_dev_overrides) {
+  auto folder = set_up_project_folder(project, use_dev_overrides);
+  if (!folder)
+    return std::unexpected(std::move(folder.error()));
+  return std::move(folder->dir);
 }
 
 } // namespace desktop::projects

@@ -4,7 +4,9 @@
 
 #include <expected>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/project.hpp"
@@ -15,9 +17,19 @@ namespace desktop::projects {
 // "\" and NUL.
 bool is_safe_project_folder_name(std::string_view id);
 
+struct ProjectFolder {
+  std::filesystem::path dir;
+  // The project's packages its manifest leaves out (see GeneratedManifest).
+  std::vector<std::string> left_out;
+};
+
 // Writes both files (each replacing the one before) and returns the folder. An id that is not
 // one safe folder name is refused with validation_error "Invalid project id for a folder name:
 // {}" before anything touches the disk.
+std::expected<ProjectFolder, AppError> set_up_project_folder(const Project& project,
+                                                             bool use_dev_overrides);
+
+// The folder of `set_up_project_folder`, for callers that do not report left-out packages.
 std::expected<std::filesystem::path, AppError> setup_project_directory(const Project& project,
                                                                        bool use_dev_overrides);
 

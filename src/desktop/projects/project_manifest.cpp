@@ -148,11 +148,12 @@ bool is_absence(const zel::core::RegistryError& error) {
 
 // One dependency entry of the effective list; fails only when the registries could not tell
 // whether the package exists.
-std::expected<void, ManifestError> write_dependency(std::string& out,
+std::expected<void, ManifestError> write_dependency(GeneratedManifest& manifest,
                                                     const zel::core::RegistrySet& registries,
                                                     const LinkMap& dev_overrides,
                                                     std::string_view id,
                                                     std::set<std::string>& written) {
+  std::string& out = manifest.text;
   const auto [name, version] = packages::split_package_id(id);
   written.emplace(name);
   if (auto dev = dev_overrides.find(std::string(name)); dev != dev_overrides.end()) {
@@ -171,6 +172,7 @@ std::expected<void, ManifestError> write_dependency(std::string& out,
     base::log::debug(kSetupTarget, "Skipped package '{}': not found in registry ({})", name,
                      entries.error().message());
     out += "# " + comment_text(name) + " (not found in registry)\n";
+    manifest.left_out.emplace_back(name);
     return {};
   }
   const auto usable = std::find_if(entries->begin(), entries->end(),
@@ -178,6 +180,7 @@ std::expected<void, ManifestError> write_dependency(std::string& out,
   if (usable == entries->end()) {
     base::log::debug(kSetupTarget, "Skipped package '{}': all versions yanked", name);
     out += "# " + comment_text(name) + " (all versions yanked)\n";
+    manifest.left_out.emplace_back(name);
     return {};
   }
   base::log::debug(kSetupTarget, "Resolved package: {} v{}", usable->name, usable->vers);
@@ -255,8 +258,8 @@ std::string RegistryLookupFailed::message() const {
   return fmt::format("Could not look up package '{}': {}", name, reason);
 }
 
-std::expected<std::string, ManifestError> generate_project_manifest(const Project& project,
-                                                                    bool use_dev_overrides) {
+std::expected<GeneratedManifest, ManifestError> generate_project_manifest(const Project& project,
+                                                                          bool use_dev_overrides) {
   const std::string slug =
       api::slug_or_default(project.name, api::slug_or_default(project.id, "project"));
   const std::string scope = project_manifest_scope(project);
@@ -267,7 +270,8 @@ std::expected<std::string, ManifestError> generate_project_manifest(const Projec
                      "(dev_overrides={})",
                      slug, scope, effective_package_ids(project).size(), use_dev_overrides);
 
-  std::string out;
+  GeneratedManifest manifest;
+  std::string& out = manifest.text;
   write_package_section(out, project, scope, slug);
   write_compat_section(out, project.houdini_version);
   write_registries_section(out);
@@ -295,7 +299,7 @@ std::expected<std::string, ManifestError> generate_project_manifest(const Projec
                         "configuration. ({})",
                         registries.error().message())});
       for (const auto& id : ids) {
-        if (auto written_one = write_dependency(out, *registries, dev_overrides, id, written);
+        if (auto written_one = write_dependency(manifest, *registries, dev_overrides, id, written);
             !written_one)
           return std::unexpected(std::move(written_one.error()));
       }
@@ -309,7 +313,7 @@ std::expected<std::string, ManifestError> generate_project_manifest(const Projec
   write_runtime_section(out, project);
   if (debug)
     base::log::debug(kSetupTarget, "Generated zel.toml:\n{}", redacted_manifest(out));
-  return out;
+  return manifest;
 }
 
 } // namespace desktop::projects

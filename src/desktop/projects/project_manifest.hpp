@@ -47,8 +47,15 @@ struct RegistryLookupFailed {
 
 using ManifestError = base::ErrorFamily<ManifestSetupFailed, RegistryLookupFailed>;
 
-// The manifest text, or what stopped it. A package no registry knows only gets a comment.
-std::expected<std::string, ManifestError> generate_project_manifest(const Project& project,
-                                                                    bool use_dev_overrides);
+struct GeneratedManifest {
+  std::string text;
+  // The packages the manifest leaves out (no registry lists them, or only yanked versions), in
+  // the project's order: the run goes on without them, and the user must hear of it.
+  std::vector<std::string> left_out;
+};
+
+// The manifest, or what stopped it. A package no registry knows only gets a comment.
+std::expected<GeneratedManifest, ManifestError> generate_project_manifest(const Project& project,
+                                                                          bool use_dev_overrides);
 
 } // namespace desktop::projects

@@ -6,9 +6,12 @@
 
 #include "desktop/commands/launch/launch_commands.hpp"
 #include "desktop/db/dev_packages.hpp"
+#include "desktop/db/local_packages.hpp"
 #include "desktop/launch/launch_entry.hpp"
 #include "fakes/files.hpp"
 #include "fakes/package_folders.hpp"
+
+#include <gmock/gmock.h>
 
 namespace desktop::launch {
 namespace {
@@ -82,6 +85,31 @@ TEST_F(Launch, ASecondLaunchKeepsThePreviousLog) {
   ASSERT_TRUE(launch("p1").has_value());
   EXPECT_TRUE(fs::exists(folder / "houdini-p1.previous.log"));
   EXPECT_EQ(fakes::read_file(folder / "houdini-p1.log").rfind("=== Brackenfold launch @ ", 0), 0u);
+}
+
+TEST_F(Launch, APackageNoRegistryResolvesIsReportedAsLeftOut) {
+  env.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+  app.listen("main", "project-packages-missing-event", 2);
+  // The project's own package, and a local one linked to it that installs.
+  add_project("p1", "20.5", [](Project& p) { p.package_ids = {"acme/pyro tools"}; });
+  {
+    auto db = db::open_db();
+    const auto folder = fakes::write_package(home.path() / "ws" / "tool", "acme/tool", "1.0.0");
+    ASSERT_TRUE(db::insert_local_package(*db, "acme/tool", "p1", folder.string()));
+  }
+  auto result = launch("p1");
+  ASSERT_TRUE(result.has_value()) << result.error().message;
+  EXPECT_TRUE(fs::exists(home.path() / ".brackenfold/projects/p1/.zel/packages"))
+      << "the package that resolves is installed";
+
+  std::vector<nlohmann::json> missing;
+  for (const auto& event : app.host().events("main"))
+    if (event.event == "project-packages-missing-event")
+      missing.push_back(nlohmann::json::parse(event.payload_json));
+  EXPECT_EQ(missing, (std::vector<nlohmann::json>{
+                         {{"projectId", "p1"}, {"name", "Shot p1"}, {"packageCount", 1}}}));
+  EXPECT_THAT(lines(kLaunchTarget, base::log::Level::Warn),
+              ::testing::Contains(::testing::HasSubstr("acme/pyro tools")));
 }
 
 TEST_F(Launch, FailuresBeforeTheStartLeaveNoSession) {

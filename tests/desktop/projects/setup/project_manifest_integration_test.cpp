@@ -95,7 +95,10 @@ TEST_F(ProjectManifestTest, TheGeneratedManifestEqualsTheGoldenFiles) {
   for (const bool dev : {true, false}) {
     auto text = generate_project_manifest(sample(), dev);
     ASSERT_TRUE(text.has_value()) << text.error().message();
-    EXPECT_EQ(*text, golden(dev ? "dev_overrides_on" : "dev_overrides_off"));
+    EXPECT_EQ(text->text, golden(dev ? "dev_overrides_on" : "dev_overrides_off"));
+    // What only gets a comment is named, so that a run can say it goes without them.
+    EXPECT_EQ(text->left_out,
+              (std::vector<std::string>{"studio/yanked", "studio/missing", "local/alpha"}));
   }
 }
 
@@ -137,8 +140,9 @@ TEST_F(ProjectManifestTest, SectionsFollowTheProjectsContent) {
     p.name = "???";
     p.houdini_version = c.version;
     p.include_default_package = false;
-    auto text = generate_project_manifest(p, true);
-    ASSERT_TRUE(text.has_value());
+    auto generated = generate_project_manifest(p, true);
+    ASSERT_TRUE(generated.has_value());
+    const std::string* text = &generated->text;
     EXPECT_TRUE(text->starts_with("[package]\npath = \"ada-l/project\"\n")) << *text;
     EXPECT_EQ(text->find("[compat]") != std::string::npos, c.compat) << c.version;
     EXPECT_EQ(text->find("[dependencies]"), std::string::npos);
@@ -149,7 +153,7 @@ TEST_F(ProjectManifestTest, SectionsFollowTheProjectsContent) {
   p.name = "X";
   p.houdini_version = "+20.05.1";
   p.include_default_package = false;
-  EXPECT_THAT(generate_project_manifest(p, false).value_or(""),
+  EXPECT_THAT(generate_project_manifest(p, false).value_or(GeneratedManifest{}).text,
               ::testing::HasSubstr("houdini = \">=+20.05\""));
 }
 
@@ -202,7 +206,7 @@ TEST_F(ProjectManifestTest, ARegistryThatCannotBeAskedFailsInsteadOfDroppingTheP
   registry.answer("/packages/acme/a", 404, "");
   auto missing = generate_project_manifest(p, false);
   ASSERT_TRUE(missing.has_value()) << missing.error().message();
-  EXPECT_THAT(*missing, ::testing::HasSubstr("\n# acme/a (not found in registry)\n"));
+  EXPECT_THAT(missing->text, ::testing::HasSubstr("\n# acme/a (not found in registry)\n"));
 
   std::ofstream(home.path() / ".zel" / "config.toml", std::ios::trunc)
       << "[[registries]]\nname = \"gone\"\nurl = \"http://127.0.0.1:9/v1\"\ntype = \"api\"\n";
