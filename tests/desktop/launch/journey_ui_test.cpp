@@ -7,6 +7,7 @@
 // service is back on the same port with what it kept.
 #include "fake_houdini_runs.hpp"
 #include "fakes/kit_service.hpp"
+#include "journey_quick_exit_steps.hpp"
 #include "journey_restart_steps.hpp"
 #include "journey_scope_switch_steps.hpp"
 #include "page_steps.hpp"
@@ -156,6 +157,8 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   ASSERT_EQ(click_button(*session, "Dismiss"), "clicked");
   EXPECT_EQ(wait_until(*session, "!document.querySelector('[data-ended-session-id]') && 'gone'"),
             "gone");
+  ASSERT_NO_FATAL_FAILURE(
+      a_houdini_that_exits_at_once(*session, home_.path() / ".brackenfold/houdini/hfs20.5.410"));
 
   journey_scope_switch::visit_the_organization(*session, *kit);
 

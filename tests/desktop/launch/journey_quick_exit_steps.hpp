@@ -1,0 +1,56 @@
+// A step of the new user's journey: a Houdini that exits at once, as a broken install does.
+// Whether its end or the launch's answer reaches the page first, the status bar ends on the
+// crash notice, never on "Houdini launched".
+#pragma once
+
+#include "page_steps.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace program_ui {
+
+// Launches the first project card with its install's `houdini` replaced by a script that exits
+// with 3, then puts the program back and dismisses the ended session's notice.
+inline void a_houdini_that_exits_at_once(webview_test::WebDriverSession& session,
+                                         const std::filesystem::path& install) {
+  namespace fs = std::filesystem;
+  const fs::path houdini = install / "bin" / "houdini";
+  const fs::path kept = install / "bin" / "houdini.kept";
+  fs::rename(houdini, kept);
+  std::ofstream(houdini) << "#!/bin/sh\nexit 3\n";
+  fs::permissions(houdini, fs::perms::owner_all);
+
+  // Every message the status bar's notification shows from here on, in order.
+  session.run("window.__toasts = []; new MutationObserver(() => { const m = document.querySelector("
+              "'[data-testid=status-toast] .truncate > span:first-child')?.textContent;"
+              " if (m && window.__toasts.at(-1) !== m) window.__toasts.push(m); })"
+              ".observe(document.body, {subtree: true, childList: true, characterData: true});"
+              " done(true);");
+  ASSERT_EQ(press_pointer(session, "[role=tab]", "Projects"), "pressed");
+  ASSERT_EQ(wait_until(session, "(() => { const b = document.querySelector("
+                                "\"[data-project-card] button[aria-label='Launch Houdini']\");"
+                                " if (!b || b.disabled) return; b.click(); return 'clicked'; })()"),
+            "clicked");
+  // The launch has answered (its progress is gone) and the end has been told.
+  EXPECT_EQ(wait_until(session, "!document.querySelector('[data-testid=launch-progress]') &&"
+                                " window.__toasts.includes('Houdini crashed') && 'settled'"),
+            "settled");
+  const auto toasts = session.run("done(window.__toasts)");
+  ASSERT_TRUE(toasts.is_array() && !toasts.empty()) << toasts.dump();
+  EXPECT_EQ(toasts.back(), "Houdini crashed") << toasts.dump();
+  EXPECT_EQ(wait_until(session, page_shows("ended with exit code 3.")), "shown");
+
+  fs::remove(houdini);
+  fs::rename(kept, houdini);
+  ASSERT_EQ(press_pointer(session, "[role=tab]", "Sessions"), "pressed");
+  ASSERT_EQ(click_button(session, "Dismiss"), "clicked");
+  EXPECT_EQ(wait_until(session, "!document.querySelector('[data-ended-session-id]') && 'gone'"),
+            "gone");
+}
+
+} // namespace program_ui
