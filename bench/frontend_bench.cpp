@@ -12,7 +12,8 @@
 // program go on with the hidden windows' pages.
 //
 // Every figure gives the machine's load it was taken at. BF_BENCH_RUNS=N makes N rounds instead
-// of 11; BF_BENCH_TRACE=1 prints each command with its time and arguments.
+// of 11; BF_BENCH_CLOUD_MS=N answers the commands that ask the cloud service N ms late;
+// BF_BENCH_TRACE=1 prints each command with its time and arguments.
 #include "brotli_text.hpp"
 #include "paired_runs.hpp"
 #include "xvfb_reexec.hpp"
@@ -75,6 +76,18 @@ std::string hundred_projects() {
 }
 
 bool g_with_projects = false;
+
+// The commands that ask the cloud service; BF_BENCH_CLOUD_MS=N answers them N ms late, as a
+// real service would, where they are otherwise answered at once like the local ones.
+bool asks_the_service(const std::string& command) {
+  return command == "auth_refresh_token" || command == "user_get_profile" ||
+         command == "user_get_library" || command == "org_list" || command == "sync_pull_projects";
+}
+
+int cloud_delay_ms() {
+  const char* text = std::getenv("BF_BENCH_CLOUD_MS");
+  return text != nullptr ? std::max(0, std::atoi(text)) : 0;
+}
 
 // The answers of a signed-in start; every other command answers null.
 std::string answer(const std::string& command) {
@@ -206,6 +219,13 @@ FirstPaint first_paint(bool plain) {
         if (shown)
           app.exit(0);
       });
+    if (const int delay = cloud_delay_ms(); delay > 0 && asks_the_service(inv.command)) {
+      std::thread([reply = inv.reply, text = answer(inv.command), delay]() mutable {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        reply.resolve(text);
+      }).detach();
+      return;
+    }
     inv.reply.resolve(answer(inv.command));
   });
   auto context = desktop::context::generate_context(desktop::context::kFrontendAssets);
