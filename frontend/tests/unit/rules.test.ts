@@ -64,6 +64,13 @@ describe("error helpers", () => {
     [{ message: "object message" }, "object message"],
     [42, "An unexpected error occurred"],
     [null, "An unexpected error occurred"],
+    // A failed cloud answer's body reaches the page as the service sent it: its own words show.
+    [{ ...appError, code: "api_error", message: '{"error":"no such build"}' }, "no such build"],
+    [{ ...appError, code: "api_error", message: '{"error":{"code":"NOT_FOUND","message":"No such team"}}' }, "No such team"],
+    [{ ...appError, code: "api_error", message: '{"message":"Slow down"}' }, "Slow down"],
+    [{ ...appError, code: "api_error", message: '{"error":{"code":"X","message":"  "}}' }, '{"error":{"code":"X","message":"  "}}'],
+    [{ ...appError, code: "api_error", message: "{not json" }, "{not json"],
+    [{ ...appError, code: "api_error", message: "[1,2]" }, "[1,2]"],
   ])("errorMessage(%j)", (value, text) => {
     expect(errorMessage(value)).toBe(text);
   });

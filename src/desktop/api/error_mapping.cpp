@@ -3,7 +3,6 @@
 #include "base/codec/json.hpp"
 #include "base/codec/value.hpp"
 #include "base/text/trim.hpp"
-#include "desktop/api/error_body_message.hpp"
 #include "desktop/records/api_error_body.hpp"
 
 #include <limits>
@@ -73,9 +72,8 @@ AppError status_error(const SendStatus& failure) {
   switch (failure.status) {
   case 413:
     return AppError{ErrorCode::PayloadTooLarge,
-                    failure.body.empty() ? std::string(kPayloadTooLargeMessage)
-                                         : error_body_message(failure.body),
-                    413, PayloadTooLargeDetails{}};
+                    failure.body.empty() ? std::string(kPayloadTooLargeMessage) : failure.body, 413,
+                    PayloadTooLargeDetails{}};
   case 422:
     if (auto blocked = not_publishable_error(failure.body))
       return std::move(*blocked);
@@ -84,8 +82,7 @@ AppError status_error(const SendStatus& failure) {
     return AppError{ErrorCode::RateLimited, std::string(kRateLimitedMessage), 429, std::nullopt};
   default: break;
   }
-  // The reply reaches the screen as the message: the service's own text, not its JSON.
-  return api_error(error_body_message(failure.body), failure.status);
+  return api_error(failure.body, failure.status);
 }
 
 } // namespace

@@ -1,7 +1,5 @@
 #include "desktop/api/error_mapping.hpp"
 
-#include "desktop/api/error_body_message.hpp"
-
 #include "base/codec/json.hpp"
 
 #include <gtest/gtest.h>
@@ -122,12 +120,9 @@ TEST(SendErrorMappingTest, EachFailureBecomesItsAppError) {
        R"({"code":"sidefx_not_linked","message":"Your SideFX login needs to be renewed. Re-link )"
        R"(your SideFX account to continue.","status":429,"details":{"kind":"sidefx_not_linked",)"
        R"("reauth":true}})"},
-      {SendStatus{404, other_404}, R"({"code":"api_error","message":"gone","status":404})"},
-      {SendStatus{404, R"({"error":"no such build"})"},
-       R"({"code":"api_error","message":"no such build","status":404})"},
-      {SendStatus{413, R"({"message":"over 10 MB"})"},
-       R"({"code":"payload_too_large","message":"over 10 MB","status":413,"details":{"kind":)"
-       R"("payload_too_large","sizeBytes":null,"maxBytes":null}})"},
+      {SendStatus{404, other_404},
+       R"({"code":"api_error","message":"{\"error\":{\"code\":\"NOPE\",\"message\":\"gone\"}}",)"
+       R"("status":404})"},
       {SendStatus{500, "boom"}, R"({"code":"api_error","message":"boom","status":500})"},
       {SendStatus{503, "busy"}, R"({"code":"api_error","message":"busy","status":503})"},
       {SendStatus{0, "timed out"}, R"({"code":"api_error","message":"timed out","status":0})"},
@@ -138,49 +133,22 @@ TEST(SendErrorMappingTest, EachFailureBecomesItsAppError) {
   }
 }
 
-TEST(SendErrorMappingTest, A422ThatIsNotAReadablePublishRefusalCarriesNoDetails) {
-  const std::string no_message =
-      R"({"error":{"code":"PACKAGE_NOT_PUBLISHABLE","details":{"blockers":[]}}})";
-  const std::pair<std::string, std::string> cases[] = {
-      {R"({"error":{"code":"PACKAGE_NOT_PUBLISHABLE","message":"m"}})", "m"},
-      {R"({"error":{"code":"PACKAGE_NOT_PUBLISHABLE","message":"m","details":null}})", "m"},
-      {R"({"error":{"code":"PACKAGE_NOT_PUBLISHABLE","message":"m","details":{"other":1}}})", "m"},
-      {R"({"error":{"code":"PACKAGE_NOT_PUBLISHABLE","message":"m","details":{"blockers":[["a"]]}}})",
-       "m"},
-      {no_message, no_message},
-      {R"({"error":{"code":"OTHER","message":"m","details":{"blockers":[]}}})", "m"},
+TEST(SendErrorMappingTest, A422ThatIsNotAReadablePublishRefusalKeepsTheRawBody) {
+  const std::string bodies[] = {
+      R"({"error":{"code":"PACKAGE_NOT_PUBLISHABLE","message":"m"}})",
+      R"({"error":{"code":"PACKAGE_NOT_PUBLISHABLE","message":"m","details":null}})",
+      R"({"error":{"code":"PACKAGE_NOT_PUBLISHABLE","message":"m","details":{"other":1}}})",
+      R"({"error":{"code":"PACKAGE_NOT_PUBLISHABLE","message":"m","details":{"blockers":[["a"]]}}})",
+      R"({"error":{"code":"PACKAGE_NOT_PUBLISHABLE","details":{"blockers":[]}}})",
+      R"({"error":{"code":"OTHER","message":"m","details":{"blockers":[]}}})",
   };
-  for (const auto& [body, message] : cases) {
+  for (const auto& body : bodies) {
     SCOPED_TRACE(body);
     const AppError error = api_error_from_response(SendStatus{422, body});
     EXPECT_EQ(error.code, ErrorCode::ApiError);
-    EXPECT_EQ(error.message, message);
+    EXPECT_EQ(error.message, body);
     EXPECT_EQ(error.status, 422);
     EXPECT_FALSE(error.details.has_value());
-  }
-}
-
-TEST(ErrorBodyMessageTest, TheServicesOwnTextElseTheWholeBody) {
-  const std::pair<std::string, std::string> cases[] = {
-      {R"({"error":"no such build"})", "no such build"},
-      {R"({"error":{"code":"NOPE","message":"gone"}})", "gone"},
-      {R"({"message":"Project not found"})", "Project not found"},
-      // "error" wins over a top-level "message".
-      {R"({"message":"outer","error":"inner"})", "inner"},
-      // Blank or non-text members give nothing to say: the next form, else the body.
-      {R"({"error":"  ","message":"said"})", "said"},
-      {R"({"error":{"code":"X"},"message":"said"})", "said"},
-      {R"({"error":42})", R"({"error":42})"},
-      {R"({"error":{"message":""}})", R"({"error":{"message":""}})"},
-      {R"(["error"])", R"(["error"])"},
-      {R"("error")", R"("error")"},
-      {"plain text", "plain text"},
-      {R"({"error":"cut)", R"({"error":"cut)"},
-      {"", ""},
-  };
-  for (const auto& [body, message] : cases) {
-    SCOPED_TRACE(body);
-    EXPECT_EQ(error_body_message(body), message);
   }
 }
 

@@ -242,12 +242,13 @@ TEST_F(PrepareTest, UnavailableBuildsAndUnknownProjects) {
   EXPECT_EQ(prepare("nobody").error().message, "Shared project not found in cache: nobody");
   EXPECT_TRUE(events.empty());
 
-  // Listed, but the service has no installer for it: its own words, not its JSON reply.
+  // Listed, but the service has no installer for it: the error carries the service's answer as
+  // it came (the page reads the service's own words out of it).
   add_project("p21", "21.0");
   const auto refused = prepare("p21");
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().code, ErrorCode::ApiError);
-  EXPECT_EQ(refused.error().message, "no such build");
+  EXPECT_EQ(refused.error().message, R"({"error":"no such build"})");
   EXPECT_EQ(refused.error().status, 404);
 }
 
