@@ -36,14 +36,20 @@ type SyncState = {
   resetAll: () => void;
 };
 
-export const useSyncStore = create<SyncState>((set) => ({
-  cachedProjects: [],
+// What a sync that is not running leaves: no statuses, no errors, nothing loading. What each
+// organization last synced (`cachedProjects`) is not part of it.
+const kIdleSyncState = {
   packageSyncStatus: {},
   isSyncRunning: false,
   lastSyncAt: null,
   syncError: null,
   loading: {},
   error: null,
+} satisfies Partial<SyncState>;
+
+export const useSyncStore = create<SyncState>((set) => ({
+  cachedProjects: [],
+  ...kIdleSyncState,
   syncSharedProjects: async (orgSlug) => {
     const result = await runAction(
       set,
@@ -110,23 +116,6 @@ export const useSyncStore = create<SyncState>((set) => ({
     );
     return () => unlisteners.forEach((unlisten) => unlisten().catch(() => undefined));
   },
-  reset: () =>
-    set({
-      packageSyncStatus: {},
-      isSyncRunning: false,
-      lastSyncAt: null,
-      syncError: null,
-      loading: {},
-      error: null,
-    }),
-  resetAll: () =>
-    set({
-      cachedProjects: [],
-      packageSyncStatus: {},
-      isSyncRunning: false,
-      lastSyncAt: null,
-      syncError: null,
-      loading: {},
-      error: null,
-    }),
+  reset: () => set(kIdleSyncState),
+  resetAll: () => set({ ...kIdleSyncState, cachedProjects: [] }),
 }));

@@ -5,36 +5,16 @@ import { act, cleanup, render, screen } from "@testing-library/react";
 import { Profiler } from "react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { ProjectsView } from "../../src/features/projects/ProjectsView";
-import type { Organization, SharedProjectCache, Team, TeamProject } from "../../src/lib/bindings";
+import type { SharedProjectCache, TeamProject } from "../../src/lib/bindings";
 import { useProjectsStore } from "../../src/stores/projects";
 import { useScopeStore, type Scope } from "../../src/stores/scope";
 import { useSyncStore } from "../../src/stores/sync";
 import { useTeamsStore } from "../../src/stores/teams";
 import { FakeBridge, flush, uninstallBridge } from "./fake-bridge";
+import { organization, team as teamRecord } from "./org-records";
 
-const organization = (slug: string): Organization => ({
-  name: slug.toUpperCase(),
-  slug,
-  description: null,
-  avatarUrl: null,
-  memberCount: null,
-  isPersonal: false,
-  role: "OWNER",
-  createdAt: null,
-  updatedAt: null,
-});
-const team = (slug: string): Team => ({
-  id: slug,
-  name: `Team ${slug}`,
-  slug,
-  description: null,
-  isPrivate: false,
-  memberCount: 0,
-  role: "TEAM_ADMIN",
-  sampleMembers: [],
-  createdAt: null,
-  updatedAt: null,
-});
+const team = (slug: string) => teamRecord(slug, { role: "TEAM_ADMIN" });
+
 const teamProject = (id: string, org: string): TeamProject =>
   ({ id, name: id, teamSlug: "fx", teamName: "Team fx", organizationSlug: org, packageIds: [] }) as unknown as TeamProject;
 

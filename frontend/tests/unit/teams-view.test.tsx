@@ -3,34 +3,10 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
 import { TeamsView } from "../../src/features/teams/TeamsView";
-import type { Organization, Team } from "../../src/lib/bindings";
 import { useScopeStore } from "../../src/stores/scope";
 import { useTeamsStore } from "../../src/stores/teams";
 import { FakeBridge, flush, uninstallBridge } from "./fake-bridge";
-
-const organization = (slug: string): Organization => ({
-  name: slug.toUpperCase(),
-  slug,
-  description: null,
-  avatarUrl: null,
-  memberCount: null,
-  isPersonal: false,
-  role: "OWNER",
-  createdAt: null,
-  updatedAt: null,
-});
-const team = (slug: string): Team => ({
-  id: slug,
-  name: `Team ${slug}`,
-  slug,
-  description: null,
-  isPrivate: false,
-  memberCount: 0,
-  role: null,
-  sampleMembers: [],
-  createdAt: null,
-  updatedAt: null,
-});
+import { organization, team } from "./org-records";
 
 let bridge: FakeBridge;
 beforeEach(() => {

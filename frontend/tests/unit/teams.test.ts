@@ -17,20 +17,10 @@ import type { SharedProjectCache, Team, TeamMember, TeamProject } from "../../sr
 import { useScopeStore } from "../../src/stores/scope";
 import { useSyncStore } from "../../src/stores/sync";
 import { useTeamsStore } from "../../src/stores/teams";
+import { team as teamRecord } from "./org-records";
 
-const team = (slug: string, extra: Partial<Team> = {}): Team => ({
-  id: `id-${slug}`,
-  name: slug.toUpperCase(),
-  slug,
-  description: null,
-  isPrivate: false,
-  memberCount: 0,
-  role: null,
-  sampleMembers: [],
-  createdAt: null,
-  updatedAt: null,
-  ...extra,
-});
+const team = (slug: string, extra: Partial<Team> = {}): Team =>
+  teamRecord(slug, { id: `id-${slug}`, name: slug.toUpperCase(), ...extra });
 const member = (userId: string, extra: Partial<TeamMember> = {}): TeamMember => ({
   userId,
   email: `${userId}@x`,
