@@ -170,12 +170,11 @@ export const useProjectsStore = create<ProjectsState>((set, get) => ({
   },
   syncPull: async () => {
     primed = null;
-    let pulled = false;
-    await runAction(
+    const pulled = await runAction(
       set,
       async () => {
         set(listed(await commands.syncPullProjects()));
-        pulled = true;
+        return true;
       },
       { loading: { key: "syncPull" }, errorLabel: "Failed to pull projects from your account" },
     );
@@ -183,12 +182,11 @@ export const useProjectsStore = create<ProjectsState>((set, get) => ({
   },
   syncPush: async () => {
     primed = null;
-    let pushed = false;
-    await runAction(
+    const pushed = await runAction(
       set,
       async () => {
         set(listed(await commands.syncPushProjects()));
-        pushed = true;
+        return true;
       },
       {
         loading: { key: "syncPush" },

@@ -106,20 +106,15 @@ type OrganizationList<K extends ListKey> = {
   holdsOrgData: boolean;
   remembered: Map<string, TeamsState[K]>;
 };
-const teamsList: OrganizationList<"teams"> = {
-  key: "teams",
+const organizationList = <K extends ListKey>(key: K): OrganizationList<K> => ({
+  key,
   org: null,
   request: 0,
   holdsOrgData: false,
   remembered: new Map(),
-};
-const teamProjectsList: OrganizationList<"teamProjects"> = {
-  key: "teamProjects",
-  org: null,
-  request: 0,
-  holdsOrgData: false,
-  remembered: new Map(),
-};
+});
+const teamsList = organizationList("teams");
+const teamProjectsList = organizationList("teamProjects");
 
 /** Keeps what the list shows for its organization, before it shows another one's. */
 function rememberShown<K extends ListKey>(list: OrganizationList<K>, state: TeamsState) {

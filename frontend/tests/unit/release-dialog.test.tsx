@@ -40,6 +40,20 @@ afterEach(() => {
   useToastStore.setState({ current: null });
 });
 
+// Opens the dialog on the working copy, starts the release and waits until it asks for
+// `pending`; gives the function that closes the dialog.
+async function releaseUntil(pending: string, defaultPath: string | null): Promise<() => void> {
+  const view = (open: boolean) => (
+    <ReleaseDialog open={open} onClose={() => undefined} packagePath="/work/tool" defaultCreatorPackagePath={defaultPath} />
+  );
+  const { rerender } = render(view(true));
+  const release = await screen.findByRole("button", { name: "Release" });
+  await waitFor(() => expect((release as HTMLButtonElement).disabled).toBe(false));
+  fireEvent.click(release);
+  await waitFor(() => expect(bridge.called(pending)).toHaveLength(1));
+  return () => rerender(view(false));
+}
+
 test.each([
   ["packs", "zel_pack_package", ["upload_to_storage", "creator_register_version"]],
   ["uploads", "upload_to_storage", ["creator_register_version"]],
@@ -49,16 +63,9 @@ test.each([
   bridge
     .answer("zel_pack_package", kPack)
     .answer(pending, () => new Promise((resolve) => (finish = () => resolve(answers[pending]))));
-  const view = (open: boolean) => (
-    <ReleaseDialog open={open} onClose={() => undefined} packagePath="/work/tool" defaultCreatorPackagePath="acme/tool" />
-  );
-  const { rerender } = render(view(true));
-  const release = await screen.findByRole("button", { name: "Release" });
-  await waitFor(() => expect((release as HTMLButtonElement).disabled).toBe(false));
-  fireEvent.click(release);
-  await waitFor(() => expect(bridge.called(pending)).toHaveLength(1));
+  const close = await releaseUntil(pending, "acme/tool");
 
-  rerender(view(false));
+  close();
   finish();
   await flush();
   for (const command of never) expect(bridge.called(command)).toHaveLength(0);
@@ -88,16 +95,9 @@ test.each([
     .answer("zel_pack_package", kPack)
     .answer("creator_create_package", { path: "me/tool", title: "tool", status: "DRAFT" })
     .answer(pending, () => new Promise((resolve, reject) => (finish = () => (outcome instanceof Error ? reject(outcome) : resolve(outcome)))));
-  const view = (open: boolean) => (
-    <ReleaseDialog open={open} onClose={() => undefined} packagePath="/work/tool" defaultCreatorPackagePath={defaultPath} />
-  );
-  const { rerender } = render(view(true));
-  const release = await screen.findByRole("button", { name: "Release" });
-  await waitFor(() => expect((release as HTMLButtonElement).disabled).toBe(false));
-  fireEvent.click(release);
-  await waitFor(() => expect(bridge.called(pending)).toHaveLength(1));
+  const close = await releaseUntil(pending, defaultPath);
 
-  rerender(view(false));
+  close();
   expect(useToastStore.getState().current).toBeNull();
   finish();
   await waitFor(() => expect(useToastStore.getState().current).not.toBeNull());

@@ -166,9 +166,9 @@ std::expected<void, ManifestError> write_dependency(GeneratedManifest& manifest,
     return {};
   }
   auto entries = zel::core::registry_set_get_versions(registries, name);
-  if (!entries && !is_absence(entries.error()))
-    return std::unexpected(RegistryLookupFailed{std::string(name), entries.error().message()});
   if (!entries) {
+    if (!is_absence(entries.error()))
+      return std::unexpected(RegistryLookupFailed{std::string(name), entries.error().message()});
     base::log::debug(kSetupTarget, "Skipped package '{}': not found in registry ({})", name,
                      entries.error().message());
     out += "# " + comment_text(name) + " (not found in registry)\n";
