@@ -79,8 +79,13 @@ ReaperAction reaper_decision(const Session& session, bool owned, ProcessMatch pr
   const auto heartbeat_age = age_of(session.last_heartbeat, now);
   const bool silent =
       session.state == SessionState::Running && heartbeat_age && *heartbeat_age > kHeartbeatWindow;
-  if (is_terminal(session.state))
-    return ReaperAction::Remove;
+  if (is_terminal(session.state)) {
+    // An exit time that does not parse, or lies ahead of the clock, holds nothing back.
+    const auto since_exit = session.exit ? age_of(session.exit->at, now) : std::nullopt;
+    const bool just_ended = since_exit && *since_exit >= std::chrono::seconds::zero() &&
+                            *since_exit < kFinishedShownFor;
+    return just_ended ? ReaperAction::None : ReaperAction::Remove;
+  }
   if (session.pid) {
     switch (process) {
     case ProcessMatch::Absent: return ReaperAction::MarkExited;

@@ -23,6 +23,11 @@ inline constexpr std::chrono::seconds kReaperInterval{5};
 inline constexpr std::chrono::seconds kHeartbeatWindow{30};
 // A starting session without a process id that is older is dropped.
 inline constexpr std::chrono::seconds kStartupLimit{150};
+// How long a finished record stays listed at least, counted from its exit: the end is announced
+// when it is recorded, and the page that lists the sessions then must still find it, with its
+// exit code, even when a pass comes a moment after the exit. An exit this reaper recorded is
+// as old as one interval at the next pass, so it still goes then.
+inline constexpr std::chrono::seconds kFinishedShownFor{3};
 
 // The start-up reconciliation: the records of the snapshot whose process is still theirs come
 // back adopted, unresponsive and without a token; the snapshot is written again (unless the

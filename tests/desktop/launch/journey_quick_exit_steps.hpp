@@ -25,9 +25,12 @@ inline void a_houdini_that_exits_at_once(webview_test::WebDriverSession& session
   std::ofstream(houdini) << "#!/bin/sh\nexit 3\n";
   fs::permissions(houdini, fs::perms::owner_all);
 
-  // Every message the status bar's notification shows from here on, in order.
-  session.run("window.__toasts = []; new MutationObserver(() => { const m = document.querySelector("
-              "'[data-testid=status-toast] .truncate > span:first-child')?.textContent;"
+  // Every message the status bar's notification shows from here on, in order, with its
+  // description: the notice of the crash before this step may still be on show, and its
+  // headline is the same.
+  session.run("const shown = () => document.querySelector('[data-testid=status-toast] .truncate')"
+              "?.textContent; window.__toasts = [shown()];"
+              " new MutationObserver(() => { const m = shown();"
               " if (m && window.__toasts.at(-1) !== m) window.__toasts.push(m); })"
               ".observe(document.body, {subtree: true, childList: true, characterData: true});"
               " done(true);");
@@ -36,14 +39,16 @@ inline void a_houdini_that_exits_at_once(webview_test::WebDriverSession& session
                                 "\"[data-project-card] button[aria-label='Launch Houdini']\");"
                                 " if (!b || b.disabled) return; b.click(); return 'clicked'; })()"),
             "clicked");
-  // The launch has answered (its progress is gone) and the end has been told.
+  // The launch has answered (its progress is gone) and this Houdini's end has been told.
   EXPECT_EQ(wait_until(session, "!document.querySelector('[data-testid=launch-progress]') &&"
-                                " window.__toasts.includes('Houdini crashed') && 'settled'"),
+                                " window.__toasts.some((t) => t?.includes('exit code 3')) &&"
+                                " 'settled'"),
             "settled");
   const auto toasts = session.run("done(window.__toasts)");
   ASSERT_TRUE(toasts.is_array() && !toasts.empty()) << toasts.dump();
-  EXPECT_EQ(toasts.back(), "Houdini crashed") << toasts.dump();
-  EXPECT_EQ(wait_until(session, page_shows("ended with exit code 3.")), "shown");
+  const std::string last = toasts.back().is_string() ? toasts.back().get<std::string>() : "";
+  EXPECT_TRUE(last.starts_with("Houdini crashed") && last.ends_with("ended with exit code 3."))
+      << toasts.dump();
 
   fs::remove(houdini);
   fs::rename(kept, houdini);

@@ -93,11 +93,12 @@ protected:
     return std::move(*session);
   }
 
-  // Ends the programs this test started (those that serve its remote-control port) as a
+  // Ends the programs this test started (those run in its own home's runtime folder) as a
   // termination request does, and waits for them to go, so that each runs its own exit rather
-  // than being killed with its driver.
+  // than being killed with its driver. The port is no mark of them: the program users get does
+  // not serve it, so another test can be handed the same free port meanwhile.
   void end_programs() {
-    const std::string marker = "BF_REMOTE_API_PORT=" + std::to_string(remote_api_port_);
+    const std::string marker = "XDG_RUNTIME_DIR=" + (home_.path() / "run").string();
     std::vector<int> pids;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {

@@ -30,6 +30,13 @@ Session record(SessionState state, std::optional<std::uint32_t> pid) {
   return record(state, pid, std::nullopt, "2030-01-01T00:09:00+00:00");
 }
 
+// A record whose end its wait thread recorded at `at`.
+Session ended(SessionState state, std::string at) {
+  Session session = record(state, 1);
+  session.exit = ExitInfo{3, "crash", std::move(at)};
+  return session;
+}
+
 TEST(ReaperDecision, FollowsTheTableOfStatesProcessesAndAges) {
   using A = ReaperAction;
   using P = ProcessMatch;
@@ -43,6 +50,17 @@ TEST(ReaperDecision, FollowsTheTableOfStatesProcessesAndAges) {
   const Case cases[] = {
       {"finished records go", record(SessionState::Exited, 1), false, P::Ours, A::Remove},
       {"crashed too", record(SessionState::Crashed, std::nullopt), false, P::Absent, A::Remove},
+      // The page told of an end must still find it listed when it asks.
+      {"ended 2.9 s ago stays", ended(SessionState::Crashed, "2030-01-01T00:09:57.1+00:00"), false,
+       P::Absent, A::None},
+      {"ended 3 s ago goes", ended(SessionState::Crashed, "2030-01-01T00:09:57+00:00"), false,
+       P::Absent, A::Remove},
+      {"ended one pass ago goes", ended(SessionState::Exited, "2030-01-01T00:09:55+00:00"), false,
+       P::Absent, A::Remove},
+      {"an end time that does not parse", ended(SessionState::Crashed, "soon"), false, P::Absent,
+       A::Remove},
+      {"an end ahead of the clock", ended(SessionState::Crashed, "2030-01-01T01:00:00+00:00"),
+       false, P::Absent, A::Remove},
       {"owned and ended: the wait thread's", record(SessionState::Running, 1), true, P::Absent,
        A::None},
       {"owned and silent for 100 s", record(SessionState::Running, 1, "2030-01-01T00:08:20+00:00"),

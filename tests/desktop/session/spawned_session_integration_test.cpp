@@ -123,11 +123,12 @@ TEST_F(SpawnedSession, ACrashIsRecordedWithItsCodeAndTheReaperDropsTheRecord) {
     EXPECT_EQ(record->exit->kind, "crash");
     EXPECT_EQ(record->exit->code, c.code);
   }
-  // The reaper, running on its own, drops finished records on its next pass.
+  // The reaper, running on its own, drops finished records at the first pass that comes once
+  // they have been listed for a moment.
   fakes::CapturingLog log;
   auto reaper = desktop::session::run_session_reaper(*runtime_, context_);
-  EXPECT_TRUE(eventually([&] { return registry().snapshot_sessions().empty(); }, 7s))
-      << "records gone within about one pass";
+  EXPECT_TRUE(eventually([&] { return registry().snapshot_sessions().empty(); }, 9s))
+      << "records gone within about two passes";
 }
 
 // What tears a home down waits for the wait threads to be counted out: by then each has written
