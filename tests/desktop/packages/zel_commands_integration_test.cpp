@@ -199,6 +199,13 @@ TEST_F(ZelCommands, CompatibilityReadsTheListedRequirement) {
             app_error("package_error", "Package not found in registry"));
   EXPECT_EQ(json::parse(check("1.0.0", " ").json),
             app_error("validation_error", "Invalid arguments for compatibility check"));
+  EXPECT_EQ(failure("zel_check_compatibility", {{"packageName", "acme/pyro tools"},
+                                                {"packageVersion", "1.0.0"},
+                                                {"houdiniVersion", "20.5"}}),
+            app_error("validation_error",
+                      "Invalid package name: 'pyro tools' in package path 'acme/pyro tools' must "
+                      "be lowercase ASCII alphanumeric or hyphens, with no leading or trailing "
+                      "hyphen"));
 }
 
 TEST_F(ZelCommands, RemoveTakesOneStoreVersionAndRefusesNamesThatLeaveTheStore) {

@@ -1,5 +1,7 @@
 #include "desktop/commands/packages/registry_commands.hpp"
 
+#include <optional>
+
 #include "base/log/log.hpp"
 #include "base/text/trim.hpp"
 #include "desktop/packages/houdini_compat.hpp"
@@ -26,6 +28,14 @@ std::expected<::zel::core::RegistrySet, AppError> registries_for(std::string_vie
   if (set->size() == 0)
     return std::unexpected(error(ErrorCode::PackageError, std::string(empty_text)));
   return std::move(*set);
+}
+
+// A name no package can have is the caller's mistake, not a registry failure: refused with its
+// reason before any registry is asked.
+std::optional<AppError> refuse_impossible_name(const std::string& package_name) {
+  if (auto path = ::zel::package::parse_package_path(package_name); !path)
+    return error(ErrorCode::ValidationError, "Invalid package name: " + path.error().message());
+  return std::nullopt;
 }
 
 } // namespace
@@ -73,11 +83,8 @@ std::expected<std::vector<packages::ZelPackage>, AppError>
 zel_get_package_versions(const context::CommandContext&, std::string package_name) {
   if (blank(package_name))
     return std::unexpected(error(ErrorCode::ValidationError, "Package name must not be empty"));
-  // A name no package can have is the caller's mistake, not a registry failure: refused with
-  // its reason before any registry is asked.
-  if (auto path = ::zel::package::parse_package_path(package_name); !path)
-    return std::unexpected(
-        error(ErrorCode::ValidationError, "Invalid package name: " + path.error().message()));
+  if (auto refused = refuse_impossible_name(package_name))
+    return std::unexpected(std::move(*refused));
   base::log::debug(packages::kZelTarget, "Fetching versions for package '{}'", package_name);
   auto set = registries_for("No registries configured");
   if (!set)
@@ -100,6 +107,8 @@ zel_check_compatibility(const context::CommandContext&, std::string package_name
   if (blank(package_name) || blank(houdini_version))
     return std::unexpected(
         error(ErrorCode::ValidationError, "Invalid arguments for compatibility check"));
+  if (auto refused = refuse_impossible_name(package_name))
+    return std::unexpected(std::move(*refused));
   auto set = registries_for("No registries configured");
   if (!set)
     return std::unexpected(std::move(set.error()));
