@@ -115,7 +115,13 @@ TEST_F(Restart, TheLiveFakeChecksInAgainWithTheNextRun) {
   EXPECT_EQ(fresh->project_id, "project-1");
   EXPECT_FALSE(fresh->token.empty());
 
+  // The record is listed as the connection is answered; the bridge takes its new token only
+  // once it has read that answer.
   auto call = desktop::session::bridge_exec_python(*next.registry, fresh->session_id, "6*7");
+  EXPECT_TRUE(eventually([&] {
+    call = desktop::session::bridge_exec_python(*next.registry, fresh->session_id, "6*7");
+    return call.has_value();
+  }));
   ASSERT_TRUE(call.has_value()) << call.error().message;
   EXPECT_EQ(call->result, Json(42));
   (*server)->stop();
