@@ -8,6 +8,7 @@
 #include "base/crypto/sha256.hpp"
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -46,6 +47,7 @@ public:
         upload.size += size;
         if (keep_bodies_)
           upload.body.append(data, size);
+        wait_while_held(upload.size);
         return true;
       });
       upload.sha256 = base::crypto::to_hex(hash.finish());
@@ -61,6 +63,7 @@ public:
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~FakeStorage() {
+    release();
     server_.stop();
     thread_.join();
   }
@@ -75,6 +78,20 @@ public:
     std::lock_guard lock(mutex_);
     answer_status_ = status;
     answer_body_ = std::move(body);
+  }
+  // Holds every upload from now on once `bytes` of its body have arrived, until release(), so
+  // that a test sees what the client shows while an upload is under way, however fast the
+  // machine would otherwise finish it.
+  void hold_after(std::uint64_t bytes) {
+    std::lock_guard lock(mutex_);
+    hold_after_ = bytes;
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      hold_after_.reset();
+    }
+    released_.notify_all();
   }
   std::vector<StoredUpload> uploads() const {
     std::lock_guard lock(mutex_);
@@ -93,12 +110,21 @@ public:
   }
 
 private:
+  // A minute at most: the client gives up on an upload that stalls longer.
+  void wait_while_held(std::uint64_t received) {
+    std::unique_lock lock(mutex_);
+    released_.wait_for(lock, std::chrono::minutes(1),
+                       [&] { return !hold_after_ || received < *hold_after_; });
+  }
+
   httplib::Server server_;
   int port_ = 0;
   std::thread thread_;
   const bool keep_bodies_;
   mutable std::mutex mutex_;
   std::vector<StoredUpload> uploads_;
+  std::condition_variable released_;
+  std::optional<std::uint64_t> hold_after_;
   int answer_status_ = 200;
   std::string answer_body_;
 };

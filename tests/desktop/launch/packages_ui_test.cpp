@@ -132,21 +132,17 @@ TEST_F(ProgramUi, APackageIsReleasedFromItsDevFolderAndYankedFromThePackagesTab)
                                  " return s && s.selectedOptions[0].textContent.includes("
                                  "'Studio bucket') && 'shown'; })()"),
             "shown");
-  // The upload's sent and total show only while it runs, which on loopback is a moment: the
-  // page notes whether the upload step ever showed them.
-  ASSERT_EQ(session->run("window.__sawUploadProgress = false;"
-                         " const seen = () => document.querySelector('li[data-step=upload]')"
-                         "?.textContent.includes(' / ');"
-                         " new MutationObserver((records) => { if (seen() || records.some((r) =>"
-                         " (r.target.textContent ?? '').includes(' / ')))"
-                         " window.__sawUploadProgress = true; }).observe(document.body,"
-                         " {subtree: true, childList: true, characterData: true}); done('x')"),
-            "x");
+  // The upload's sent and total show only while it runs: the store holds the upload after its
+  // first MiB until the page has shown them.
+  storage.hold_after(1u << 20);
   ASSERT_EQ(press_pointer(*session, "[role=dialog] button", "Release"), "pressed");
+  EXPECT_EQ(wait_until(*session, "document.querySelector('li[data-step=upload]')"
+                                 "?.textContent.includes(' / ') && 'shown'"),
+            "shown")
+      << "the upload's sent and total";
+  storage.release();
   ASSERT_EQ(wait_until(*session, page_shows("Released v1.1.0")), "shown");
   EXPECT_EQ(wait_until(*session, page_shows(public_url)), "shown");
-  EXPECT_EQ(session->run("done(window.__sawUploadProgress)"), true)
-      << "the upload's sent and total";
 
   // The archive went to the store whole, with the presigned headers.
   const auto uploads = storage.uploads();
