@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <span>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "desktop/remote_api/response_head.hpp"
 #include "desktop/remote_api/responses.hpp"
 #include "platform/ipc/receive_within.hpp"
+#include "platform/ipc/held_socket.hpp"
 
 namespace desktop::remote_api {
 namespace {
@@ -114,8 +116,13 @@ public:
       // its receiving side ends, which that thread takes for the connection's end once the
       // answer it may be writing is out.
       if (self->on_pool_thread_.load()) {
-        beast::error_code ignored;
-        self->socket().shutdown(tcp::socket::shutdown_receive, ignored);
+        // The socket may be out of the reactor, held by its descriptor alone.
+        if (const int fd = self->pool_fd_.load(); fd >= 0) {
+          platform::ipc::shut_down_receiving(fd);
+        } else {
+          beast::error_code ignored;
+          self->socket().shutdown(tcp::socket::shutdown_receive, ignored);
+        }
         return;
       }
       if (!self->busy_)
@@ -295,8 +302,7 @@ private:
   void answer_on_pool_thread(Answer answer) {
     for (;;) {
       const bool keep = frame(std::move(answer));
-      beast::error_code ec;
-      asio::write(socket(), framed(), ec);
+      beast::error_code ec = write_on_pool_thread();
       if (ec || !keep)
         return hand_back([self = shared_from_this(), ec, keep] { self->after_write(ec, keep); });
       auto next = next_request_on_pool_thread();
@@ -309,6 +315,7 @@ private:
   // The answer to the connection's next request, run on this thread; none when the connection
   // went back to the I/O thread.
   std::optional<Answer> next_request_on_pool_thread() {
+    leave_reactor();
     on_pool_thread_.store(true);
     // Checked after the mark, so that a stop either is seen here or wakes the wait below.
     if (server_->stopping()) {
@@ -332,7 +339,7 @@ private:
         break;
       const auto space = buffer_.prepare(kReceiveChunk);
       auto received = platform::ipc::receive_within(
-          socket().native_handle(), {static_cast<char*>(space.data()), space.size()},
+          descriptor(), {static_cast<char*>(space.data()), space.size()},
           kPoolThreadWait);
       if (!received || (*received && **received == 0)) {
         hand_back([self = shared_from_this()] { self->close(); });
@@ -359,7 +366,55 @@ private:
 
   template <class Handler> void hand_back(Handler handler) {
     on_pool_thread_.store(false);
+    rejoin_reactor();
     asio::post(stream_.get_executor(), std::move(handler));
+  }
+
+  // The I/O thread's reactor hears of every arrival on a socket it holds, whether or not it
+  // waits for one: while a pool thread serves the connection, each request would wake the I/O
+  // thread for nothing. The socket leaves the reactor for that time and is held by its
+  // descriptor; where the reactor cannot let a socket go, it stays and is only woken.
+  void leave_reactor() {
+    if (pool_fd_.load() >= 0)
+      return;
+    beast::error_code ec;
+    const auto endpoint = socket().local_endpoint(ec);
+    if (ec)
+      return;
+    const int fd = socket().release(ec);
+    if (ec)
+      return;
+    protocol_ = endpoint.protocol();
+    pool_fd_.store(fd);
+  }
+
+  // Back in the reactor before the I/O thread takes the connection again. A descriptor the
+  // reactor refuses is closed by the I/O thread when it closes the connection, which its
+  // operations on the socket that is no longer open lead to: closing it here could close a
+  // descriptor of the same number that a shut-down on the I/O thread is about to address.
+  void rejoin_reactor() {
+    const int fd = pool_fd_.load();
+    if (fd < 0)
+      return;
+    beast::error_code ec;
+    socket().assign(protocol_, fd, ec);
+    if (ec)
+      unjoined_fd_ = fd;
+    pool_fd_.store(-1);
+  }
+
+  // The framed answer, sent from the pool thread that serves the connection.
+  beast::error_code write_on_pool_thread() {
+    beast::error_code ec;
+    if (const int fd = pool_fd_.load(); fd >= 0) {
+      const std::array<std::span<const char>, 2> pieces{
+          std::span<const char>(head_), std::span<const char>(body_.data(), body_sent_)};
+      if (const auto failed = platform::ipc::send_all(fd, pieces))
+        ec = beast::error_code(failed.value(), beast::system_category());
+      return ec;
+    }
+    asio::write(socket(), framed(), ec);
+    return ec;
   }
 
   // Frames the answer into the connection's head and body buffers, which live from one request
@@ -422,10 +477,17 @@ private:
     beast::error_code ignored;
     stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
     stream_.socket().close(ignored);
+    if (unjoined_fd_ >= 0)
+      platform::ipc::close_socket(std::exchange(unjoined_fd_, -1));
     server_->connection_closed();
   }
 
   tcp::socket& socket() { return stream_.socket(); }
+  // The socket's descriptor, whether the reactor holds the socket or a pool thread does.
+  int descriptor() {
+    const int held = pool_fd_.load();
+    return held >= 0 ? held : socket().native_handle();
+  }
 
   beast::tcp_stream stream_;
   std::shared_ptr<ConnectionOwner> server_;
@@ -443,6 +505,11 @@ private:
   bool closed_ = false;
   // Whether a pool thread serves the connection (waits for or runs its next request).
   std::atomic<bool> on_pool_thread_ = false;
+  // The socket's descriptor while it is out of the reactor (see leave_reactor), else -1.
+  std::atomic<int> pool_fd_ = -1;
+  tcp protocol_ = tcp::v4();
+  // A descriptor the reactor would not take back, for the I/O thread to close.
+  int unjoined_fd_ = -1;
   std::vector<char> drain_buffer_;
   std::size_t drained_ = 0;
 };
