@@ -10,18 +10,13 @@ import {
   stopTokenRefresh,
   useAuthStore,
 } from "../../src/stores/auth";
+import { storedCredentials } from "./stored-credentials";
 
 const initial = useAuthStore.getState();
 const profile = { id: "u1", email: "a@b.c", username: "ada" };
 const unauthorized = { code: "unauthorized", message: "token revoked" };
 const offline = { code: "network_error", message: "offline" };
-const stored = {
-  accessToken: "t",
-  refreshToken: "r",
-  expiresAt: 0,
-  tokenType: "Bearer",
-  user: { id: "u1", email: "a@b.c", username: "ada", avatarUrl: null },
-};
+const stored = storedCredentials("a@b.c", "ada");
 
 let bridge: FakeBridge;
 beforeEach(() => {

@@ -12,17 +12,12 @@ import { primeProjects, useProjectsStore } from "../../src/stores/projects";
 import { useScopeStore } from "../../src/stores/scope";
 import { useToastStore } from "../../src/stores/toast";
 import { stopUpdateTimer } from "../../src/stores/update";
+import { storedCredentials } from "./stored-credentials";
 
 const authInitial = useAuthStore.getState();
 const profile = { id: "u1", email: "ada@example.com", username: "ada", name: null, avatarUrl: null, isCreator: false };
 // As the program stores them: with the user the sign-in was made as.
-const credentials = {
-  accessToken: "t",
-  refreshToken: "r",
-  expiresAt: 0,
-  tokenType: "Bearer",
-  user: { id: "u1", email: "ada@example.com", username: "ada", avatarUrl: null },
-};
+const credentials = storedCredentials("ada@example.com", "ada");
 const startList = [
   "discover_houdini_installations",
   "user_get_library",
