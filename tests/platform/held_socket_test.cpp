@@ -19,9 +19,7 @@
 namespace {
 
 struct SocketPair {
-  SocketPair() {
-    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends.data()), 0);
-  }
+  SocketPair() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends.data()), 0); }
   ~SocketPair() {
     for (int fd : ends)
       if (fd >= 0)

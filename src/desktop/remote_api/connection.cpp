@@ -2,9 +2,9 @@
 
 #include <array>
 #include <atomic>
-#include <span>
 #include <chrono>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,8 +21,8 @@
 #include "desktop/remote_api/remote_commands.hpp"
 #include "desktop/remote_api/response_head.hpp"
 #include "desktop/remote_api/responses.hpp"
-#include "platform/ipc/receive_within.hpp"
 #include "platform/ipc/held_socket.hpp"
+#include "platform/ipc/receive_within.hpp"
 
 namespace desktop::remote_api {
 namespace {
@@ -339,8 +339,7 @@ private:
         break;
       const auto space = buffer_.prepare(kReceiveChunk);
       auto received = platform::ipc::receive_within(
-          descriptor(), {static_cast<char*>(space.data()), space.size()},
-          kPoolThreadWait);
+          descriptor(), {static_cast<char*>(space.data()), space.size()}, kPoolThreadWait);
       if (!received || (*received && **received == 0)) {
         hand_back([self = shared_from_this()] { self->close(); });
         return std::nullopt;
