@@ -92,7 +92,9 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
     return std::any_of(calls.begin(), calls.end(), [](const std::vector<std::string>& call) {
       return call.size() == 2 && call[0] == "xdg-open" && call[1].starts_with("https://");
     });
-  }));
+  })) << "calls: "
+      << Json(tools_->calls()).dump()
+      << "\npage: " << session->run("done(document.body.innerText)").dump();
   ASSERT_EQ(run_program({fakes::KitService::deep_link()}), 0);
   ASSERT_EQ(wait_until(*session, page_shows("No projects yet")), "shown");
 
