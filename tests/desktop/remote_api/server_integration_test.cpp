@@ -351,9 +351,15 @@ TEST_F(RemoteApi, APortInUseIsLoggedAndLeavesTheApiStopped) {
 
 TEST_F(RemoteApi, TheSwitchOffStopsTheServerAndNothingStartsWhileItIsOff) {
   const auto handle = app->handle();
+  fakes::CapturingLog log;
   ASSERT_TRUE(desktop::commands::set_remote_api_enabled({&handle}, false));
   EXPECT_FALSE(app->handle().state<RemoteApiControl>().is_running());
-  fakes::CapturingLog log;
+  // The server says it stopped once its last connection has drained, on its own thread.
+  EXPECT_TRUE(fakes::eventually([&] {
+    const auto records = log.records();
+    return std::ranges::any_of(
+        records, [](const auto& record) { return record.message == "Remote API server stopped"; });
+  }));
   desktop::settings::start_remote_api(app->handle());
   EXPECT_FALSE(app->handle().state<RemoteApiControl>().is_running());
   ASSERT_FALSE(log.records().empty());
