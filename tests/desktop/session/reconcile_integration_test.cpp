@@ -119,7 +119,8 @@ TEST_F(Restart, TheLiveFakeChecksInAgainWithTheNextRun) {
   // once it has read that answer.
   auto call = desktop::session::bridge_exec_python(*next.registry, fresh->session_id, "6*7");
   EXPECT_TRUE(eventually([&] {
-    call = desktop::session::bridge_exec_python(*next.registry, fresh->session_id, "6*7");
+    if (!call)
+      call = desktop::session::bridge_exec_python(*next.registry, fresh->session_id, "6*7");
     return call.has_value();
   }));
   ASSERT_TRUE(call.has_value()) << call.error().message;
