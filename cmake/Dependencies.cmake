@@ -13,6 +13,8 @@ find_package(ZLIB REQUIRED)
 find_package(BZip2 REQUIRED)
 find_package(LibLZMA REQUIRED)
 find_package(LibArchive REQUIRED)
+# The command lines of the programs shipped beside the application.
+find_package(CLI11 CONFIG REQUIRED)
 # Boost's own package files, not CMake's FindBoost module, which warns on versions newer than
 # itself and knows no header for Boost.URL.
 find_package(Boost 1.81.0 EXACT REQUIRED COMPONENTS url CONFIG)
