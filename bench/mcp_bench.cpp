@@ -88,8 +88,26 @@ const std::string kInitialize =
     R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-11-25",)"
     R"("capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})";
 
+// Milliseconds from starting `curl --version` to its end: a process start of a program on the
+// same HTTP library, for a peer of the server's start on this machine.
+double curl_version_ms() {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::string program = "/usr/bin/curl", flag = "--version";
+  char* argv[] = {program.data(), flag.data(), nullptr};
+  const auto start = bench::Clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
+    bench::fail("cannot start curl");
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&actions);
+  return bench::micros_since(start) / 1000;
+}
+
 void measure_start(const bench::RemoteApiHost& host, const bench::fs::path& token_file) {
-  std::vector<double> ms;
+  std::vector<double> ms, curl_ms;
   for (int i = 0; i < 100; ++i) {
     const auto start = bench::Clock::now();
     McpServer server(token_file, host.port());
@@ -97,9 +115,12 @@ void measure_start(const bench::RemoteApiHost& host, const bench::fs::path& toke
     ms.push_back(bench::micros_since(start) / 1000);
     if (answer.find(R"("protocolVersion":"2025-11-25")") == std::string::npos)
       bench::fail("unexpected initialize answer " + answer);
+    curl_ms.push_back(curl_version_ms());
   }
-  fmt::print("start to initialize answer: p50 {:.2f} ms, p90 {:.2f} ms (100 starts) {}\n",
-             bench::percentile(ms, 0.5), bench::percentile(ms, 0.9), bench::load_note());
+  fmt::print("start to initialize answer: p50 {:.2f} ms, p90 {:.2f} ms; curl --version start to "
+             "end p50 {:.2f} ms, p90 {:.2f} ms (100 starts each, in turn) {}\n",
+             bench::percentile(ms, 0.5), bench::percentile(ms, 0.9),
+             bench::percentile(curl_ms, 0.5), bench::percentile(curl_ms, 0.9), bench::load_note());
 }
 
 void measure_call(bench::RemoteApiHost& host, McpServer& server, const std::string& command,
