@@ -3,8 +3,8 @@
 // download and prepare it, launch it, find its session and run a line of Python there, restart
 // the program under it and find it running again with a working console, stop it, see a crash
 // in a second launch stay until dismissed, visit the organization and come back to it while the
-// service is down, and edit a project while the service is down, the edit waiting until the
-// service is back on the same port with what it kept.
+// service is down, edit a project and launch it while the service is down, the edit waiting
+// until the service is back on the same port with what it kept.
 #include "fake_houdini_runs.hpp"
 #include "fakes/kit_service.hpp"
 #include "journey_quick_exit_steps.hpp"
@@ -182,6 +182,14 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   ASSERT_EQ(click_control(*session, "Back to projects"), "clicked");
   EXPECT_EQ(wait_for_sync(*session, card("Forest at Night") + " && 'listed'"), "listed");
   EXPECT_EQ(wait_for_sync(*session, page_shows("1 project waiting to sync")), "shown");
+
+  // Still without the service (and its registry), the prepared project launches with the
+  // packages installed here, and says so.
+  ASSERT_EQ(press(*session, "[data-project-card] button[aria-label='Launch Houdini']"), "clicked");
+  EXPECT_EQ(wait_for_sync(*session, page_shows("Houdini launched with the installed packages")),
+            "shown")
+      << session->run("done(document.body.innerText)").dump();
+  EXPECT_EQ(wait_until(*session, page_shows("pyro-tools")), "shown");
 
   // Back on the same port with what it kept; the edit reaches it by itself, with no click, so
   // it may already be there beside the project it renames.
