@@ -17,47 +17,15 @@
 #include "base/codec/descriptor.hpp"
 #include "desktop/claude/skills/plugin_skills.hpp"
 #include "desktop/remote_api/remote_commands.hpp"
+#include "skill_documents.hpp"
 #include "zel/package/manifest.hpp"
 
 namespace desktop::claude {
 namespace {
 
+using namespace skill_test;
+
 using Keys = std::set<std::string>;
-
-struct Document {
-  std::string name; // "<skill>/<path>"
-  std::string_view text;
-};
-
-std::vector<Document> all_documents() {
-  std::vector<Document> documents;
-  for (const PluginSkill& skill : plugin_skills())
-    for (const SkillFile& file : skill.files)
-      documents.push_back({std::string(skill.name) + "/" + std::string(file.path), file.contents});
-  return documents;
-}
-
-std::string_view skill_file(std::string_view skill, std::string_view path) {
-  for (const PluginSkill& entry : plugin_skills())
-    for (const SkillFile& file : entry.files)
-      if (entry.name == skill && file.path == path)
-        return file.contents;
-  ADD_FAILURE() << "no skill file " << skill << "/" << path;
-  return {};
-}
-
-std::vector<std::string> lines_of(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = text.find('\n', start);
-    lines.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));
-    if (end == std::string_view::npos)
-      break;
-    start = end + 1;
-  }
-  return lines;
-}
 
 // The keys each documented table of the reader takes, read from the reader's own descriptors:
 // the table paths are the ones schema.md's headings use, with `<VAR>`, `<id>` and `<name>` for
@@ -148,9 +116,10 @@ TEST(SkillDocuments, TheSchemaDocumentsEveryTableAndFieldTheReaderAcceptsAndNoOt
     const auto found = documented.find(path);
     ASSERT_NE(found, documented.end()) << "schema.md leaves out [" << path << "]";
     for (const auto& field : keys) {
-      if (field != "package_env") // an alias, named beside `package-env`
-        EXPECT_TRUE(found->second.contains(field))
-            << "schema.md leaves out `" << field << "` of [" << path << "]";
+      if (field == "package_env") // an alias, named beside `package-env`
+        continue;
+      EXPECT_TRUE(found->second.contains(field))
+          << "schema.md leaves out `" << field << "` of [" << path << "]";
     }
   }
 }
@@ -242,51 +211,6 @@ TEST(SkillDocuments, EveryToolNamedIsACommandOfTheRemoteTable) {
   for (std::string_view used : {"launch_project", "sessions_list", "sessions_exec_python",
                                 "add_dev_package", "sidefx_install_symbols", "run_hython"})
     EXPECT_TRUE(named.contains(std::string(used))) << used;
-}
-
-// What a document shows of `zel`: the command and the options of each line of a shell or text
-// block that starts with `zel`, and of each inline code span that does.
-struct ZelUse {
-  std::string document;
-  std::string command;
-  std::vector<std::string> options;
-};
-
-std::vector<ZelUse> zel_uses(const Document& document) {
-  static const std::regex line_use(R"(^\s*(?:\$\s+)?zel\s+([^|&;#]*))");
-  static const std::regex span_use(R"(`zel ([^`]*)`)");
-  std::vector<std::string> found;
-  bool in_code = false;
-  for (const std::string& line : lines_of(document.text)) {
-    if (line.starts_with("```")) {
-      const std::string language = line.substr(3);
-      in_code = !in_code && (language == "sh" || language == "text" || language.empty());
-      continue;
-    }
-    std::smatch match;
-    if (in_code && std::regex_search(line, match, line_use))
-      found.push_back(match[1].str());
-  }
-  const std::string text(document.text);
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), span_use);
-       it != std::sregex_iterator(); ++it)
-    found.push_back((*it)[1].str());
-
-  std::vector<ZelUse> uses;
-  for (const std::string& words : found) {
-    static const std::regex word(R"(\S+)");
-    ZelUse use{document.name, {}, {}};
-    for (auto it = std::sregex_iterator(words.begin(), words.end(), word);
-         it != std::sregex_iterator(); ++it) {
-      const std::string token = (*it)[0].str();
-      if (use.command.empty())
-        use.command = token;
-      else if (token.starts_with("--"))
-        use.options.push_back(token);
-    }
-    uses.push_back(std::move(use));
-  }
-  return uses;
 }
 
 // The commands and options of the `zel` program, as its help documents them.
