@@ -30,8 +30,7 @@ struct Arguments {
 // The action of the command given; empty when none was.
 using Action = std::function<int()>;
 
-void add_commands(CLI::App& app, Arguments& args, Action& action,
-                  const std::string& overview) {
+void add_commands(CLI::App& app, Arguments& args, Action& action, const std::string& overview) {
   auto* init = app.add_subcommand(
       "init", "Write a starter zel.toml into a folder (made when missing); never replaces one");
   init->add_option("folder", args.folder, std::string(kFolderHelp));
