@@ -8,14 +8,11 @@
 // The registry and download host is python3's HTTP server in a process of its own.
 //   zel_bench [DATA_DIR]   (default /tmp/bf-zel-bench; built when missing, removed afterwards
 //                           unless BF_BENCH_KEEP is set)
-#include "zel/core/sync/project_sync.hpp"
-
 #include "machine_load.hpp"
 #include "pack_data.hpp"
 #include "package_host.hpp"
 #include "paired_runs.hpp"
-
-#include <fmt/ranges.h>
+#include "project_sync_run.hpp"
 
 namespace fs = std::filesystem;
 using bench::quoted;
@@ -24,39 +21,6 @@ using bench::run;
 namespace {
 
 constexpr int kPackPairs = 3;
-
-// The project naming every package through the benchmark's registry, in a folder of its own.
-void write_project(const fs::path& folder, const std::string& origin) {
-  std::string dependencies;
-  for (int i = 0; i < bench::kPackages; ++i)
-    dependencies += fmt::format("\"bench/{}\" = \"1.0.0\"\n", bench::package_name(i));
-  fs::create_directories(folder);
-  std::ofstream(folder / "zel.toml")
-      << fmt::format("[package]\npath = \"studio/shot\"\nname = \"shot\"\nversion = \"0.1.0\"\n\n"
-                     "[[registries]]\nname = \"bench\"\nurl = \"{}/registry\"\ntype = "
-                     "\"api\"\n\n[dependencies]\n{}",
-                     origin, dependencies);
-}
-
-// The program's sync into the store of `home`.
-void sync(const fs::path& folder, const fs::path& home) {
-  auto config = std::make_shared<zel::config::Config>();
-  config->storage = {home, home / "cache", home / "packages", home / "registry"};
-  auto store = std::make_shared<zel::core::StorageManager>();
-  store->folders = config->storage;
-  auto project = zel::core::open_project(folder, store, config);
-  if (!project) {
-    fmt::print(stderr, "cannot open the project: {}\n", project.error().message());
-    std::exit(1);
-  }
-  auto synced = zel::core::sync_project_dependencies(*project);
-  if (!synced || synced->size() != bench::kPackages) {
-    fmt::print(stderr, "sync failed: {}\n",
-               synced ? "not every package"
-                      : fmt::format("{}", fmt::join(synced.error().causes(), ": ")));
-    std::exit(1);
-  }
-}
 
 // `zel` with HOME at `home`, so that its store is `home/.zel`; its output dropped.
 void zel(const fs::path& home, const std::string& args) {
@@ -70,12 +34,12 @@ void install_figure(const fs::path& data) {
   bench::write_registry_answers(data, server.origin(), bench::kPackages);
   const fs::path ours_folder = data / "zel-project";
   const fs::path theirs_folder = data / "sync-project";
-  write_project(ours_folder, server.origin());
-  write_project(theirs_folder, server.origin());
+  bench::write_sync_project(ours_folder, server.origin());
+  bench::write_sync_project(theirs_folder, server.origin());
   const fs::path ours_home = data / "zel-home";
   const fs::path theirs_home = data / "sync-home";
   const auto ours = [&] { zel(ours_home, "install " + quoted(ours_folder)); };
-  const auto theirs = [&] { sync(theirs_folder, theirs_home); };
+  const auto theirs = [&] { bench::sync_project(theirs_folder, theirs_home); };
   const auto clear_ours = [&] {
     fs::remove_all(ours_home / ".zel");
     fs::remove_all(ours_folder / ".zel");

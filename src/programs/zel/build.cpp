@@ -44,13 +44,12 @@ std::expected<int, StepFailure> run_step(const zel::core::PreparedScript& prepar
 } // namespace
 
 int run_build(const std::string& given, const std::string& profile) {
-  auto folder = package_folder(given);
-  if (!folder)
-    return fail(folder.error().message());
-  auto manifest = read_folder_manifest(*folder);
-  if (!manifest)
-    return fail(manifest.error().message());
-  const auto steps = zel::core::prepack_steps(*manifest, profile);
+  auto opened = open_package_folder(given);
+  if (!opened)
+    return fail(opened.error().message());
+  const std::filesystem::path& folder = opened->folder;
+  const zel::package::PackageManifest& manifest = opened->manifest;
+  const auto steps = zel::core::prepack_steps(manifest, profile);
   if (steps.empty()) {
     say(fmt::format("Nothing to build: [stage].prepack is empty for profile {}", profile));
     return kExitOk;
@@ -61,11 +60,11 @@ int run_build(const std::string& given, const std::string& profile) {
     say(fmt::format("Using ZEL_HOUDINI_MAJORS={} from the environment", given_majors));
     majors = given_majors;
   }
-  say(fmt::format("=== Building {} (profile: {}) ===", manifest->package.path.text(), profile));
-  const auto variables = zel::core::prepack_variables(*manifest, profile, majors);
+  say(fmt::format("=== Building {} (profile: {}) ===", manifest.package.path.text(), profile));
+  const auto variables = zel::core::prepack_variables(manifest, profile, majors);
   for (const std::string& step : steps) {
     say("prepack: " + step);
-    auto prepared = zel::core::prepare_prepack_step(*manifest, *folder, step, variables,
+    auto prepared = zel::core::prepare_prepack_step(manifest, folder, step, variables,
                                                     [](std::string_view status) { say(status); });
     if (!prepared)
       return fail(zel::core::prepack_error_message(prepared.error()));
@@ -76,7 +75,7 @@ int run_build(const std::string& given, const std::string& profile) {
     if (*code != 0)
       return fail(zel::core::prepack_exit_message(step, *code));
   }
-  say(fmt::format("Built {} ({} step{})", manifest->package.path.text(), steps.size(),
+  say(fmt::format("Built {} ({} step{})", manifest.package.path.text(), steps.size(),
                   steps.size() == 1 ? "" : "s"));
   return kExitOk;
 }

@@ -76,12 +76,8 @@ int run_init(const std::string& given) {
 }
 
 int run_check(const std::string& given) {
-  auto folder = package_folder(given);
-  if (!folder)
-    return fail(folder.error().message());
-  auto manifest = read_folder_manifest(*folder);
-  if (!manifest)
-    return fail(manifest.error().message());
+  if (auto opened = open_package_folder(given); !opened)
+    return fail(opened.error().message());
   say("ok");
   return kExitOk;
 }

@@ -14,20 +14,19 @@
 namespace zel_cli {
 
 int run_install(const std::string& given, bool locked) {
-  auto folder = package_folder(given);
-  if (!folder)
-    return fail(folder.error().message());
-  auto manifest = read_folder_manifest(*folder);
-  if (!manifest)
-    return fail(manifest.error().message());
-  auto project = open_folder_project(*folder);
+  auto opened = open_package_folder(given);
+  if (!opened)
+    return fail(opened.error().message());
+  const std::filesystem::path& folder = opened->folder;
+  const zel::package::PackageManifest& manifest = opened->manifest;
+  auto project = open_folder_project(folder);
   if (!project)
     return fail(project.error().message());
 
   std::optional<int> columns;
   if (platform::is_terminal(platform::StandardStream::Out))
     columns = platform::terminal_columns(platform::StandardStream::Out).value_or(80);
-  InstallProgress progress(stdout, columns, manifest->dependencies.size());
+  InstallProgress progress(stdout, columns, manifest.dependencies.size());
   zel::core::InstallRequest request;
   request.locked = locked;
   request.zel_version = zel_version();

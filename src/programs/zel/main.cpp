@@ -30,7 +30,7 @@ struct Arguments {
 // The action of the command given; empty when none was.
 using Action = std::function<int()>;
 
-void add_commands(CLI::App& app, Arguments& args, Action& action) {
+void add_commands(CLI::App& app, Arguments& args, Action& action, const std::string& overview) {
   auto* init = app.add_subcommand(
       "init", "Write a starter zel.toml into a folder (made when missing); never replaces one");
   init->add_option("folder", args.folder, std::string(kFolderHelp));
@@ -85,7 +85,7 @@ void add_commands(CLI::App& app, Arguments& args, Action& action) {
   help->callback([&] {
     action = [&]() -> int {
       if (args.topic.empty()) {
-        fmt::print("{}", app.help());
+        fmt::print("{}", overview);
         return kExitOk;
       }
       for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
@@ -112,7 +112,11 @@ int main(int argc, char** argv) {
   app.require_subcommand(0, 1);
   Arguments args;
   Action action;
-  add_commands(app, args, action);
+  // The overview is taken once every command is added and before parsing: once a command is
+  // parsed, the app's help is that command's.
+  std::string overview;
+  add_commands(app, args, action, overview);
+  overview = app.help();
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& done) {
@@ -122,7 +126,8 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   if (!action) {
-    fmt::print("{}", app.help());
+    fmt::print("{}", overview);
+    fail("no command given (see 'zel help')");
     return kExitUsage;
   }
   try {

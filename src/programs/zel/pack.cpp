@@ -42,28 +42,27 @@ std::optional<zel::core::PackageSigningKey> signing_key() {
 
 int run_pack(const std::string& given, const std::optional<std::string>& profile,
              const std::optional<std::string>& out) {
-  auto folder = package_folder(given);
-  if (!folder)
-    return fail(folder.error().message());
-  auto manifest = read_folder_manifest(*folder);
-  if (!manifest)
-    return fail(manifest.error().message());
+  auto opened = open_package_folder(given);
+  if (!opened)
+    return fail(opened.error().message());
+  const std::filesystem::path& folder = opened->folder;
+  const zel::package::PackageManifest& manifest = opened->manifest;
   const zel::package::StageConfig stage =
-      profile ? zel::package::apply_stage_profile(manifest->stage, *profile) : manifest->stage;
-  auto injected = zel::core::release_injected_files(*folder, *manifest);
+      profile ? zel::package::apply_stage_profile(manifest.stage, *profile) : manifest.stage;
+  auto injected = zel::core::release_injected_files(folder, manifest);
   if (!injected)
     return fail(fmt::format("Failed to generate Houdini-native package.json: {}",
                             injected.error().message()));
 
-  const fs::path output = output_folder(*folder, stage, out);
-  const std::string package_path = manifest->package.path.text();
-  auto packed = zel::core::pack_package(
-      *folder, package_path, manifest->package.version, output, signing_key(),
-      zel::core::release_target_platform(*manifest), stage, *injected);
+  const fs::path output = output_folder(folder, stage, out);
+  const std::string package_path = manifest.package.path.text();
+  auto packed =
+      zel::core::pack_package(folder, package_path, manifest.package.version, output, signing_key(),
+                              zel::core::release_target_platform(manifest), stage, *injected);
   if (!packed)
     return fail(fmt::format("Failed to pack package: {}", error_text(packed.error())));
 
-  say(fmt::format("Packed {} {}", package_path, manifest->package.version));
+  say(fmt::format("Packed {} {}", package_path, manifest.package.version));
   say(fmt::format("archive: {}", base::text::path_to_utf8_lossy(packed->archive_path)));
   say(fmt::format("sha256:  {}", packed->checksum));
   if (packed->key_id)

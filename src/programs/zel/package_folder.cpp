@@ -50,6 +50,16 @@ std::expected<zel::package::PackageManifest, Failure> read_folder_manifest(const
   return std::unexpected(Failure{fmt::format("Failed to parse zel.toml: {}", error.toml_error)});
 }
 
+std::expected<PackageFolder, Failure> open_package_folder(const std::string& given) {
+  auto folder = package_folder(given);
+  if (!folder)
+    return std::unexpected(std::move(folder.error()));
+  auto manifest = read_folder_manifest(*folder);
+  if (!manifest)
+    return std::unexpected(std::move(manifest.error()));
+  return PackageFolder{std::move(*folder), std::move(*manifest)};
+}
+
 std::expected<zel::core::PackageProject, Failure> open_folder_project(const fs::path& folder) {
   auto config = zel::config::load_config_for(folder);
   if (!config)

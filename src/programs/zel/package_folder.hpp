@@ -20,6 +20,14 @@ std::expected<std::filesystem::path, Failure> package_folder(const std::string& 
 std::expected<zel::package::PackageManifest, Failure>
 read_folder_manifest(const std::filesystem::path& folder);
 
+struct PackageFolder {
+  std::filesystem::path folder;
+  zel::package::PackageManifest manifest;
+};
+
+// The folder (`package_folder`) with its manifest (`read_folder_manifest`).
+std::expected<PackageFolder, Failure> open_package_folder(const std::string& given);
+
 // The package manager over the folder, for installs and package environments.
 std::expected<zel::core::PackageProject, Failure>
 open_folder_project(const std::filesystem::path& folder);

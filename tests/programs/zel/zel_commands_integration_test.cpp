@@ -12,6 +12,7 @@
 #include "zel/core/pack/signing.hpp"
 #include "zel/package/load_manifest.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 

@@ -15,6 +15,7 @@
 #include "zel/core/tree_hash.hpp"
 #include "zel/package/load_manifest.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <set>
