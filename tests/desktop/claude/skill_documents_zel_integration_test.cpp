@@ -9,38 +9,15 @@
 #include <string>
 
 #include "fakes/temp_home.hpp"
-#include "platform/process/captured_output.hpp"
-#include "platform/process/process.hpp"
+#include "programs/zel/zel_run.hpp"
 #include "skill_documents.hpp"
 
 namespace desktop::claude {
 namespace {
 
 using namespace skill_test;
-
-struct ZelRun {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-ZelRun run_zel(std::vector<std::string> args) {
-  platform::SpawnOptions options;
-  options.program = BF_ZEL;
-  options.args = std::move(args);
-  options.in = platform::Stdio::null();
-  options.out = platform::Stdio::pipe();
-  options.err = platform::Stdio::pipe();
-  auto child = platform::spawn(options);
-  EXPECT_TRUE(child) << (child ? "" : child.error().message());
-  if (!child)
-    return {};
-  auto output = platform::wait_with_output(*child);
-  EXPECT_TRUE(output);
-  if (!output)
-    return {};
-  return {output->status.code, std::move(output->out), std::move(output->err)};
-}
+using zel_test::run_zel;
+using zel_test::ZelRun;
 
 // The long options a help text lists ("  --profile TEXT  ...", "  -h,--help  ...").
 std::set<std::string> listed_options(const std::string& help) {
