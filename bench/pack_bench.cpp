@@ -5,6 +5,7 @@
 //                            afterwards unless BF_BENCH_KEEP is set)
 #include "zel/core/pack/packer.hpp"
 
+#include "pack_data.hpp"
 #include "package_host.hpp"
 
 namespace fs = std::filesystem;
@@ -14,35 +15,6 @@ using bench::run;
 namespace {
 
 constexpr int kPairs = 3;
-constexpr int kFiles = 5000;
-constexpr std::size_t kFileBytes = 40'000; // 5,000 files: 200 MB
-
-void write_text_like(const fs::path& file, std::size_t bytes, std::mt19937_64& random) {
-  static constexpr std::string_view kWords[] = {"node ",   "geometry ",  "attribute ", "point ",
-                                                "vertex ", "primitive ", "houdini ",   "solver\n"};
-  std::string text;
-  text.reserve(bytes + 16);
-  while (text.size() < bytes)
-    text += kWords[random() % std::size(kWords)];
-  text.resize(bytes);
-  std::ofstream(file, std::ios::binary) << text;
-}
-
-void make_data(const fs::path& package) {
-  fs::remove_all(package);
-  std::mt19937_64 random(7);
-  for (int i = 0; i < kFiles; ++i) {
-    const fs::path file =
-        package / fmt::format("d{}", i % 50) / fmt::format("s{}", i % 7) / fmt::format("f{}", i);
-    fs::create_directories(file.parent_path());
-    if (i % 2 == 0)
-      bench::write_random(file, kFileBytes, random);
-    else
-      write_text_like(file, kFileBytes, random);
-  }
-  std::ofstream(package / "zel.toml")
-      << "[package]\npath = \"bench/pack\"\nname = \"pack\"\nversion = \"1.0.0\"\n";
-}
 
 } // namespace
 
@@ -50,7 +22,7 @@ int main(int argc, char** argv) {
   const fs::path data = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/bf-pack-bench");
   const fs::path package = data / "pkg";
   if (!fs::exists(package / "zel.toml"))
-    make_data(package);
+    bench::make_pack_data(package);
   const fs::path ours_out = data / "ours";
   const fs::path theirs_zip = data / "theirs.zip";
 
@@ -72,8 +44,8 @@ int main(int argc, char** argv) {
   clear_theirs();
   theirs();
   const bench::Paired times = bench::paired({clear_ours, ours}, {clear_theirs, theirs}, kPairs);
-  fmt::print("packing {} files, {:.0f} MB; medians of {} paired runs\n", kFiles,
-             kFiles * kFileBytes / 1e6, kPairs);
+  fmt::print("packing {} files, {:.0f} MB; medians of {} paired runs\n", bench::kPackFiles,
+             bench::kPackFiles * bench::kPackFileBytes / 1e6, kPairs);
   fmt::print("ours (archive and its SHA-256) {:.3f} s  zip -r -6 -X {:.3f} s  ratio {:.2f}\n",
              times.ours, times.theirs, times.ratio);
   fmt::print("archive sizes: ours {:.1f} MB  zip {:.1f} MB\n",

@@ -8,11 +8,8 @@
 // The registry and download host is python3's HTTP server in a process of its own.
 //   project_sync_bench [DATA_DIR]   (default /tmp/bf-sync-bench; built when missing, removed
 //                                    afterwards unless BF_BENCH_KEEP is set)
-#include "zel/core/sync/project_sync.hpp"
-
 #include "package_host.hpp"
-
-#include <fmt/ranges.h>
+#include "project_sync_run.hpp"
 
 namespace fs = std::filesystem;
 using bench::quoted;
@@ -26,39 +23,6 @@ void make_data(const fs::path& data) {
   fs::remove_all(bench::make_package_set(data) / "src");
 }
 
-// The project naming every package through the benchmark's registry.
-void write_project(const fs::path& data, const std::string& origin) {
-  std::string dependencies;
-  for (int i = 0; i < bench::kPackages; ++i)
-    dependencies += fmt::format("\"bench/{}\" = \"1.0.0\"\n", bench::package_name(i));
-  fs::create_directories(data / "project");
-  std::ofstream(data / "project" / "zel.toml")
-      << fmt::format("[package]\npath = \"studio/shot\"\nname = \"shot\"\nversion = \"0.1.0\"\n\n"
-                     "[[registries]]\nname = \"bench\"\nurl = \"{}/registry\"\ntype = "
-                     "\"api\"\n\n[dependencies]\n{}",
-                     origin, dependencies);
-}
-
-void sync(const fs::path& data) {
-  auto config = std::make_shared<zel::config::Config>();
-  const fs::path home = data / "zel";
-  config->storage = {home, home / "cache", home / "packages", home / "registry"};
-  auto store = std::make_shared<zel::core::StorageManager>();
-  store->folders = config->storage;
-  auto project = zel::core::open_project(data / "project", store, config);
-  if (!project) {
-    fmt::print(stderr, "cannot open the project: {}\n", project.error().message());
-    std::exit(1);
-  }
-  auto synced = zel::core::sync_project_dependencies(*project);
-  if (!synced || synced->size() != bench::kPackages) {
-    fmt::print(stderr, "sync failed: {}\n",
-               synced ? "not every package"
-                      : fmt::format("{}", fmt::join(synced.error().causes(), ": ")));
-    std::exit(1);
-  }
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -67,11 +31,11 @@ int main(int argc, char** argv) {
     make_data(data);
   bench::FileServer server(data / "www");
   bench::write_registry_answers(data, server.origin(), bench::kPackages);
-  write_project(data, server.origin());
+  bench::write_sync_project(data / "project", server.origin());
   const fs::path list = bench::write_url_list(data, server.origin(), bench::kPackages);
   const fs::path script = fs::path(BF_BENCH_SOURCE_DIR) / "store_install_curl.sh";
   const fs::path theirs_out = data / "theirs";
-  const auto ours = [&] { sync(data); };
+  const auto ours = [&] { bench::sync_project(data / "project", data / "zel"); };
   const auto theirs = [&] { run(quoted(script) + " " + quoted(list) + " " + quoted(theirs_out)); };
   const auto clear_ours = [&] {
     fs::remove_all(data / "zel");

@@ -11,11 +11,8 @@
 #include "base/text/utf8.hpp"
 #include "desktop/environment/env.hpp"
 #include "desktop/packages/package_manifest.hpp"
-#include "platform/host.hpp"
-#include "zel/config/config.hpp"
 #include "zel/core/pack/packer.hpp"
-#include "zel/package/houdini_package.hpp"
-#include "zel/package/package_platform.hpp"
+#include "zel/core/pack/release_contents.hpp"
 
 namespace desktop::creator {
 namespace {
@@ -28,37 +25,12 @@ constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::creator
 // when the file is there but unusable, so that a broken key leaves the archive unsigned
 // instead of failing the pack.
 std::optional<::zel::core::PackageSigningKey> user_signing_key() {
-  const fs::path key_file = ::zel::config::config_home_dir() / ::zel::core::kSigningKeyFile;
-  std::error_code ec;
-  if (!fs::exists(key_file, ec))
-    return std::nullopt;
-  auto key = ::zel::core::load_signing_key(key_file);
+  auto key = ::zel::core::load_machine_signing_key();
   if (!key) {
     base::log::warn(kTarget, "Packing unsigned: {}", key.error().message());
     return std::nullopt;
   }
   return std::move(*key);
-}
-
-// The package's generated Houdini package file, unless the folder ships its own file of that
-// name at the top (which is then packed under the slug like any other file).
-std::expected<::zel::core::InjectedFiles, AppError>
-injected_houdini_package(const fs::path& folder, const ::zel::package::PackageManifest& manifest) {
-  ::zel::core::InjectedFiles injected;
-  injected.prefix = std::string(::zel::package::package_path_slug(manifest.package.path));
-  auto document = ::zel::package::local_package_houdini_manifest(manifest);
-  if (!document)
-    return std::unexpected(
-        AppError{ErrorCode::PackageError,
-                 fmt::format("Failed to generate Houdini-native package.json: {}",
-                             document.error().message()),
-                 std::nullopt});
-  std::error_code ec;
-  if (fs::is_regular_file(folder / document->file_name, ec))
-    return injected;
-  injected.entries.push_back(
-      {document->file_name, ::zel::package::local_houdini_package_to_json(*document)});
-  return injected;
 }
 
 AppError pack_failure(const ::zel::core::PackError& error) {
@@ -73,9 +45,13 @@ std::expected<PackResult, AppError> pack_local_package(const fs::path& folder) {
   auto manifest = packages::read_package_manifest(folder);
   if (!manifest)
     return std::unexpected(std::move(manifest.error()));
-  auto injected = injected_houdini_package(folder, *manifest);
+  auto injected = ::zel::core::release_injected_files(folder, *manifest);
   if (!injected)
-    return std::unexpected(std::move(injected.error()));
+    return std::unexpected(
+        AppError{ErrorCode::PackageError,
+                 fmt::format("Failed to generate Houdini-native package.json: {}",
+                             injected.error().message()),
+                 std::nullopt});
 
   auto output_dir = environment::archives_dir();
   if (!output_dir)
@@ -88,14 +64,10 @@ std::expected<PackResult, AppError> pack_local_package(const fs::path& folder) {
                              base::text::path_to_utf8_lossy(*output_dir), made.error().message()),
                  std::nullopt});
 
-  std::optional<std::string_view> target_platform;
-  if (::zel::package::has_native_platforms(manifest->compat.platforms))
-    target_platform = ::platform::host().package_platform_key;
-
   const std::string package_path = manifest->package.path.text();
-  auto packed =
-      ::zel::core::pack_package(folder, package_path, manifest->package.version, *output_dir,
-                                user_signing_key(), target_platform, manifest->stage, *injected);
+  auto packed = ::zel::core::pack_package(
+      folder, package_path, manifest->package.version, *output_dir, user_signing_key(),
+      ::zel::core::release_target_platform(*manifest), manifest->stage, *injected);
   if (!packed)
     return std::unexpected(pack_failure(packed.error()));
 

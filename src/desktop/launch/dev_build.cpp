@@ -20,11 +20,9 @@
 #include "desktop/launch/progress.hpp"
 #include "desktop/process/process.hpp"
 #include "platform/process/pipe_read.hpp"
-#include "zel/core/script_run/prepared_script.hpp"
+#include "zel/core/script_run/prepack.hpp"
 #include "zel/package/load_manifest.hpp"
-#include "zel/package/package_platform.hpp"
 #include "zel/package/scripts.hpp"
-#include "zel/package/stage.hpp"
 
 namespace desktop::launch {
 namespace {
@@ -175,10 +173,10 @@ std::vector<BuildablePackage> buildable_packages(const std::vector<DevPackage>& 
                       manifest_path.string(), manifest.error().message());
       continue;
     }
-    auto stage = zel::package::apply_stage_profile(manifest->stage, profile);
-    if (stage.prepack.empty())
+    auto steps = zel::core::prepack_steps(*manifest, profile);
+    if (steps.empty())
       continue;
-    packages.push_back({link.name, link.path, std::move(*manifest), std::move(stage.prepack)});
+    packages.push_back({link.name, link.path, std::move(*manifest), std::move(steps)});
   }
   return packages;
 }
@@ -209,28 +207,22 @@ std::optional<std::string> build_package(const DevBuildReporter& reporter, Build
                                          std::chrono::seconds limit) {
   reporter.line(log, "info",
                 fmt::format("=== Building {} (profile: {}) ===", package.name, profile));
-  std::map<std::string, std::string> variables{{"ZEL_BUILD_PROFILE", profile}};
-  if (!package.manifest.compat.platforms.empty())
-    variables["ZEL_PLATFORM"] = zel::package::platform_to_string(zel::package::current_platform());
-  if (majors)
-    variables["ZEL_HOUDINI_MAJORS"] = *majors;
+  const auto variables = zel::core::prepack_variables(package.manifest, profile, majors);
   const std::string label = "dev-build:" + package.name;
   for (const auto& step : package.prepack) {
-    auto entry = zel::package::manifest_script_entry(package.manifest, step);
-    if (!entry)
-      return fmt::format("[stage].prepack references '{}' but no such [scripts] entry exists",
-                         step);
+    if (!zel::package::manifest_script_entry(package.manifest, step))
+      return zel::core::MissingPrepackScript{step}.message();
     reporter.line(log, "info", "prepack: " + step);
-    auto prepared = zel::core::prepare_package_script_env(
-        step, package.folder, *entry, {}, variables,
+    auto prepared = zel::core::prepare_prepack_step(
+        package.manifest, package.folder, step, variables,
         [&](std::string_view status) { reporter.line(log, "info", std::string(status)); });
     if (!prepared)
-      return prepared.error().message();
+      return zel::core::prepack_error_message(prepared.error());
     auto code = run_build_process(reporter, log, label, *prepared, limit);
     if (!code)
       return code.error().message;
     if (*code != 0)
-      return fmt::format("Prepack script '{}' exited with status {} — aborting build", step, *code);
+      return zel::core::prepack_exit_message(step, *code);
   }
   return std::nullopt;
 }

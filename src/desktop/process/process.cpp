@@ -4,8 +4,8 @@
 #include "base/log/panic.hpp"
 #include "base/runtime/runtime.hpp"
 #include "desktop/process/child_output.hpp"
-#include "desktop/process/command_line.hpp"
 #include "platform/host.hpp"
+#include "zel/core/script_run/command_tokens.hpp"
 
 #include <fmt/core.h>
 
@@ -49,50 +49,32 @@ std::string start_hint(const platform::SpawnError& error, const std::filesystem:
   return {};
 }
 
-bool is_regular_file(const std::filesystem::path& path) {
-  std::error_code ignored;
-  return std::filesystem::is_regular_file(path, ignored);
-}
-
 } // namespace
 
 std::expected<platform::Child, AppError>
 spawn_command_line(std::string_view source, const std::filesystem::path& working_dir,
                    const environment::EnvMap& variables, std::string_view label,
                    std::string_view kind, bool own_process_group) {
-  auto tokens = tokenize_command_line(source, variables);
-  if (!tokens)
-    return std::unexpected(
-        internal_error(fmt::format("Failed to parse {}: {}", kind, tokens.error().message())));
-
-  if (auto* shell = std::get_if<ShellRoute>(&*tokens)) {
-    base::log::debug(kProcessLogTarget, "[{}] using shell fallback: {}", label, shell->reason);
-    ShellCommand command = shell_command(platform::host(), source);
-    auto child = platform::spawn(child_options(command.program, std::move(command.args),
-                                               working_dir, variables, own_process_group));
-    if (!child)
+  auto plan = zel::core::plan_command_line(source, working_dir, variables);
+  if (!plan) {
+    if (const auto* tokens = std::get_if<zel::core::TokenizeError>(&plan.error()))
       return std::unexpected(
-          internal_error(fmt::format("Failed to spawn {}: {}", kind, child.error().message())));
-    return std::move(*child);
-  }
-
-  auto& args = std::get<std::vector<std::string>>(*tokens);
-  if (args.empty() || args.front().empty())
+          internal_error(fmt::format("Failed to parse {}: {}", kind, tokens->message())));
     return std::unexpected(internal_error(
-        fmt::format("Failed to spawn {}: command parsed to empty program name", kind)));
-  base::log::debug(kProcessLogTarget, "[{}] direct-spawn: {} ({} args)", label, args.front(),
-                   args.size() - 1);
-
-  std::filesystem::path program = resolve_program(
-      args.front(), working_dir, platform::host().executable_suffix, is_regular_file);
-  std::vector<std::string> rest(std::make_move_iterator(args.begin() + 1),
-                                std::make_move_iterator(args.end()));
-  auto child = platform::spawn(
-      child_options(program, std::move(rest), working_dir, variables, own_process_group));
+        fmt::format("Failed to spawn {}: {}", kind, std::get<1>(plan.error()).message())));
+  }
+  if (plan->shell_reason)
+    base::log::debug(kProcessLogTarget, "[{}] using shell fallback: {}", label,
+                     *plan->shell_reason);
+  else
+    base::log::debug(kProcessLogTarget, "[{}] direct-spawn: {} ({} args)", label,
+                     plan->program.string(), plan->args.size());
+  auto child = platform::spawn(child_options(plan->program, std::move(plan->args), working_dir,
+                                             variables, own_process_group));
   if (!child)
-    return std::unexpected(
-        internal_error(fmt::format("Failed to spawn {}: {}{}", kind, child.error().message(),
-                                   start_hint(child.error(), program))));
+    return std::unexpected(internal_error(fmt::format(
+        "Failed to spawn {}: {}{}", kind, child.error().message(),
+        plan->shell_reason ? std::string() : start_hint(child.error(), plan->program))));
   return std::move(*child);
 }
 

@@ -34,6 +34,15 @@ read_config_overlay(const std::filesystem::path& path) {
 }
 
 std::expected<Config, base::toml::TomlFileError> load_config() {
+  std::error_code ec;
+  const std::filesystem::path current = std::filesystem::current_path(ec);
+  if (ec)
+    return load_config_for({});
+  return load_config_for(current);
+}
+
+std::expected<Config, base::toml::TomlFileError>
+load_config_for(const std::filesystem::path& project_root) {
   Config config = default_config();
 
   const std::filesystem::path user_file = config_home_dir() / "config.toml";
@@ -46,10 +55,8 @@ std::expected<Config, base::toml::TomlFileError> load_config() {
     apply_config_overlay(config, *overlay);
   }
 
-  std::error_code ec;
-  const std::filesystem::path current = std::filesystem::current_path(ec);
-  if (!ec) {
-    const std::filesystem::path project_file = current / ".zel" / "config.toml";
+  if (!project_root.empty()) {
+    const std::filesystem::path project_file = project_root / ".zel" / "config.toml";
     if (is_present(project_file)) {
       const std::string shown = base::text::path_to_utf8_lossy(project_file);
       base::log::debug(kTarget, "Loading project config from {}", shown);

@@ -1,5 +1,6 @@
 // Loading the effective configuration: the defaults, then the user's
-// `<config home>/config.toml`, then `.zel/config.toml` under the current folder.
+// `<config home>/config.toml`, then `.zel/config.toml` under the project's folder (the
+// current one unless a folder is named).
 #pragma once
 
 #include <expected>
@@ -15,6 +16,9 @@ namespace zel::config {
 // An absent file is skipped; the first file that cannot be read or read as configuration
 // ends the load with its error, and no configuration comes back.
 std::expected<Config, base::toml::TomlFileError> load_config();
+// The same with `<project_root>/.zel/config.toml` as the project's file.
+std::expected<Config, base::toml::TomlFileError>
+load_config_for(const std::filesystem::path& project_root);
 
 // One file: `Io` "read TOML file" when its UTF-8 text cannot be had, else as
 // `parse_config_overlay`.

@@ -60,9 +60,9 @@ TEST(PythonVersionParse, AcceptsAndRejectsAsSpecified) {
 TEST(ErrorTexts, PlaceholdersAndStatuses) {
   RegistryError unknown = RegistryError::UnknownRegistry{"studio"};
   EXPECT_EQ(unknown.message(),
-            "Dependency pins registry 'studio', which is not configured. Add it with `zel registry "
-            "add <url> --name studio`, or drop the `registry` key to resolve across all "
-            "configured registries.");
+            "Dependency pins registry 'studio', which is not configured. Add it to "
+            "~/.zel/config.toml as a [[registries]] entry named 'studio', or drop the `registry` "
+            "key to resolve across all configured registries.");
   RegistryError missing = RegistryError::VersionNotFound{"a/b", "1.0.0"};
   EXPECT_EQ(missing.message(), "Version '1.0.0' of package 'a/b' not found in registry");
 
@@ -244,8 +244,8 @@ TEST(ErrorTexts, EveryVariantByteForByte) {
       of(ProjectError(PJ::InvalidPackageSource{PackageSourceError::InvalidUrl{"u"}}),
          "Invalid URL: u"),
       of(ProjectError(PJ::NoRegistriesConfigured{"n", "^1"}),
-         "Cannot install n ^1: no package registries are configured. Run 'zel registry add "
-         "<url>' to add one."),
+         "Cannot install n ^1: no package registries are configured. Add one to "
+         "~/.zel/config.toml as a [[registries]] entry with its name, url and type."),
       of(ProjectError(PJ::RegistryConfiguration{registry}), "Invalid registry configuration",
          "Git operation failed: g"),
       of(ProjectError(PJ::NoMatchingVersion{"n", "^1"}), "No version of n matches requirement ^1"),

@@ -81,12 +81,14 @@ TEST(ScaffoldTest, FullMode) {
 })json";
   EXPECT_EQ(scaffold.files.at("package.json"), package_json);
 
-  const std::string readme = "# My Tools\n\nA Houdini package\n\n## Installation\n\n"
-                             "Install using ZEL:\n\n```bash\nzel add acme/my-tools\n```\n\n"
-                             "## Usage\n\nThis package provides Houdini assets and tools for "
-                             "enhanced workflow capabilities.\n\n## Development\n\n"
-                             "### Building\n\n```bash\nzel run build\n```\n\n### Testing\n\n"
-                             "```bash\nzel run test\n```\n\n## License\n\nMIT\n";
+  const std::string readme =
+      "# My Tools\n\nA Houdini package\n\n## Installation\n\n"
+      "Add \"acme/my-tools\" to the [dependencies] of your package's zel.toml, "
+      "then install:\n\n```bash\nzel install\n```\n\n"
+      "## Usage\n\nThis package provides Houdini assets and tools for "
+      "enhanced workflow capabilities.\n\n## Development\n\n"
+      "### Building\n\n```bash\nzel build\n```\n\n### Testing\n\n"
+      "```bash\nzel build --profile test\n```\n\n## License\n\nMIT\n";
   EXPECT_EQ(scaffold.files.at("README.md"), readme);
   EXPECT_EQ(scaffold.files.at("python/__init__.py"),
             "\"\"\"\nHoudini package Python module.\n\"\"\"\n\n__version__ = \"1.0.0\"\n");

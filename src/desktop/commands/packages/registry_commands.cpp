@@ -63,18 +63,13 @@ zel_search_packages(const context::CommandContext&, std::string query) {
   auto set = registries_for("No registries configured. Add a registry with ZEL first.");
   if (!set)
     return std::unexpected(std::move(set.error()));
+  auto found = ::zel::core::registry_set_search(*set, query);
+  if (!found)
+    return std::unexpected(
+        error(ErrorCode::PackageError, "Registry search failed: " + found.error().message()));
   std::vector<packages::ZelPackage> results;
-  for (const auto& registry : set->registries()) {
-    auto found = registry->search(query);
-    if (!found) {
-      if (found.error().is<::zel::core::RegistryError::NetworkError>())
-        continue;
-      return std::unexpected(
-          error(ErrorCode::PackageError, "Registry search failed: " + found.error().message()));
-    }
-    for (const auto& entry : found->packages)
-      results.push_back(registry_entry_to_zel_package(entry));
-  }
+  for (const auto& entry : *found)
+    results.push_back(registry_entry_to_zel_package(entry));
   base::log::debug(packages::kZelTarget, "Search returned {} results", results.size());
   return results;
 }

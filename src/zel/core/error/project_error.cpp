@@ -17,8 +17,8 @@ std::string ProjectError::HoudiniManifestSerialize::message() const {
 }
 
 std::string ProjectError::NoRegistriesConfigured::message() const {
-  return fmt::format("Cannot install {} {}: no package registries are configured. Run 'zel "
-                     "registry add <url>' to add one.",
+  return fmt::format("Cannot install {} {}: no package registries are configured. Add one to "
+                     "~/.zel/config.toml as a [[registries]] entry with its name, url and type.",
                      name, version_req);
 }
 

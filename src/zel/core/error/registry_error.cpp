@@ -23,9 +23,9 @@ std::string RegistryError::ChecksumMismatch::message() const {
 }
 
 std::string RegistryError::UnknownRegistry::message() const {
-  return fmt::format("Dependency pins registry '{}', which is not configured. Add it with `zel "
-                     "registry add <url> --name {}`, or drop the `registry` key to resolve "
-                     "across all configured registries.",
+  return fmt::format("Dependency pins registry '{}', which is not configured. Add it to "
+                     "~/.zel/config.toml as a [[registries]] entry named '{}', or drop the "
+                     "`registry` key to resolve across all configured registries.",
                      name, name);
 }
 

@@ -1,5 +1,7 @@
 #include "zel/core/pack/signing.hpp"
 
+#include "zel/config/config.hpp"
+
 #include "base/crypto/base64.hpp"
 #include "base/crypto/sha256.hpp"
 #include "base/text/utf8.hpp"
@@ -157,6 +159,21 @@ std::expected<PackageSigningKey, PackError> create_signing_key(const fs::path& p
     return std::unexpected(io_error("write signing key file", path, written.error()));
   }
   return PackageSigningKey{*key, key->public_key()};
+}
+
+std::filesystem::path machine_signing_key_file() {
+  return config::config_home_dir() / kSigningKeyFile;
+}
+
+std::expected<std::optional<PackageSigningKey>, PackError> load_machine_signing_key() {
+  const std::filesystem::path file = machine_signing_key_file();
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec))
+    return std::nullopt;
+  auto key = load_signing_key(file);
+  if (!key)
+    return std::unexpected(std::move(key.error()));
+  return std::optional(std::move(*key));
 }
 
 } // namespace zel::core

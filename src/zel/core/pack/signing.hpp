@@ -8,6 +8,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +40,13 @@ ArchiveSignature sign_base64(std::string_view bytes, const PackageSigningKey& ke
 // holding a PKCS#8 Ed25519 key; an embedded public key must be the private key's own.
 // `SigningKey` "failed to read key file {}: {}" or "failed to parse PKCS#8 PEM: {}".
 std::expected<PackageSigningKey, PackError> load_signing_key(const std::filesystem::path& path);
+
+// `<zel home>/signing-key.bin`, the machine's signing key.
+std::filesystem::path machine_signing_key_file();
+
+// The machine's key: none when it has no key file; the load's error when the file is there but
+// does not load.
+std::expected<std::optional<PackageSigningKey>, PackError> load_machine_signing_key();
 
 // A new random key written as PKCS#8 PEM to `path` (0600, replacing no existing file). The
 // folder is made when missing and, like an existing one, left to its owner alone (0700).

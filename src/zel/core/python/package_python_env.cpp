@@ -32,6 +32,48 @@ bool is_dir(const fs::path& path) {
 
 } // namespace
 
+std::expected<std::optional<ResolvedDependencySet>, ProjectError>
+pin_package_python_dependencies(const package::PackageManifest& manifest,
+                                std::span<const InstalledPackage> installed,
+                                std::span<const std::string> extra_requirements) {
+  std::vector<const package::PackageManifest*> manifests = {&manifest};
+  for (const InstalledPackage& package : installed)
+    manifests.push_back(&package.manifest);
+  const auto houdini = package::manifest_houdini_lower_bound(manifest.compat);
+
+  if (auto uv = ensure_uv_available(); !uv)
+    return std::unexpected(resolution_error(uv.error()));
+  auto collection = collect_python_dependencies(manifests, houdini);
+  if (!collection)
+    return std::unexpected(resolution_error(collection.error()));
+  const PythonVersion version = collection->python_version.value_or(PythonVersion{3, 11, {}});
+
+  bool declared = false;
+  for (const auto& [name, dependency] : collection->dependencies)
+    declared = declared || !dependency.optional;
+  std::size_t extras = 0;
+  for (const std::string& requirement : extra_requirements)
+    extras += base::text::trim_whitespace(requirement).empty() ? 0 : 1;
+  if (!declared && extras == 0) {
+    base::log::debug(kTarget, "Package environment has no Python deps to resolve");
+    return std::nullopt;
+  }
+  base::log::info(kTarget,
+                  "Resolving package environment ({} manifest dep(s) + {} extra "
+                  "requirement(s))",
+                  collection->dependencies.size(), extras);
+
+  std::vector<std::string> lines = python_requirement_lines(*collection);
+  lines.insert(lines.end(), extra_requirements.begin(), extra_requirements.end());
+  auto resolved = python_error_context(resolve_python_dependencies(lines, version),
+                                       "Failed to resolve package environment dependencies");
+  if (!resolved)
+    return std::unexpected(resolution_error(resolved.error()));
+  base::log::info(kTarget, "Resolved {} packages for package environment",
+                  resolved->packages.size());
+  return std::move(*resolved);
+}
+
 std::expected<PackagePythonEnv, ProjectError>
 resolve_package_env(const PackageProject& project,
                     std::span<const std::string> extra_requirements) {
@@ -55,45 +97,13 @@ resolve_package_env(const PackageProject& project,
   PackagePythonEnv env;
   if (is_dir(root / "python"))
     env.python_paths.push_back(root / "python");
-  std::vector<const package::PackageManifest*> manifests = {&manifest};
-  for (const InstalledPackage& package : *installed) {
+  for (const InstalledPackage& package : *installed)
     if (is_dir(package.path / "python"))
       env.python_paths.push_back(package.path / "python");
-    manifests.push_back(&package.manifest);
-  }
-  const auto houdini = package::manifest_houdini_lower_bound(manifest.compat);
-
-  if (auto uv = ensure_uv_available(); !uv)
-    return std::unexpected(resolution_error(uv.error()));
-  auto collection = collect_python_dependencies(manifests, houdini);
-  if (!collection)
-    return std::unexpected(resolution_error(collection.error()));
-  const PythonVersion version = collection->python_version.value_or(PythonVersion{3, 11, {}});
-
-  bool declared = false;
-  for (const auto& [name, dependency] : collection->dependencies)
-    declared = declared || !dependency.optional;
-  std::size_t extras = 0;
-  for (const std::string& requirement : extra_requirements)
-    extras += base::text::trim_whitespace(requirement).empty() ? 0 : 1;
-  if (!declared && extras == 0) {
-    base::log::debug(kTarget, "Package environment has no Python deps to resolve");
-    return env;
-  }
-  base::log::info(kTarget,
-                  "Resolving package environment ({} manifest dep(s) + {} extra "
-                  "requirement(s))",
-                  collection->dependencies.size(), extras);
-
-  std::vector<std::string> lines = python_requirement_lines(*collection);
-  lines.insert(lines.end(), extra_requirements.begin(), extra_requirements.end());
-  auto resolved = python_error_context(resolve_python_dependencies(lines, version),
-                                       "Failed to resolve package environment dependencies");
+  auto resolved = pin_package_python_dependencies(manifest, *installed, extra_requirements);
   if (!resolved)
-    return std::unexpected(resolution_error(resolved.error()));
-  base::log::info(kTarget, "Resolved {} packages for package environment",
-                  resolved->packages.size());
-  if (resolved->packages.empty())
+    return std::unexpected(std::move(resolved.error()));
+  if (!*resolved || (*resolved)->packages.empty())
     return env;
 
   auto venvs = venvs_root_dir();
@@ -104,7 +114,7 @@ resolve_package_env(const PackageProject& project,
     if (!package.manifest.python_dependencies.empty())
       used_by.push_back(
           fmt::format("{}@{}", package.manifest.package.path.text(), package.version));
-  auto venv = VenvManager(*venvs).ensure_venv(*resolved, used_by);
+  auto venv = VenvManager(*venvs).ensure_venv(**resolved, used_by);
   if (!venv)
     return std::unexpected(resolution_error(venv.error()));
   env.python_paths.push_back(venv_site_packages_dir(*venv));

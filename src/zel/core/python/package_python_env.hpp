@@ -6,6 +6,7 @@
 #include "platform/host.hpp"
 #include "zel/core/error/project_error.hpp"
 #include "zel/core/project/project.hpp"
+#include "zel/core/python/resolved_set.hpp"
 
 #include <expected>
 #include <filesystem>
@@ -27,6 +28,15 @@ struct PackagePythonEnv {
 // and the virtual environment. Python failures are `PythonResolution` with the cause.
 std::expected<PackagePythonEnv, ProjectError>
 resolve_package_env(const PackageProject& project, std::span<const std::string> extra_requirements);
+
+// The Python distributions the package of `manifest` and the installed packages it depends on
+// declare, with the extra requirements, pinned through uv (installed when missing); none when
+// nothing but optional ones is declared. The lock file's pins and the package environment
+// come from here.
+std::expected<std::optional<ResolvedDependencySet>, ProjectError>
+pin_package_python_dependencies(const package::PackageManifest& manifest,
+                                std::span<const InstalledPackage> installed,
+                                std::span<const std::string> extra_requirements);
 
 // VIRTUAL_ENV, then the executables folder before PATH and the python paths before
 // PYTHONPATH.

@@ -115,4 +115,20 @@ registry_set_get_version(const RegistrySet& set, std::string_view name, std::str
       RegistryError(RegistryError::VersionNotFound{std::string(name), std::string(version)}));
 }
 
+std::expected<std::vector<RegistryEntry>, RegistryError>
+registry_set_search(const RegistrySet& set, std::string_view query) {
+  std::vector<RegistryEntry> found;
+  for (const auto& registry : set.registries()) {
+    auto results = registry->search(query);
+    if (!results) {
+      if (results.error().is<RegistryError::NetworkError>())
+        continue;
+      return std::unexpected(std::move(results.error()));
+    }
+    for (RegistryEntry& entry : results->packages)
+      found.push_back(std::move(entry));
+  }
+  return found;
+}
+
 } // namespace zel::core

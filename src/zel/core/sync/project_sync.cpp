@@ -94,10 +94,10 @@ void report(const SyncProgress& progress, DependencyProgress event) {
     progress(event);
 }
 
-// The set the registry dependencies resolve through: the project's own `[[registries]]` in
-// place of the configured list when it names any.
+} // namespace
+
 std::expected<std::shared_ptr<const RegistrySet>, ProjectError>
-registry_set_for(const PackageProject& project, const package::PackageManifest& manifest) {
+project_registry_set(const PackageProject& project, const package::PackageManifest& manifest) {
   bool needed = false;
   for (const auto& [name, spec] : manifest.dependencies)
     needed = needed || std::holds_alternative<package::RegistryDependency>(spec.value);
@@ -116,6 +116,8 @@ registry_set_for(const PackageProject& project, const package::PackageManifest& 
     return std::unexpected(ProjectError::RegistryConfiguration{std::move(set.error())});
   return std::make_shared<const RegistrySet>(std::move(*set));
 }
+
+namespace {
 
 class InstallRun {
 public:
@@ -278,7 +280,13 @@ std::expected<SyncOutcomes, SyncError> sync_project_dependencies(const PackagePr
     base::log::info(kTarget, "No project manifest found, nothing to sync");
     return SyncOutcomes{};
   }
-  auto registries = registry_set_for(project, **manifest);
+  return sync_manifest_dependencies(project, **manifest, options);
+}
+
+std::expected<SyncOutcomes, SyncError>
+sync_manifest_dependencies(const PackageProject& project, const package::PackageManifest& manifest,
+                           const SyncOptions& options) {
+  auto registries = project_registry_set(project, manifest);
   if (!registries)
     return std::unexpected(std::move(registries.error()));
   auto snapshot = list_installed_packages(*project.store);
@@ -288,8 +296,7 @@ std::expected<SyncOutcomes, SyncError> sync_project_dependencies(const PackagePr
   SyncOutcomes outcomes;
   {
     InstallRun run(project, options);
-    run.start(**manifest,
-              std::make_shared<const std::vector<InstalledPackage>>(std::move(*snapshot)),
+    run.start(manifest, std::make_shared<const std::vector<InstalledPackage>>(std::move(*snapshot)),
               std::move(*registries));
     auto collected = run.collect();
     if (!collected)
@@ -303,7 +310,7 @@ std::expected<SyncOutcomes, SyncError> sync_project_dependencies(const PackagePr
   auto site_packages = prepare_python_environment(project, installed);
   if (!site_packages)
     return std::unexpected(std::move(site_packages.error()));
-  const package::RuntimeEnv& runtime = (*manifest)->runtime;
+  const package::RuntimeEnv& runtime = manifest.runtime;
   const fs::path& packages_dir = project.paths.packages_dir;
   for (const InstalledPackage& package : installed)
     if (auto written = write_houdini_manifest(packages_dir, package, *site_packages, runtime);

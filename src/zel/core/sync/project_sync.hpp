@@ -50,4 +50,14 @@ using SyncOutcomes = std::vector<std::pair<std::string, InstallOutcome>>;
 std::expected<SyncOutcomes, SyncError> sync_project_dependencies(const PackageProject& project,
                                                                  const SyncOptions& options = {});
 
+// The same over a manifest the caller read (or pinned), in place of the project's `zel.toml`.
+std::expected<SyncOutcomes, SyncError>
+sync_manifest_dependencies(const PackageProject& project, const package::PackageManifest& manifest,
+                           const SyncOptions& options = {});
+
+// The set the registry dependencies resolve through: the project's own `[[registries]]` in
+// place of the configured list when it names any; none when no dependency is a registry one.
+std::expected<std::shared_ptr<const RegistrySet>, ProjectError>
+project_registry_set(const PackageProject& project, const package::PackageManifest& manifest);
+
 } // namespace zel::core

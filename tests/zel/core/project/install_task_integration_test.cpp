@@ -162,8 +162,8 @@ TEST_F(InstallTask, FailuresOfEachKindKeepTheirTexts) {
   auto unconfigured = install_dependency_task(none);
   ASSERT_FALSE(unconfigured);
   EXPECT_EQ(unconfigured.error().message(),
-            "Cannot install acme/tools 1.0.0: no package registries are configured. Run 'zel "
-            "registry add <url>' to add one.");
+            "Cannot install acme/tools 1.0.0: no package registries are configured. Add one to "
+            "~/.zel/config.toml as a [[registries]] entry with its name, url and type.");
 }
 
 TEST_F(InstallTask, UrlAndLocalDependenciesReportTheirSources) {

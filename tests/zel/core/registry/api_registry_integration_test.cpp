@@ -237,9 +237,9 @@ TEST(RegistrySet, WalksInOrderAndStopsAtTheFirstRealFailure) {
   const auto unknown = registry_set_get_version(set, "acme/pick", "1.0.0", std::string("Second"));
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().message(),
-            "Dependency pins registry 'Second', which is not configured. Add it with `zel registry "
-            "add <url> --name Second`, or drop the `registry` key to resolve across all "
-            "configured registries.");
+            "Dependency pins registry 'Second', which is not configured. Add it to "
+            "~/.zel/config.toml as a [[registries]] entry named 'Second', or drop the `registry` "
+            "key to resolve across all configured registries.");
 
   const RegistrySet none = build({});
   EXPECT_TRUE(registry_set_get_versions(none, "a/b").error().is<RegistryError::PackageNotFound>());

@@ -1,4 +1,4 @@
-#include "desktop/process/command_line.hpp"
+#include "zel/core/script_run/command_tokens.hpp"
 
 #include "base/text/utf8.hpp"
 
@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-namespace desktop::process {
+namespace zel::core {
 
 namespace {
 
@@ -48,7 +48,7 @@ bool is_shell_char(char c) {
 
 class Tokenizer {
 public:
-  Tokenizer(std::string_view source, const environment::EnvMap& variables)
+  Tokenizer(std::string_view source, const std::map<std::string, std::string>& variables)
       : source_(source), variables_(variables) {}
 
   std::expected<Tokenized, TokenizeError> run() {
@@ -136,7 +136,7 @@ private:
   }
 
   std::string_view source_;
-  const environment::EnvMap& variables_;
+  const std::map<std::string, std::string>& variables_;
   std::size_t pos_ = 0;
   std::vector<std::string> args_;
   std::string current_;
@@ -145,7 +145,7 @@ private:
 
 } // namespace
 
-std::string lookup_var(std::string_view name, const environment::EnvMap& variables) {
+std::string lookup_var(std::string_view name, const std::map<std::string, std::string>& variables) {
   if (auto it = variables.find(std::string(name)); it != variables.end())
     return it->second;
   const char* own = std::getenv(std::string(name).c_str());
@@ -155,7 +155,8 @@ std::string lookup_var(std::string_view name, const environment::EnvMap& variabl
 }
 
 std::expected<Tokenized, TokenizeError>
-tokenize_command_line(std::string_view source, const environment::EnvMap& variables) {
+tokenize_command_line(std::string_view source,
+                      const std::map<std::string, std::string>& variables) {
   return Tokenizer(source, variables).run();
 }
 
@@ -227,4 +228,30 @@ resolve_program(std::string_view program, const std::filesystem::path& working_d
   return written;
 }
 
-} // namespace desktop::process
+std::expected<CommandPlan, CommandPlanError>
+plan_command_line(std::string_view source, const std::filesystem::path& working_dir,
+                  const std::map<std::string, std::string>& variables,
+                  const platform::HostFacts& host) {
+  auto tokens = tokenize_command_line(source, variables);
+  if (!tokens)
+    return std::unexpected(CommandPlanError(std::move(tokens.error())));
+  if (auto* shell = std::get_if<ShellRoute>(&*tokens)) {
+    ShellCommand command = shell_command(host, source);
+    return CommandPlan{std::move(command.program), std::move(command.args),
+                       std::move(shell->reason)};
+  }
+  auto& args = std::get<std::vector<std::string>>(*tokens);
+  if (args.empty() || args.front().empty())
+    return std::unexpected(CommandPlanError(EmptyProgramName{}));
+  const auto is_regular_file = [](const std::filesystem::path& path) {
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(path, ignored);
+  };
+  std::filesystem::path program =
+      resolve_program(args.front(), working_dir, host.executable_suffix, is_regular_file);
+  std::vector<std::string> rest(std::make_move_iterator(args.begin() + 1),
+                                std::make_move_iterator(args.end()));
+  return CommandPlan{std::move(program), std::move(rest), std::nullopt};
+}
+
+} // namespace zel::core

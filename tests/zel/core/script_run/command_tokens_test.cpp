@@ -1,10 +1,10 @@
-#include "desktop/process/command_line.hpp"
+#include "zel/core/script_run/command_tokens.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-namespace desktop::process {
+namespace zel::core {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -27,7 +27,8 @@ protected:
     return result.value_or(Tokenized{});
   }
 
-  environment::EnvMap vars_{{"ROOT", "/pkg root"}, {"EMPTY", ""}, {"BF_CL_OWN", "from map"}};
+  std::map<std::string, std::string> vars_{
+      {"ROOT", "/pkg root"}, {"EMPTY", ""}, {"BF_CL_OWN", "from map"}};
 };
 
 TEST_F(CommandLineTest, LookupPrefersTheMapThenTheOwnEnvironment) {
@@ -179,4 +180,4 @@ TEST(ResolveProgramTest, FolderPartsSuffixesAndBareNames) {
 }
 
 } // namespace
-} // namespace desktop::process
+} // namespace zel::core

@@ -1,0 +1,99 @@
+// `zel search` and `zel info`: what the configured registries say of packages, read as the
+// program's package picker reads them.
+#include "programs/zel/commands.hpp"
+
+#include "base/text/trim.hpp"
+#include "programs/zel/output.hpp"
+#include "zel/config/load.hpp"
+#include "zel/core/fetch/host_build.hpp"
+#include "zel/core/registry/registry_entry.hpp"
+#include "zel/core/registry/registry_set.hpp"
+#include "zel/package/package_path.hpp"
+
+namespace zel_cli {
+namespace {
+
+// The registries of the user's configuration, with the current folder's laid over it.
+std::expected<zel::core::RegistrySet, Failure> configured_registries() {
+  auto config = zel::config::load_config();
+  if (!config)
+    return std::unexpected(
+        Failure{fmt::format("Failed to load ZEL config: {}", error_text(config.error()))});
+  auto set = zel::core::build_registry_client(config->registries,
+                                              config->storage.registry_cache_dir, std::nullopt);
+  if (!set)
+    return std::unexpected(
+        Failure{fmt::format("Invalid registry configuration: {}", error_text(set.error()))});
+  if (set->size() == 0)
+    return std::unexpected(Failure{
+        "No registries configured. Add a [[registries]] entry to ~/.zel/config.toml first."});
+  return std::move(*set);
+}
+
+// "  1.2.0  Houdini >=20.5,<22  linux-x86_64": what tells one build from another.
+std::string build_line(const zel::core::RegistryEntry& entry) {
+  std::string line = "  " + entry.vers;
+  if (entry.houdini_compat)
+    line += "  Houdini " + *entry.houdini_compat;
+  line += "  " + (entry.platform ? zel::core::build_platform_string(*entry.platform)
+                                 : std::string("universal"));
+  return line;
+}
+
+} // namespace
+
+int run_search(const std::string& text) {
+  if (base::text::trim_whitespace(text).empty())
+    return fail("Query must not be empty");
+  auto set = configured_registries();
+  if (!set)
+    return fail(set.error().message());
+  auto found = zel::core::registry_set_search(*set, text);
+  if (!found)
+    return fail("Registry search failed: " + error_text(found.error()));
+  if (found->empty()) {
+    say(fmt::format("No packages match '{}'", text));
+    return kExitOk;
+  }
+  for (const auto& entry : *found) {
+    std::string line = entry.name + " " + entry.vers;
+    if (entry.houdini_compat)
+      line += "  Houdini " + *entry.houdini_compat;
+    if (entry.yanked)
+      line += "  (yanked)";
+    if (entry.description)
+      line += "  " + *entry.description;
+    say(line);
+  }
+  return kExitOk;
+}
+
+int run_info(const std::string& name) {
+  if (auto path = zel::package::parse_package_path(name); !path)
+    return fail("Invalid package name: " + path.error().message());
+  auto set = configured_registries();
+  if (!set)
+    return fail(set.error().message());
+  auto entries = zel::core::registry_set_get_versions(*set, name);
+  if (!entries)
+    return fail("Failed to query registry: " + error_text(entries.error()));
+  // Withdrawn versions are left out, as the package picker leaves them out.
+  std::vector<const zel::core::RegistryEntry*> listed;
+  for (const auto& entry : *entries)
+    if (!entry.yanked)
+      listed.push_back(&entry);
+  if (listed.empty())
+    return fail(fmt::format("No versions of {} are available", name));
+  say(name);
+  // The last listing's words stand for the package.
+  if (listed.back()->description)
+    say("description: " + *listed.back()->description);
+  if (listed.back()->author)
+    say("author: " + *listed.back()->author);
+  say("versions:");
+  for (const auto* entry : listed)
+    say(build_line(*entry));
+  return kExitOk;
+}
+
+} // namespace zel_cli

@@ -1,0 +1,244 @@
+#include "zel/core/sync/install_lock.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+#include <thread>
+
+#include "base/log/log.hpp"
+#include "base/text/utf8.hpp"
+#include "base/time/rfc3339.hpp"
+#include "platform/host.hpp"
+#include "zel/config/path_text.hpp"
+#include "zel/core/python/package_python_env.hpp"
+#include "zel/core/store/lock_write.hpp"
+#include "zel/core/tree_hash.hpp"
+
+namespace zel::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kTarget = "zel_core::project";
+
+using RegistryEntries = std::map<std::string, RegistryEntry>;
+
+// Every registry dependency's build looked up at once, before anything is installed, so that
+// one that cannot be resolved fails the install with the store as it was. The answers give the
+// lock its download addresses, also for packages the store already holds.
+std::expected<RegistryEntries, InstallError>
+resolve_registry_dependencies(const PackageProject& project,
+                              const package::PackageManifest& manifest) {
+  auto registries = project_registry_set(project, manifest);
+  if (!registries)
+    return std::unexpected(InstallError{InstallError::Project{std::move(registries.error())}});
+  struct Lookup {
+    std::string name;
+    const package::RegistryDependency* spec;
+    std::optional<std::expected<RegistryEntry, RegistryError>> answer;
+  };
+  std::vector<Lookup> lookups;
+  for (const auto& [name, spec] : manifest.dependencies)
+    if (const auto* registry = std::get_if<package::RegistryDependency>(&spec.value))
+      lookups.push_back({name, registry, std::nullopt});
+  if (lookups.empty())
+    return RegistryEntries{};
+  if (!*registries || (*registries)->size() == 0)
+    return std::unexpected(InstallError{InstallError::Project{ProjectError::NoRegistriesConfigured{
+        lookups.front().name, lookups.front().spec->version}}});
+  {
+    std::vector<std::jthread> threads;
+    for (Lookup& lookup : lookups)
+      threads.emplace_back([&lookup, &set = **registries] {
+        lookup.answer =
+            registry_set_get_version(set, lookup.name, lookup.spec->version, lookup.spec->registry);
+      });
+  }
+  RegistryEntries entries;
+  for (Lookup& lookup : lookups) {
+    if (!*lookup.answer)
+      return std::unexpected(InstallError{InstallError::Project{ProjectError::RegistryResolution{
+          lookup.name, lookup.spec->version, std::move(lookup.answer->error())}}});
+    entries.emplace(lookup.name, std::move(**lookup.answer));
+  }
+  return entries;
+}
+
+// The manifest with each dependency held to the version its lock names.
+std::expected<package::PackageManifest, InstallError>
+pin_to_lock(const package::PackageManifest& manifest, const ProjectLock& lock) {
+  for (const auto& [name, locked] : lock.dependencies)
+    if (manifest.dependencies.find(name) == nullptr)
+      return std::unexpected(InstallError{InstallError::LockStale{name, false}});
+  package::PackageManifest pinned = manifest;
+  pinned.dependencies.clear();
+  for (const auto& [name, written] : manifest.dependencies) {
+    const auto locked = lock.dependencies.find(name);
+    if (locked == lock.dependencies.end())
+      return std::unexpected(InstallError{InstallError::LockStale{name, true}});
+    package::DependencySpec spec = written;
+    const auto* url = std::get_if<LockedUrlSource>(&locked->second.source);
+    if (auto* registry = std::get_if<package::RegistryDependency>(&spec.value))
+      registry->version = locked->second.version;
+    else if (std::holds_alternative<package::UrlDependency>(spec.value) && url != nullptr)
+      spec.value = package::UrlDependency{url->url, url->version};
+    pinned.dependencies.insert_or_assign(name, std::move(spec));
+  }
+  return pinned;
+}
+
+// The packages fetched anew must be the ones locked.
+std::expected<void, InstallError> check_locked_checksums(const SyncOutcomes& outcomes,
+                                                         const ProjectLock& lock) {
+  for (const auto& [name, outcome] : outcomes) {
+    const auto locked = lock.dependencies.find(name);
+    if (locked == lock.dependencies.end() || !locked->second.checksum || !outcome.checksum)
+      continue;
+    if (*locked->second.checksum != *outcome.checksum)
+      return std::unexpected(InstallError{
+          InstallError::LockedChecksum{name, *locked->second.checksum, *outcome.checksum}});
+  }
+  return {};
+}
+
+std::expected<LockedDependency, InstallError> locked_dependency(const std::string& name,
+                                                                const InstallOutcome& outcome,
+                                                                const package::DependencySpec& spec,
+                                                                const RegistryEntries& entries) {
+  LockedDependency locked{outcome.installed.version, outcome.checksum, LockedPathSource{}};
+  if (const auto* path = std::get_if<package::PathDependency>(&spec.value)) {
+    locked.source = LockedPathSource{config::path_from_text(path->path)};
+    locked.checksum = std::nullopt;
+    return locked;
+  }
+  if (const auto* url = std::get_if<package::UrlDependency>(&spec.value)) {
+    locked.source = LockedUrlSource{url->url, url->version};
+  } else {
+    const auto& registry = std::get<package::RegistryDependency>(spec.value);
+    locked.source = LockedUrlSource{entries.at(name).dl, registry.version};
+  }
+  // A package the store already held: the checksum of its installed files, as a fresh fetch
+  // reports it.
+  if (!locked.checksum) {
+    auto hash = compute_tree_hash(outcome.installed.path);
+    if (!hash)
+      return std::unexpected(
+          InstallError{InstallError::Project{ProjectError::from_io(std::move(hash.error()))}});
+    locked.checksum = std::move(*hash);
+  }
+  return locked;
+}
+
+bool declares_python(const package::PackageManifest& manifest,
+                     const std::vector<InstalledPackage>& installed) {
+  return !manifest.python_dependencies.empty() ||
+         std::ranges::any_of(installed, [](const InstalledPackage& package) {
+           return !package.manifest.python_dependencies.empty();
+         });
+}
+
+std::expected<ProjectLock, InstallError> build_lock(const package::PackageManifest& manifest,
+                                                    const SyncOutcomes& outcomes,
+                                                    const RegistryEntries& entries,
+                                                    const InstallRequest& request) {
+  ProjectLock lock;
+  lock.package = {manifest.package.path.text(), manifest.package.version};
+  std::vector<InstalledPackage> installed;
+  for (const auto& [name, outcome] : outcomes) {
+    auto locked = locked_dependency(name, outcome, *manifest.dependencies.find(name), entries);
+    if (!locked)
+      return std::unexpected(std::move(locked.error()));
+    lock.dependencies.emplace(name, std::move(*locked));
+  }
+  // In the order of the names, as the package environment reads them from the lock.
+  for (const auto& [name, locked] : lock.dependencies)
+    for (const auto& [outcome_name, outcome] : outcomes)
+      if (outcome_name == name)
+        installed.push_back(outcome.installed);
+  if (declares_python(manifest, installed)) {
+    auto pins = pin_package_python_dependencies(manifest, installed, {});
+    if (!pins)
+      return std::unexpected(InstallError{InstallError::Project{std::move(pins.error())}});
+    if (*pins)
+      for (const auto& [name, version] : (*pins)->packages)
+        lock.python_dependencies.emplace(name, LockedPythonDependency{version});
+  }
+  lock.metadata =
+      LockMetadata{base::time::now_rfc3339(base::time::UtcSuffix::Z), request.zel_version,
+                   std::string(platform::host().package_platform_key)};
+  return lock;
+}
+
+} // namespace
+
+std::string InstallError::NoManifest::message() const {
+  return fmt::format("No zel.toml found at {}", base::text::path_to_utf8_lossy(path));
+}
+
+std::string InstallError::LockStale::message() const {
+  if (in_manifest)
+    return fmt::format("zel.lock does not lock the dependency {}; run 'zel install' to update it",
+                       name);
+  return fmt::format(
+      "zel.lock locks {}, which zel.toml no longer names; run 'zel install' to update it", name);
+}
+
+std::string InstallError::LockedChecksum::message() const {
+  return fmt::format("The files of {} do not match zel.lock: expected checksum {}, got {}", name,
+                     expected, actual);
+}
+
+CauseChain InstallError::causes() const {
+  return kind.visit([](const auto& held) -> CauseChain {
+    if constexpr (requires { held.causes(); })
+      return held.causes();
+    else
+      return {};
+  });
+}
+
+std::expected<InstallReport, InstallError> install_project(const PackageProject& project,
+                                                           const InstallRequest& request) {
+  auto loaded = load_project_manifest(project);
+  if (!loaded)
+    return std::unexpected(InstallError{InstallError::Project{std::move(loaded.error())}});
+  if (!*loaded)
+    return std::unexpected(InstallError{InstallError::NoManifest{project.root}});
+  const package::PackageManifest& manifest = **loaded;
+
+  if (request.locked) {
+    auto lock = read_lock_file(project.paths.lock_file);
+    if (!lock)
+      return std::unexpected(InstallError{InstallError::LockRead{std::move(lock.error())}});
+    auto pinned = pin_to_lock(manifest, *lock);
+    if (!pinned)
+      return std::unexpected(std::move(pinned.error()));
+    if (auto resolved = resolve_registry_dependencies(project, *pinned); !resolved)
+      return std::unexpected(std::move(resolved.error()));
+    auto outcomes = sync_manifest_dependencies(project, *pinned, request.sync);
+    if (!outcomes)
+      return std::unexpected(InstallError{InstallError::Sync{std::move(outcomes.error())}});
+    if (auto checked = check_locked_checksums(*outcomes, *lock); !checked)
+      return std::unexpected(std::move(checked.error()));
+    return InstallReport{std::move(*outcomes), std::move(*lock), false};
+  }
+
+  auto entries = resolve_registry_dependencies(project, manifest);
+  if (!entries)
+    return std::unexpected(std::move(entries.error()));
+  auto outcomes = sync_manifest_dependencies(project, manifest, request.sync);
+  if (!outcomes)
+    return std::unexpected(InstallError{InstallError::Sync{std::move(outcomes.error())}});
+  auto lock = build_lock(manifest, *outcomes, *entries, request);
+  if (!lock)
+    return std::unexpected(std::move(lock.error()));
+  if (auto written = write_lock_file(project.paths.lock_file, *lock); !written)
+    return std::unexpected(InstallError{InstallError::LockWrite{std::move(written.error())}});
+  base::log::info(kTarget, "Wrote {} with {} package(s)",
+                  base::text::path_to_utf8_lossy(project.paths.lock_file),
+                  lock->dependencies.size());
+  return InstallReport{std::move(*outcomes), std::move(*lock), true};
+}
+
+} // namespace zel::core

@@ -1,0 +1,196 @@
+// zel's commands that need no registry, run as the real program on real folders: the starter
+// manifest and its refusal to replace one, the manifest check against the program's own words,
+// the prepack build, the pack against the Release's archive, and the exit statuses.
+#include "programs/zel/zel_run.hpp"
+
+#include "desktop/packages/package_manifest.hpp"
+#include "fakes/command_call.hpp"
+#include "fakes/files.hpp"
+#include "fakes/package_folders.hpp"
+#include "fakes/scoped_env.hpp"
+#include "fakes/temp_home.hpp"
+#include "zel/core/pack/signing.hpp"
+#include "zel/package/load_manifest.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace zel_test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+struct ZelCommands : ::testing::Test {
+  fakes::TempHome home;
+  fakes::ScopedEnv user{"USER", "Tess Ter"};
+  fs::path folder = home.path() / "work" / "My Rig";
+};
+
+TEST_F(ZelCommands, InitWritesAStarterThatChecksAndNeverReplacesAManifest) {
+  const ZelRun made = run_zel({"init", folder.string()});
+  EXPECT_EQ(made.code, 0) << made.err;
+  EXPECT_EQ(made.out, "Created " + (folder / "zel.toml").string() + "\n");
+  EXPECT_EQ(made.err, "");
+  auto manifest = zel::package::load_manifest(folder / "zel.toml");
+  ASSERT_TRUE(manifest) << manifest.error().message();
+  EXPECT_EQ(manifest->package.path.text(), "tess-ter/my-rig");
+  EXPECT_EQ(manifest->package.name, "My Rig");
+  EXPECT_EQ(run_zel({"check"}, folder).out, "ok\n");
+
+  const std::string before = fakes::read_file(folder / "zel.toml");
+  const ZelRun again = run_zel({"init"}, folder);
+  EXPECT_EQ(again.code, 1);
+  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(again.err, "error: A zel.toml already exists at " + folder.string() + "\n");
+  EXPECT_EQ(fakes::read_file(folder / "zel.toml"), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+      << "nothing left beside the manifest";
+}
+
+TEST_F(ZelCommands, CheckShowsTheErrorsThatTheProgramShows) {
+  const std::vector<std::string> manifests = {
+      "[package\npath = 'acme/rig'\n",
+      "[package]\npath = 'acme/rig'\nname = 'Rig'\n",
+      "[package]\npath = 'Acme/rig'\nname = 'Rig'\nversion = '1.0.0'\n",
+      fakes::manifest_text("acme/rig", "1.0.0", "[compat]\nhoudini = 'latest'\n"),
+      fakes::manifest_text("acme/rig", "1.0.0", "[stage]\nprepack = 'build'\n"),
+  };
+  for (const std::string& text : manifests) {
+    fakes::write_text(folder / "zel.toml", text);
+    auto program = desktop::packages::read_package_manifest(folder);
+    ASSERT_FALSE(program) << text;
+    std::string words = program.error().message;
+    while (words.ends_with('\n'))
+      words.pop_back();
+    const ZelRun checked = run_zel({"check", folder.string()});
+    EXPECT_EQ(checked.code, 1) << text;
+    EXPECT_EQ(checked.out, "");
+    EXPECT_EQ(checked.err, "error: " + words + "\n") << text;
+    EXPECT_THAT(checked.err, ::testing::ContainsRegex("line [0-9]+, column [0-9]+|:[0-9]+:[0-9]+"))
+        << text;
+  }
+  fs::remove(folder / "zel.toml");
+  EXPECT_EQ(run_zel({"check", folder.string()}).err,
+            "error: No zel.toml found at " + folder.string() + "\n");
+}
+
+TEST_F(ZelCommands, ExitStatusesAndHelp) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string out_has;
+    std::string err_has;
+  };
+  const std::vector<Case> cases = {
+      {{"--version"}, 0, "zel 0.", ""},
+      {{"--help"}, 0, "install", ""},
+      {{"help"}, 0, "pack", ""},
+      {{"help", "install"}, 0, "--locked", ""},
+      {{"pack", "--help"}, 0, "--out", ""},
+      {{}, 2, "search", ""},
+      {{"help", "publish"}, 2, "", "error: no such command: publish"},
+      {{"publish"}, 2, "", "error: "},
+      {{"install", "--frozen"}, 2, "", "error: "},
+      {{"info"}, 2, "", "error: "},
+      {{"check", (home.path() / "nowhere").string()},
+       1,
+       "",
+       "error: Path does not exist: " + (home.path() / "nowhere").string() + "\n"},
+      {{"info", "Not A Name"}, 1, "", "error: Invalid package name: "},
+      {{"search", " "}, 1, "", "error: Query must not be empty\n"},
+  };
+  for (const Case& c : cases) {
+    const ZelRun run = run_zel(c.args);
+    const std::string shown = ::testing::PrintToString(c.args);
+    EXPECT_EQ(run.code, c.code) << shown << run.err;
+    EXPECT_THAT(run.out, HasSubstr(c.out_has)) << shown;
+    EXPECT_THAT(run.err, HasSubstr(c.err_has)) << shown;
+    if (c.code != 0) {
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << shown << run.err;
+    }
+  }
+}
+
+TEST_F(ZelCommands, BuildRunsThePrepackStepsOfAProfileAndStopsAtAFailure) {
+  fakes::write_package(folder, "acme/rig", "1.0.0", {},
+                       "[scripts]\none = 'echo one-$ZEL_BUILD_PROFILE'\n"
+                       "two = \"echo two-out; echo two-err >&2; exit 3\"\n"
+                       "three = 'echo never'\n"
+                       "[stage]\nprepack = ['one']\n"
+                       "[stage.profile.ci]\nprepack = ['one', 'two', 'three']\n"
+                       "[stage.profile.typo]\nprepack = ['ghost']\n");
+  const ZelRun release = run_zel({"build", folder.string()});
+  EXPECT_EQ(release.code, 0) << release.err;
+  EXPECT_THAT(release.out, HasSubstr("=== Building acme/rig (profile: release) ===\n"
+                                     "prepack: one\n$ echo one-$ZEL_BUILD_PROFILE\none-release\n"));
+
+  const ZelRun ci = run_zel({"build", folder.string(), "--profile", "ci"});
+  EXPECT_EQ(ci.code, 1);
+  EXPECT_THAT(ci.out, HasSubstr("one-ci\nprepack: two\n"));
+  EXPECT_THAT(ci.out, HasSubstr("two-out\n"));
+  EXPECT_THAT(ci.out, ::testing::Not(HasSubstr("never")));
+  EXPECT_EQ(ci.err, "two-err\nerror: Prepack script 'two' exited with status 3 — aborting build\n");
+
+  const ZelRun typo = run_zel({"build", folder.string(), "--profile", "typo"});
+  EXPECT_EQ(typo.code, 1);
+  EXPECT_EQ(typo.err, "error: [stage].prepack references 'ghost' but no such [scripts] entry "
+                      "exists\n");
+}
+
+TEST_F(ZelCommands, PackMakesTheBytesOfTheReleaseSignedWithTheMachinesKey) {
+  fakes::write_package(folder, "acme/tool", "1.2.0",
+                       {{"python/tool.py", "print(1)\n"},
+                        {"otls/tool.hda", std::string(5000, 'x')},
+                        {"notes.txt", "left out\n"},
+                        {".zelignore", "notes.txt\n"}},
+                       "[compat]\nplatforms = ['universal', 'linux-x86_64']\n");
+  auto key = zel::core::create_signing_key(home.path() / ".zel" / "signing-key.bin");
+  ASSERT_TRUE(key);
+
+  const fs::path out = home.path() / "out";
+  const ZelRun packed = run_zel({"pack", folder.string(), "--out", out.string()});
+  ASSERT_EQ(packed.code, 0) << packed.err;
+  const fs::path archive = out / "acme-tool-1.2.0-linux-x86_64.zip";
+  const std::string bytes = fakes::read_file(archive);
+  const std::string key_id = zel::core::sign_base64(bytes, *key).key_id;
+  EXPECT_EQ(packed.out, "Packed acme/tool 1.2.0\narchive: " + archive.string() + "\nsha256:  " +
+                            zel::core::sha256_hex(bytes) + "\nkey id:  " + key_id + "\n");
+
+  const auto release =
+      fakes::call_command("zel_pack_package", nlohmann::json{{"path", folder.string()}}.dump());
+  ASSERT_TRUE(release && release->ok) << (release ? release->json : "not served");
+  const auto result = nlohmann::json::parse(release->json);
+  EXPECT_EQ(fakes::read_file(result.at("archivePath").get<std::string>()), bytes);
+  EXPECT_EQ(result.at("sha256"), zel::core::sha256_hex(bytes));
+  EXPECT_EQ(result.at("keyId"), key_id);
+
+  // Without --out the archive goes into the folder's .zel/dist, which the next pack leaves out.
+  const ZelRun first = run_zel({"pack"}, folder);
+  ASSERT_EQ(first.code, 0) << first.err;
+  const fs::path inside = folder / ".zel" / "dist" / "acme-tool-1.2.0-linux-x86_64.zip";
+  EXPECT_EQ(fakes::read_file(inside), bytes);
+  ASSERT_EQ(run_zel({"pack"}, folder).code, 0);
+  EXPECT_EQ(fakes::read_file(inside), bytes);
+}
+
+TEST_F(ZelCommands, PackFailsOnOneLineAndAnUnusableKeyOnlyLeavesTheArchiveUnsigned) {
+  fakes::write_package(folder, "acme/tool", "1.2.0", {{"a.txt", "a"}},
+                       "[stage]\ninclude = ['a/**/b**']\n");
+  const ZelRun bad = run_zel({"pack", folder.string(), "--out", (home.path() / "out").string()});
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_THAT(bad.err,
+              ::testing::StartsWith("error: Failed to pack package: Invalid glob pattern"));
+  EXPECT_EQ(std::count(bad.err.begin(), bad.err.end(), '\n'), 1) << bad.err;
+
+  fakes::write_package(folder, "acme/tool", "1.2.0", {{"a.txt", "a"}});
+  fakes::write_text(home.path() / ".zel" / "signing-key.bin", "not a key\n");
+  const ZelRun unsigned_pack = run_zel({"pack", folder.string()});
+  EXPECT_EQ(unsigned_pack.code, 0) << unsigned_pack.err;
+  EXPECT_THAT(unsigned_pack.err, ::testing::StartsWith("warning: packing unsigned: "));
+  EXPECT_THAT(unsigned_pack.out, HasSubstr("key id:  none (unsigned)\n"));
+}
+
+} // namespace
+} // namespace zel_test

@@ -1,0 +1,207 @@
+// `zel install` as the real program against a loopback registry and the fake uv: the lock it
+// writes read back by the program's reader and used by a package-environment script, the
+// locked install, the failures that leave no lock and the store as it was, and the progress on
+// a terminal and in a pipe.
+#include "programs/zel/zel_run.hpp"
+
+#include "base/crypto/sha256.hpp"
+#include "fakes/fake_registry.hpp"
+#include "fakes/files.hpp"
+#include "fakes/package_folders.hpp"
+#include "zel/core/pack/packer.hpp"
+#include "zel/core/python/uv_fixture.hpp"
+#include "zel/core/script_run/prepared_script.hpp"
+#include "zel/core/store/lock_file.hpp"
+#include "zel/core/tree_hash.hpp"
+#include "zel/package/load_manifest.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace zel_test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+class ZelInstall : public zel::core::python_test::UvFixture {
+protected:
+  void SetUp() override { use_registry(registry_.base_url()); }
+
+  fs::path folder() const { return home_.path() / "work" / "rig"; }
+  fs::path store() const { return zel_home() / "packages"; }
+  fs::path lock_path() const { return folder() / "zel.lock"; }
+
+  void use_registry(const std::string& url) {
+    fakes::write_text(zel_home() / "config.toml",
+                      "[[registries]]\nname = 'studio'\nurl = '" + url + "'\ntype = 'api'\n");
+  }
+
+  // A package packed by our own packer, served with its checksum as a registry build.
+  void publish(const std::string& path, const std::string& version, const std::string& module,
+               const std::string& extra_manifest = "") {
+    const fs::path source = home_.path() / "src" / path;
+    fakes::write_package(source, path, version,
+                         {{"python/" + module + ".py", "NAME = '" + module + "'\n"}},
+                         extra_manifest);
+    const std::string slug = path.substr(path.find('/') + 1);
+    auto packed =
+        zel::core::pack_package(source, path, version, home_.path() / "dist", std::nullopt,
+                                std::nullopt, {}, {{{slug + ".json", "{}"}}, slug});
+    ASSERT_TRUE(packed) << packed.error().message();
+    const std::string archive = fakes::read_file(packed->archive_path);
+    const std::string download = "/dl/" + slug + "-" + version + ".zip";
+    registry_.answer(download, 200, archive, "application/octet-stream");
+    url_ = registry_.base_url() + download;
+    registry_.builds(path, version,
+                     {R"({"name":")" + path + R"(","vers":")" + version + R"(","dl":")" + url_ +
+                      R"(","cksum":"sha256:)" +
+                      base::crypto::to_hex(base::crypto::sha256(archive)) + "\"}"});
+  }
+
+  void write_rig(const std::string& dependencies) {
+    fakes::write_package(folder(), "acme/rig", "1.0.0", {{"python/rig_helpers.py", "X = 1\n"}},
+                         "[dependencies]\n" + dependencies +
+                             "[scripts]\nshow = { cmd = \"python3 -c 'import tools_lib; "
+                             "print(tools_lib.NAME)'\", package-env = true }\n");
+  }
+
+  std::expected<zel::core::PreparedScript, zel::core::ScriptRunError> prepare_show() const {
+    auto manifest = zel::package::load_manifest(folder() / "zel.toml");
+    EXPECT_TRUE(manifest);
+    return zel::core::prepare_package_script_env(
+        "show", folder(), *manifest->scripts.entries.find("show"), {}, {}, {});
+  }
+
+  std::set<std::string> store_entries() const {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(store(), ec), end; !ec && it != end; it.increment(ec))
+      names.insert(it->path().filename().string());
+    return names;
+  }
+
+  fakes::FakeRegistry registry_{"/v1/registry"};
+  std::string url_;
+};
+
+TEST_F(ZelInstall, TheLockItWritesIsReadByTheProgramAndItsPackageEnvironmentScriptRuns) {
+  publish("acme/tools", "1.0.0", "tools_lib", "[python_dependencies]\nnumpy = '>=1.24'\n");
+  write_rig("'acme/tools' = '1.0.0'\n");
+  auto before = prepare_show();
+  ASSERT_FALSE(before);
+  EXPECT_THAT(before.error().message() + before.error().causes().back(),
+              HasSubstr("Run 'zel install' to resolve and lock this project's dependencies"));
+
+  const ZelRun installed = run_zel({"install", folder().string()});
+  ASSERT_EQ(installed.code, 0) << installed.err;
+  EXPECT_EQ(installed.err, "");
+  EXPECT_EQ(installed.out, "installed acme/tools\nInstalled 1 package and pinned 1 Python package; "
+                           "wrote " +
+                               lock_path().string() + "\n");
+
+  auto lock = zel::core::read_lock_file(lock_path());
+  ASSERT_TRUE(lock) << lock.error().message();
+  EXPECT_EQ(lock->package, (zel::core::LockPackageInfo{"acme/rig", "1.0.0"}));
+  ASSERT_EQ(lock->dependencies.size(), 1u);
+  const zel::core::LockedDependency& tools = lock->dependencies.at("acme/tools");
+  EXPECT_EQ(tools.version, "1.0.0");
+  EXPECT_EQ(tools.source, zel::core::LockedSource(zel::core::LockedUrlSource{url_, "1.0.0"}));
+  EXPECT_EQ(tools.checksum, zel::core::compute_tree_hash(store() / "tools@1.0.0").value());
+  EXPECT_EQ(lock->python_dependencies,
+            (std::map<std::string, zel::core::LockedPythonDependency>{{"numpy", {"1.26.4"}}}));
+  ASSERT_TRUE(lock->metadata);
+  EXPECT_EQ(lock->metadata->platform, "linux-x86_64");
+  EXPECT_TRUE(lock->metadata->zel_version && lock->metadata->zel_version->starts_with("0."));
+
+  auto prepared = prepare_show();
+  ASSERT_TRUE(prepared) << prepared.error().message();
+  EXPECT_EQ(fakes::program_output({.program = "/bin/sh",
+                                   .args = {"-c", prepared->command_line},
+                                   .working_dir = prepared->working_dir,
+                                   .extra_env = prepared->env}),
+            "tools_lib\n");
+
+  // A second install finds the package in the store and locks the same.
+  const std::string first = fakes::read_file(lock_path());
+  ASSERT_EQ(run_zel({"install"}, folder()).code, 0);
+  auto again = zel::core::read_lock_file(lock_path());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->dependencies, lock->dependencies);
+  EXPECT_EQ(again->python_dependencies, lock->python_dependencies);
+}
+
+TEST_F(ZelInstall, LockedInstallsWhatTheLockNamesAndChangesNothing) {
+  publish("acme/tools", "1.0.0", "tools_lib");
+  write_rig("'acme/tools' = '1.0.0'\n");
+  const ZelRun missing = run_zel({"install", "--locked"}, folder());
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.err, "error: failed to read TOML lock file " + lock_path().string() +
+                             ": No such file or directory\n");
+
+  ASSERT_EQ(run_zel({"install"}, folder()).code, 0);
+  const std::string lock = fakes::read_file(lock_path());
+  fs::remove_all(store());
+  const ZelRun locked = run_zel({"install", "--locked", folder().string()});
+  ASSERT_EQ(locked.code, 0) << locked.err;
+  EXPECT_THAT(locked.out, HasSubstr("Installed 1 package as zel.lock names them\n"));
+  EXPECT_TRUE(fs::exists(store() / "tools@1.0.0" / "zel.toml"));
+  EXPECT_EQ(fakes::read_file(lock_path()), lock);
+
+  write_rig("'acme/tools' = '1.0.0'\n'acme/extra' = '2.0.0'\n");
+  const ZelRun stale = run_zel({"install", "--locked", folder().string()});
+  EXPECT_EQ(stale.code, 1);
+  EXPECT_EQ(stale.err, "error: zel.lock does not lock the dependency acme/extra; run 'zel "
+                       "install' to update it\n");
+  EXPECT_EQ(fakes::read_file(lock_path()), lock);
+}
+
+TEST_F(ZelInstall, AFailedResolveWritesNoLockAndInstallsNothing) {
+  publish("acme/tools", "1.0.0", "tools_lib");
+  struct Case {
+    std::string name;
+    std::string registry;
+    std::string err_start;
+  };
+  const std::vector<Case> cases = {
+      {"missing package", registry_.base_url(),
+       "error: Failed to resolve acme/ghost 1.0.0 from registry"},
+      {"unreachable registry", "http://127.0.0.1:9/none",
+       "error: Failed to resolve acme/ghost 1.0.0 from registry"},
+  };
+  for (const Case& c : cases) {
+    use_registry(c.registry);
+    write_rig("'acme/ghost' = '1.0.0'\n'acme/tools' = '1.0.0'\n");
+    const ZelRun failed = run_zel({"install", folder().string()});
+    EXPECT_EQ(failed.code, 1) << c.name;
+    EXPECT_THAT(failed.err, ::testing::StartsWith(c.err_start)) << c.name << failed.err;
+    EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << c.name << failed.err;
+    EXPECT_FALSE(fs::exists(lock_path())) << c.name;
+    EXPECT_EQ(store_entries(), std::set<std::string>{}) << c.name;
+  }
+}
+
+TEST_F(ZelInstall, ProgressIsDrawnOnATerminalAndPlainInAPipe) {
+  publish("acme/tools", "1.0.0", "tools_lib");
+  write_rig("'acme/tools' = '1.0.0'\n");
+  const ZelRun piped = run_zel({"install", folder().string()});
+  ASSERT_EQ(piped.code, 0) << piped.err;
+  EXPECT_EQ(piped.out.find('\x1b'), std::string::npos) << piped.out;
+  EXPECT_EQ(piped.out.find('\r'), std::string::npos) << piped.out;
+
+  fs::remove_all(store());
+  // `script` runs the program on a pseudo-terminal of its own and copies what it drew.
+  const std::string drawn = fakes::program_output(
+      {.program = "script",
+       .args = {"-qec", std::string(BF_ZEL) + " install '" + folder().string() + "'", "/dev/null"},
+       .extra_env = {{"TERM", "xterm"}}});
+  EXPECT_THAT(drawn, HasSubstr("\r\x1b[K["));
+  EXPECT_THAT(drawn, HasSubstr("1/1 packages"));
+  EXPECT_THAT(drawn, HasSubstr("installed acme/tools"));
+  EXPECT_TRUE(fs::exists(store() / "tools@1.0.0"));
+}
+
+} // namespace
+} // namespace zel_test
