@@ -73,8 +73,8 @@ std::string wrapped(std::string_view text, std::size_t width, std::string_view i
 
 std::string general_help(const std::vector<std::string>* commands) {
   std::string text = fmt::format(
-      "{0} runs the commands of the running Brackenfold from a terminal, through its Remote\n"
-      "Control API on this machine (127.0.0.1).\n"
+      "{0} runs the commands of the running Brackenfold from a terminal,\n"
+      "through its Remote Control API on this machine (127.0.0.1).\n"
       "\n"
       "Usage:\n"
       "  {0} <command> [--name value ...]   run a command and print its JSON result\n"
