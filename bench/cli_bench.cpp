@@ -33,9 +33,8 @@ std::string run_to_end(const std::string& program, const std::vector<std::string
 }
 
 void measure(const bench::RemoteApiHost& host, const std::string& command, int pairs) {
-  const std::map<std::string, std::string> env{
-      {"BF_REMOTE_API_PORT", std::to_string(host.port())},
-      {"BRACKENFOLD_REMOTE_TOKEN", host.token()}};
+  const std::map<std::string, std::string> env{{"BF_REMOTE_API_PORT", std::to_string(host.port())},
+                                               {"BRACKENFOLD_REMOTE_TOKEN", host.token()}};
   const std::vector<std::string> cli_args{command};
   const std::vector<std::string> curl_args{
       "-s",

@@ -99,18 +99,18 @@ public:
 
   std::expected<std::string, rc::ClientError> manifest() const {
     if (!client_)
-      return std::unexpected(*failure_);
+      return std::unexpected(without_token());
     return client_->manifest();
   }
   std::expected<std::string, rc::ClientError> commands() const {
     if (!client_)
-      return std::unexpected(*failure_);
+      return std::unexpected(without_token());
     return client_->commands();
   }
   std::expected<std::string, rc::ClientError> invoke(std::string_view command,
                                                      const std::string& args) const {
     if (!client_)
-      return std::unexpected(*failure_);
+      return std::unexpected(without_token());
     return client_->invoke(command, args);
   }
 
@@ -141,10 +141,10 @@ public:
           "{0}: no Remote Control API token.\n"
           "Copy it in Brackenfold: Settings → General → \"Remote Control API\" → \"Copy token\",\n"
           "then give it to {0} in one of these ways:\n"
-          "  --token-file FILE                 a file that holds the token\n"
-          "  export {1}=TOKEN   in the environment\n"
-          "  --token TOKEN                     on the command line (others on this machine "
-          "can see it)\n",
+          "  --token-file FILE               a file that holds the token\n"
+          "  {1}=TOKEN  in the environment\n"
+          "  --token TOKEN                   on the command line (others on this machine can "
+          "see it)\n",
           kClientName, rc::kTokenVariable));
       return ExitStatus::TokenRefused;
     }
@@ -157,6 +157,17 @@ public:
   }
 
 private:
+  // Why nothing can be asked without a token: a program that does not run comes first, since
+  // no token helps with that; the API refuses a request without one, so asking costs nothing.
+  rc::ClientError without_token() const {
+    if (failure_->is<rc::TokenMissing>()) {
+      auto asked = rc::RemoteClient(rc::FoundToken{}).commands();
+      if (!asked && asked.error().is<rc::NotRunning>())
+        return asked.error();
+    }
+    return *failure_;
+  }
+
   rc::TokenSources sources_;
   std::optional<rc::RemoteClient> client_;
   std::optional<rc::ClientError> failure_;
