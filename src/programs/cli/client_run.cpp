@@ -1,13 +1,12 @@
 #include "programs/cli/client_run.hpp"
 
-#include "base/text/utf8.hpp"
 #include "platform/terminal.hpp"
 #include "programs/cli/command_line.hpp"
 #include "programs/cli/completion.hpp"
 #include "programs/cli/exit_status.hpp"
 #include "programs/cli/help_text.hpp"
+#include "programs/cli/program_connection.hpp"
 #include "programs/cli/result_output.hpp"
-#include "programs/remote_client/remote_client.hpp"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -21,7 +20,6 @@
 namespace programs::cli {
 namespace {
 
-namespace rc = programs::remote_client;
 using Json = nlohmann::json;
 
 void write_out(std::string_view text) {
@@ -32,6 +30,11 @@ void write_out(std::string_view text) {
 void write_err(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
+}
+
+ExitStatus report(const Failure& failure) {
+  write_err(failure.text);
+  return failure.status;
 }
 
 std::vector<std::string> reversed(const std::vector<std::string>& words) {
@@ -54,15 +57,6 @@ std::string general_hint() {
   return fmt::format("Run \"{} --help\" for the commands and the options.", kClientName);
 }
 
-// Where the token in use came from, for the message when the program refuses it.
-std::string token_origin(const rc::TokenSources& sources, const rc::FoundToken& found) {
-  if (found.file)
-    return "the file " + base::text::path_to_utf8_lossy(*found.file);
-  if (sources.token)
-    return "--token";
-  return std::string(rc::kTokenVariable);
-}
-
 // The words before the command and among its arguments, read for the token options alone.
 TokenOptions token_options_among(const std::vector<std::string>& words) {
   TokenOptions options;
@@ -79,106 +73,11 @@ TokenOptions token_options_among(const std::vector<std::string>& words) {
   return options;
 }
 
-// The running program as this run reaches it: the client with the token found, or why it
-// cannot be reached.
-class Connection {
-public:
-  explicit Connection(const TokenOptions& options)
-      : sources_(rc::token_sources(options.token,
-                                   options.token_file
-                                       ? std::optional<std::filesystem::path>(*options.token_file)
-                                       : std::nullopt)) {
-    auto found = rc::find_token(sources_);
-    if (!found) {
-      failure_ = std::move(found.error());
-      return;
-    }
-    origin_ = token_origin(sources_, *found);
-    client_.emplace(std::move(*found));
-  }
-
-  std::expected<std::string, rc::ClientError> manifest() const {
-    if (!client_)
-      return std::unexpected(without_token());
-    return client_->manifest();
-  }
-  std::expected<std::string, rc::ClientError> commands() const {
-    if (!client_)
-      return std::unexpected(without_token());
-    return client_->commands();
-  }
-  std::expected<std::string, rc::ClientError> invoke(std::string_view command,
-                                                     const std::string& args) const {
-    if (!client_)
-      return std::unexpected(without_token());
-    return client_->invoke(command, args);
-  }
-
-  // Says what went wrong and gives the run's exit status. `command` names the command whose
-  // own failure it is, if any.
-  ExitStatus report(const rc::ClientError& error, std::string_view command = {}) const {
-    if (const auto* api = error.get_if<rc::ApiError>()) {
-      if (!command.empty() && !api->code.empty()) {
-        write_err(failure_text(command, api->body));
-        return ExitStatus::CommandFailed;
-      }
-      write_err(
-          fmt::format("Brackenfold refused the request ({}): {}\n", api->status, api->message()));
-      return ExitStatus::CommandFailed;
-    }
-    if (error.is<rc::NotRunning>()) {
-      write_err(error.message() + "\nIf it is running, switch its Remote Control API on in "
-                                  "Settings → General → \"Remote Control API\".\n");
-      return ExitStatus::NotRunning;
-    }
-    if (error.is<rc::TokenRefused>()) {
-      write_err(
-          fmt::format("Brackenfold refused the token from {}.\n{}\n", origin_, error.message()));
-      return ExitStatus::TokenRefused;
-    }
-    if (error.is<rc::TokenMissing>()) {
-      write_err(fmt::format(
-          "{0}: no Remote Control API token.\n"
-          "Copy it in Brackenfold: Settings → General → \"Remote Control API\" → \"Copy token\",\n"
-          "then give it to {0} in one of these ways:\n"
-          "  --token-file FILE               a file that holds the token\n"
-          "  {1}=TOKEN  in the environment\n"
-          "  --token TOKEN                   on the command line (others on this machine can "
-          "see it)\n",
-          kClientName, rc::kTokenVariable));
-      return ExitStatus::TokenRefused;
-    }
-    if (error.is<rc::TokenFileUnreadable>()) {
-      write_err(error.message() + "\n");
-      return ExitStatus::TokenRefused;
-    }
-    write_err(error.message() + "\n");
-    return ExitStatus::CommandFailed;
-  }
-
-private:
-  // Why nothing can be asked without a token: a program that does not run comes first, since
-  // no token helps with that; the API refuses a request without one, so asking costs nothing.
-  rc::ClientError without_token() const {
-    if (failure_->is<rc::TokenMissing>()) {
-      auto asked = rc::RemoteClient(rc::FoundToken{}).commands();
-      if (!asked && asked.error().is<rc::NotRunning>())
-        return asked.error();
-    }
-    return *failure_;
-  }
-
-  rc::TokenSources sources_;
-  std::optional<rc::RemoteClient> client_;
-  std::optional<rc::ClientError> failure_;
-  std::string origin_;
-};
-
 // The running program's commands, or the status of why they could not be read.
-std::expected<CommandCatalogue, ExitStatus> fetch_catalogue(const Connection& connection) {
+std::expected<CommandCatalogue, ExitStatus> fetch_catalogue(const ProgramConnection& connection) {
   auto manifest = connection.manifest();
   if (!manifest)
-    return std::unexpected(connection.report(manifest.error()));
+    return std::unexpected(report(connection.describe(manifest.error())));
   auto catalogue = read_catalogue(Json::parse(*manifest, nullptr, false));
   if (!catalogue) {
     write_err(catalogue.error().message() + "\n");
@@ -187,11 +86,11 @@ std::expected<CommandCatalogue, ExitStatus> fetch_catalogue(const Connection& co
   return std::move(*catalogue);
 }
 
-ExitStatus show_general_help(const Connection& connection) {
+ExitStatus show_general_help(const ProgramConnection& connection) {
   auto commands = connection.commands();
   if (!commands) {
     write_out(general_help(nullptr));
-    return connection.report(commands.error());
+    return report(connection.describe(commands.error()));
   }
   const Json names = Json::parse(*commands, nullptr, false);
   std::vector<std::string> list;
@@ -226,7 +125,7 @@ ExitStatus run_help(const std::vector<std::string>& words, TokenOptions token) {
                        general_hint());
   }
   token.take_over(later);
-  const Connection connection(token);
+  const ProgramConnection connection(token);
   if (!command)
     return show_general_help(connection);
   auto catalogue = fetch_catalogue(connection);
@@ -265,7 +164,7 @@ ExitStatus run_completion(const std::vector<std::string>& words, TokenOptions to
     return usage_error(fmt::format("no completion for \"{}\": only bash", shell), usage,
                        general_hint());
   token.take_over(later);
-  const Connection connection(token);
+  const ProgramConnection connection(token);
   auto manifest = connection.manifest();
   if (!manifest)
     return ExitStatus::CommandFailed;
@@ -282,7 +181,7 @@ ExitStatus run_completion(const std::vector<std::string>& words, TokenOptions to
 ExitStatus run_command(const std::string& name, const std::vector<std::string>& words,
                        TokenOptions token) {
   token.take_over(token_options_among(words));
-  const Connection connection(token);
+  const ProgramConnection connection(token);
   auto catalogue = fetch_catalogue(connection);
   if (!catalogue)
     return catalogue.error();
@@ -303,7 +202,7 @@ ExitStatus run_command(const std::string& name, const std::vector<std::string>& 
   auto answer =
       connection.invoke(name, line->args.dump(-1, ' ', false, Json::error_handler_t::replace));
   if (!answer)
-    return connection.report(answer.error(), name);
+    return report(connection.describe(answer.error(), name));
   write_out(result_text(*answer, platform::standard_output_is_terminal()));
   return ExitStatus::Done;
 }
@@ -325,7 +224,7 @@ ExitStatus run(const std::vector<std::string>& words) {
   }
   const std::vector<std::string> rest = app.remaining();
   if (help || rest.empty())
-    return show_general_help(Connection(token));
+    return show_general_help(ProgramConnection(token));
   const std::string& first = rest.front();
   const std::vector<std::string> tail(rest.begin() + 1, rest.end());
   if (first == "help")
