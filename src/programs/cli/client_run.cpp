@@ -192,7 +192,7 @@ ExitStatus run_command(const std::string& name, const std::vector<std::string>& 
   auto line = read_command_line(*schema, words, read_standard_input);
   if (!line) {
     return usage_error(
-        line.error().message(), wrapped(command_usage(*schema), 80),
+        line.error().message(), wrapped_usage(*schema),
         fmt::format("Run \"{} help {}\" for what each argument means.", kClientName, name));
   }
   if (line->help) {

@@ -33,7 +33,9 @@ std::string spelled(const ArgumentSchema& argument) {
 std::string what_it_takes(const ArgumentSchema& argument) {
   std::string text = argument.required ? "required" : "optional";
   switch (argument.kind) {
-  case ArgumentKind::Boolean: text += "; true when given alone, --x=false for false"; break;
+  case ArgumentKind::Boolean:
+    text += "; a switch: given alone it is true, =false makes it false";
+    break;
   case ArgumentKind::StringList: text += "; a list: give the option once for each value"; break;
   case ArgumentKind::Object: text += "; a JSON object"; break;
   case ArgumentKind::Json: text += "; a JSON value"; break;
@@ -41,6 +43,17 @@ std::string what_it_takes(const ArgumentSchema& argument) {
   case ArgumentKind::String: break;
   }
   return text;
+}
+
+std::vector<std::string> usage_groups(const CommandSchema& command) {
+  std::vector<std::string> groups{fmt::format("Usage: {} {}", kClientName, command.name)};
+  for (const ArgumentSchema& argument : command.arguments) {
+    const std::string spelling = spelled(argument);
+    const std::string repeat = argument.kind == ArgumentKind::StringList ? " ..." : "";
+    groups.push_back(argument.required ? spelling + repeat : "[" + spelling + "]" + repeat);
+  }
+  groups.push_back(fmt::format("[{} JSON|-]", whole_arguments_option(command)));
+  return groups;
 }
 
 } // namespace
@@ -112,19 +125,28 @@ std::string general_help(const std::vector<std::string>* commands) {
 }
 
 std::string command_usage(const CommandSchema& command) {
-  std::string usage = fmt::format("Usage: {} {}", kClientName, command.name);
-  for (const ArgumentSchema& argument : command.arguments) {
-    const std::string spelling = spelled(argument);
-    const std::string repeat = argument.kind == ArgumentKind::StringList ? " ..." : "";
-    usage += argument.required ? " " + spelling + repeat : " [" + spelling + "]" + repeat;
-  }
-  usage += fmt::format(" [{} JSON|-]", whole_arguments_option(command));
+  std::string usage;
+  for (const auto& group : usage_groups(command))
+    usage += (usage.empty() ? "" : " ") + group;
   return usage;
+}
+
+std::string wrapped_usage(const CommandSchema& command) {
+  std::string text;
+  std::string line;
+  for (const auto& group : usage_groups(command)) {
+    if (!line.empty() && line.size() + 1 + group.size() > kWidth) {
+      text += line + "\n";
+      line = "   ";
+    }
+    line += (line.empty() ? "" : " ") + group;
+  }
+  return text + line + "\n";
 }
 
 std::string command_help(const CommandSchema& command) {
   std::string text = command.name + "\n" + wrapped(command.description, kWidth, "  ") + "\n";
-  text += wrapped(command_usage(command), kWidth) + "\n";
+  text += wrapped_usage(command) + "\n";
   if (command.arguments.empty()) {
     text += "It takes no arguments.\n";
     return text;

@@ -18,6 +18,9 @@ std::string general_help(const std::vector<std::string>* commands);
 // "Usage: brackenfold-desktop-cli <command> --required VALUE [--optional VALUE] ...".
 std::string command_usage(const CommandSchema& command);
 
+// The same, broken between its options into lines of at most 80 columns.
+std::string wrapped_usage(const CommandSchema& command);
+
 // The command's description, usage and arguments.
 std::string command_help(const CommandSchema& command);
 
