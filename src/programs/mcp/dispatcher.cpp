@@ -3,8 +3,6 @@
 #include "programs/mcp/protocol_version.hpp"
 #include "programs/mcp/stderr_log.hpp"
 
-#include <thread>
-
 namespace programs::mcp {
 namespace {
 
@@ -115,13 +113,12 @@ void Dispatcher::handle_notification(const RpcNotification& notification) {
 void Dispatcher::run_async(const nlohmann::json& id,
                            std::function<std::string(const std::atomic<bool>& cancel)> work) {
   auto cancelled = std::make_shared<std::atomic<bool>>(false);
-  const std::string key = id_key(id);
+  std::string key = id_key(id);
   {
     std::scoped_lock lock(lock_);
     running_[key] = cancelled;
-    ++threads_;
   }
-  std::thread([this, key, cancelled, work = std::move(work)] {
+  calls_.submit([this, key = std::move(key), cancelled, work = std::move(work)] {
     std::string answer = work(*cancelled);
     std::scoped_lock lock(lock_);
     if (const auto it = running_.find(key); it != running_.end() && it->second == cancelled)
@@ -129,9 +126,7 @@ void Dispatcher::run_async(const nlohmann::json& id,
     // A cancelled call answers nothing: the client has forgotten its id.
     if (!cancelled->load() && !answer.empty())
       write_(std::move(answer));
-    --threads_;
-    idle_.notify_all();
-  }).detach();
+  });
 }
 
 void Dispatcher::cancel(const nlohmann::json& id) {
@@ -141,8 +136,7 @@ void Dispatcher::cancel(const nlohmann::json& id) {
 }
 
 void Dispatcher::finish() {
-  std::unique_lock lock(lock_);
-  idle_.wait(lock, [this] { return threads_ == 0; });
+  calls_.wait_idle();
 }
 
 } // namespace programs::mcp

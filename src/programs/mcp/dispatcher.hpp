@@ -1,13 +1,13 @@
 // Answers the client's messages: the protocol's own requests at once, tool calls each on a
-// thread of its own so that several run at the same time, and cancellations by dropping the
+// thread of the call pool so that several run at the same time, and cancellations by dropping the
 // answer of the call they name.
 #pragma once
 
+#include "programs/mcp/call_pool.hpp"
 #include "programs/mcp/json_rpc.hpp"
 #include "programs/mcp/tool_bridge.hpp"
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,7 +44,7 @@ public:
 private:
   void handle_request(RpcRequest request);
   void handle_notification(const RpcNotification& notification);
-  // Runs `work` on a thread of its own and sends its answer to `id`, unless the call is
+  // Runs `work` beside the other calls and sends its answer to `id`, unless the call is
   // cancelled first.
   void run_async(const nlohmann::json& id,
                  std::function<std::string(const std::atomic<bool>& cancel)> work);
@@ -55,10 +55,10 @@ private:
   LineWriter write_;
 
   std::mutex lock_;
-  std::condition_variable idle_;
   // The calls running, by their id's JSON text, with the flag that cancels each.
   std::map<std::string, std::shared_ptr<std::atomic<bool>>> running_; // guarded by lock_
-  std::size_t threads_ = 0;                                           // guarded by lock_
+  // Last, so that it is destroyed first: its calls use everything above.
+  CallPool calls_;
 };
 
 } // namespace programs::mcp
