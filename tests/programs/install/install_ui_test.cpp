@@ -101,3 +101,47 @@ TEST_F(ProgramUi, TheInstallPutsTheProgramAndItsSidecarsInPlaceAndTheUninstallTa
   EXPECT_TRUE(fs::exists(home / ".brackenfold/projects.db"));
   EXPECT_TRUE(fs::exists(home / ".brackenfold/claude-desktop"));
 }
+
+// What is not the install's own stays as it is: a program of the user's under a linked name, a
+// folder that holds something else, and an install folder named for an uninstall that holds no
+// program.
+TEST(Install, LeavesWhatIsNotItsOwnAlone) {
+  fakes::TempHome temp_home;
+  const fs::path home = temp_home.path();
+  const fs::path built = home / "built";
+  fs::create_directories(built);
+  for (const char* name : {"brackenfold", "libbrackenfold-app.so", "zel"}) {
+    std::ofstream(built / name) << "#!/bin/sh\n";
+    fs::permissions(built / name, fs::perms::owner_all);
+  }
+  fs::create_directories(home / ".local/bin");
+  std::ofstream(home / ".local/bin/zel") << "the user's own zel\n";
+  fs::create_directories(home / "papers");
+  std::ofstream(home / "papers/thesis.txt") << "keep\n";
+
+  const Ran refused =
+      run(BF_INSTALL_SCRIPT, {"--from", built.string(), "--dir", (home / "papers").string()});
+  EXPECT_NE(refused.code, 0);
+  EXPECT_NE(refused.out.find("not a Brackenfold install folder"), std::string::npos) << refused.out;
+  EXPECT_FALSE(fs::exists(home / "papers/brackenfold"));
+  EXPECT_FALSE(fs::exists(home / ".local/bin/brackenfold"));
+
+  const Ran installed = run(BF_INSTALL_SCRIPT, {"--from", built.string()});
+  ASSERT_EQ(installed.code, 0) << installed.out;
+  EXPECT_NE(installed.out.find("Left " + (home / ".local/bin/zel").string() + " alone"),
+            std::string::npos)
+      << installed.out;
+  EXPECT_EQ(read_file(home / ".local/bin/zel"), "the user's own zel\n");
+  EXPECT_TRUE(fs::is_symlink(home / ".local/bin/brackenfold"));
+
+  const Ran foreign = run(BF_INSTALL_SCRIPT, {"--uninstall", "--dir", (home / "papers").string()});
+  EXPECT_NE(foreign.code, 0);
+  EXPECT_TRUE(fs::exists(home / "papers/thesis.txt"));
+
+  const Ran uninstalled = run(BF_INSTALL_SCRIPT, {"--uninstall"});
+  ASSERT_EQ(uninstalled.code, 0) << uninstalled.out;
+  EXPECT_EQ(read_file(home / ".local/bin/zel"), "the user's own zel\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(home / ".local/bin/brackenfold")));
+  EXPECT_FALSE(fs::exists(home / ".local/lib/brackenfold"));
+  EXPECT_TRUE(fs::exists(home / "papers/thesis.txt"));
+}
