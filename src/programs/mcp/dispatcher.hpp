@@ -36,9 +36,9 @@ public:
   // One line from the client.
   void handle_line(std::string_view line);
 
-  // Returns once no call is running. After the client closed its side, the calls still
-  // running finish and send their answers; a client that wants the server gone at once ends
-  // the process, as the protocol's shutdown does.
+  // The client has closed its side, which is how the protocol shuts a stdio server down: the
+  // calls still running stop waiting for their answers (the commands run on in the program),
+  // and this returns once their threads are free.
   void finish();
 
 private:

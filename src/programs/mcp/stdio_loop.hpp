@@ -13,8 +13,8 @@ namespace programs::mcp {
 // never mix.
 LineWriter line_writer(std::FILE* out);
 
-// Hands every line of `in` to the dispatcher until the client closes it, then lets the calls
-// still running finish and answer.
+// Hands every line of `in` to the dispatcher until the client closes it, then winds up the
+// calls still running.
 void serve_lines(std::istream& in, Dispatcher& dispatcher);
 
 } // namespace programs::mcp

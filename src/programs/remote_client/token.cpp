@@ -1,6 +1,7 @@
 #include "programs/remote_client/token.hpp"
 
 #include "base/fs/read_text_file.hpp"
+#include "base/text/trim.hpp"
 #include "platform/home.hpp"
 
 #include <cstdlib>
@@ -8,12 +9,10 @@
 namespace programs::remote_client {
 namespace {
 
+// A token handed over or kept in a file carries no blanks: those around it (the line end an
+// editor adds) are not part of it.
 std::string_view trimmed(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos)
-    return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+  return base::text::trim_whitespace(text);
 }
 
 } // namespace

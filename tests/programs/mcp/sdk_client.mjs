@@ -31,6 +31,16 @@ async function connect({ file = tokenFile, apiPort = port } = {}) {
   return client;
 }
 
+// Runs `use` with a connected client and closes it afterwards.
+async function withClient(options, use) {
+  const client = await connect(options);
+  try {
+    return await use(client);
+  } finally {
+    await client.close();
+  }
+}
+
 async function api(path, body) {
   const response = await fetch(`http://127.0.0.1:${port}${path}`, {
     method: body === undefined ? "GET" : "POST",
@@ -47,8 +57,7 @@ function text(result) {
 }
 
 test("the server introduces itself and lists the program's commands as tools", async () => {
-  const client = await connect();
-  try {
+  await withClient({}, async (client) => {
     assert.equal(client.getServerVersion().name, "brackenfold-desktop-mcp");
     assert.ok(client.getServerCapabilities().tools);
     const { tools } = await client.listTools();
@@ -63,14 +72,11 @@ test("the server introduces itself and lists the program's commands as tools", a
       })),
     );
     await client.ping();
-  } finally {
-    await client.close();
-  }
+  });
 });
 
 test("a call answers as /v1/invoke does", async () => {
-  const client = await connect();
-  try {
+  await withClient({}, async (client) => {
     const projects = await client.callTool({ name: "get_projects", arguments: {} });
     assert.ok(!projects.isError);
     assert.equal(text(projects), (await api("/v1/invoke", { command: "get_projects" })).text);
@@ -81,14 +87,11 @@ test("a call answers as /v1/invoke does", async () => {
     const got = await client.callTool({ name: "get_remote_session_compat", arguments: {} });
     assert.equal(text(got), (await api("/v1/invoke", { command: "get_remote_session_compat" })).text);
     assert.equal(text(got), "false");
-  } finally {
-    await client.close();
-  }
+  });
 });
 
 test("every failure is a tool result with a sentence", async () => {
-  const client = await connect();
-  try {
+  await withClient({}, async (client) => {
     const unknown = await client.callTool({ name: "no_such_tool", arguments: {} });
     assert.equal(unknown.isError, true);
     assert.equal(
@@ -98,38 +101,29 @@ test("every failure is a tool result with a sentence", async () => {
     const bad = await client.callTool({ name: "sessions_kill", arguments: { session_id: 5 } });
     assert.equal(bad.isError, true);
     assert.equal(text(bad), "invalid argument 'session_id': invalid type: integer `5`, expected a string");
-  } finally {
-    await client.close();
-  }
+  });
 
   const wrongFile = join(process.env.HOME, "wrong-token");
   writeFileSync(wrongFile, "0".repeat(64));
-  const refused = await connect({ file: wrongFile });
-  try {
+  await withClient({ file: wrongFile }, async (refused) => {
     const answer = await refused.callTool({ name: "get_projects", arguments: {} });
     assert.equal(answer.isError, true);
     assert.match(text(answer), /^bearer token rejected: it does not match this app's current Remote Control API token/);
-  } finally {
-    await refused.close();
-  }
+  });
 
   const silentPort = process.env.BF_MCP_SILENT_PORT;
-  const stopped = await connect({ apiPort: silentPort });
-  try {
+  await withClient({ apiPort: silentPort }, async (stopped) => {
     const answer = await stopped.callTool({ name: "get_projects", arguments: {} });
     assert.equal(answer.isError, true);
     assert.equal(
       text(answer),
       `Brackenfold is not running: nothing answers on 127.0.0.1:${silentPort}. Start Brackenfold and try again.`,
     );
-  } finally {
-    await stopped.close();
-  }
+  });
 });
 
 test("calls in flight together all answer, and a cancelled one leaves the server serving", async () => {
-  const client = await connect();
-  try {
+  await withClient({}, async (client) => {
     const [projects, discovery, compat] = await Promise.all([
       client.callTool({ name: "get_projects", arguments: {} }),
       client.callTool({ name: "get_claude_plugins_discovery", arguments: {} }),
@@ -147,7 +141,5 @@ test("calls in flight together all answer, and a cancelled one leaves the server
     await assert.rejects(cancelled);
     const after = await client.callTool({ name: "get_projects", arguments: {} });
     assert.equal(text(after), "[]");
-  } finally {
-    await client.close();
-  }
+  });
 });
