@@ -1,0 +1,113 @@
+// Runs the client program to its end for a test, the way a person or a script does: with its
+// output in a pipe, or on a pseudo-terminal; standard input from a given text.
+#pragma once
+
+#include "fakes/test_time.hpp"
+#include "platform/process/captured_output.hpp"
+#include "platform/process/process.hpp"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace cli_test {
+
+struct CliRun {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const CliRun& run) {
+  return os << "exit " << run.code << "\nstdout: " << run.out << "\nstderr: " << run.err;
+}
+
+// Output piped; `input` on standard input (through a file, as a shell's `<` gives it).
+inline CliRun run_piped(const std::vector<std::string>& args,
+                        const std::map<std::string, std::string>& env = {},
+                        const std::string& input = "") {
+  const auto input_file =
+      std::filesystem::temp_directory_path() / ("bf-cli-input-" + std::to_string(::getpid()));
+  std::ofstream(input_file, std::ios::binary) << input;
+  platform::SpawnOptions options;
+  options.program = BF_CLI_PROGRAM;
+  options.args = args;
+  options.extra_env = env;
+  options.in = platform::Stdio::file(input_file);
+  options.out = platform::Stdio::pipe();
+  options.err = platform::Stdio::pipe();
+  CliRun run;
+  auto child = platform::spawn(options);
+  if (!child)
+    return run;
+  auto output = platform::wait_with_output(*child);
+  std::filesystem::remove(input_file);
+  if (!output)
+    return run;
+  return {output->status.code, output->out, output->err};
+}
+
+// Standard output and standard error on a pseudo-terminal; what it showed, without the
+// terminal's carriage returns.
+inline CliRun run_on_terminal(const std::vector<std::string>& args,
+                              const std::map<std::string, std::string>& env = {}) {
+  std::vector<std::string> words{BF_CLI_PROGRAM};
+  words.insert(words.end(), args.begin(), args.end());
+  std::map<std::string, std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text(*entry);
+    const auto eq = text.find('=');
+    variables[text.substr(0, eq)] = eq == std::string::npos ? "" : text.substr(eq + 1);
+  }
+  for (const auto& [name, value] : env)
+    variables[name] = value;
+  std::vector<std::string> env_texts;
+  for (const auto& [name, value] : variables)
+    env_texts.push_back(name + "=" + value);
+  // Everything the child needs is made before the fork: only exec-safe calls follow it.
+  std::vector<char*> argv, envp;
+  for (auto& word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  for (auto& text : env_texts)
+    envp.push_back(text.data());
+  envp.push_back(nullptr);
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  CliRun run;
+  if (pid < 0)
+    return run;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(master, buffer, sizeof buffer);
+    if (got > 0) {
+      run.out.append(buffer, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got < 0 && errno == EINTR)
+      continue;
+    break; // EIO once the child has closed its side
+  }
+  ::close(master);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::erase(run.out, '\r');
+  return run;
+}
+
+} // namespace cli_test

@@ -1,0 +1,235 @@
+// The program brackenfold-desktop-cli run as a person or a script runs it, against the remote
+// API of an application with a project and a fake Houdini: its commands, typed options, help,
+// output on a terminal and in a pipe, the token's sources and each exit status.
+#include "cli_process.hpp"
+#include "desktop/launch/houdini_launch/launch_fixture.hpp"
+
+#include "desktop/commands/settings/settings.hpp"
+#include "desktop/remote_api/remote_commands.hpp"
+#include "desktop/remote_api/server.hpp"
+#include "fakes/free_port.hpp"
+#include "programs/cli/command_schema.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace cli_test {
+namespace {
+
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+enum Status { kDone = 0, kCommandFailed = 1, kUsage = 2, kNotRunning = 3, kTokenRefused = 4 };
+
+class CliAgainstProgram : public launch_test::LaunchFixture {
+protected:
+  void SetUp() override {
+    env.set("BF_REMOTE_API_PORT", std::to_string(port));
+    env.set("BRACKENFOLD_REMOTE_TOKEN", std::nullopt);
+    auto started = desktop::remote_api::remote_api_server(app.handle(), *runtime, port);
+    ASSERT_TRUE(started.has_value()) << started.error();
+    server = *started;
+    token = *desktop::settings::get_or_create_remote_api_token();
+    add_project("p1");
+  }
+  void TearDown() override {
+    if (server)
+      server->signal_shutdown();
+  }
+
+  std::map<std::string, std::string> with_token() const {
+    return {{"BRACKENFOLD_REMOTE_TOKEN", token}};
+  }
+  CliRun run(const std::vector<std::string>& args, const std::string& input = "") {
+    return run_piped(args, with_token(), input);
+  }
+
+  std::uint16_t port = fakes::free_loopback_port();
+  std::shared_ptr<desktop::settings::RemoteApiServerHandle> server;
+  std::string token;
+};
+
+const std::vector<std::string> kHythonArgs = {"run_hython",
+                                              "--project-id",
+                                              "p1",
+                                              "--code",
+                                              "import sys\nprint(sys.argv[1:])",
+                                              "--args",
+                                              "a",
+                                              "--args",
+                                              "b c",
+                                              "--max_memory_mb",
+                                              "0"};
+
+TEST_F(CliAgainstProgram, RunsACommandWithTypedOptionsAndPrintsItsJson) {
+  // Piped: the API's answer as it came, on one line.
+  const CliRun piped = run(kHythonArgs);
+  ASSERT_EQ(piped.code, kDone) << piped;
+  EXPECT_EQ(piped.err, "");
+  ASSERT_TRUE(piped.out.ends_with("}\n")) << piped;
+  EXPECT_EQ(piped.out.find('\n'), piped.out.size() - 1) << piped;
+  const Json result = Json::parse(piped.out);
+  EXPECT_EQ(result["stdout"], "['a', 'b c']\n");
+  EXPECT_EQ(result["exit_code"], 0);
+  EXPECT_EQ(result.dump() + "\n", piped.out);
+
+  // On a terminal: the same JSON, indented for a person.
+  const CliRun shown = run_on_terminal(kHythonArgs, with_token());
+  ASSERT_EQ(shown.code, kDone) << shown;
+  EXPECT_TRUE(shown.out.starts_with("{\n  \"duration_ms\": ")) << shown;
+  const Json on_terminal = Json::parse(shown.out);
+  EXPECT_EQ(on_terminal["stdout"], "['a', 'b c']\n");
+  EXPECT_EQ(on_terminal.dump(2) + "\n", shown.out);
+}
+
+TEST_F(CliAgainstProgram, TakesTheWholeArgumentObjectAsJsonOrFromStandardInput) {
+  const std::string args = R"j({"project_id":"p1","code":"print(6*7)"})j";
+  for (const auto& [words, input] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"run_hython", "--args-json", args}, ""},
+           {{"run_hython", "--args-json", "-"}, args},
+           // Named options go on top of the object.
+           {{"run_hython", "--args-json", "-", "--code", "print(6*7)"},
+            R"j({"project_id":"p1","code":"print(1)"})j"}}) {
+    const CliRun ran = run(words, input);
+    ASSERT_EQ(ran.code, kDone) << ran;
+    EXPECT_EQ(Json::parse(ran.out)["stdout"], "42\n");
+  }
+}
+
+TEST_F(CliAgainstProgram, ACommandsOwnFailureGoesToStandardErrorWithItsStatus) {
+  const CliRun ran = run({"run_hython", "--project-id", "p1"});
+  EXPECT_EQ(ran.code, kCommandFailed) << ran;
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err, "run_hython failed: run_hython: one of `code` or `script_path` is required\n");
+
+  const CliRun missing = run({"sessions_kill", "--session-id", "nope"});
+  EXPECT_EQ(missing.code, kCommandFailed) << missing;
+  EXPECT_TRUE(missing.err.starts_with("sessions_kill failed: ")) << missing;
+}
+
+TEST_F(CliAgainstProgram, AUsageErrorSaysWhatWasWrongAndTheCommandsUsage) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string what;
+    std::string usage;
+  };
+  const std::vector<Case> cases = {
+      {{"launch_project"}, "missing --project-id", "Usage: brackenfold-desktop-cli launch_project"},
+      {{"run_hython", "--project-id", "p1", "--timeout-secs", "soon"},
+       "--timeout-secs wants a number",
+       "Usage: brackenfold-desktop-cli run_hython"},
+      {{"sessions_kill", "--session", "x"},
+       "--session",
+       "Usage: brackenfold-desktop-cli sessions_kill"},
+      {{"set_autostart", "--enabled", "false"}, "false", "set_autostart --enabled[=false]"},
+      {{"no_such_command"}, "there is no command \"no_such_command\"", "Usage: "},
+      {{"--bogus", "get_projects"}, "--bogus", "Usage: "},
+      {{"help", "no_such_command"}, "no_such_command", "Usage: "},
+  };
+  for (const Case& c : cases) {
+    const CliRun ran = run(c.words);
+    EXPECT_EQ(ran.code, kUsage) << ran;
+    EXPECT_EQ(ran.out, "");
+    EXPECT_NE(ran.err.find(c.what), std::string::npos) << ran;
+    EXPECT_NE(ran.err.find(c.usage), std::string::npos) << ran;
+  }
+}
+
+TEST_F(CliAgainstProgram, FindsTheTokenWhereTheApiSaysAndNamesWhereItIsWhenThereIsNone) {
+  const CliRun none = run_piped({"sessions_list"});
+  EXPECT_EQ(none.code, kTokenRefused) << none;
+  EXPECT_NE(none.err.find("Settings → General → \"Remote Control API\" → \"Copy token\""),
+            std::string::npos)
+      << none;
+  EXPECT_NE(none.err.find("--token-file"), std::string::npos);
+  EXPECT_NE(none.err.find("BRACKENFOLD_REMOTE_TOKEN"), std::string::npos);
+
+  const CliRun refused = run_piped({"sessions_list"}, {{"BRACKENFOLD_REMOTE_TOKEN", "stale"}});
+  EXPECT_EQ(refused.code, kTokenRefused) << refused;
+  EXPECT_NE(refused.err.find("refused the token from BRACKENFOLD_REMOTE_TOKEN"), std::string::npos)
+      << refused;
+  EXPECT_NE(refused.err.find("bearer token rejected"), std::string::npos) << refused;
+
+  const fs::path file = home.path() / "token.txt";
+  std::ofstream(file) << token << "\n";
+  const std::map<std::string, std::string> stale{{"BRACKENFOLD_REMOTE_TOKEN", "stale"}};
+  for (const auto& words :
+       std::vector<std::vector<std::string>>{{"--token", token, "sessions_list"},
+                                             {"sessions_list", "--token", token},
+                                             {"sessions_list", "--token-file", file.string()}}) {
+    const CliRun ran = run_piped(words, stale);
+    EXPECT_EQ(ran.code, kDone) << ran;
+    EXPECT_EQ(ran.out, "[]\n");
+  }
+
+  // The token file the application keeps for its Claude Code plugin.
+  fs::create_directories(home.path() / ".brackenfold");
+  std::ofstream(home.path() / ".brackenfold" / "remote-api-token") << token;
+  const CliRun kept = run_piped({"sessions_list"});
+  EXPECT_EQ(kept.code, kDone) << kept;
+}
+
+TEST_F(CliAgainstProgram, SaysWhenTheProgramIsNotRunning) {
+  auto env_now = with_token();
+  env_now["BF_REMOTE_API_PORT"] = std::to_string(fakes::free_loopback_port());
+  for (const auto& words :
+       std::vector<std::vector<std::string>>{{"get_projects"}, {"help", "get_projects"}}) {
+    const CliRun ran = run_piped(words, env_now);
+    EXPECT_EQ(ran.code, kNotRunning) << ran;
+    EXPECT_NE(ran.err.find("Brackenfold is not running"), std::string::npos) << ran;
+  }
+}
+
+TEST_F(CliAgainstProgram, ItsHelpListsThePrograms46CommandsAndEachCommandsArguments) {
+  const CliRun help = run({"--help"});
+  ASSERT_EQ(help.code, kDone) << help;
+  EXPECT_EQ(run({}).out, help.out);
+  for (const auto& command : desktop::remote_api::remote_commands())
+    EXPECT_NE(help.out.find(std::string(command.name)), std::string::npos) << command.name;
+
+  // Every command's help gives its description and an option for each of its arguments.
+  for (const auto& command : desktop::remote_api::remote_commands()) {
+    const CliRun shown = run({"help", std::string(command.name)});
+    ASSERT_EQ(shown.code, kDone) << shown;
+    EXPECT_NE(shown.out.find(std::string(command.description.substr(0, 40))), std::string::npos)
+        << shown;
+    for (const auto& param : command.params)
+      EXPECT_NE(shown.out.find("--" + programs::cli::kebab_name(param.name)), std::string::npos)
+          << command.name << " " << param.name;
+  }
+  const CliRun after = run({"launch_project", "--help"});
+  EXPECT_EQ(after.code, kDone);
+  EXPECT_EQ(after.out, run({"help", "launch_project"}).out);
+}
+
+TEST_F(CliAgainstProgram, BashCompletesCommandAndArgumentNames) {
+  const CliRun script = run({"completion", "bash"});
+  ASSERT_EQ(script.code, kDone) << script;
+  const fs::path script_file = home.path() / "completion.bash";
+  std::ofstream(script_file) << script.out;
+  // Completes as bash would, with the program's folder on PATH as an installed client has it.
+  const auto complete = [&](const std::string& words, int current) {
+    platform::SpawnOptions options;
+    options.program = "bash";
+    options.args = {"-c",
+                    "source \"$1\"; COMP_WORDS=(" + words +
+                        "); COMP_CWORD=" + std::to_string(current) +
+                        "; _brackenfold_desktop_cli; printf '%s\\n' \"${COMPREPLY[@]}\"",
+                    "bash", script_file.string()};
+    options.extra_env = with_token();
+    options.extra_env["PATH"] =
+        fs::path(BF_CLI_PROGRAM).parent_path().string() + ":" + std::getenv("PATH");
+    options.out = platform::Stdio::pipe();
+    options.err = platform::Stdio::pipe();
+    auto child = platform::spawn(options);
+    EXPECT_TRUE(child.has_value());
+    auto output = platform::wait_with_output(*child);
+    return output ? output->out : std::string();
+  };
+  EXPECT_EQ(complete("brackenfold-desktop-cli launch_p", 1), "launch_project\n");
+  EXPECT_EQ(complete("brackenfold-desktop-cli help sessions_k", 2), "sessions_kill\n");
+  EXPECT_EQ(complete("brackenfold-desktop-cli launch_project --pro", 2),
+            "--project-id\n--profiler\n--profiler-args\n");
+}
+
+} // namespace
+} // namespace cli_test

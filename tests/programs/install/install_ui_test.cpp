@@ -1,0 +1,147 @@
+// scripts/install into a test home, from the program folder the build made: the program, its
+// library and the programs shipped beside it land in one folder, the commands are linked into
+// ~/.local/bin and the menu has an entry with the icon; the installed program, started through
+// its link, registers the Claude Code plugin with the installed MCP server, and the installed
+// client reaches it with the token the program keeps. --uninstall takes back exactly that.
+#include "desktop/launch/program_ui_fixture.hpp"
+
+#include "platform/process/captured_output.hpp"
+
+#include <fstream>
+#include <iterator>
+
+using namespace program_ui;
+
+namespace {
+
+struct Ran {
+  int code = -1;
+  std::string out;
+};
+
+Ran run(const fs::path& program, const std::vector<std::string>& args) {
+  platform::SpawnOptions options;
+  options.program = program;
+  options.args = args;
+  options.in = platform::Stdio::null();
+  options.out = platform::Stdio::pipe();
+  options.err = platform::Stdio::pipe();
+  auto child = platform::spawn(options);
+  if (!child)
+    return {};
+  auto output = platform::wait_with_output(*child);
+  return output ? Ran{output->status.code, output->out + output->err} : Ran{};
+}
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+TEST_F(ProgramUi, TheInstallPutsTheProgramAndItsSidecarsInPlaceAndTheUninstallTakesThemBack) {
+  const fs::path home = home_.path();
+  const fs::path program_folder = fs::path(BF_PROGRAM).parent_path();
+  // What the user had before: a program of their own in ~/.local/bin stays whatever happens.
+  fs::create_directories(home / ".local/bin");
+  std::ofstream(home / ".local/bin/my-tool") << "#!/bin/sh\n";
+  fs::create_directories(home / ".claude");
+
+  const Ran installed = run(BF_INSTALL_SCRIPT, {"--from", program_folder.string()});
+  ASSERT_EQ(installed.code, 0) << installed.out;
+  const fs::path folder = home / ".local/lib/brackenfold";
+  for (const char* name : {"brackenfold", "libbrackenfold-app.so", "brackenfold-desktop-cli",
+                           "brackenfold-desktop-mcp"}) {
+    EXPECT_TRUE(fs::is_regular_file(folder / name)) << name;
+    EXPECT_EQ(read_file(folder / name), read_file(program_folder / name)) << name;
+  }
+  for (const char* name : {"brackenfold", "brackenfold-desktop-cli"})
+    EXPECT_EQ(fs::read_symlink(home / ".local/bin" / name), folder / name) << name;
+  const std::string entry =
+      read_file(home / ".local/share/applications/com.brackenfold.desktop.desktop");
+  EXPECT_NE(entry.find("\nExec=" + (folder / "brackenfold").string() + "\n"), std::string::npos)
+      << entry;
+  EXPECT_NE(entry.find("\nIcon=com.brackenfold.desktop\n"), std::string::npos) << entry;
+  EXPECT_TRUE(read_file(home / ".local/share/icons/hicolor/32x32/apps/com.brackenfold.desktop.png")
+                  .starts_with("\x89PNG\r\n\x1a\n"));
+
+  // The installed client before the program runs: its help, and the word that nothing answers.
+  const fs::path cli = home / ".local/bin/brackenfold-desktop-cli";
+  const Ran alone = run(cli, {"--help"});
+  EXPECT_EQ(alone.code, 3) << alone.out;
+  EXPECT_NE(alone.out.find("Brackenfold is not running"), std::string::npos) << alone.out;
+
+  // Started through its link, the program finds its sidecars beside itself in the install.
+  {
+    auto session = open((home / ".local/bin/brackenfold").string());
+    ASSERT_TRUE(session);
+    const fs::path mcp_json = home / ".brackenfold/claude-desktop/brackenfold-desktop/.mcp.json";
+    ASSERT_TRUE(eventually([&] { return fs::exists(mcp_json); }, 60s))
+        << "the program did not register its Claude Code plugin";
+    const Json server = Json::parse(read_file(mcp_json))["mcpServers"]["brackenfold-desktop"];
+    EXPECT_EQ(server["command"], (folder / "brackenfold-desktop-mcp").string());
+    EXPECT_EQ(server["args"],
+              Json::array({"--token-file", (home / ".brackenfold/remote-api-token").string()}));
+    // The installed client reaches it with the token the program keeps for the plugin.
+    const Ran answered = run(cli, {"get_minimize_to_tray"});
+    EXPECT_EQ(answered.code, 0) << answered.out;
+    EXPECT_TRUE(answered.out == "true\n" || answered.out == "false\n") << answered.out;
+  }
+
+  const Ran uninstalled = run(BF_INSTALL_SCRIPT, {"--uninstall"});
+  ASSERT_EQ(uninstalled.code, 0) << uninstalled.out;
+  for (const fs::path& made :
+       {folder, home / ".local/bin/brackenfold", home / ".local/bin/brackenfold-desktop-cli",
+        home / ".local/bin/zel", home / ".local/share/applications/com.brackenfold.desktop.desktop",
+        home / ".local/share/icons"})
+    EXPECT_FALSE(fs::exists(fs::symlink_status(made))) << made;
+  // Nothing else: the user's own program, and the data and files the program made for itself.
+  EXPECT_TRUE(fs::exists(home / ".local/bin/my-tool"));
+  EXPECT_TRUE(fs::exists(home / ".brackenfold/projects.db"));
+  EXPECT_TRUE(fs::exists(home / ".brackenfold/claude-desktop"));
+}
+
+// What is not the install's own stays as it is: a program of the user's under a linked name, a
+// folder that holds something else, and an install folder named for an uninstall that holds no
+// program.
+TEST(Install, LeavesWhatIsNotItsOwnAlone) {
+  fakes::TempHome temp_home;
+  const fs::path home = temp_home.path();
+  const fs::path built = home / "built";
+  fs::create_directories(built);
+  for (const char* name : {"brackenfold", "libbrackenfold-app.so", "zel"}) {
+    std::ofstream(built / name) << "#!/bin/sh\n";
+    fs::permissions(built / name, fs::perms::owner_all);
+  }
+  fs::create_directories(home / ".local/bin");
+  std::ofstream(home / ".local/bin/zel") << "the user's own zel\n";
+  fs::create_directories(home / "papers");
+  std::ofstream(home / "papers/thesis.txt") << "keep\n";
+
+  const Ran refused =
+      run(BF_INSTALL_SCRIPT, {"--from", built.string(), "--dir", (home / "papers").string()});
+  EXPECT_NE(refused.code, 0);
+  EXPECT_NE(refused.out.find("not a Brackenfold install folder"), std::string::npos) << refused.out;
+  EXPECT_FALSE(fs::exists(home / "papers/brackenfold"));
+  EXPECT_FALSE(fs::exists(home / ".local/bin/brackenfold"));
+
+  const Ran installed = run(BF_INSTALL_SCRIPT, {"--from", built.string()});
+  ASSERT_EQ(installed.code, 0) << installed.out;
+  EXPECT_NE(installed.out.find("Left " + (home / ".local/bin/zel").string() + " alone"),
+            std::string::npos)
+      << installed.out;
+  EXPECT_EQ(read_file(home / ".local/bin/zel"), "the user's own zel\n");
+  EXPECT_TRUE(fs::is_symlink(home / ".local/bin/brackenfold"));
+
+  const Ran foreign = run(BF_INSTALL_SCRIPT, {"--uninstall", "--dir", (home / "papers").string()});
+  EXPECT_NE(foreign.code, 0);
+  EXPECT_TRUE(fs::exists(home / "papers/thesis.txt"));
+
+  const Ran uninstalled = run(BF_INSTALL_SCRIPT, {"--uninstall"});
+  ASSERT_EQ(uninstalled.code, 0) << uninstalled.out;
+  EXPECT_EQ(read_file(home / ".local/bin/zel"), "the user's own zel\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(home / ".local/bin/brackenfold")));
+  EXPECT_FALSE(fs::exists(home / ".local/lib/brackenfold"));
+  EXPECT_TRUE(fs::exists(home / "papers/thesis.txt"));
+}
