@@ -2,8 +2,8 @@
 // on every "session-changed-event", never polled.
 import { create } from "zustand";
 import { commands, events, type BridgeExec, type SessionView, type UnlistenFn } from "../lib/bindings";
-import { reportUiError, openLogsAction } from "../lib/report";
-import { abnormalEnd, endDescription, endHeadline, type SessionEndKind } from "../features/sessions/session-ends";
+import { reportUiError, openLogsAction } from "./report";
+import { abnormalEnd, endDescription, endHeadline, type SessionEndKind } from "./session-ends";
 import { showToast, type ToastAction } from "./toast";
 import { runAction } from "./actions";
 import { launchLogFor, rememberLaunchLog } from "./launch-logs";

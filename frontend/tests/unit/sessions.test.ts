@@ -6,13 +6,12 @@ import {
   customNameFromInput,
   formatBridgeOutput,
   formatSessionAge,
-  sceneNameFromHip,
   sessionInfoText,
-  sessionTitles,
 } from "../../src/features/sessions/session-format";
+import { sceneNameFromHip, sessionTitles } from "../../src/stores/session-titles";
 import { pickRecoveryCandidate, useSessionsStore } from "../../src/stores/sessions";
 import { useProjectsStore } from "../../src/stores/projects";
-import { abnormalEnd, endDescription } from "../../src/features/sessions/session-ends";
+import { abnormalEnd, endDescription } from "../../src/stores/session-ends";
 import { launchProject } from "../../src/features/projects/launch/use-launch-actions";
 import { useToastStore } from "../../src/stores/toast";
 import type { SessionView } from "../../src/lib/bindings";

@@ -1,7 +1,7 @@
 // Deleting a project from the list after its confirmation: a team project on the service through
 // its team, a personal one in the local database. The outcome is told to the user either way.
 import type { Project, Team, TeamProject } from "../../lib/bindings";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { useProjectsStore } from "../../stores/projects";
 import { useTeamsStore } from "../../stores/teams";
 import { showToast } from "../../stores/toast";

@@ -8,7 +8,7 @@ import { cn } from "../../components/ui/cn";
 import { ConfirmDialog } from "../../components/ui/confirm-dialog";
 import { Tooltip } from "../../components/ui/tooltip";
 import type { SessionView } from "../../lib/bindings";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { useSessionsStore } from "../../stores/sessions";
 import { PythonConsole } from "./PythonConsole";
 import {
@@ -17,8 +17,8 @@ import {
   formatSessionAge,
   isEnded,
   sessionInfoText,
-  sessionTitles,
 } from "./session-format";
+import { sessionTitles } from "../../stores/session-titles";
 
 const kToneClasses = {
   amber: "border-transparent bg-amber-500/15 text-amber-400",

@@ -1,5 +1,6 @@
-// The texts of a session row: its titles, the ages of its time stamps, the console's output.
+// The texts of a session row: its state, the ages of its time stamps, the console's output.
 import type { BridgeExec, SessionState, SessionView } from "../../lib/bindings";
+import type { SessionTitles } from "../../stores/session-titles";
 
 export const SESSION_STATE_LABELS: Record<SessionState, { label: string; tone: "amber" | "green" | "muted" | "red" }> = {
   starting: { label: "Starting", tone: "amber" },
@@ -12,23 +13,6 @@ export const SESSION_STATE_LABELS: Record<SessionState, { label: string; tone: "
 
 export function isEnded(state: SessionState): boolean {
   return state === "exited" || state === "crashed";
-}
-
-/** The scene's name from its path, without its extension; null for an untitled scene. */
-export function sceneNameFromHip(hipFile: string | null | undefined): string | null {
-  if (!hipFile) return null;
-  const last = hipFile.split(/[/\\]/).pop()?.trim() ?? "";
-  if (!last || last.toLowerCase().startsWith("untitled.hip")) return null;
-  return last.replace(/\.(hip|hipnc|hiplc)$/i, "");
-}
-
-export type SessionTitles = { project: string; defaultTitle: string; shown: string };
-
-export function sessionTitles(session: SessionView): SessionTitles {
-  const project = session.projectName ?? "Unknown project";
-  const scene = sceneNameFromHip(session.hipFile);
-  const defaultTitle = scene ? `${project} (${scene})` : project;
-  return { project, defaultTitle, shown: session.customName || defaultTitle };
 }
 
 /** The name to send for what was typed: null for nothing, the default title or the project. */

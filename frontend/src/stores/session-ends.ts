@@ -1,7 +1,7 @@
 // Which ends of a Houdini session the user must be told about: a crash, or a spawned Houdini
 // that quit within seconds of starting (a licence or start-up failure that exits cleanly).
-import type { SessionView } from "../../lib/bindings";
-import { sessionTitles } from "./session-format";
+import type { SessionView } from "../lib/bindings";
+import { sessionTitles } from "./session-titles";
 
 /** A spawned Houdini that exits this soon after its start did not really start. */
 export const kQuickExitSeconds = 15;
