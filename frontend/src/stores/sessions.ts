@@ -25,6 +25,7 @@ type SessionsState = {
   bridgeExec: (sessionId: string, code: string) => Promise<BridgeExec | undefined>;
   subscribe: () => Promise<UnlistenFn>;
   dismissEnded: (sessionId: string) => void;
+  dismissAllEnded: () => void;
 };
 
 /**
@@ -178,5 +179,6 @@ export const useSessionsStore = create<SessionsState>((set, get) => {
         void backgroundRefresh("Session refresh on event failed");
       }),
     dismissEnded: (sessionId) => set((state) => ({ ended: state.ended.filter((e) => e.session.sessionId !== sessionId) })),
+    dismissAllEnded: () => set({ ended: [] }),
   };
 });
