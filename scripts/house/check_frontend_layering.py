@@ -22,7 +22,7 @@ import posixpath
 import re
 import sys
 
-from check_layering import find_loops, graph, reaches
+from check_layering import find_loops, graph, layer_of, reaches, read_layers
 
 HERE = pathlib.Path(__file__).resolve().parent
 SOURCE_SUFFIXES = (".ts", ".tsx")
@@ -31,36 +31,8 @@ SOURCE_SUFFIXES = (".ts", ".tsx")
 STATIC = re.compile(r'\bfrom\s*["\']([^"\']+)["\']')
 BARE = re.compile(r'(?:^|;)\s*import\s*["\']([^"\']+)["\']', re.MULTILINE)
 DYNAMIC = re.compile(r'\bimport\s*\(\s*["\']([^"\']+)["\']\s*\)')
-COMMENTS = re.compile(r'//[^\n]*|/\*.*?\*/', re.DOTALL)
 STRINGS_AND_COMMENTS = re.compile(r'("(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'|`(?:\\.|[^`\\])*`)'
                                   r'|//[^\n]*|/\*.*?\*/', re.DOTALL)
-
-
-def read_layers(path):
-    """(prefix -> rank, set of tolerated (from, to) folder imports); entries on one line share a
-    rank, lowest first."""
-    ranks, known_loops = {}, set()
-    rank = 0
-    for line in path.read_text().splitlines():
-        entries = line.split("#", 1)[0].split()
-        if not entries:
-            continue
-        if entries[0] == "known-loop" and len(entries) == 3:
-            known_loops.add((entries[1], entries[2]))
-            continue
-        for prefix in entries:
-            ranks[prefix] = rank
-        rank += 1
-    return ranks, known_loops
-
-
-def layer_of(relative, ranks):
-    parts = relative.split("/")
-    for cut in range(len(parts), 0, -1):
-        prefix = "/".join(parts[:cut])
-        if prefix in ranks:
-            return prefix
-    return None
 
 
 def folder_of(relative, layer):

@@ -38,12 +38,15 @@ const view: SessionView = {
   bridgeAccess: true,
 };
 
-function rename(session: SessionView, typed: string, key: "Enter" | "Escape") {
+const row = (session: SessionView) =>
   render(
     <ul>
       <SessionRow session={session} />
     </ul>,
   );
+
+function rename(session: SessionView, typed: string, key: "Enter" | "Escape") {
+  row(session);
   fireEvent.click(screen.getByText(session.customName ?? "Forest (shot_010)"));
   const field = screen.getByLabelText("Session name") as HTMLInputElement;
   expect(field.value).toBe(session.customName ?? "Forest (shot_010)");
@@ -74,12 +77,6 @@ test("nothing is sent for no change, and Escape cancels", async () => {
 });
 
 test("the console is offered only where a bridge call can reach the session, and says why not", () => {
-  const row = (session: SessionView) =>
-    render(
-      <ul>
-        <SessionRow session={session} />
-      </ul>,
-    );
   row({ ...view, state: "unresponsive", source: "adopted", bridgeAccess: false });
   expect(screen.queryByRole("button", { name: "Python console" })).toBeNull();
   expect(screen.getByTestId("console-unavailable").textContent).toBe(kNoBridgeAccess);
@@ -90,12 +87,6 @@ test("the console is offered only where a bridge call can reach the session, and
 });
 
 test("a session the user stopped reads as stopped; a crash stays a crash", () => {
-  const row = (session: SessionView) =>
-    render(
-      <ul>
-        <SessionRow session={session} />
-      </ul>,
-    );
   const at = "2025-01-01T00:01:00+00:00";
   row({ ...view, state: "exited", exit: { code: -9, kind: "killed", at } });
   expect(screen.getByText("Stopped")).toBeTruthy();
