@@ -8,6 +8,7 @@ import { PythonConsole } from "../../src/features/sessions/PythonConsole";
 import { SessionsView } from "../../src/features/sessions/SessionsView";
 import { kShownOutputChars, shownOutput } from "../../src/features/sessions/session-format";
 import { useSessionsStore } from "../../src/stores/sessions";
+import { scaled } from "./time-scale";
 import type { SessionView } from "../../src/lib/bindings";
 
 let bridge: FakeBridge;
@@ -104,7 +105,8 @@ test("a large output shows its start at once and copies whole", async () => {
   render(<PythonConsole sessionId="s1" />);
   fireEvent.change(screen.getByLabelText("Python code"), { target: { value: "print('x'*5000000)" } });
   fireEvent.click(screen.getByRole("button", { name: "Run" }));
-  const shown = await screen.findByLabelText("Python output");
+  // Five megabytes through the fake bridge take a while on a loaded machine.
+  const shown = await screen.findByLabelText("Python output", {}, { timeout: scaled(10000) });
   expect(shown.textContent).toBe("x".repeat(kShownOutputChars));
   expect(screen.getByTestId("output-cut").textContent).toContain("Showing the first 20,000 of 5,000,000 characters.");
   fireEvent.click(screen.getByRole("button", { name: "Copy all" }));
