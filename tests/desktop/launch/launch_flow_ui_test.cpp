@@ -219,9 +219,8 @@ TEST_F(ProgramUi, FromSignInThroughPreparingToLaunchingAndFixingAYankedPackage) 
   // A large output shows its start, with the whole one press away.
   ASSERT_EQ(type_code(*session, "print('x'*5000000)"), "typed");
   ASSERT_EQ(click(*session, "Run"), "clicked");
-  EXPECT_EQ(
-      wait_for(*session, page_shows("Showing the first 20,000 of 5,000,000 characters.")),
-      "shown");
+  EXPECT_EQ(wait_for(*session, page_shows("Showing the first 20,000 of 5,000,000 characters.")),
+            "shown");
   EXPECT_EQ(session->run("done(document.querySelector('pre[aria-label=\"Python output\"]')"
                          ".textContent)"),
             std::string(20000, 'x'));
