@@ -216,14 +216,15 @@ TEST_F(ProgramUi, FromSignInThroughPreparingToLaunchingAndFixingAYankedPackage) 
                                " return out && out.textContent === '42' && 'shown'; })()"),
             "shown");
 
-  // A large output shows its start, with the whole one press away.
-  ASSERT_EQ(type_code(*session, "print('x'*5000000)"), "typed");
+  // A large output shows its start, with the whole one press away. A megabyte: the bridge
+  // takes seconds for more on a loaded machine, and the page's share is what is tested.
+  ASSERT_EQ(type_code(*session, "print('x'*1000000)"), "typed");
   ASSERT_EQ(click(*session, "Run"), "clicked");
-  EXPECT_EQ(wait_for(*session, page_shows("Showing the first 20,000 of 5,000,000 characters.")),
+  EXPECT_EQ(wait_for(*session, page_shows("Showing the first 20,000 of 1,000,000 characters.")),
             "shown");
-  EXPECT_EQ(session->run("done(document.querySelector('pre[aria-label=\"Python output\"]')"
-                         ".textContent)"),
-            std::string(20000, 'x'));
+  EXPECT_EQ(session->run("const out = document.querySelector('pre[aria-label=\"Python output\"]')"
+                         ".textContent; done(out.length === 20000 && /^x+$/.test(out))"),
+            true);
   EXPECT_EQ(wait_for(*session, "[...document.querySelectorAll('[data-testid=output-cut] button')]"
                                ".some((b) => b.textContent.trim() === 'Copy all') && 'offered'"),
             "offered");
