@@ -55,7 +55,7 @@ private:
 
 // Launches the first project card with its install's `houdini` replaced by a script that exits
 // with 3, the launch's answer held back until the page has told the crash, then puts the
-// program back and dismisses the ended session's notice.
+// program back and dismisses this end's notice together with the one of the crash before.
 inline void a_houdini_that_exits_at_once(webview_test::WebDriverSession& session,
                                          fakes::FakeCloud& cloud,
                                          const std::filesystem::path& install) {
@@ -104,7 +104,7 @@ inline void a_houdini_that_exits_at_once(webview_test::WebDriverSession& session
   fs::remove(houdini);
   fs::rename(kept, houdini);
   ASSERT_EQ(press_pointer(session, "[role=tab]", "Sessions"), "pressed");
-  ASSERT_EQ(click_button(session, "Dismiss"), "clicked");
+  ASSERT_EQ(click_button(session, "Dismiss all (2)"), "clicked");
   EXPECT_EQ(wait_until(session, "!document.querySelector('[data-ended-session-id]') && 'gone'"),
             "gone");
 }
