@@ -11,8 +11,32 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: brackenfold [LINK]\n"
+    "\n"
+    "Opens Brackenfold, or brings the Brackenfold already running to the front.\n"
+    "\n"
+    "Arguments:\n"
+    "  LINK        a brackenfold:// link (a sign-in's answer, a link from the web), handed to\n"
+    "              the Brackenfold already running when there is one\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help  print this help and end\n";
+
+// Asked for help: answered here, before the single instance is claimed or asked, so that a
+// running Brackenfold is left alone.
+bool wants_help(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h")
+      return true;
+  }
+  return false;
+}
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "brackenfold: %s\n", message.c_str());
@@ -31,6 +55,10 @@ int fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   platform::protect_standard_streams();
+  if (wants_help(argc, argv)) {
+    std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   namespace si = platform::single_instance;
   const auto home = platform::home_dir();
   if (!home)

@@ -72,6 +72,7 @@ function startSignedIn(): () => void {
         const notice = packagesMissingNotice(e.payload);
         if (notice) showToast(notice.type, notice.message, { description: notice.description });
       }),
+    () => events.projectsChangedEvent.listen(() => void useProjectsStore.getState().changedElsewhere()),
     () =>
       events.zelCacheReconciledEvent.listen((e) => {
         const notice = cacheReconciledNotice(e.payload);

@@ -690,6 +690,7 @@ export const events = {
   packageSyncProgressEvent: typedEvent<PackageSyncProgressEvent>("package-sync-progress-event"),
   preparationProgressEvent: typedEvent<PreparationProgressEvent>("preparation-progress-event"),
   projectPackagesMissingEvent: typedEvent<ProjectPackagesMissingEvent>("project-packages-missing-event"),
+  projectsChangedEvent: typedEvent<ProjectsChangedEvent>("projects-changed-event"),
   restartRequestedEvent: typedEvent<RestartRequestedEvent>("restart-requested-event"),
   scriptFinishedEvent: typedEvent<ScriptFinishedEvent>("script-finished-event"),
   sessionChangedEvent: typedEvent<SessionChangedEvent>("session-changed-event"),
@@ -1101,6 +1102,7 @@ export type LaunchResult = {
   error: string | null;
   logPath: string | null;
   reportPath: string | null;
+  keptInstalledPackages?: string[] | null;
 };
 
 /**
@@ -1366,6 +1368,14 @@ export type ProjectPackagesMissingEvent = {
   projectId: string;
   name: string;
   packageCount: number;
+};
+
+/**
+ * Sent when a personal project was created, changed or deleted outside the window,
+ * so the page lists it and pushes what waits to sync.
+ */
+export type ProjectsChangedEvent = {
+  projectId: string;
 };
 
 /**

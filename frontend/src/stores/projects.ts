@@ -65,6 +65,8 @@ type ProjectsState = {
   reorderProjects: (orderedIds: string[]) => Promise<void>;
   syncPull: () => Promise<void>;
   syncPush: () => Promise<void>;
+  /** A change made outside the window (through the remote API): listed, and sent like one made here. */
+  changedElsewhere: () => Promise<void>;
   launchProject: (projectId: string, useDevOverrides?: boolean, profiler?: ProfilerSpec | null) => Promise<LaunchResult>;
   prepareProject: (projectId: string) => Promise<void>;
   reset: () => void;
@@ -195,9 +197,17 @@ export const useProjectsStore = create<ProjectsState>((set, get) => ({
       },
     );
     // What could not go out is tried again by itself, later each time while the service stays
-    // away; at once when another call finds it back (below).
+    // away; at once when another call finds it back (below). A change asked to go out while this
+    // push ran may have missed it: it goes now.
+    const again = pushAgain;
+    pushAgain = false;
     if (pushed) pushRetry.succeeded();
     else if (hasWaiting(get().projects)) pushRetry.failed();
+    if (pushed && again) pushWaiting();
+  },
+  changedElsewhere: async () => {
+    await get().fetchProjects();
+    pushWaiting();
   },
   launchProject: async (projectId, useDevOverrides = false, profiler = null) => {
     const mode: LaunchMode = profiler ? "profile" : useDevOverrides ? "dev" : "launch";
@@ -264,15 +274,23 @@ export const useProjectsStore = create<ProjectsState>((set, get) => ({
   },
   reset: () => {
     primed = null;
+    pushAgain = false;
     pushRetry.succeeded();
     set({ projects: [], activeLaunch: null, activePreparation: null, error: null, pushError: null });
   },
 }));
 
+// Set when a push is asked for while one runs: that one's end pushes again.
+let pushAgain = false;
+
 // Pushes the changes still waiting, unless a push is under way: its own end decides what next.
 function pushWaiting(): void {
   const { projects, loading, syncPush } = useProjectsStore.getState();
-  if (loading.syncPush || !hasWaiting(projects)) return;
+  if (loading.syncPush) {
+    pushAgain = true;
+    return;
+  }
+  if (!hasWaiting(projects)) return;
   void syncPush();
 }
 

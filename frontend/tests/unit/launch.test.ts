@@ -4,6 +4,8 @@ import { afterEach, describe, expect, it } from "vitest";
 import { FakeBridge, uninstallBridge } from "./fake-bridge";
 import { progressText } from "../../src/features/projects/launch/launch-progress";
 import { useProjectsStore } from "../../src/stores/projects";
+import { useToastStore } from "../../src/stores/toast";
+import { launchProject } from "../../src/features/projects/launch/use-launch-actions";
 import type { LaunchPhase, Project } from "../../src/lib/bindings";
 import { editionLabels } from "../../src/features/projects/launch/LaunchButtons";
 import {
@@ -128,5 +130,28 @@ describe("unavailable packages", () => {
       "acme/a has been archived; acme/b has been archived; acme/c has been archived (+2 more).",
     );
     expect(blockersSummary([])).toBe("Server reported a publishability error with no blockers.");
+  });
+});
+
+describe("a launch while the package registry cannot be reached", () => {
+  afterEach(() => uninstallBridge());
+
+  it("says that it used the installed versions, and a launch that needed none says launched", async () => {
+    const bridge = new FakeBridge().answer("report_frontend_error", null).install();
+    const launched = { success: true, processId: 40, error: null, logPath: "/logs/p.log", reportPath: null };
+    bridge.answer("launch_project", { ...launched, keptInstalledPackages: ["brackenfold/brackenfold@3.1.0", "acme/tool@1.0.0"] });
+    await launchProject("p", false);
+    const toast = useToastStore.getState().current;
+    expect(toast?.type).toBe("warning");
+    expect(toast?.message).toBe("Houdini launched with the installed packages");
+    expect(toast?.description).toBe(
+      "The package registry could not be reached, so the versions installed on this computer were used: " +
+        "brackenfold/brackenfold 3.1.0, acme/tool 1.0.0.",
+    );
+    expect(toast?.action?.label).toBe("View launch log");
+
+    bridge.answer("launch_project", launched);
+    await launchProject("p", false);
+    expect(useToastStore.getState().current?.message).toBe("Houdini launched");
   });
 });

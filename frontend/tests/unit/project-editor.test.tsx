@@ -93,27 +93,50 @@ async function closeEditor(onClose: ReturnType<typeof vi.fn>) {
   await waitFor(() => expect(onClose).toHaveBeenCalled());
 }
 
+const teamTarget = {
+  mode: "edit-team",
+  project: { ...personal(), teamSlug: "fx", teamName: "Effects" } as unknown as TeamProject,
+  orgSlug: "acme",
+} as EditorTarget;
+
 describe("opening a project", () => {
+  // SideFX's default is 410, and 20.5.300 is installed here: a personal project takes the build
+  // installed here, a team project, which every member's machine shares, SideFX's default.
   test.each([
-    ["a personal project", { mode: "edit", project: personal() } as EditorTarget, "update_project"],
-    [
-      "a team project",
-      {
-        mode: "edit-team",
-        project: { ...personal(), teamSlug: "fx", teamName: "Effects" } as unknown as TeamProject,
-        orgSlug: "acme",
-      } as EditorTarget,
-      "team_project_draft_save",
-    ],
-  ])("%s on a version without its build is shown with the build installed here and saved never", async (_, target, save) => {
+    ["a personal project", { mode: "edit", project: personal() } as EditorTarget, "update_project", "300"],
+    ["a team project", teamTarget, "team_project_draft_save", "410"],
+  ])("%s on a version without its build is shown with a build and saved never", async (_, target, save, build) => {
     bridge.answer("team_project_draft_save", null);
     const onClose = openEditor(target);
-    // SideFX's default is 410, but 20.5.300 is installed: the field shows that one.
     await waitFor(() =>
-      expect(screen.getByRole<HTMLSelectElement>("combobox", { name: "Houdini build" }).value).toBe("300"),
+      expect(screen.getByRole<HTMLSelectElement>("combobox", { name: "Houdini build" }).value).toBe(build),
     );
     await closeEditor(onClose);
     expect(bridge.called(save)).toHaveLength(0);
+  });
+
+  test("a rename of a team project never saves this machine's installed build into the draft", async () => {
+    bridge.answer("team_project_draft_save", null);
+    const onClose = openEditor(teamTarget);
+    await waitFor(() => expect(useHoudiniStore.getState().installationsScannedAt).not.toBeNull());
+    fireEvent.change(screen.getByPlaceholderText<HTMLInputElement>("My Project"), { target: { value: "Forest at Night" } });
+    await closeEditor(onClose);
+    const saves = bridge.called("team_project_draft_save");
+    expect(saves.length).toBeGreaterThan(0);
+    for (const saved of saves) expect(JSON.stringify(saved.args)).not.toContain("20.5.300");
+  });
+
+  test("a build SideFX does not offer is not offered for install", async () => {
+    const onClose = openEditor({ mode: "edit", project: personal({ houdiniVersion: "20.5.350" }) } as EditorTarget);
+    await waitFor(() => expect(screen.getByTestId("houdini-not-installed").textContent).toContain("SideFX offers no download"));
+    expect(screen.queryByRole("button", { name: "Install" })).toBeNull();
+    await closeEditor(onClose);
+    cleanup();
+
+    const listed = openEditor({ mode: "edit", project: personal({ houdiniVersion: "20.5.410" }) } as EditorTarget);
+    await waitFor(() => expect(screen.getByRole("button", { name: "Install" })).toBeTruthy());
+    expect(screen.getByTestId("houdini-not-installed").textContent).toBe("Houdini 20.5.410 isn't installed on this machine.Install");
+    await closeEditor(listed);
   });
 
   test("a rename of a ready project on a version without its build keeps the installed build", async () => {

@@ -77,3 +77,35 @@ describe("a push that could not reach the service", () => {
     expect(pushes()).toBe(1);
   });
 });
+
+describe("a change made outside the window", () => {
+  test("is listed and goes out by itself, as one made in the window", async () => {
+    bridge
+      .answer("get_projects", [project("a", "synced"), project("b", "synced"), project("api", "local")])
+      .answer("sync_push_projects", [project("a", "synced"), project("b", "synced"), project("api", "synced")]);
+    useProjectsStore.setState({ projects: [project("a", "synced"), project("b", "synced")] });
+    await useProjectsStore.getState().changedElsewhere();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(pushes()).toBe(1);
+    expect(useProjectsStore.getState().projects.map((p) => [p.id, p.syncStatus])).toEqual([
+      ["a", "synced"],
+      ["b", "synced"],
+      ["api", "synced"],
+    ]);
+  });
+
+  test("while a push runs, goes out once that push has ended", async () => {
+    let answer = (_: Project[]) => undefined as void;
+    bridge
+      .answer("get_projects", [project("a", "local"), project("b", "local")])
+      .answer("sync_push_projects", () => new Promise<Project[]>((resolve) => (answer = resolve)));
+    const first = useProjectsStore.getState().syncPush();
+    await useProjectsStore.getState().changedElsewhere();
+    expect(pushes()).toBe(1);
+    // The push that ran answers with what it saw, before the other change was made.
+    answer([project("a", "synced"), project("b", "local")]);
+    await first;
+    await vi.advanceTimersByTimeAsync(0);
+    expect(pushes()).toBe(2);
+  });
+});

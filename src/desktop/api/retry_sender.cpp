@@ -93,6 +93,10 @@ std::expected<api::HttpAnswer, SendError> send_with_retry(const ApiClient& api, 
     }
     return std::unexpected(SendStatus{static_cast<std::uint16_t>(status), std::move(text)});
   }
+  // The HTTP client's words for a service out of reach ("Couldn't connect to server") are in the
+  // log with each attempt; the user is told what they mean.
+  if (last_status == 0)
+    last_failure = std::string(kServiceUnreachable);
   return std::unexpected(SendStatus{last_status, std::move(last_failure)});
 }
 

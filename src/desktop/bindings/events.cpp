@@ -9,6 +9,7 @@
 #include "desktop/launch/packages_missing_event.hpp"
 #include "desktop/packages/package_script_types.hpp"
 #include "desktop/packages/scripts_types.hpp"
+#include "desktop/projects/projects_changed_event.hpp"
 #include "desktop/records/launch_types.hpp"
 #include "desktop/records/sidefx_build.hpp"
 #include "desktop/session/model.hpp"
@@ -38,6 +39,7 @@ constexpr EventEntry kEntries[] = {
     entry<launch::DevBuildOutcome>(),
     entry<launch::DevBuildLaunchError>(),
     entry<launch::ProjectPackagesMissingEvent>(),
+    entry<projects::ProjectsChangedEvent>(),
     entry<ZelCacheReconciledEvent>(),
     entry<CheckForUpdatesEvent>(),
     entry<RestartRequestedEvent>(),

@@ -31,6 +31,10 @@ struct DevBuildLaunchError;
 struct ProjectPackagesMissingEvent;
 } // namespace desktop::launch
 
+namespace desktop::projects {
+struct ProjectsChangedEvent;
+} // namespace desktop::projects
+
 namespace desktop::packages {
 struct ScriptFinishedEvent;
 struct PackageScriptFinishedEvent;
@@ -79,6 +83,7 @@ BF_EVENT(launch::DevBuildLine, "dev-build-line");
 BF_EVENT(launch::DevBuildOutcome, "dev-build-outcome");
 BF_EVENT(launch::DevBuildLaunchError, "dev-build-launch-error");
 BF_EVENT(launch::ProjectPackagesMissingEvent, "project-packages-missing-event");
+BF_EVENT(projects::ProjectsChangedEvent, "projects-changed-event");
 BF_EVENT(ZelCacheReconciledEvent, "zel-cache-reconciled-event");
 BF_EVENT(CheckForUpdatesEvent, "check-for-updates-event");
 BF_EVENT(RestartRequestedEvent, "restart-requested-event");

@@ -25,8 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::sidefx::install";
 constexpr std::string_view kInstallScript = "houdini.install";
-constexpr std::string_view kRunningMessage =
-    "Running Houdini installer (admin elevation required, may take 5-15 minutes)...";
 
 AppError error(ErrorCode code, std::string message) {
   return AppError{code, std::move(message), std::nullopt};
@@ -204,7 +202,11 @@ std::expected<fs::path, AppError> run_linux_installer(const fs::path& archive, c
   (void)platform::fs::close(std::move(log->fd));
   base::log::info(kTarget, "Running Linux installer {} into {} | installer log: {}",
                   text(installer->script), text(target), text(log->path));
-  emit_install_progress(sink, "installing", std::string(kRunningMessage));
+  // Nothing is elevated here: the installer runs as the user, into a folder the user can write.
+  emit_install_progress(
+      sink, "installing",
+      fmt::format("Running Houdini installer as your user into {} (may take 5-15 minutes)...",
+                  text(target)));
 
   std::error_code ec;
   fs::permissions(installer->script, fs::perms::owner_exec, fs::perm_options::add, ec);

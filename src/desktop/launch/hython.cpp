@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fmt/core.h>
+#include <fmt/ranges.h>
 #include <fstream>
 #include <thread>
 
@@ -181,9 +182,16 @@ std::expected<HythonResult, AppError> run_hython_script(const HythonRun& run,
   }
   if (auto checked = prepare::check_required_env_vars(*project); !checked)
     return std::unexpected(std::move(checked.error()));
-  auto project_dir = projects::setup_project_directory(*project, dev);
-  if (!project_dir)
-    return std::unexpected(std::move(project_dir.error()));
+  auto folder =
+      projects::set_up_project_folder(*project, dev, projects::UnreachableRegistry::KeepInstalled);
+  if (!folder)
+    return std::unexpected(std::move(folder.error()));
+  if (!folder->kept_installed.empty())
+    base::log::warn(kHythonTarget,
+                    "run_hython: the package registry could not be reached; using the installed "
+                    "versions of {}",
+                    fmt::join(folder->kept_installed, ", "));
+  const fs::path* project_dir = &folder->dir;
   if (!packages.empty())
     if (auto synced = projects::sync_project_packages(*project_dir, *project); !synced)
       return std::unexpected(std::move(synced.error()));

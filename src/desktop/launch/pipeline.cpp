@@ -84,7 +84,10 @@ std::expected<PreparedLaunch, AppError> prepare_launch(const PipelineInputs& inp
   progress(LaunchPhase::Preparing, "Setting up project directory...");
   if (auto checked = prepare::check_required_env_vars(project); !checked)
     return std::unexpected(std::move(checked.error()));
-  auto folder = projects::set_up_project_folder(project, inputs.use_dev_overrides);
+  // What the project needs may all be installed: a registry out of reach ends only a launch
+  // that must fetch.
+  auto folder = projects::set_up_project_folder(project, inputs.use_dev_overrides,
+                                                projects::UnreachableRegistry::KeepInstalled);
   if (!folder)
     return std::unexpected(std::move(folder.error()));
   const fs::path& project_dir = folder->dir;
@@ -112,6 +115,7 @@ std::expected<PreparedLaunch, AppError> prepare_launch(const PipelineInputs& inp
     return std::unexpected(std::move(executable.error()));
   prepared.executable = std::move(*executable);
 
+  prepared.kept_installed = std::move(folder->kept_installed);
   prepared.packages_dir = prepared.project_dir / ".zel" / "packages";
   std::error_code ec;
   const bool packages_present = fs::exists(fs::symlink_status(prepared.packages_dir, ec));

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "desktop/api/api_client.hpp"
 #include "desktop/environment/env.hpp"
@@ -46,6 +47,9 @@ struct PreparedLaunch {
   std::filesystem::path packages_dir;
   environment::EnvMap env;
   std::filesystem::path log_path;
+  // "{name}@{version}" of each package kept at its installed version because the registries
+  // could not be asked.
+  std::vector<std::string> kept_installed;
 };
 
 // The whole pipeline. Every failure before the start leaves no session and no process.

@@ -229,6 +229,8 @@ std::expected<LaunchResult, AppError> spawn_and_hand_over(const PipelineInputs& 
   result.success = true;
   result.process_id = pid;
   result.log_path = base::text::path_to_utf8_lossy(prepared.log_path);
+  if (!prepared.kept_installed.empty())
+    result.kept_installed_packages = std::move(prepared.kept_installed);
   if (*profiled && (*profiled)->report_path)
     result.report_path = base::text::path_to_utf8_lossy(*(*profiled)->report_path);
   return result;

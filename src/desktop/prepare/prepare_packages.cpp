@@ -17,7 +17,9 @@ std::string plural_suffix(std::size_t count) {
 
 std::expected<void, AppError> prepare_packages(const PreparationContext& context) {
   const Project& project = context.project;
-  auto folder = projects::setup_project_directory(project, false);
+  // The packages the user develops are prepared from their working folders, as a dev launch
+  // runs them.
+  auto folder = projects::setup_project_directory(project, true);
   if (!folder)
     return std::unexpected(std::move(folder.error()));
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/log/log.hpp"
+#include "base/text/trim.hpp"
 #include "base/time/rfc3339.hpp"
 #include "base/uuid/uuid.hpp"
 #include "desktop/api/credentials_store.hpp"
@@ -24,6 +25,15 @@ void rebuild_tray(const TrayRebuild& tray) {
   if (auto rebuilt = tray(); !rebuilt)
     base::log::warn(kCrudTarget, "Tray menu rebuild after a project change failed: {}",
                     rebuilt.error().message);
+}
+
+// The service refuses a project without a Houdini version, so one stored here would wait to sync
+// for good; the window's form asks for it in the same words.
+std::expected<void, AppError> validate_houdini_version(std::string_view version) {
+  if (!base::text::trim_whitespace(version).empty())
+    return {};
+  return std::unexpected(AppError{ErrorCode::ValidationError, "Houdini version is required",
+                                  std::nullopt, std::nullopt});
 }
 
 Platform host_platform() {
@@ -65,6 +75,8 @@ std::expected<std::vector<Project>, AppError> get_projects() {
 std::expected<Project, AppError> create_project(const CreateProjectRequest& request,
                                                 const TrayRebuild& tray) {
   const auto now = base::time::clock().now();
+  if (auto valid = validate_houdini_version(request.houdini_version); !valid)
+    return std::unexpected(std::move(valid.error()));
   if (request.package_ids) {
     if (auto valid = validate_package_ids_have_creator(*request.package_ids); !valid)
       return std::unexpected(std::move(valid.error()));
@@ -108,6 +120,10 @@ std::expected<Project, AppError> create_project(const CreateProjectRequest& requ
 
 std::expected<Project, AppError> update_project(const UpdateProjectRequest& request,
                                                 const TrayRebuild& tray) {
+  if (request.houdini_version) {
+    if (auto valid = validate_houdini_version(*request.houdini_version); !valid)
+      return std::unexpected(std::move(valid.error()));
+  }
   if (request.package_ids) {
     if (auto valid = validate_package_ids_have_creator(*request.package_ids); !valid)
       return std::unexpected(std::move(valid.error()));

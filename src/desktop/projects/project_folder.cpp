@@ -22,7 +22,8 @@ bool is_safe_project_folder_name(std::string_view id) {
 }
 
 std::expected<ProjectFolder, AppError> set_up_project_folder(const Project& project,
-                                                             bool use_dev_overrides) {
+                                                             bool use_dev_overrides,
+                                                             UnreachableRegistry unreachable) {
   // Team projects arrive with the service's id: it names the folder only when it cannot
   // climb out of the projects folder or into another.
   if (!is_safe_project_folder_name(project.id))
@@ -44,7 +45,11 @@ std::expected<ProjectFolder, AppError> set_up_project_folder(const Project& proj
       !written)
     return std::unexpected(app_error(ErrorCode::FilesystemError,
                                      "Failed to write project.json: " + written.error().message()));
-  auto manifest = generate_project_manifest(project, use_dev_overrides);
+  const auto manifest_path = dir / "zel.toml";
+  auto manifest = generate_project_manifest(project, use_dev_overrides,
+                                            unreachable == UnreachableRegistry::KeepInstalled
+                                                ? previously_installed_versions(dir)
+                                                : InstalledVersionLookup{});
   if (!manifest) {
     // A registry that could not be asked is a failure of the package step, like the sync's own;
     // the previous manifest stays, so nothing the project had installed is swept away.
@@ -52,12 +57,11 @@ std::expected<ProjectFolder, AppError> set_up_project_folder(const Project& proj
                                                                        : ErrorCode::InternalError;
     return std::unexpected(app_error(code, manifest.error().message()));
   }
-  const auto manifest_path = dir / "zel.toml";
   if (auto written = environment::atomic_write(manifest_path, manifest->text); !written)
     return std::unexpected(app_error(ErrorCode::FilesystemError,
                                      "Failed to write zel.toml: " + written.error().message()));
   base::log::debug(kSetupTarget, "Wrote zel.toml to {}", manifest_path.string());
-  return ProjectFolder{dir, std::move(manifest->left_out)};
+  return ProjectFolder{dir, std::move(manifest->left_out), std::move(manifest->kept_installed)};
 }
 
 std::expected<std::filesystem::path, AppError> setup_project_directory(const Project& project,

@@ -148,11 +148,28 @@ bool is_absence(const zel::core::RegistryError& error) {
 
 // One dependency entry of the effective list; fails only when the registries could not tell
 // whether the package exists.
-std::expected<void, ManifestError> write_dependency(GeneratedManifest& manifest,
-                                                    const zel::core::RegistrySet& registries,
-                                                    const LinkMap& dev_overrides,
-                                                    std::string_view id,
-                                                    std::set<std::string>& written) {
+// A package the registries could not be asked about, at the version installed here, when the
+// run may go on with it.
+bool write_kept_installed(GeneratedManifest& manifest, const InstalledVersionLookup& keep_installed,
+                          std::string_view name, const zel::core::RegistryError& error) {
+  if (!keep_installed)
+    return false;
+  const auto version = keep_installed(name);
+  if (!version)
+    return false;
+  base::log::warn(kSetupTarget,
+                  "Kept installed package {} v{}: the registry could not be asked ({})", name,
+                  *version, error.message());
+  manifest.text += "# " + comment_text(name) + " (registry unreachable, installed version kept)\n";
+  manifest.text += toml_text(name) + " = " + toml_text(*version) + "\n";
+  manifest.kept_installed.push_back(fmt::format("{}@{}", name, *version));
+  return true;
+}
+
+std::expected<void, ManifestError>
+write_dependency(GeneratedManifest& manifest, const zel::core::RegistrySet& registries,
+                 const LinkMap& dev_overrides, const InstalledVersionLookup& keep_installed,
+                 std::string_view id, std::set<std::string>& written) {
   std::string& out = manifest.text;
   const auto [name, version] = packages::split_package_id(id);
   written.emplace(name);
@@ -167,8 +184,11 @@ std::expected<void, ManifestError> write_dependency(GeneratedManifest& manifest,
   }
   auto entries = zel::core::registry_set_get_versions(registries, name);
   if (!entries) {
-    if (!is_absence(entries.error()))
+    if (!is_absence(entries.error())) {
+      if (write_kept_installed(manifest, keep_installed, name, entries.error()))
+        return {};
       return std::unexpected(RegistryLookupFailed{std::string(name), entries.error().message()});
+    }
     base::log::debug(kSetupTarget, "Skipped package '{}': not found in registry ({})", name,
                      entries.error().message());
     out += "# " + comment_text(name) + " (not found in registry)\n";
@@ -258,8 +278,9 @@ std::string RegistryLookupFailed::message() const {
   return fmt::format("Could not look up package '{}': {}", name, reason);
 }
 
-std::expected<GeneratedManifest, ManifestError> generate_project_manifest(const Project& project,
-                                                                          bool use_dev_overrides) {
+std::expected<GeneratedManifest, ManifestError>
+generate_project_manifest(const Project& project, bool use_dev_overrides,
+                          const InstalledVersionLookup& keep_installed) {
   const std::string slug =
       api::slug_or_default(project.name, api::slug_or_default(project.id, "project"));
   const std::string scope = project_manifest_scope(project);
@@ -299,7 +320,8 @@ std::expected<GeneratedManifest, ManifestError> generate_project_manifest(const 
                         "configuration. ({})",
                         registries.error().message())});
       for (const auto& id : ids) {
-        if (auto written_one = write_dependency(manifest, *registries, dev_overrides, id, written);
+        if (auto written_one =
+                write_dependency(manifest, *registries, dev_overrides, keep_installed, id, written);
             !written_one)
           return std::unexpected(std::move(written_one.error()));
       }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/error/error_family.hpp"
+#include "desktop/projects/installed_versions.hpp"
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/project.hpp"
 
@@ -52,10 +53,17 @@ struct GeneratedManifest {
   // The packages the manifest leaves out (no registry lists them, or only yanked versions), in
   // the project's order: the run goes on without them, and the user must hear of it.
   std::vector<std::string> left_out;
+  // The packages given without a version that the registries could not be asked about, kept
+  // at the version installed here ("{name}@{version}"), in the project's order.
+  std::vector<std::string> kept_installed;
 };
 
-// The manifest, or what stopped it. A package no registry knows only gets a comment.
-std::expected<GeneratedManifest, ManifestError> generate_project_manifest(const Project& project,
-                                                                          bool use_dev_overrides);
+// The manifest, or what stopped it. A package no registry knows only gets a comment. With
+// `keep_installed`, a package the registries cannot be asked about keeps the version it gives
+// (the run goes on with what is installed); without it, or when it gives none, that ends the
+// generation.
+std::expected<GeneratedManifest, ManifestError>
+generate_project_manifest(const Project& project, bool use_dev_overrides,
+                          const InstalledVersionLookup& keep_installed = {});
 
 } // namespace desktop::projects

@@ -10,16 +10,17 @@ using base::codec::Tag;
 
 const RecordDesc& describe(Tag<LaunchResult>) {
   using R = LaunchResult;
-  static const RecordDesc desc =
-      base::codec::record<R>("LaunchResult",
-                             {
-                                 field<&R::success>("success"),
-                                 field<&R::process_id>("processId"),
-                                 field<&R::error>("error"),
-                                 field<&R::log_path>("logPath"),
-                                 field<&R::report_path>("reportPath"),
-                             },
-                             "brackenfold_desktop_lib::commands::project");
+  static const RecordDesc desc = base::codec::record<R>(
+      "LaunchResult",
+      {
+          field<&R::success>("success"),
+          field<&R::process_id>("processId"),
+          field<&R::error>("error"),
+          field<&R::log_path>("logPath"),
+          field<&R::report_path>("reportPath"),
+          field<&R::kept_installed_packages>("keptInstalledPackages").omit_when_none(),
+      },
+      "brackenfold_desktop_lib::commands::project");
   return desc;
 }
 

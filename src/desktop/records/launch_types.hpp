@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/codec/descriptor.hpp"
 
@@ -16,6 +17,9 @@ struct LaunchResult {
   std::optional<std::string> error;
   std::optional<std::string> log_path;
   std::optional<std::string> report_path;
+  // Present when the registries could not be asked and the launch went on with these packages'
+  // installed versions ("{name}@{version}").
+  std::optional<std::vector<std::string>> kept_installed_packages;
 };
 
 enum class LaunchPhase { Syncing, Building, Preparing, Resolving, Launching, Complete };

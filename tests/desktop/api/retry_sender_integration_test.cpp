@@ -116,12 +116,15 @@ TEST_F(RetrySenderTest, RefusedConnectionsAreRetriedWithTheBackOffOnly) {
   const AppError error = api_error_from_response(sent.error());
   EXPECT_EQ(error.code, ErrorCode::ApiError);
   EXPECT_EQ(error.status, 0);
-  EXPECT_NE(error.message.find(origin), std::string::npos) << error.message;
+  // The user reads what it means; the HTTP client's own words stay in the log.
+  EXPECT_EQ(error.message,
+            "The Brackenfold service cannot be reached. Check your connection and try again.");
   EXPECT_EQ(sleeper->waits(), (std::vector<ms>{500ms, 1000ms}));
   const auto warnings = api_warnings();
   EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
-                          [](const std::string& line) {
-                            return line.starts_with("GET /v1/x network error (transient): ");
+                          [&](const std::string& line) {
+                            return line.starts_with("GET /v1/x network error (transient): ") &&
+                                   line.find(origin) != std::string::npos;
                           }),
             3);
 }

@@ -36,11 +36,13 @@ TEST_F(InstallTest, InstallsIntoTheUsersFolderAndRecordsIt) {
   env.set("BF_FAKE_INSTALLER_CALLS", calls.string());
   const fs::path installer = archive("20.5.410");
   ASSERT_TRUE(install_houdini_build(installer, "20.5.410", "410", recorder("houdini-20.5-410")));
-  EXPECT_EQ(reports(), (std::vector<std::string>{
-                           "houdini-20.5-410:installing 0 0/0 Running Houdini installer (admin "
-                           "elevation required, may take 5-15 minutes)...",
-                           "houdini-20.5-410:install_complete 100 0/0 Installation complete"}));
   const fs::path target = user_root() / "hfs20.5.410";
+  // Nothing is elevated on this system: the message says who runs the installer and where to.
+  EXPECT_EQ(reports(), (std::vector<std::string>{
+                           "houdini-20.5-410:installing 0 0/0 Running Houdini installer as your "
+                           "user into " +
+                               target.string() + " (may take 5-15 minutes)...",
+                           "houdini-20.5-410:install_complete 100 0/0 Installation complete"}));
   EXPECT_TRUE(fs::exists(target / "bin/houdini"));
   EXPECT_TRUE(fakes::read_file(calls).starts_with("--auto-install --accept-EULA 2021-10-13 "));
   EXPECT_TRUE(fakes::read_file(calls).ends_with(" " + target.string() + "\n"));

@@ -60,6 +60,45 @@ TEST_F(ProgramUi, TheInstalledTabListsHoudiniBuildsAndUninstallsOne) {
   EXPECT_TRUE(fs::exists(opt / "hfs19.5.9"));
 }
 
+TEST_F(ProgramUi, ABuildSideFxDoesNotOfferIsNotOfferedForInstall) {
+  fakes::FakeCloud cloud;
+  fakes::FakeProjectService service(cloud);
+  fakes::FakeSideFx sidefx(cloud);
+  sidefx.list({{"20.5", {{"410", "gold"}}}});
+  cloud.answer("/v1/user/team-projects", 200, R"({"projects":[]})");
+  const std::string user = R"({"id":"u-7","email":"ada@example.com","username":"ada.l"})";
+  cloud.answer("/v1/auth/refresh", 200, fakes::FakeCloud::token_body("acc-2", "ref-2", 3600, user));
+  cloud.answer("/v1/user/profile", 200,
+               R"({"id":"u-7","email":"ada@example.com","username":"ada.l","name":"Ada"})");
+  // Pinned on another machine to a build SideFX no longer lists.
+  service.add({{"id", "old-1"},
+               {"name", "Old"},
+               {"houdiniVersion", "20.5.350"},
+               {"includeDefaultPackage", false}});
+  env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+  env_.set("BF_HOUDINI_INSTALL_ROOT", (home_.path() / "opt").string());
+  write_credentials(home_.path());
+
+  auto session = open();
+  ASSERT_TRUE(session);
+  ASSERT_EQ(wait_until(*session, "(() => { const c = document.querySelector("
+                                 "'[data-project-card][aria-label=\"Old\"]'); if (!c) return;"
+                                 " c.click(); return 'opened'; })()"),
+            "opened");
+  ASSERT_EQ(wait_until(*session, page_shows("Houdini 20.5.350 isn't installed on this machine, "
+                                            "and SideFX offers no download of it")),
+            "shown");
+  EXPECT_EQ(session->run("done(document.querySelector("
+                         "'[data-testid=houdini-not-installed] button') === null)"),
+            true);
+  ASSERT_EQ(choose(*session, "Houdini build", "410"), "chosen");
+  ASSERT_EQ(wait_until(*session, page_shows("Houdini 20.5.410 isn't installed on this machine.")),
+            "shown");
+  EXPECT_EQ(wait_until(*session, "document.querySelector('[data-testid=houdini-not-installed]"
+                                 " button')?.textContent === 'Install' && 'offered'"),
+            "offered");
+}
+
 TEST_F(ProgramUi, AProjectIsPreparedItsBuildChangedInTheEditorAndTheOldBuildCleanedUp) {
   fakes::FakeCloud cloud;
   fakes::FakeProjectService service(cloud);

@@ -1,10 +1,12 @@
 // A new user's first hour with the program, against the hand-trial kit's own service: sign in
-// through the browser's link, create a project with a package from the registry,
+// through the browser's link, create a project with a package from the registry (and one
+// through the remote API, which the window shows at once and the service gets by itself),
 // download and prepare it, launch it, find its session and run a line of Python there, restart
 // the program under it and find it running again with a working console, stop it, see a crash
 // in a second launch stay until dismissed, visit the organization and come back to it while the
-// service is down, and edit a project while the service is down, the edit waiting until the
-// service is back on the same port with what it kept.
+// service is down, edit a project and launch it while the service is down, the edit waiting
+// until the service is back on the same port with what it kept.
+#include "desktop/remote_api/http_exchange.hpp"
 #include "fake_houdini_runs.hpp"
 #include "fakes/kit_service.hpp"
 #include "journey_quick_exit_steps.hpp"
@@ -70,6 +72,21 @@ std::string run_python(webview_test::WebDriverSession& session, const std::strin
                                  Json(expected).dump() + " && out.textContent; })()");
 }
 
+// Sends `command` through the program's remote-control API, as a script or an agent does; the
+// answer's status and body.
+remote_api_test::HttpAnswer remote_invoke(webview_test::WebDriverSession& session,
+                                          std::uint16_t port, const Json& command) {
+  const std::string token = session.invoke("get_remote_api_config")["value"]["token"];
+  return remote_api_test::exchange(
+      port,
+      remote_api_test::format_request({.method = "POST",
+                                       .path = "/v1/invoke",
+                                       .host = "127.0.0.1:" + std::to_string(port),
+                                       .extra_headers = "Authorization: Bearer " + token + "\r\n",
+                                       .body = command.dump(),
+                                       .content_type = "application/json"}));
+}
+
 } // namespace
 
 TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
@@ -115,6 +132,28 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
     const auto stored = kit->projects().stored();
     return stored.size() == 1 && stored[0].value("name", "") == "Forest";
   })) << "the new project reaches the service";
+
+  // A project made through the remote API shows at once and reaches the service by itself, as
+  // one made in the window; deleted there, it leaves the window too.
+  const auto made =
+      remote_invoke(*session, remote_api_port_,
+                    {{"command", "create_project"},
+                     {"args", {{"request", {{"name", "Rain"}, {"houdiniVersion", "20.5.410"}}}}}});
+  ASSERT_EQ(made.status, 200) << made.body;
+  EXPECT_EQ(wait_until(*session, card("Rain") + " && 'listed'"), "listed");
+  EXPECT_TRUE(eventually([&] {
+    const auto stored = kit->projects().stored();
+    return std::any_of(stored.begin(), stored.end(),
+                       [](const Json& project) { return project.value("name", "") == "Rain"; });
+  })) << "the project made through the API reaches the service with no click";
+  EXPECT_EQ(
+      wait_for_sync(*session, "!document.querySelector('[data-testid=sync-pending]') && 'synced'"),
+      "synced");
+  const auto deleted = remote_invoke(
+      *session, remote_api_port_,
+      {{"command", "delete_project"}, {"args", {{"id", Json::parse(made.body)["id"]}}}});
+  ASSERT_EQ(deleted.status, 200) << deleted.body;
+  EXPECT_EQ(wait_until(*session, "!" + card("Rain") + " && 'gone'"), "gone");
 
   // Houdini downloaded and installed, the package synced.
   ASSERT_EQ(press(*session, "[data-project-card] button[aria-label='Download and prepare']"),
@@ -180,6 +219,14 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   ASSERT_EQ(click_control(*session, "Back to projects"), "clicked");
   EXPECT_EQ(wait_for_sync(*session, card("Forest at Night") + " && 'listed'"), "listed");
   EXPECT_EQ(wait_for_sync(*session, page_shows("1 project waiting to sync")), "shown");
+
+  // Still without the service (and its registry), the prepared project launches with the
+  // packages installed here, and says so.
+  ASSERT_EQ(press(*session, "[data-project-card] button[aria-label='Launch Houdini']"), "clicked");
+  EXPECT_EQ(wait_for_sync(*session, page_shows("Houdini launched with the installed packages")),
+            "shown")
+      << session->run("done(document.body.innerText)").dump();
+  EXPECT_EQ(wait_until(*session, page_shows("pyro-tools")), "shown");
 
   // Back on the same port with what it kept; the edit reaches it by itself, with no click, so
   // it may already be there beside the project it renames.

@@ -41,6 +41,38 @@ TEST_F(ProgramUi, ALaterStartHandsOverAndItsDeepLinkReachesThePage) {
             "Command plugin:deep-link|register not allowed by ACL");
 }
 
+TEST_F(ProgramUi, HelpIsPrintedWithoutTouchingTheRunningInstance) {
+  auto session = open();
+  ASSERT_TRUE(session);
+  const fs::path printed = home_.path() / "help.txt";
+  platform::SpawnOptions options;
+  options.program = BF_PROGRAM;
+  options.args = {"--help"};
+  options.out = platform::Stdio::file(printed);
+  auto child = platform::spawn(options);
+  ASSERT_TRUE(child);
+  auto status = child->wait_for(fakes::scaled(20s));
+  ASSERT_TRUE(status && *status);
+  EXPECT_EQ((*status)->code, 0);
+  const std::string help = fakes::read_file(printed);
+  EXPECT_TRUE(help.starts_with("Usage: brackenfold [LINK]\n")) << help;
+  EXPECT_NE(help.find("  -h, --help  print this help and end\n"), std::string::npos) << help;
+
+  // A plain later start does reach the running one; the help's start never did.
+  EXPECT_EQ(run_program({}), 0);
+  const fs::path log = home_.path() / ".brackenfold/logs/brackenfold.log";
+  constexpr std::string_view kHandOver = "Second instance launched";
+  const auto hand_overs = [&] {
+    const std::string text = fakes::read_file(log);
+    std::size_t count = 0;
+    for (auto at = text.find(kHandOver); at != std::string::npos; at = text.find(kHandOver, at + 1))
+      ++count;
+    return count;
+  };
+  ASSERT_TRUE(eventually([&] { return hand_overs() >= 1; }));
+  EXPECT_EQ(hand_overs(), 1u);
+}
+
 TEST_F(ProgramUi, TheSignInCallbackOfASecondStartReachesTheHandler) {
   auto session = open();
   ASSERT_TRUE(session);

@@ -2,6 +2,7 @@
 
 #include "base/codec/json.hpp"
 #include "desktop/api/cloud_fixture.hpp"
+#include "desktop/db/dev_packages.hpp"
 #include "desktop/db/meta.hpp"
 #include "desktop/db/migration.hpp"
 #include "desktop/db/projects.hpp"
@@ -107,7 +108,9 @@ TEST_F(PrepareTest, InstallsTheProjectsBuildOnce) {
                   R"("progress":100.0,"bytesDownloaded":)" +
                   size + R"(,"totalBytes":)" + size + "}"));
   EXPECT_TRUE(has(R"({"projectId":"p1","phase":"installing_houdini","message":"Running Houdini )"
-                  R"(installer (admin elevation required, may take 5-15 minutes)..."})"));
+                  R"(installer as your user into )" +
+                  (home.path() / ".brackenfold" / "houdini" / "hfs20.5.410").string() +
+                  R"( (may take 5-15 minutes)..."})"));
   EXPECT_TRUE(has(R"({"projectId":"p1","phase":"installing_houdini","message":"Installation )"
                   R"(complete","progress":100.0})"));
   EXPECT_TRUE(has(R"({"projectId":"p1","phase":"syncing_packages","message":"Setting up )"
@@ -218,6 +221,24 @@ TEST_F(PrepareTest, HooksRunInTheProjectsOrderOfItsPackages) {
   for (const auto& slug : reversed_listing)
     expected += slug + " bf_disable\n";
   EXPECT_EQ(fakes::read_file(record), expected);
+}
+
+// A preparation readies what a dev launch runs: a package developed for the project comes from
+// its working folder, not from the registry.
+TEST_F(PrepareTest, APackageDevelopedForTheProjectIsPreparedFromItsWorkingFolder) {
+  env.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+  const fs::path workspace = fakes::write_package(home.path() / "ws/tool", "acme/tool", "1.0.0");
+  add_project("p1", "20.5", std::nullopt, {"acme/tool"});
+  {
+    auto db = db::open_db();
+    ASSERT_TRUE(db::insert_dev_package(*db, "acme/tool", "p1", workspace.string()).has_value());
+  }
+  auto prepared = prepare("p1");
+  ASSERT_TRUE(prepared.has_value()) << prepared.error().message;
+  EXPECT_THAT(fakes::read_file(home.path() / ".brackenfold/projects/p1/zel.toml"),
+              ::testing::HasSubstr("# acme/tool (overridden by dev package)\n\"acme/tool\" = { "
+                                   "path = \"" +
+                                   workspace.string() + "\", link = true }\n"));
 }
 
 // A registry that fails or cannot be reached is no answer about a package: the preparation

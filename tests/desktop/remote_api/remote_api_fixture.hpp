@@ -9,8 +9,10 @@
 #include <string>
 
 #include "base/runtime/runtime.hpp"
+#include "desktop/bindings/builder.hpp"
 #include "desktop/commands/settings/settings.hpp"
 #include "desktop/db/recovery.hpp"
+#include "desktop/events/typed_events.hpp"
 #include "desktop/remote_api/server.hpp"
 #include "desktop/settings/remote_api_control.hpp"
 #include "fakes/free_port.hpp"
@@ -36,6 +38,12 @@ struct RemoteApiFixture : ::testing::Test {
           return desktop::remote_api::remote_api_server(handle, *runtime, bind_port);
         }));
     app.emplace(std::move(builder));
+    // Handlers tell the page of what they changed, as the program's do.
+    app->on_main([this] {
+      desktop::events::mount_event_registry(app->handle(),
+                                            desktop::bindings::build_bindings().event_payloads());
+      return 0;
+    });
     desktop::settings::start_remote_api(app->handle());
   }
   void TearDown() override {

@@ -37,6 +37,7 @@ export function HoudiniVersionField({
   const {
     versions,
     buildsByVersion,
+    apiBuilds,
     installations,
     installationsScannedAt,
     scanAttemptedAt,
@@ -54,11 +55,15 @@ export function HoudiniVersionField({
   }, [organization]);
 
   // Fill in the build (or the default version) as soon as the catalogue, and for a version
-  // without its build the installations, allow.
+  // without its build the installations, allow. What this machine has installed is no reason to
+  // change what an organization's project shares with every other machine: there a version
+  // without its build takes SideFX's default.
+  const shared = organization != null;
   useEffect(() => {
-    const filled = autoFilledVersion(value, { versions, buildsByVersion }, scanned ? installations : null);
+    const local = shared ? [] : installations;
+    const filled = autoFilledVersion(value, { versions, buildsByVersion }, scanned || shared ? local : null);
     if (filled !== null) onChange(filled, { validate: false });
-  }, [value, versions, buildsByVersion, installations, scanned, onChange]);
+  }, [value, versions, buildsByVersion, installations, scanned, shared, onChange]);
 
   const { key, build } = splitVersion(value);
   const builds = key ? (buildsByVersion[key] ?? []) : [];
@@ -66,6 +71,10 @@ export function HoudiniVersionField({
   const edited = publishedVersion != null && publishedVersion !== value;
   const edge = edited ? "border-yellow-500" : "";
   const installed = installations.some((i) => i.isValid && versionMatches(i.version, value));
+  // Only a build SideFX lists can be downloaded; one known only from an installation cannot.
+  // Without SideFX's list the dialog says what it can offer.
+  const installable =
+    apiBuilds === null || (key !== null && (apiBuilds.versions[key]?.builds ?? []).some((b) => b.build === build));
   const hasBeta = versions.some((v) => isBetaVersion(buildsByVersion[v.version] ?? []));
   const linkLabel = sidefxLinkRequired?.reauth ? "Re-link SideFX" : "Link SideFX";
 
@@ -153,10 +162,14 @@ export function HoudiniVersionField({
       {menus}
       {key && build && !installed && (
         <p className="flex items-center gap-2 text-sm text-amber-500" data-testid="houdini-not-installed">
-          Houdini {key}.{build} isn't installed on this machine.
-          <Button size="sm" variant="outline" onClick={() => setInstallOpen(true)}>
-            Install
-          </Button>
+          {installable
+            ? `Houdini ${key}.${build} isn't installed on this machine.`
+            : `Houdini ${key}.${build} isn't installed on this machine, and SideFX offers no download of it: pick another build.`}
+          {installable && (
+            <Button size="sm" variant="outline" onClick={() => setInstallOpen(true)}>
+              Install
+            </Button>
+          )}
         </p>
       )}
       {sidefxLinkRequired && versions.length > 0 && (

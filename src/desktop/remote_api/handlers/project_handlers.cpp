@@ -3,6 +3,7 @@
 #include "desktop/context/managed_state.hpp"
 #include "desktop/launch/hython.hpp"
 #include "desktop/launch/launch_entry.hpp"
+#include "desktop/projects/projects_changed_event.hpp"
 #include "desktop/records/project.hpp"
 #include "desktop/remote_api/handlers/args.hpp"
 #include "desktop/remote_api/handlers/launch_handlers.hpp"
@@ -15,19 +16,41 @@ HandlerResult handle_get_projects(const webview::AppHandle& app, nlohmann::json)
   return to_result(commands::project::get_projects_command(context_of(app)));
 }
 
+namespace {
+
+// The window hears of a change made here as of one of its own: it lists the project and sends
+// what waits to sync.
+template <class T>
+std::expected<T, AppError> told_to_page(const webview::AppHandle& app, std::string project_id,
+                                        std::expected<T, AppError> changed) {
+  if (changed)
+    projects::emit_projects_changed(app, std::move(project_id));
+  return changed;
+}
+
+} // namespace
+
 HandlerResult handle_create_project(const webview::AppHandle& app, nlohmann::json args) {
   BF_TRY_ARG(request, read_arg<CreateProjectRequest>(args, "request"));
-  return to_result(commands::project::create_project_command(context_of(app), std::move(request)));
+  auto created = commands::project::create_project_command(context_of(app), std::move(request));
+  const std::string id = created ? created->id : std::string();
+  return to_result(told_to_page(app, id, std::move(created)));
 }
 
 HandlerResult handle_update_project(const webview::AppHandle& app, nlohmann::json args) {
   BF_TRY_ARG(request, read_update_project_request(argument_value(args, "request")));
-  return to_result(commands::project::update_project_command(context_of(app), std::move(request)));
+  std::string id = request.id;
+  return to_result(
+      told_to_page(app, std::move(id),
+                   commands::project::update_project_command(context_of(app), std::move(request))));
 }
 
 HandlerResult handle_delete_project(const webview::AppHandle& app, nlohmann::json args) {
   BF_TRY_ARG(id, required_string_arg(args, "id"));
-  return to_result(commands::project::delete_project_command(context_of(app), std::move(id)));
+  std::string deleted = id;
+  return to_result(
+      told_to_page(app, std::move(deleted),
+                   commands::project::delete_project_command(context_of(app), std::move(id))));
 }
 
 HandlerResult handle_launch_project_with(nlohmann::json args, const LaunchHoudini& launch) {

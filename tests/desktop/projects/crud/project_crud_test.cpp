@@ -97,6 +97,22 @@ TEST_F(ProjectCrudTest, PackageIdsNeedTheirCreatorBeforeAnythingIsWritten) {
   EXPECT_EQ(listed_names().size(), 3u) << "the refused requests wrote nothing";
 }
 
+// The service never accepts a project without a Houdini version: it would wait to sync for good.
+TEST_F(ProjectCrudTest, AProjectWithoutAHoudiniVersionIsRefusedAsTheFormRefusesIt) {
+  const std::string id = create("Kept")["id"];
+  for (const std::string version : {"", "  "}) {
+    const json created =
+        call("create_project", {{"request", {{"name", "P"}, {"houdiniVersion", version}}}}, false);
+    EXPECT_EQ(created,
+              (json{{"code", "validation_error"}, {"message", "Houdini version is required"}}));
+    const json updated =
+        call("update_project", {{"request", {{"id", id}, {"houdiniVersion", version}}}}, false);
+    EXPECT_EQ(updated["message"], "Houdini version is required");
+  }
+  EXPECT_THAT(listed_names(), ::testing::ElementsAre("Kept"));
+  EXPECT_EQ(call("get_projects", json::object())[0]["houdiniVersion"], "20.5.410");
+}
+
 TEST_F(ProjectCrudTest, AnEditReplacesClearsOrKeepsEachFieldAndMarksASyncedProjectModified) {
   const json made =
       create("Before",

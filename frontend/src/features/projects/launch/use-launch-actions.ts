@@ -21,6 +21,7 @@ import {
   type BuildUnavailableDetails,
   type BuildUnavailableRequest,
 } from "./build-unavailable";
+import { keptInstalledNotice } from "./kept-installed";
 import { packagesMissingNotice } from "./packages-missing";
 
 function logAction(logPath: string | null) {
@@ -55,13 +56,14 @@ async function watchedLaunch(projectId: string, launch: () => Promise<LaunchResu
 /**
  * The launch's own notification. A Houdini that ended before the launch answered has been
  * announced already, and its crash notice must not be replaced by news of a launch; a launch
- * that left packages out warns instead of reporting plain success.
+ * that left packages out, or kept their installed versions because the registry could not be
+ * reached, warns instead of reporting plain success.
  */
 function announceLaunch(projectId: string, outcome: LaunchOutcome, success: string, description?: string) {
   const { result, missing, since } = outcome;
   if (launchAlreadyEndedBadly(projectId, result.processId, since)) return;
   const action = logAction(result.logPath);
-  const warning = packagesMissingNotice(missing);
+  const warning = packagesMissingNotice(missing) ?? keptInstalledNotice(result);
   if (warning) {
     showToast(warning.type, warning.message, { description: warning.description, action });
     return;

@@ -1,0 +1,142 @@
+#include "programs/mcp/dispatcher.hpp"
+
+#include "programs/mcp/protocol_version.hpp"
+#include "programs/mcp/stderr_log.hpp"
+
+namespace programs::mcp {
+namespace {
+
+std::string id_key(const nlohmann::json& id) {
+  return id.dump();
+}
+
+// The params of tools/call when they are well formed: a name, and arguments that are an
+// object or left out.
+struct CallParams {
+  std::string name;
+  nlohmann::json arguments;
+};
+std::optional<CallParams> call_params(const nlohmann::json& params) {
+  if (!params.is_object())
+    return std::nullopt;
+  const auto name = params.find("name");
+  if (name == params.end() || !name->is_string() || name->get_ref<const std::string&>().empty())
+    return std::nullopt;
+  nlohmann::json arguments;
+  if (const auto given = params.find("arguments"); given != params.end() && !given->is_null()) {
+    if (!given->is_object())
+      return std::nullopt;
+    arguments = *given;
+  }
+  return CallParams{name->get<std::string>(), std::move(arguments)};
+}
+
+} // namespace
+
+Dispatcher::Dispatcher(ToolBridge& tools, ServerInfo info, LineWriter write)
+    : tools_(tools), info_(std::move(info)), write_(std::move(write)) {}
+
+Dispatcher::~Dispatcher() {
+  finish();
+}
+
+void Dispatcher::handle_line(std::string_view line) {
+  std::visit(
+      [&](auto&& message) {
+        using Message = std::decay_t<decltype(message)>;
+        if constexpr (std::is_same_v<Message, RpcRequest>) {
+          handle_request(std::move(message));
+        } else if constexpr (std::is_same_v<Message, RpcNotification>) {
+          handle_notification(message);
+        } else if constexpr (std::is_same_v<Message, RpcMalformed>) {
+          write_(error_line(message.id, message.code, message.message));
+        }
+      },
+      read_message(line));
+}
+
+void Dispatcher::handle_request(RpcRequest request) {
+  const nlohmann::json& id = request.id;
+  const std::string& method = request.method;
+  if (method == "initialize") {
+    const auto requested =
+        request.params.is_object() ? request.params.find("protocolVersion") : request.params.end();
+    if (requested == request.params.end() || !requested->is_string()) {
+      write_(error_line(id, kInvalidParams, "Invalid params: \"protocolVersion\" is not a string"));
+      return;
+    }
+    write_(result_line(
+        id, {{"protocolVersion", negotiate_protocol_version(requested->get<std::string>())},
+             {"capabilities", {{"tools", {{"listChanged", false}}}}},
+             {"serverInfo", {{"name", info_.name}, {"version", info_.version}}}}));
+  } else if (method == "ping") {
+    write_(result_line(id, nlohmann::json::object()));
+  } else if (method == "tools/list") {
+    run_async(id, [this, id](const std::atomic<bool>&) {
+      auto tools = tools_.list_tools();
+      if (!tools) {
+        log_line("tools/list failed: " + tools.error());
+        return error_line(id, kInternalError, tools.error());
+      }
+      return result_line(id, std::move(*tools));
+    });
+  } else if (method == "tools/call") {
+    auto params = call_params(request.params);
+    if (!params) {
+      write_(error_line(id, kInvalidParams,
+                        "Invalid params: tools/call takes a tool \"name\" and \"arguments\" that "
+                        "are an object"));
+      return;
+    }
+    run_async(id, [this, id, params = std::move(*params)](const std::atomic<bool>& cancel) {
+      auto result = tools_.call_tool(params.name, params.arguments, &cancel);
+      if (!result)
+        return std::string();
+      if ((*result)["isError"] == true)
+        log_line("tool " + params.name +
+                 " failed: " + (*result)["content"][0]["text"].get<std::string>());
+      return result_line(id, std::move(*result));
+    });
+  } else {
+    write_(error_line(id, kMethodNotFound, "Method not found: " + method));
+  }
+}
+
+void Dispatcher::handle_notification(const RpcNotification& notification) {
+  if (notification.method == "notifications/cancelled" && notification.params.is_object()) {
+    if (const auto id = notification.params.find("requestId"); id != notification.params.end())
+      cancel(*id);
+  }
+  // notifications/initialized and every other notification need nothing of this server.
+}
+
+void Dispatcher::run_async(const nlohmann::json& id,
+                           std::function<std::string(const std::atomic<bool>& cancel)> work) {
+  auto cancelled = std::make_shared<std::atomic<bool>>(false);
+  std::string key = id_key(id);
+  {
+    std::scoped_lock lock(lock_);
+    running_[key] = cancelled;
+  }
+  calls_.submit([this, key = std::move(key), cancelled, work = std::move(work)] {
+    std::string answer = work(*cancelled);
+    std::scoped_lock lock(lock_);
+    if (const auto it = running_.find(key); it != running_.end() && it->second == cancelled)
+      running_.erase(it);
+    // A cancelled call answers nothing: the client has forgotten its id.
+    if (!cancelled->load() && !answer.empty())
+      write_(std::move(answer));
+  });
+}
+
+void Dispatcher::cancel(const nlohmann::json& id) {
+  std::scoped_lock lock(lock_);
+  if (const auto it = running_.find(id_key(id)); it != running_.end())
+    it->second->store(true);
+}
+
+void Dispatcher::finish() {
+  calls_.wait_idle();
+}
+
+} // namespace programs::mcp

@@ -1,0 +1,64 @@
+// Answers the client's messages: the protocol's own requests at once, tool calls each on a
+// thread of the call pool so that several run at the same time, and cancellations by dropping the
+// answer of the call they name.
+#pragma once
+
+#include "programs/mcp/call_pool.hpp"
+#include "programs/mcp/json_rpc.hpp"
+#include "programs/mcp/tool_bridge.hpp"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace programs::mcp {
+
+// Sends one message line; called from several threads, so it must take its own lock.
+using LineWriter = std::function<void(std::string line)>;
+
+struct ServerInfo {
+  std::string name;
+  std::string version;
+};
+
+class Dispatcher {
+public:
+  Dispatcher(ToolBridge& tools, ServerInfo info, LineWriter write);
+  // Waits for the calls still running (see finish).
+  ~Dispatcher();
+  Dispatcher(const Dispatcher&) = delete;
+  Dispatcher& operator=(const Dispatcher&) = delete;
+
+  // One line from the client.
+  void handle_line(std::string_view line);
+
+  // The client has closed its side, which is how the protocol shuts a stdio server down: the
+  // calls still running stop waiting for their answers (the commands run on in the program),
+  // and this returns once their threads are free.
+  void finish();
+
+private:
+  void handle_request(RpcRequest request);
+  void handle_notification(const RpcNotification& notification);
+  // Runs `work` beside the other calls and sends its answer to `id`, unless the call is
+  // cancelled first.
+  void run_async(const nlohmann::json& id,
+                 std::function<std::string(const std::atomic<bool>& cancel)> work);
+  void cancel(const nlohmann::json& id);
+
+  ToolBridge& tools_;
+  ServerInfo info_;
+  LineWriter write_;
+
+  std::mutex lock_;
+  // The calls running, by their id's JSON text, with the flag that cancels each.
+  std::map<std::string, std::shared_ptr<std::atomic<bool>>> running_; // guarded by lock_
+  // Last, so that it is destroyed first: its calls use everything above.
+  CallPool calls_;
+};
+
+} // namespace programs::mcp

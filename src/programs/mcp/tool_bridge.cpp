@@ -1,0 +1,52 @@
+#include "programs/mcp/tool_bridge.hpp"
+
+#include "programs/mcp/tool_results.hpp"
+
+namespace programs::mcp {
+
+namespace rc = remote_client;
+
+ToolBridge::ToolBridge(rc::TokenSources sources, std::uint16_t port)
+    : sources_(std::move(sources)), port_(port) {}
+
+std::expected<rc::RemoteClient, rc::ClientError> ToolBridge::client() {
+  std::scoped_lock lock(lock_);
+  if (!client_) {
+    auto token = rc::find_token(sources_);
+    if (!token)
+      return std::unexpected(std::move(token.error()));
+    client_.emplace(std::move(*token), port_);
+  }
+  return *client_;
+}
+
+std::expected<nlohmann::json, std::string> ToolBridge::list_tools() {
+  auto remote = client();
+  if (!remote)
+    return std::unexpected(remote.error().message());
+  auto manifest = remote->manifest();
+  if (!manifest)
+    return std::unexpected(manifest.error().message());
+  return tools_from_manifest(*manifest);
+}
+
+std::optional<nlohmann::json> ToolBridge::call_tool(const std::string& name,
+                                                    const nlohmann::json& arguments,
+                                                    const std::atomic<bool>* cancel) {
+  auto remote = client();
+  if (!remote)
+    return tool_failure(remote.error());
+  const std::string args =
+      arguments.is_null()
+          ? std::string()
+          : arguments.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  auto answer = remote->invoke(name, args, cancel);
+  if (!answer) {
+    if (answer.error().is<rc::Cancelled>())
+      return std::nullopt;
+    return tool_failure(answer.error());
+  }
+  return tool_success(std::move(*answer));
+}
+
+} // namespace programs::mcp

@@ -1,0 +1,42 @@
+// The MCP server's tools are the running program's remote commands: the list is read from its
+// manifest on every ask, and a call runs the command through its invoke endpoint.
+#pragma once
+
+#include "programs/remote_client/remote_client.hpp"
+#include "programs/remote_client/token.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace programs::mcp {
+
+class ToolBridge {
+public:
+  ToolBridge(remote_client::TokenSources sources, std::uint16_t port);
+
+  // The tools/list result, or the sentence that says why there is none.
+  std::expected<nlohmann::json, std::string> list_tools();
+
+  // The tools/call result of `name` with `arguments` (an object, or null for none); every
+  // failure is a result with isError. None when the call was cancelled.
+  std::optional<nlohmann::json> call_tool(const std::string& name, const nlohmann::json& arguments,
+                                          const std::atomic<bool>* cancel);
+
+private:
+  // The client, made once a token is found: a token that appears after the server started
+  // (the program's first run writes its file) is picked up by the next call.
+  std::expected<remote_client::RemoteClient, remote_client::ClientError> client();
+
+  remote_client::TokenSources sources_;
+  std::uint16_t port_;
+  std::mutex lock_;
+  std::optional<remote_client::RemoteClient> client_; // guarded by lock_
+};
+
+} // namespace programs::mcp

@@ -1,0 +1,17 @@
+// Reading the remote-control API's answers: a success body passes through, any other status
+// becomes the error it stands for.
+#pragma once
+
+#include "programs/remote_client/client_error.hpp"
+
+#include <optional>
+#include <string>
+
+namespace programs::remote_client {
+
+// The error an answer of `status` with `body` stands for; none for a success (200 to 299).
+// A 401 of the guard ({"error": {"message"}} without a code) is TokenRefused; a command's own
+// "unauthorized" failure (it has a code) stays the command's ApiError.
+std::optional<ClientError> answer_error(int status, const std::string& body);
+
+} // namespace programs::remote_client

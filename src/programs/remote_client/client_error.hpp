@@ -1,0 +1,68 @@
+// What can go wrong when a program shipped beside the application speaks to its remote-control
+// API, one kind per struct: nothing answers, no token to send, the token refused, the API's
+// own error answer, the request given up on, or another failure on the way.
+#pragma once
+
+#include "base/error/error_family.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace programs::remote_client {
+
+// Nothing accepts a connection on the API's port: the application is not running, or its
+// remote-control API is switched off.
+struct NotRunning {
+  std::uint16_t port = 0;
+  std::string message() const;
+};
+
+// No token was handed over and none is stored where the application writes it.
+struct TokenMissing {
+  std::string message() const;
+};
+
+// The token file named cannot be read, or holds no token.
+struct TokenFileUnreadable {
+  std::filesystem::path path;
+  std::string reason;
+  std::string message() const;
+};
+
+// The API's guard turned the token away (401 without an error code); `text` is its own words.
+struct TokenRefused {
+  std::string text;
+  std::string message() const;
+};
+
+// The API answered the request with an error: a command's failure ({"error": {"code",
+// "message", ...}}), a rejection of the request, or a plain-text refusal of its body.
+struct ApiError {
+  int status = 0;
+  // The error's code ("validation_error", "network_error" ...); empty when the answer has none.
+  std::string code = {};
+  // The error's message as the API gave it.
+  std::string text = {};
+  // The whole answer's body, for callers that show the error's details.
+  std::string body = {};
+  std::string message() const;
+};
+
+// The caller stopped waiting for the answer.
+struct Cancelled {
+  std::string message() const;
+};
+
+// The request failed on its way: the connection broke, or the answer was not what the API
+// sends.
+struct TransportFailed {
+  std::uint16_t port = 0;
+  std::string detail;
+  std::string message() const;
+};
+
+using ClientError = base::ErrorFamily<NotRunning, TokenMissing, TokenFileUnreadable, TokenRefused,
+                                      ApiError, Cancelled, TransportFailed>;
+
+} // namespace programs::remote_client

@@ -1,0 +1,111 @@
+// Launches and hython runs while the cloud service (and with it the package registry) cannot be
+// reached: what the project needs and has installed is enough to start; a package that was
+// never installed ends the run with the registry's reason, naming it.
+#include "launch_fixture.hpp"
+
+#include "desktop/commands/launch/hython_commands.hpp"
+#include "desktop/commands/launch/launch_commands.hpp"
+#include "fakes/files.hpp"
+#include "fakes/package_folders.hpp"
+
+#include <gmock/gmock.h>
+
+namespace desktop::launch {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+class OfflineLaunch : public launch_test::LaunchFixture {
+protected:
+  OfflineLaunch() {
+    env.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+    for (const std::string name : {"brackenfold/brackenfold", "acme/tool", "acme/never"})
+      cloud.answer("/v1/registry/packages/" + name, 200,
+                   R"({"versions":[{"name":")" + name +
+                       R"(","vers":"1.0.0","dl":"https://dl.example/x.zip"}]})");
+    install_in_store("brackenfold", "brackenfold/brackenfold");
+    install_in_store("tool", "acme/tool");
+    // No packages at all; two installed ones (the session bridge among them); one never
+    // installed.
+    add_project("bare");
+    add_project("installed", "20.5", [](Project& p) {
+      p.include_default_package = true;
+      p.package_ids = {"acme/tool"};
+    });
+    add_project("fresh", "20.5", [](Project& p) { p.package_ids = {"acme/never"}; });
+  }
+
+  void install_in_store(const std::string& slug, const std::string& path) {
+    fakes::write_package(home.path() / ".zel" / "packages" / (slug + "@1.0.0"), path, "1.0.0");
+  }
+  std::expected<LaunchResult, AppError> launch(const std::string& id) {
+    return commands::launch::launch_project_command(context(), id, false, std::nullopt);
+  }
+  std::expected<HythonResult, AppError> hython(const std::string& id) {
+    return commands::launch::run_hython(context(), id, "print('ok')", std::nullopt, std::nullopt,
+                                        false, std::nullopt, std::nullopt);
+  }
+  std::string manifest(const std::string& id) {
+    return fakes::read_file(home.path() / ".brackenfold" / "projects" / id / "zel.toml");
+  }
+};
+
+TEST_F(OfflineLaunch, WhatIsInstalledStartsAndWhatIsNotEndsTheRunNamingIt) {
+  // Each project has run once while the service answered: the folder's manifest names 1.0.0.
+  for (const std::string id : {"bare", "installed"}) {
+    auto online = launch(id);
+    ASSERT_TRUE(online.has_value()) << id << ": " << online.error().message;
+    EXPECT_FALSE(online->kept_installed_packages) << id;
+  }
+  cloud.stop();
+
+  auto bare = launch("bare");
+  ASSERT_TRUE(bare.has_value()) << bare.error().message;
+  EXPECT_FALSE(bare->kept_installed_packages);
+
+  auto installed = launch("installed");
+  ASSERT_TRUE(installed.has_value()) << installed.error().message;
+  EXPECT_TRUE(installed->success);
+  EXPECT_EQ(installed->kept_installed_packages,
+            (std::vector<std::string>{"brackenfold/brackenfold@1.0.0", "acme/tool@1.0.0"}));
+  EXPECT_THAT(manifest("installed"), HasSubstr("\n\"acme/tool\" = \"1.0.0\"\n"));
+  const auto report = fakes::fake_houdini_report(reports, static_cast<int>(*installed->process_id));
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->at("env").at("HOUDINI_PACKAGE_DIR"),
+            (home.path() / ".brackenfold/projects/installed/.zel/packages").string())
+      << "the installed packages are in the launch's environment";
+
+  auto ran = hython("installed");
+  ASSERT_TRUE(ran.has_value()) << ran.error().message;
+  EXPECT_EQ(ran->stdout_text, "ok\n");
+  auto bare_run = hython("bare");
+  ASSERT_TRUE(bare_run.has_value()) << bare_run.error().message;
+
+  // acme/never was never installed: the run ends before the folder is written.
+  const auto names_the_package = [&](const AppError& error) {
+    EXPECT_EQ(error.code, ErrorCode::PackageError);
+    EXPECT_THAT(error.message,
+                StartsWith("Could not look up package 'acme/never': Failed to connect to registry: "
+                           "request to " +
+                           cloud.origin() + "/v1/registry/packages/acme/never failed: "));
+  };
+  auto fresh = launch("fresh");
+  ASSERT_FALSE(fresh.has_value());
+  names_the_package(fresh.error());
+  auto fresh_run = hython("fresh");
+  ASSERT_FALSE(fresh_run.has_value());
+  names_the_package(fresh_run.error());
+  EXPECT_FALSE(fs::exists(home.path() / ".brackenfold/projects/fresh/zel.toml"));
+
+  // An installed version the last manifest did not name is no reason to start either.
+  fs::remove_all(home.path() / ".zel" / "packages" / "tool@1.0.0");
+  fakes::write_package(home.path() / ".zel" / "packages" / "tool@0.9.0", "acme/tool", "0.9.0");
+  auto gone = launch("installed");
+  ASSERT_FALSE(gone.has_value());
+  EXPECT_THAT(gone.error().message, StartsWith("Could not look up package 'acme/tool': "));
+}
+
+} // namespace
+} // namespace desktop::launch
