@@ -1,26 +1,14 @@
 #!/usr/bin/env python3
 """The layering check on small trees: what it lets through and what it refuses."""
-import pathlib
-import subprocess
-import sys
-import tempfile
 import unittest
 
-CHECK = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "house" / "check_layering.py"
+from tree_check import run_check
+
 LAYERS = "platform\nbase\nwebview/acl webview/assets\nwebview/app\n"
 
 
 def run(files, layers_text=LAYERS):
-    with tempfile.TemporaryDirectory() as root:
-        src = pathlib.Path(root) / "src"
-        for name, text in files.items():
-            (src / name).parent.mkdir(parents=True, exist_ok=True)
-            (src / name).write_text(text)
-        layers = pathlib.Path(root) / "layers.txt"
-        layers.write_text(layers_text)
-        done = subprocess.run([sys.executable, str(CHECK), str(src), str(layers)],
-                              capture_output=True, text=True)
-        return done.returncode, done.stdout
+    return run_check("check_layering.py", files, layers_text)
 
 
 class CheckLayering(unittest.TestCase):

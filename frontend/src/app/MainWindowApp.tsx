@@ -1,7 +1,7 @@
 // The main window: initialising, signed out (sign-in screen) or signed in (the shell).
 import { useMainWindowStartup } from "./use-main-window-startup";
 import { ErrorBoundary } from "../features/notifications/ErrorBoundary";
-import { AuthProvider } from "../features/shell/auth-context";
+import { AuthProvider } from "../stores/auth-context";
 import { MainShell } from "../features/shell/MainShell";
 import { SignInScreen } from "../features/sign-in/SignInScreen";
 import { Spinner } from "../components/ui/spinner";

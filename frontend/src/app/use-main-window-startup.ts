@@ -7,7 +7,7 @@ import { commands, events, type UnlistenFn } from "../lib/bindings";
 import { preloadPopupParts } from "../components/ui/popup-code";
 import { afterNextPaint, afterNextPaintOr } from "../lib/after-paint";
 import { announcePageShown, isNativeHost } from "../lib/native/host";
-import { reportUiError } from "../lib/report";
+import { reportUiError } from "../stores/report";
 import { signInRenewed, startTokenRefresh, stopTokenRefresh, useAuthStore } from "../stores/auth";
 import { useCreatorStore } from "../stores/creator";
 import { useHoudiniStore } from "../stores/houdini";

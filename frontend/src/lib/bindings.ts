@@ -1013,7 +1013,7 @@ export type ExitInfo = {
    */
   code: number | null;
   /**
-   * "clean", "crash" or "unknown"
+   * "clean", "crash", "killed" (stopped by the user) or "unknown"
    */
   kind: string;
   /**

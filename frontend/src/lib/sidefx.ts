@@ -1,18 +1,11 @@
-// Small helpers around the SideFX account link and this host: the link prompts, the host's
-// SideFX platform, and byte counts as people read them.
+// Small helpers around the SideFX account link and this host: the link's page, what a failure
+// says of the link, the host's SideFX platform, and byte counts as people read them.
 import { commands } from "./bindings";
-import { errorMessage } from "./errors";
-import { openUrl } from "./native/host";
-import { reportUiError } from "./report";
 import { websitePage } from "./site";
 
 /** The web dashboard page where the SideFX account is linked. */
 export const sidefxAccountPage: string =
   (import.meta.env.VITE_BF_SIDEFX_ACCOUNT_URL as string | undefined) ?? websitePage("/dashboard/account");
-
-export function openSidefxAccountPage(): void {
-  openUrl(sidefxAccountPage).catch((error) => reportUiError("Failed to open SideFX account page", error));
-}
 
 type Details = { kind?: unknown; reauth?: unknown };
 
@@ -30,19 +23,6 @@ export function isSidefxNotLinked(error: unknown): boolean {
 /** The `reauth` flag of a not-linked failure. */
 export function sidefxReauth(error: unknown): boolean {
   return detailsOf(error)?.reauth === true;
-}
-
-/** Reports a not-linked failure with the action that links the account; false for others. */
-export function reportSidefxNotLinked(error: unknown, title: string): boolean {
-  if (!isSidefxNotLinked(error)) return false;
-  reportUiError(title, error, {
-    description: errorMessage(error),
-    action: {
-      label: sidefxReauth(error) ? "Re-link SideFX" : "Link SideFX",
-      onClick: openSidefxAccountPage,
-    },
-  });
-  return true;
 }
 
 let win64Host: Promise<boolean> | null = null;

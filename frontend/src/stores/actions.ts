@@ -1,7 +1,7 @@
 // The two wrappers that nearly every store action calling a command goes through: loading
 // flag, error field and report in one place.
 import { errorMessage } from "../lib/errors";
-import { reportUiError } from "../lib/report";
+import { reportUiError } from "./report";
 
 type AnyState = Record<string, unknown>;
 type SetState = (partial: AnyState | ((state: AnyState) => AnyState)) => void;

@@ -12,7 +12,7 @@ import {
 } from "../lib/bindings";
 import { errorMessage, isAppError } from "../lib/errors";
 import { openUrl } from "../lib/native/host";
-import { reportUiError } from "../lib/report";
+import { reportUiError } from "./report";
 import { signInErrorText } from "../lib/sign-in-errors";
 import { runAction } from "./actions";
 import { keepIfSame } from "./keep-unchanged";

@@ -1,7 +1,7 @@
 // The machine-local Houdini edition of each project ("auto" projects have no entry).
 import { create } from "zustand";
 import { commands, type HoudiniEdition } from "../lib/bindings";
-import { reportUiError } from "../lib/report";
+import { reportUiError } from "./report";
 import { keepIfSame } from "./keep-unchanged";
 
 type EditionsState = {

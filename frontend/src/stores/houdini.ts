@@ -9,8 +9,8 @@ import {
   type SideFxBuildsResponse,
 } from "../lib/bindings";
 import { isSidefxNotLinked, sidefxReauth } from "../lib/sidefx";
-import { reportUiError } from "../lib/report";
-import { buildCatalogue, type CatalogueVersion } from "../features/houdini/houdini-catalogue";
+import { reportUiError } from "./report";
+import { buildCatalogue, type CatalogueVersion } from "./houdini-catalogue";
 import { runAction } from "./actions";
 import { keepIfSame } from "./keep-unchanged";
 import { noteServiceAnswered } from "./service-answers";

@@ -8,7 +8,7 @@ import {
   type PackageScriptsSource,
   type UnlistenFn,
 } from "../lib/bindings";
-import { reportUiError } from "../lib/report";
+import { reportUiError } from "./report";
 import { showToast } from "./toast";
 
 /** "path:{path}" or "inst:{name}@{version}", the key runs and events of a source carry. */

@@ -2,8 +2,8 @@
 // on every "session-changed-event", never polled.
 import { create } from "zustand";
 import { commands, events, type BridgeExec, type SessionView, type UnlistenFn } from "../lib/bindings";
-import { reportUiError, openLogsAction } from "../lib/report";
-import { abnormalEnd, endDescription, endHeadline, type SessionEndKind } from "../features/sessions/session-ends";
+import { reportUiError, openLogsAction } from "./report";
+import { abnormalEnd, endDescription, endHeadline, type SessionEndKind } from "./session-ends";
 import { showToast, type ToastAction } from "./toast";
 import { runAction } from "./actions";
 import { launchLogFor, rememberLaunchLog } from "./launch-logs";
@@ -25,6 +25,7 @@ type SessionsState = {
   bridgeExec: (sessionId: string, code: string) => Promise<BridgeExec | undefined>;
   subscribe: () => Promise<UnlistenFn>;
   dismissEnded: (sessionId: string) => void;
+  dismissAllEnded: () => void;
 };
 
 /**
@@ -178,5 +179,6 @@ export const useSessionsStore = create<SessionsState>((set, get) => {
         void backgroundRefresh("Session refresh on event failed");
       }),
     dismissEnded: (sessionId) => set((state) => ({ ended: state.ended.filter((e) => e.session.sessionId !== sessionId) })),
+    dismissAllEnded: () => set({ ended: [] }),
   };
 });

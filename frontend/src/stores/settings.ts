@@ -3,7 +3,7 @@ import { create } from "zustand";
 import { persist } from "zustand/middleware";
 import { commands } from "../lib/bindings";
 import { isNativeHost } from "../lib/native/host";
-import { reportUiError } from "../lib/report";
+import { reportUiError } from "./report";
 
 export type Settings = {
   launchOnStartup: boolean;

@@ -3,8 +3,8 @@
 import { create } from "zustand";
 import { commands, events, type SideFxBuildsResponse, type UnlistenFn } from "../lib/bindings";
 import { errorMessage } from "../lib/errors";
-import { reportSidefxNotLinked } from "../lib/sidefx";
-import { reportUiError } from "../lib/report";
+import { reportSidefxNotLinked } from "./sidefx-link";
+import { reportUiError } from "./report";
 
 export type ActiveDownload = {
   downloadId: string;

@@ -2,7 +2,7 @@
 // the native side with its two events, and the package state the loop reports per project.
 import { create } from "zustand";
 import { commands, events, type SharedProjectCache, type UnlistenFn } from "../lib/bindings";
-import { reportUiError } from "../lib/report";
+import { reportUiError } from "./report";
 import { runAction } from "./actions";
 import { useScopeStore } from "./scope";
 import { useTeamsStore } from "./teams";

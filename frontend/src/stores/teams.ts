@@ -16,9 +16,9 @@ import {
   type UpdateTeamProjectRequest,
   type UpdateTeamRequest,
 } from "../lib/bindings";
-import { draftChanges } from "../features/team-projects/draft-changes";
+import { draftChanges } from "./draft-changes";
 import { errorMessage } from "../lib/errors";
-import { reportUiError } from "../lib/report";
+import { reportUiError } from "./report";
 import { runAction } from "./actions";
 import { keepIfSame } from "./keep-unchanged";
 import { useScopeStore } from "./scope";

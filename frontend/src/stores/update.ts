@@ -6,7 +6,7 @@ import { commands } from "../lib/bindings";
 import { errorMessage } from "../lib/errors";
 import { isNativeHost } from "../lib/native/host";
 import type { DownloadEvent, Update } from "../lib/native/updater";
-import { reportUiError } from "../lib/report";
+import { reportUiError } from "./report";
 
 export type UpdatePhase =
   | "idle"

@@ -8,7 +8,7 @@ import {
   defaultVersion,
   isBetaVersion,
   versionWithDefaultBuild,
-} from "../../src/features/houdini/houdini-catalogue";
+} from "../../src/stores/houdini-catalogue";
 import {
   cleanupCandidates,
   isPackageVersionReferenced,

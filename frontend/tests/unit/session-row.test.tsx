@@ -1,8 +1,14 @@
-// A session row's rename in place: what is sent for what was typed, and when nothing is.
+// A session row's rename in place (what is sent for what was typed, and when nothing is), its
+// state as the user reads it, its console's large outputs, and the tab's ended-session notices.
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
 import { FakeBridge, uninstallBridge } from "./fake-bridge";
 import { kNoBridgeAccess, SessionRow } from "../../src/features/sessions/SessionRow";
+import { PythonConsole } from "../../src/features/sessions/PythonConsole";
+import { SessionsView } from "../../src/features/sessions/SessionsView";
+import { kShownOutputChars, shownOutput } from "../../src/features/sessions/session-format";
+import { useSessionsStore } from "../../src/stores/sessions";
+import { scaled } from "./time-scale";
 import type { SessionView } from "../../src/lib/bindings";
 
 let bridge: FakeBridge;
@@ -33,12 +39,15 @@ const view: SessionView = {
   bridgeAccess: true,
 };
 
-function rename(session: SessionView, typed: string, key: "Enter" | "Escape") {
+const row = (session: SessionView) =>
   render(
     <ul>
       <SessionRow session={session} />
     </ul>,
   );
+
+function rename(session: SessionView, typed: string, key: "Enter" | "Escape") {
+  row(session);
   fireEvent.click(screen.getByText(session.customName ?? "Forest (shot_010)"));
   const field = screen.getByLabelText("Session name") as HTMLInputElement;
   expect(field.value).toBe(session.customName ?? "Forest (shot_010)");
@@ -69,12 +78,6 @@ test("nothing is sent for no change, and Escape cancels", async () => {
 });
 
 test("the console is offered only where a bridge call can reach the session, and says why not", () => {
-  const row = (session: SessionView) =>
-    render(
-      <ul>
-        <SessionRow session={session} />
-      </ul>,
-    );
   row({ ...view, state: "unresponsive", source: "adopted", bridgeAccess: false });
   expect(screen.queryByRole("button", { name: "Python console" })).toBeNull();
   expect(screen.getByTestId("console-unavailable").textContent).toBe(kNoBridgeAccess);
@@ -82,4 +85,48 @@ test("the console is offered only where a bridge call can reach the session, and
   row(view);
   expect(screen.getByRole("button", { name: "Python console" })).toBeTruthy();
   expect(screen.queryByTestId("console-unavailable")).toBeNull();
+});
+
+test("a session the user stopped reads as stopped; a crash stays a crash", () => {
+  const at = "2025-01-01T00:01:00+00:00";
+  row({ ...view, state: "exited", exit: { code: -9, kind: "killed", at } });
+  expect(screen.getByText("Stopped")).toBeTruthy();
+  expect(screen.queryByText("Crashed")).toBeNull();
+  cleanup();
+  row({ ...view, state: "crashed", exit: { code: -9, kind: "crash", at } });
+  expect(screen.getByText("Crashed")).toBeTruthy();
+});
+
+test("a large output shows its start at once and copies whole", async () => {
+  const whole = "x".repeat(5_000_000);
+  bridge.answer("sessions_exec_python", { stdout: `${whole}\n`, stderr: null, result: null, error: null, traceback: null });
+  const writeText = vi.fn(() => Promise.resolve());
+  Object.defineProperty(navigator, "clipboard", { value: { writeText }, configurable: true });
+  render(<PythonConsole sessionId="s1" />);
+  fireEvent.change(screen.getByLabelText("Python code"), { target: { value: "print('x'*5000000)" } });
+  fireEvent.click(screen.getByRole("button", { name: "Run" }));
+  // Five megabytes through the fake bridge take a while on a loaded machine.
+  const shown = await screen.findByLabelText("Python output", {}, { timeout: scaled(10000) });
+  expect(shown.textContent).toBe("x".repeat(kShownOutputChars));
+  expect(screen.getByTestId("output-cut").textContent).toContain("Showing the first 20,000 of 5,000,000 characters.");
+  fireEvent.click(screen.getByRole("button", { name: "Copy all" }));
+  await vi.waitFor(() => expect(writeText).toHaveBeenCalledWith(whole));
+
+  // A short one is shown whole, with nothing to copy.
+  cleanup();
+  expect(shownOutput("a\uD83D\uDE00b", 2)).toEqual({ text: "a", cut: true, total: 4 });
+  expect(shownOutput("abc", 3)).toEqual({ text: "abc", cut: false, total: 3 });
+});
+
+test("ended sessions' notices are dismissed together", () => {
+  const ended = (sessionId: string) => ({
+    kind: "crashed" as const,
+    session: { ...view, sessionId, state: "crashed" as const, exit: { code: 3, kind: "crash", at: "2025-01-01T00:01:00+00:00" } },
+  });
+  useSessionsStore.setState({ sessions: [], ended: [ended("a"), ended("b"), ended("c")] });
+  render(<SessionsView />);
+  expect(document.querySelectorAll("[data-ended-session-id]")).toHaveLength(3);
+  fireEvent.click(screen.getByRole("button", { name: "Dismiss all (3)" }));
+  expect(document.querySelectorAll("[data-ended-session-id]")).toHaveLength(0);
+  expect(useSessionsStore.getState().ended).toEqual([]);
 });

@@ -6,13 +6,13 @@ import {
   customNameFromInput,
   formatBridgeOutput,
   formatSessionAge,
-  sceneNameFromHip,
   sessionInfoText,
-  sessionTitles,
 } from "../../src/features/sessions/session-format";
+import { sceneNameFromHip, sessionTitles } from "../../src/stores/session-titles";
 import { pickRecoveryCandidate, useSessionsStore } from "../../src/stores/sessions";
 import { useProjectsStore } from "../../src/stores/projects";
-import { abnormalEnd, endDescription } from "../../src/features/sessions/session-ends";
+import { abnormalEnd, endDescription } from "../../src/stores/session-ends";
+import { deleteConfirmText, runningSessionsOf } from "../../src/features/projects/delete-project";
 import { launchProject } from "../../src/features/projects/launch/use-launch-actions";
 import { useToastStore } from "../../src/stores/toast";
 import type { SessionView } from "../../src/lib/bindings";
@@ -243,6 +243,23 @@ describe("useSessionsStore", () => {
     expect(useToastStore.getState().current).toBeNull();
   });
 
+  test("a project's delete confirmation names the Houdini still running for it", () => {
+    const sessions = [
+      session({ sessionId: "a", projectId: "p" }),
+      session({ sessionId: "b", projectId: "p", state: "unresponsive" }),
+      session({ sessionId: "c", projectId: "p", state: "crashed" }),
+      session({ sessionId: "d", projectId: "other" }),
+    ];
+    expect(runningSessionsOf("p", sessions)).toBe(2);
+    expect(runningSessionsOf("none", sessions)).toBe(0);
+    const base = "Are you sure you want to delete “Forest”? This action cannot be undone.";
+    expect(deleteConfirmText("Forest", 0)).toBe(base);
+    expect(deleteConfirmText("Forest", 1)).toBe(
+      `${base} Houdini is still running for this project: it stays open, and the Sessions tab keeps the project's name.`,
+    );
+    expect(deleteConfirmText("Forest", 2)).toContain("2 Houdini sessions are still running for this project: they stay open");
+  });
+
   test("which ends count as abnormal", () => {
     const at = (seconds: number) => new Date(Date.parse("2025-01-01T00:00:00Z") + seconds * 1000).toISOString();
     const cases: Array<[Partial<SessionView>, string | null]> = [
@@ -250,6 +267,8 @@ describe("useSessionsStore", () => {
       [{ state: "exited", exit: { code: 0, kind: "clean", at: at(2) } }, "quick_exit"],
       [{ state: "exited", exit: { code: 0, kind: "clean", at: at(600) } }, null],
       [{ state: "exited", source: "adopted", exit: { code: null, kind: "unknown", at: at(2) } }, null],
+      // Stopped by the user (from anywhere, the remote API too) right after its start.
+      [{ state: "exited", exit: { code: -9, kind: "killed", at: at(2) } }, null],
       [{ state: "running" }, null],
     ];
     for (const [over, expected] of cases) expect(abnormalEnd(session(over))).toBe(expected);

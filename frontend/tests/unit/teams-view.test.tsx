@@ -56,3 +56,27 @@ test("an organization's teams as last loaded come back with it, beside the failu
   screen.getByRole("button", { name: /Team fx/ });
   expect(screen.queryByText("No teams")).toBeNull();
 });
+
+test("the tab shows its teams loading until the first answer, never \"No teams\" before it", async () => {
+  // Every node the tab adds or removes before the answer: a render replaced before the observer
+  // is called leaves its nodes in the records, as removed ones if not as added.
+  const shownBeforeTheAnswer: string[] = [];
+  const note = (records: MutationRecord[]) => {
+    for (const record of records)
+      for (const node of [...record.addedNodes, ...record.removedNodes]) shownBeforeTheAnswer.push(node.textContent ?? "");
+  };
+  const watch = new MutationObserver(note);
+  watch.observe(document.body, { subtree: true, childList: true, characterData: true });
+  let answer: (teams: unknown[]) => void = () => undefined;
+  bridge.answer("team_list", () => new Promise((resolve) => (answer = resolve)));
+  render(<TeamsView />);
+  await act(flush);
+  expect(screen.getByRole("status", { name: "Loading teams" })).toBeTruthy();
+  expect(bridge.called("team_list")).toHaveLength(1);
+  await act(flush);
+  note(watch.takeRecords());
+  watch.disconnect();
+  expect(shownBeforeTheAnswer.filter((text) => text.includes("No teams"))).toEqual([]);
+  await act(async () => answer([]));
+  await screen.findByText("No teams");
+});

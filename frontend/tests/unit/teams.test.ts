@@ -9,7 +9,7 @@ import {
   roleLabel,
   teamDeleteText,
 } from "../../src/features/teams/team-rules";
-import { draftChanges } from "../../src/features/team-projects/draft-changes";
+import { draftChanges } from "../../src/stores/draft-changes";
 import { discardFromCard, fixAndPublish, publishFromCard } from "../../src/features/team-projects/draft-flows";
 import { deleteListedProject } from "../../src/features/projects/delete-project";
 import { useToastStore } from "../../src/stores/toast";

@@ -1,7 +1,7 @@
 // Notification timing and the reporting helper.
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { FakeBridge, flush, uninstallBridge } from "./fake-bridge";
-import { reportUiError } from "../../src/lib/report";
+import { reportUiError } from "../../src/stores/report";
 import { toastDuration, useToastStore, type ToastType } from "../../src/stores/toast";
 
 describe("display time", () => {

@@ -103,10 +103,16 @@ void record_session_end(const SessionContext& context, const std::string& sessio
   if (!outcome)
     base::log::warn(kTarget, "Session {}: wait() failed: {}", session_id,
                     platform::os_error_text(outcome.error()));
-  auto [state, exit] = classify_exit(outcome, base::time::now_rfc3339());
+  const std::string at = base::time::now_rfc3339();
+  // Without a registry nobody can have asked for a stop.
+  SessionState state = classify_exit(outcome, at).first;
   if (context.registry) {
-    context.registry->update_session(session_id, [&, state = state, exit = exit](Session& session) {
-      record_session_exit(session, state, exit);
+    // Whether the user asked for the end is read with the record it changes, so that a stop
+    // asked for just before the process ended still counts.
+    context.registry->update_session(session_id, [&](Session& session) {
+      auto [classified, exit] = classify_exit(outcome, at, session.stop_requested);
+      state = classified;
+      record_session_exit(session, classified, std::move(exit));
     });
     context.registry->update_session(session_id, [](Session& session) { session.owned = false; });
     persist_sessions_snapshot(*context.registry);
@@ -156,13 +162,16 @@ spawn_detached_process(platform::SpawnOptions command) {
 }
 
 std::pair<SessionState, ExitInfo>
-classify_exit(const std::expected<platform::ExitStatus, std::error_code>& outcome, std::string at) {
+classify_exit(const std::expected<platform::ExitStatus, std::error_code>& outcome, std::string at,
+              bool stop_requested) {
   if (!outcome)
     return {SessionState::Crashed, ExitInfo{std::nullopt, "unknown", std::move(at)}};
   if (outcome->code == 0)
     return {SessionState::Exited, ExitInfo{0, "clean", std::move(at)}};
-  return {SessionState::Crashed,
-          ExitInfo{static_cast<std::int32_t>(outcome->code), "crash", std::move(at)}};
+  const auto code = static_cast<std::int32_t>(outcome->code);
+  if (stop_requested)
+    return {SessionState::Exited, ExitInfo{code, "killed", std::move(at)}};
+  return {SessionState::Crashed, ExitInfo{code, "crash", std::move(at)}};
 }
 
 void track_spawned_session(const SessionContext& context, const std::string& session_id,

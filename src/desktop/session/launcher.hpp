@@ -63,8 +63,10 @@ std::size_t session_wait_threads_in_flight();
 bool end_session_wait_threads(std::chrono::milliseconds bound);
 
 // The exit record of a wait's outcome: code 0 is "clean" and exited; any other code (a signal
-// being its negated number) is "crash" and crashed; a failed wait is "unknown", crashed.
+// being its negated number) is "crash" and crashed, unless the user asked the session to stop,
+// when it is "killed" and exited; a failed wait is "unknown", crashed.
 std::pair<SessionState, ExitInfo>
-classify_exit(const std::expected<platform::ExitStatus, std::error_code>& outcome, std::string at);
+classify_exit(const std::expected<platform::ExitStatus, std::error_code>& outcome, std::string at,
+              bool stop_requested = false);
 
 } // namespace desktop::session

@@ -52,7 +52,8 @@ const RecordDesc& describe(Tag<ExitInfo>) {
           {
               field<&R::code>("code").documented(
                   " Exit code when known; null when the exit could not be observed"),
-              field<&R::kind>("kind").documented(" \"clean\", \"crash\" or \"unknown\""),
+              field<&R::kind>("kind").documented(
+                  " \"clean\", \"crash\", \"killed\" (stopped by the user) or \"unknown\""),
               field<&R::at>("at").documented(" ISO 8601 UTC"),
           },
           "brackenfold_desktop_lib::session::model")

@@ -42,6 +42,12 @@ struct Session {
   bool use_dev_overrides = false;
   std::string token;
   bool owned = false;
+  // The user asked for this process to end (a stop or a restart): the end it then meets is no
+  // crash. Never persisted, like the token and `owned`.
+  bool stop_requested = false;
+  // The project's name as the list last found it, shown once the project is gone (deleted while
+  // its Houdini runs). Never persisted.
+  std::optional<std::string> last_project_name;
 };
 
 // The payload of "session-changed-event"; it carries no data.

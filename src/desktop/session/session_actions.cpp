@@ -33,10 +33,14 @@ std::optional<std::string> project_name(std::optional<db::Connection>& db,
 }
 
 // Ends the session's process when that id still runs the session's program; whether it did.
-// A process id that another program has taken since is never signalled.
-bool kill_session_process(const Session& session) {
+// A process id that another program has taken since is never signalled. The session is marked
+// as asked to stop first, so that its wait thread, which may record the end at once, never
+// takes it for a crash.
+bool kill_session_process(SessionRegistry& registry, const Session& session) {
   if (!session.pid || check_session_process(session) != ProcessMatch::Ours)
     return false;
+  registry.update_session(session.session_id,
+                          [](Session& record) { record.stop_requested = true; });
   return platform::kill_process(static_cast<int>(*session.pid)).has_value();
 }
 
@@ -70,6 +74,11 @@ std::vector<SessionView> list_session_views(SessionRegistry& registry) {
   views.reserve(sessions.size());
   for (auto& session : sessions) {
     auto name = project_name(db, session.project_id);
+    if (!name)
+      name = session.last_project_name;
+    else if (name != session.last_project_name)
+      registry.update_session(session.session_id,
+                              [&name](Session& record) { record.last_project_name = name; });
     const bool bridge_access = !session.token.empty();
     views.push_back(SessionView{std::move(session), std::move(name), bridge_access});
   }
@@ -85,7 +94,7 @@ std::expected<void, AppError> kill_session(SessionRegistry& registry,
     registry.remove_session(session_id);
     return {};
   }
-  if (kill_session_process(*session))
+  if (kill_session_process(registry, *session))
     base::log::info(kTarget, "Session {}: kill signalled to pid {}", session_id, *session->pid);
   else
     base::log::info(kTarget, "Session {}: pid {} already gone", session_id, *session->pid);
@@ -126,7 +135,7 @@ end_session_for_restart(SessionRegistry& registry, const std::string& session_id
   if (!session->project_id)
     return std::unexpected(validation("Session has no project to restart"));
   const bool dev = use_dev_overrides.value_or(session->use_dev_overrides);
-  (void)kill_session_process(*session);
+  (void)kill_session_process(registry, *session);
   return SessionRestart{*session->project_id, dev, session->hip_file};
 }
 

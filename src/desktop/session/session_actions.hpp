@@ -22,7 +22,8 @@ inline constexpr std::size_t kMaxCustomNameChars = 120;
 // most 120 characters.
 std::optional<std::string> normalize_custom_name(const std::optional<std::string>& name);
 
-// Every session, with its project's name when the database knows the project.
+// Every session, with its project's name when the database knows the project, or the name it
+// last had while its session has been followed.
 std::vector<SessionView> list_session_views(SessionRegistry& registry);
 
 // Ends the session's process when that id still runs the session's program; a session without

@@ -50,12 +50,21 @@ inline std::string run_python(Session& session, const std::string& code,
 inline void restart_under_a_live_session(std::unique_ptr<Session>& session,
                                          const std::function<std::unique_ptr<Session>()>& reopen,
                                          const std::string& project) {
+  // When the Houdini started, as the row's age tells it on hover: the same after the restart,
+  // not the time it checked in anew.
+  const std::string started_at = "(() => { const up = document.querySelector("
+                                 "'li[data-session-id] [data-testid=session-up]');"
+                                 " return up && up.title; })()";
+  const std::string started = program_ui::wait_until(*session, started_at);
+  ASSERT_TRUE(started.starts_with("Started ")) << started;
   session.reset();
   session = reopen();
   ASSERT_TRUE(session);
   ASSERT_EQ(program_ui::press_pointer(*session, "[role=tab]", "Sessions"), "pressed");
   EXPECT_EQ(the_row_reads(*session, project, "Running"), "reads")
       << "the Houdini that ran on checks in with the new run";
+  EXPECT_EQ(program_ui::wait_until(*session, started_at), started)
+      << "its age counts from its own start";
   ASSERT_EQ(program_ui::press_pointer(*session, "button[aria-label='Python console']"), "pressed");
   EXPECT_EQ(run_python(*session, "print(6*7)", "42"), "42");
 }

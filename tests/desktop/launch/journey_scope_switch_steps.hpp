@@ -40,18 +40,25 @@ inline std::string switch_scope(webview_test::WebDriverSession& session, const s
   return click_control(session, name);
 }
 
-// From now on the page notes every empty state it shows (even one no frame paints).
+// From now on the page notes every empty state it shows, even one that a later render replaced
+// before the observer was called: the page as it is then may no longer hold it, but the nodes
+// added and removed on the way (and the texts changed in place) do.
 inline void watch_empty_states(webview_test::WebDriverSession& session) {
-  session.run("window.__emptyStates = []; const titles = ['No projects yet',"
-              " 'Create a team first', 'No team access']; window.__emptyWatch ="
-              " new MutationObserver(() => { for (const t of titles) if"
-              " (document.body.innerText.includes(t) && !window.__emptyStates.includes(t))"
-              " window.__emptyStates.push(t); }); window.__emptyWatch.observe(document.body,"
-              " {subtree: true, childList: true, characterData: true}); done(true);");
+  session.run(
+      "window.__emptyStates = []; const titles = ['No projects yet', 'Create a team first',"
+      " 'No team access']; const note = (text) => { for (const t of titles) if (text &&"
+      " text.includes(t) && !window.__emptyStates.includes(t)) window.__emptyStates.push(t); };"
+      " window.__noteEmptyStates = (records) => { for (const r of records) { for (const n of"
+      " r.addedNodes) note(n.textContent); for (const n of r.removedNodes) note(n.textContent);"
+      " if (r.type === 'characterData') { note(r.oldValue); note(r.target.data); } } };"
+      " window.__emptyWatch = new MutationObserver(window.__noteEmptyStates);"
+      " window.__emptyWatch.observe(document.body, {subtree: true, childList: true,"
+      " characterData: true, characterDataOldValue: true}); done(true);");
 }
 
 inline nlohmann::json empty_states_seen(webview_test::WebDriverSession& session) {
-  return session.run("window.__emptyWatch.disconnect(); done(window.__emptyStates)");
+  return session.run("window.__noteEmptyStates(window.__emptyWatch.takeRecords());"
+                     " window.__emptyWatch.disconnect(); done(window.__emptyStates)");
 }
 
 // With the service up: the organization's team project is synced and its Teams tab visited, then

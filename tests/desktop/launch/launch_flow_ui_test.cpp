@@ -215,9 +215,46 @@ TEST_F(ProgramUi, FromSignInThroughPreparingToLaunchingAndFixingAYankedPackage) 
                                "'pre[aria-label=\"Python output\"]');"
                                " return out && out.textContent === '42' && 'shown'; })()"),
             "shown");
+
+  // A large output shows its start, with the whole one press away. A megabyte: the bridge
+  // takes seconds for more on a loaded machine, and the page's share is what is tested.
+  ASSERT_EQ(type_code(*session, "print('x'*1000000)"), "typed");
+  ASSERT_EQ(click(*session, "Run"), "clicked");
+  EXPECT_EQ(wait_for(*session, page_shows("Showing the first 20,000 of 1,000,000 characters.")),
+            "shown");
+  EXPECT_EQ(session->run("const out = document.querySelector('pre[aria-label=\"Python output\"]')"
+                         ".textContent; done(out.length === 20000 && /^x+$/.test(out))"),
+            true);
+  EXPECT_EQ(wait_for(*session, "[...document.querySelectorAll('[data-testid=output-cut] button')]"
+                               ".some((b) => b.textContent.trim() === 'Copy all') && 'offered'"),
+            "offered");
+
+  // Deleting the project while its Houdini runs says so (and is not done here).
+  ASSERT_EQ(open_tab(*session, "Projects"), "clicked");
+  ASSERT_EQ(open_menu_of(*session, "Forest"), "opened");
+  ASSERT_EQ(click(*session, "Delete"), "clicked");
+  EXPECT_EQ(wait_for(*session, page_shows("Houdini is still running for this project")), "shown");
+  ASSERT_EQ(click(*session, "Cancel"), "clicked");
+  ASSERT_EQ(wait_for(*session, "!document.querySelector('[role=alertdialog]') && 'closed'"),
+            "closed");
+  ASSERT_EQ(open_tab(*session, "Sessions"), "clicked");
+
+  // Stopped by the user, the row reads as stopped until it goes, never as crashed: every state
+  // text the rows show is noted, even one replaced before a frame paints it.
+  session->run(
+      "window.__ends = []; const note = (text) => { for (const w of ['Stopped', 'Crashed',"
+      " 'exit: crash']) if (text && text.includes(w) && !window.__ends.includes(w))"
+      " window.__ends.push(w); }; window.__endWatch = new MutationObserver((records) => {"
+      " for (const r of records) { for (const n of r.addedNodes) note(n.textContent);"
+      " for (const n of r.removedNodes) note(n.textContent); if (r.type === 'characterData')"
+      " { note(r.oldValue); note(r.target.data); } } }); window.__endWatch.observe("
+      "document.body, {subtree: true, childList: true, characterData: true,"
+      " characterDataOldValue: true}); done(true);");
   ASSERT_EQ(press(*session, "button[aria-label='Stop Houdini']"), "clicked");
   ASSERT_EQ(click(*session, "Stop"), "clicked");
   EXPECT_EQ(wait_for(*session, page_shows("No active Houdini sessions")), "shown");
+  EXPECT_EQ(session->run("window.__endWatch.disconnect(); done(window.__ends)"),
+            Json::array({"Stopped"}));
 
   // The registry now lists 1.0.0 as yanked: the editor offers the newer version.
   cloud.answer("/v1/registry/packages/acme/tool", 200, tool_versions(true));

@@ -180,6 +180,49 @@ TEST_F(PrepareTest, HoudiniThenPackagesWithTheirHooksAndTheInstallState) {
   EXPECT_EQ(fakes::read_file(record), "bf_install\nbf_enable\n");
 }
 
+// A preparation hands the hooks the project's order of its packages, whatever order the project
+// folder lists them in: here the project names them, once they are installed, in the reverse
+// of the folder's listing, and turning them all off runs their disable hooks in that order.
+TEST_F(PrepareTest, HooksRunInTheProjectsOrderOfItsPackages) {
+  env.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+  const fs::path record = home.path() / "hooks.txt";
+  std::vector<std::string> specs;
+  for (const std::string slug : {"alpha", "beta", "gamma", "delta", "epsilon"}) {
+    fakes::write_package(home.path() / ".zel/packages" / (slug + "@1.0.0"), "acme/" + slug, "1.0.0",
+                         {{"hook.sh", "echo \"" + slug + " $1\" >> '" + record.string() + "'\n"},
+                          {slug + ".json", "{}"}},
+                         "[scripts]\nbf_disable = 'sh hook.sh bf_disable'\n");
+    specs.push_back("acme/" + slug + "@1.0.0");
+  }
+  add_project("p1", "20.5", std::nullopt, specs);
+  auto prepared = prepare("p1");
+  ASSERT_TRUE(prepared.has_value()) << prepared.error().message;
+
+  std::vector<std::string> reversed_listing;
+  for (const auto& entry :
+       fs::directory_iterator(home.path() / ".brackenfold/projects/p1/.zel/packages")) {
+    const std::string file = entry.path().stem().string(); // "acme.<slug>"
+    reversed_listing.insert(reversed_listing.begin(), file.substr(file.find('.') + 1));
+  }
+  ASSERT_EQ(reversed_listing.size(), specs.size());
+  auto db = db::open_db();
+  auto project = db::get_project_by_id(*db, "p1");
+  ASSERT_TRUE(project);
+  project->package_ids.clear();
+  project->disabled_package_ids.clear();
+  for (const auto& slug : reversed_listing) {
+    project->package_ids.push_back("acme/" + slug + "@1.0.0");
+    project->disabled_package_ids.push_back("acme/" + slug);
+  }
+  ASSERT_TRUE(db::write_project_columns(*db, *project));
+  prepared = prepare("p1");
+  ASSERT_TRUE(prepared.has_value()) << prepared.error().message;
+  std::string expected;
+  for (const auto& slug : reversed_listing)
+    expected += slug + " bf_disable\n";
+  EXPECT_EQ(fakes::read_file(record), expected);
+}
+
 // A preparation readies what a dev launch runs: a package developed for the project comes from
 // its working folder, not from the registry.
 TEST_F(PrepareTest, APackageDevelopedForTheProjectIsPreparedFromItsWorkingFolder) {

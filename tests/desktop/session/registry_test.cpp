@@ -106,7 +106,12 @@ TEST(SessionRegistry, AnAdoptionReplacesTheSameHoudinisEarlierRecordAndInheritsI
   auto first =
       registry.adopt_session({.pid = 500, .port = 9000, .project_id = "proj", .hip_file = {}}, 64);
   ASSERT_TRUE(first);
-  registry.update_session(first->session_id, [](Session& s) { s.use_dev_overrides = true; });
+  // As a record restored after a restart has it: the Houdini started long before it dials in.
+  const std::string started = "2026-01-02T03:04:05+00:00";
+  registry.update_session(first->session_id, [&](Session& s) {
+    s.use_dev_overrides = true;
+    s.started_at = started;
+  });
   auto again =
       registry.adopt_session({.pid = 500, .port = {}, .project_id = {}, .hip_file = "/a.hip"}, 64);
   ASSERT_TRUE(again);
@@ -117,6 +122,7 @@ TEST(SessionRegistry, AnAdoptionReplacesTheSameHoudinisEarlierRecordAndInheritsI
   EXPECT_EQ(record->source, SessionSource::Adopted);
   EXPECT_EQ(record->project_id, "proj");
   EXPECT_TRUE(record->use_dev_overrides);
+  EXPECT_EQ(record->started_at, started) << "its age counts from its own start";
   EXPECT_EQ(record->hip_file, "/a.hip");
   EXPECT_FALSE(record->port) << "the port is the new call's";
   EXPECT_TRUE(record->last_heartbeat);

@@ -4,6 +4,7 @@
 #include "desktop/session/bridge_client.hpp"
 #include "desktop/session/persist.hpp"
 #include "desktop/session/reaper.hpp"
+#include "desktop/session/session_actions.hpp"
 #include "fakes/capturing_log.hpp"
 #include "session_fixture.hpp"
 
@@ -129,6 +130,43 @@ TEST_F(SpawnedSession, ACrashIsRecordedWithItsCodeAndTheReaperDropsTheRecord) {
   auto reaper = desktop::session::run_session_reaper(*runtime_, context_);
   EXPECT_TRUE(eventually([&] { return registry().snapshot_sessions().empty(); }, 9s))
       << "records gone within about two passes";
+}
+
+// A Houdini the user stopped (or restarted) ends as the user asked, not as a crash, though the
+// signal that ends it is the same; the log line says so too.
+TEST_F(SpawnedSession, AStopTheUserAskedForEndsAsKilledNotCrashed) {
+  fakes::CapturingLog log;
+  const auto stopped = spawn_fake();
+  ASSERT_TRUE(running(stopped.ids.session_id));
+  ASSERT_TRUE(desktop::session::kill_session(registry(), stopped.ids.session_id));
+  auto record = ended(stopped.ids.session_id);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->state, SessionState::Exited);
+  EXPECT_EQ(record->exit->kind, "killed");
+  EXPECT_EQ(record->exit->code, -SIGKILL);
+  EXPECT_EQ(
+      log.messages(base::log::Level::Info, "brackenfold_desktop_lib::session::launcher").back(),
+      "Session " + stopped.ids.session_id + ": process " + std::to_string(stopped.pid) +
+          " ended (Exited)");
+
+  const auto restarted = spawn_fake();
+  ASSERT_TRUE(running(restarted.ids.session_id));
+  registry().update_session(restarted.ids.session_id,
+                            [](desktop::Session& s) { s.project_id = "proj"; });
+  ASSERT_TRUE(desktop::session::end_session_for_restart(registry(), restarted.ids.session_id, {}));
+  record = ended(restarted.ids.session_id);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->state, SessionState::Exited);
+  EXPECT_EQ(record->exit->kind, "killed");
+
+  // The same signal from elsewhere is still a crash.
+  const auto killed = spawn_fake();
+  ASSERT_TRUE(running(killed.ids.session_id));
+  ASSERT_TRUE(platform::kill_process(killed.pid));
+  record = ended(killed.ids.session_id);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->state, SessionState::Crashed);
+  EXPECT_EQ(record->exit->kind, "crash");
 }
 
 // What tears a home down waits for the wait threads to be counted out: by then each has written

@@ -9,7 +9,7 @@ import { ConfirmDialog } from "../../components/ui/confirm-dialog";
 import { Spinner } from "../../components/ui/spinner";
 import { Tooltip } from "../../components/ui/tooltip";
 import type { CreatorVersion, DevPackage } from "../../lib/bindings";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { useCreatorStore } from "../../stores/creator";
 import { showToast } from "../../stores/toast";
 import { canDeleteVersion } from "./release-rules";

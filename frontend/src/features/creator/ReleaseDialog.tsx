@@ -9,7 +9,7 @@ import { Input } from "../../components/ui/input";
 import { Spinner } from "../../components/ui/spinner";
 import { events, type PackageManifestInfo } from "../../lib/bindings";
 import { openUrl } from "../../lib/native/host";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { websitePage } from "../../lib/site";
 import { useCreatorStore } from "../../stores/creator";
 import { scopeOrgSlug, useScopeStore } from "../../stores/scope";

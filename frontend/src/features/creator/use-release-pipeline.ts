@@ -8,7 +8,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { PackResult, PackageManifestInfo, Storage } from "../../lib/bindings";
 import { appErrorDetails, errorMessage, isAppError } from "../../lib/errors";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { useCreatorStore } from "../../stores/creator";
 import { useStorageStore } from "../../stores/storage";
 import { showToast } from "../../stores/toast";

@@ -2,7 +2,7 @@
 // file, then wait for the cropper's answer carrying the same request id.
 import { commands, events, type UnlistenFn } from "../../lib/bindings";
 import { randomId } from "../../lib/random-id";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 
 export type CropResult = { base64: string; fileName: string };
 

@@ -5,7 +5,7 @@ import { useEffect, useState } from "react";
 import { Button } from "../../components/ui/button";
 import { cn } from "../../components/ui/cn";
 import { Spinner } from "../../components/ui/spinner";
-import { openSidefxAccountPage } from "../../lib/sidefx";
+import { openSidefxAccountPage } from "../../stores/sidefx-link";
 import { useHoudiniStore } from "../../stores/houdini";
 import {
   autoFilledVersion,
@@ -13,7 +13,7 @@ import {
   splitVersion,
   versionMatches,
   versionWithDefaultBuild,
-} from "./houdini-catalogue";
+} from "../../stores/houdini-catalogue";
 import { InstallHoudiniDialog } from "./InstallHoudiniDialog";
 
 const kRefreshAgeMs = 15000;

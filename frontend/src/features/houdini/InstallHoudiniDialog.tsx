@@ -7,7 +7,7 @@ import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } f
 import { Progress } from "../../components/ui/progress";
 import { Spinner } from "../../components/ui/spinner";
 import { commands, type SideFxBuild } from "../../lib/bindings";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { formatBytes, isSidefxNotLinked, isWin64Host } from "../../lib/sidefx";
 import { useHoudiniStore } from "../../stores/houdini";
 import { useSidefxBuildsStore } from "../../stores/sidefx-builds";

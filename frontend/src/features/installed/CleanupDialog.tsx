@@ -4,7 +4,7 @@ import { useState } from "react";
 import { Button } from "../../components/ui/button";
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from "../../components/ui/dialog";
 import { Progress } from "../../components/ui/progress";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { useHoudiniStore } from "../../stores/houdini";
 import { useInstalledPackagesStore } from "../../stores/installed-packages";
 import type { CleanupCandidates } from "./installed-usage";

@@ -13,7 +13,7 @@ import {
 } from "../../components/ui/dropdown-menu";
 import type { HoudiniInstallation } from "../../lib/bindings";
 import { revealItemInDir } from "../../lib/native/host";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { isSidefxNotLinked, isWin64Host } from "../../lib/sidefx";
 import { useHoudiniStore } from "../../stores/houdini";
 import { useSidefxBuildsStore } from "../../stores/sidefx-builds";

@@ -12,7 +12,7 @@ import {
   DropdownMenuTrigger,
 } from "../../components/ui/dropdown-menu";
 import type { ZelPackage } from "../../lib/bindings";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { useInstalledPackagesStore } from "../../stores/installed-packages";
 import { projectsUsingPackage, type UsingProject } from "./installed-usage";
 

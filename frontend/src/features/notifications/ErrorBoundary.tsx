@@ -1,7 +1,7 @@
 // Catches a render failure of the signed-in shell, reports it and offers to try again.
 import { Component, type ErrorInfo, type ReactNode } from "react";
 import { Button } from "../../components/ui/button";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 
 type State = { error: unknown; hasError: boolean };
 

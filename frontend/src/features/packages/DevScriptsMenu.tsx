@@ -11,7 +11,7 @@ import {
   DropdownMenuTrigger,
 } from "../../components/ui/dropdown-menu";
 import { commands, type PackageScriptsSource } from "../../lib/bindings";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { useCreatorStore } from "../../stores/creator";
 import { scriptSourceKey, useScriptsStore } from "../../stores/scripts";
 

@@ -6,26 +6,16 @@ import { Badge } from "../../components/ui/badge";
 import { Button } from "../../components/ui/button";
 import { Tooltip } from "../../components/ui/tooltip";
 import { commands, type DevPackage } from "../../lib/bindings";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { useCreatorStore } from "../../stores/creator";
 import { useInstalledPackagesStore } from "../../stores/installed-packages";
 import { useProjectsStore } from "../../stores/projects";
 import { useTeamsStore } from "../../stores/teams";
 import { CreatorSection } from "../creator/CreatorSection";
-import { PackageBadges, PackageThumbnail, type CardBadge } from "./PackageCard";
+import { PackageBadges, PackageThumbnail } from "./PackageCard";
 import { compareNatural, packageSpecMatches } from "../installed/installed-usage";
+import type { DetailPackage } from "./package-groups";
 import { ProjectUsageRow } from "./ProjectUsageRow";
-
-export type DetailPackage = {
-  slug: string;
-  name: string;
-  description: string | null;
-  thumbnailUrl: string | null;
-  isCreator: boolean;
-  creatorPackagePath: string | null;
-  devPackage: DevPackage | null;
-  badges: CardBadge[];
-};
 
 export function PackageDetailView({ pkg, onClose }: { pkg: DetailPackage; onClose: () => void }) {
   const projects = useProjectsStore((s) => s.projects);

@@ -8,7 +8,7 @@ import { Input } from "../../components/ui/input";
 import { Skeleton } from "../../components/ui/skeleton";
 import type { DevPackage } from "../../lib/bindings";
 import { openUrl } from "../../lib/native/host";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { websitePage } from "../../lib/site";
 import { useAuthStore } from "../../stores/auth";
 import { useCreatorStore } from "../../stores/creator";
@@ -16,8 +16,8 @@ import { scopeKey, useScopeStore } from "../../stores/scope";
 import { DevScriptsMenu } from "./DevScriptsMenu";
 import { PackageCard, type CardBadge } from "./PackageCard";
 import { creatorBadges, kDevBadge, kLocalBadge, libraryBadges } from "./package-badges";
-import { groupPackages, packageKey, type LibraryItem } from "./package-groups";
-import { PackageDetailView, type DetailPackage } from "./PackageDetailView";
+import { groupPackages, packageKey, type DetailPackage, type LibraryItem } from "./package-groups";
+import { PackageDetailView } from "./PackageDetailView";
 
 const kNoPackages: never[] = [];
 

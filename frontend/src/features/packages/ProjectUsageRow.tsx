@@ -9,12 +9,11 @@ import { Spinner } from "../../components/ui/spinner";
 import { Tooltip } from "../../components/ui/tooltip";
 import { commands, type Project, type TeamProject } from "../../lib/bindings";
 import { invokePlugin, revealItemInDir } from "../../lib/native/host";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { useCreatorStore, useDevPackagesFor } from "../../stores/creator";
 import { useScopeStore } from "../../stores/scope";
 import { showToast } from "../../stores/toast";
-import type { DetailPackage } from "./PackageDetailView";
-import { resolveProjectPackageVersion } from "./package-groups";
+import { resolveProjectPackageVersion, type DetailPackage } from "./package-groups";
 
 export type UsingProject = { kind: "personal"; project: Project } | { kind: "team"; project: TeamProject };
 

@@ -1,6 +1,7 @@
 // The Packages tab's three groups of cards (local dev folders, the scope's creator packages, its
-// library), and the version a project resolves the package to.
+// library), the package a detail page shows, and the version a project resolves the package to.
 import type { CreatorPackage, DevPackage, OrgLibraryItem, UserLibraryItem } from "../../lib/bindings";
+import type { CardBadge } from "./PackageCard";
 import { packageSpecMatches, splitPackageSpec } from "../installed/installed-usage";
 
 export const DEFAULT_PACKAGE_PATH = "brackenfold/brackenfold";
@@ -10,6 +11,18 @@ export function packageKey(name: string): string {
   const slash = name.indexOf("/");
   return slash < 0 ? name : name.slice(slash + 1);
 }
+
+/** The package a detail page shows, whichever group its card came from. */
+export type DetailPackage = {
+  slug: string;
+  name: string;
+  description: string | null;
+  thumbnailUrl: string | null;
+  isCreator: boolean;
+  creatorPackagePath: string | null;
+  devPackage: DevPackage | null;
+  badges: CardBadge[];
+};
 
 export type LibraryItem = UserLibraryItem | OrgLibraryItem;
 

@@ -12,21 +12,22 @@ import { preloadPopupParts } from "../../components/ui/popup-code";
 import type { Project, TeamProject, UpdateTeamProjectRequest } from "../../lib/bindings";
 import { afterNextPaint, afterNextPaintOr } from "../../lib/after-paint";
 import { announcePageShown } from "../../lib/native/host";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { useNavigationStore } from "../../stores/navigation";
 import { useCreatorStore, useDevPackagesFor } from "../../stores/creator";
 import { useProjectsStore } from "../../stores/projects";
 import { useScriptsStore } from "../../stores/scripts";
+import { useSessionsStore } from "../../stores/sessions";
 import { useScopeStore } from "../../stores/scope";
 import { useSyncStore } from "../../stores/sync";
 import { useTeamsStore } from "../../stores/teams";
-import { draftChanges } from "../team-projects/draft-changes";
+import { draftChanges } from "../../stores/draft-changes";
 import type { BlockedPublish } from "../team-projects/draft-flows";
 import { TeamProjectCard } from "../team-projects/TeamProjectCard";
 import { cachedTeamProjects } from "../team-projects/cached-projects";
 import { LoadFailedAlert } from "../teams/LoadFailedAlert";
 import type { EditorTarget } from "./editor/project-form";
-import { deleteListedProject, type Deleting } from "./delete-project";
+import { deleteConfirmText, deleteListedProject, runningSessionsOf, type Deleting } from "./delete-project";
 import {
   buildProjectList,
   canEditTeam,
@@ -89,6 +90,8 @@ export function ProjectsView() {
   const [search, setSearch] = useState("");
   const [editor, setEditor] = useState<EditorTarget | null>(null);
   const [deleting, setDeleting] = useState<Deleting | null>(null);
+  // A number, so that the list's re-listings re-render nothing here while no delete is asked.
+  const runningForDeleting = useSessionsStore((s) => (deleting ? runningSessionsOf(deleting.project.id, s.sessions) : 0));
   // The delete confirmation mounts (closed) once the list has been painted, or at the first
   // delete if that comes sooner, so that it opens as it always did from a card's menu.
   const [confirmMounted, setConfirmMounted] = useState(false);
@@ -410,7 +413,7 @@ export function ProjectsView() {
             open={deleting !== null}
             onOpenChange={(open) => !open && setDeleting(null)}
             title="Delete Project"
-            description={`Are you sure you want to delete “${deleting?.project.name ?? ""}”? This action cannot be undone.`}
+            description={deleteConfirmText(deleting?.project.name ?? "", runningForDeleting)}
             confirmLabel="Delete"
             destructive
             onConfirm={() => void confirmDelete()}

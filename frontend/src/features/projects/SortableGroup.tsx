@@ -4,7 +4,7 @@
 // has been painted and mounts at that first use, so that it adds nothing to the first screen.
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
 import { afterNextPaint } from "../../lib/after-paint";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { DragHandle } from "./ProjectCard";
 import type { GripUse } from "./SortableList";
 

@@ -3,7 +3,7 @@
 import { Alert } from "../../components/ui/alert";
 import { Button } from "../../components/ui/button";
 import { useSessionsStore, launchLogAction, type EndedSession } from "../../stores/sessions";
-import { endDescription, endHeadline } from "./session-ends";
+import { endDescription, endHeadline } from "../../stores/session-ends";
 
 export function EndedSessionNotice({ ended }: { ended: EndedSession }) {
   const { session, kind } = ended;

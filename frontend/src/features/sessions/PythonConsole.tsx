@@ -1,14 +1,18 @@
 // Python run inside one session's Houdini through its bridge; text and output live with the row.
-import { useState, type KeyboardEvent } from "react";
+// A large output shows its start, with the whole one press away on the clipboard.
+import { useMemo, useState, type KeyboardEvent } from "react";
 import { Button } from "../../components/ui/button";
+import { reportUiError } from "../../stores/report";
 import { useSessionsStore } from "../../stores/sessions";
-import { formatBridgeOutput } from "./session-format";
+import { showToast } from "../../stores/toast";
+import { formatBridgeOutput, shownOutput } from "./session-format";
 
 export function PythonConsole({ sessionId }: { sessionId: string }) {
   const bridgeExec = useSessionsStore((s) => s.bridgeExec);
   const [code, setCode] = useState("");
   const [running, setRunning] = useState(false);
   const [output, setOutput] = useState<string | null>(null);
+  const shown = useMemo(() => (output === null ? null : shownOutput(output)), [output]);
 
   const run = async () => {
     if (!code.trim() || running) return;
@@ -24,6 +28,15 @@ export function PythonConsole({ sessionId }: { sessionId: string }) {
     if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
       event.preventDefault();
       void run();
+    }
+  };
+  const copyAll = async () => {
+    if (output === null) return;
+    try {
+      await navigator.clipboard.writeText(output);
+      showToast("success", "Output copied", { description: `${output.length.toLocaleString("en-US")} characters` });
+    } catch (error) {
+      reportUiError("Failed to copy the output", error);
     }
   };
 
@@ -45,13 +58,23 @@ export function PythonConsole({ sessionId }: { sessionId: string }) {
           {running ? "Running…" : "Run"}
         </Button>
       </div>
-      {output !== null && (
+      {shown !== null && (
         <pre
           aria-label="Python output"
           className="max-h-48 overflow-auto whitespace-pre-wrap break-words rounded-md bg-background p-2 font-mono text-xs"
         >
-          {output}
+          {shown.text}
         </pre>
+      )}
+      {shown?.cut && (
+        <div className="flex items-center justify-between gap-2" data-testid="output-cut">
+          <p className="text-xs text-muted-foreground">
+            Showing the first {shown.text.length.toLocaleString("en-US")} of {shown.total.toLocaleString("en-US")} characters.
+          </p>
+          <Button size="sm" variant="outline" onClick={() => void copyAll()}>
+            Copy all
+          </Button>
+        </div>
       )}
     </div>
   );

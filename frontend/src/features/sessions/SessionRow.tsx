@@ -8,17 +8,17 @@ import { cn } from "../../components/ui/cn";
 import { ConfirmDialog } from "../../components/ui/confirm-dialog";
 import { Tooltip } from "../../components/ui/tooltip";
 import type { SessionView } from "../../lib/bindings";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { useSessionsStore } from "../../stores/sessions";
 import { PythonConsole } from "./PythonConsole";
 import {
-  SESSION_STATE_LABELS,
   customNameFromInput,
   formatSessionAge,
-  isEnded,
   sessionInfoText,
-  sessionTitles,
+  sessionPill,
 } from "./session-format";
+import { isEnded } from "../../stores/session-ends";
+import { sessionTitles } from "../../stores/session-titles";
 
 const kToneClasses = {
   amber: "border-transparent bg-amber-500/15 text-amber-400",
@@ -77,7 +77,7 @@ export function SessionRow({ session }: { session: SessionView }) {
   // this run holds (a session re-adopted after a restart has none until it checks in again).
   const consoleUsable = !ended && session.port != null && session.bridgeAccess !== false;
   const showConsole = consoleOpen && consoleUsable;
-  const pill = SESSION_STATE_LABELS[session.state];
+  const pill = sessionPill(session);
 
   const startEditing = () => {
     setDraft(titles.shown);
@@ -162,7 +162,9 @@ export function SessionRow({ session }: { session: SessionView }) {
           <p className="mt-1 flex flex-wrap gap-x-3 text-xs text-muted-foreground">
             <span>pid {session.pid ?? "—"}</span>
             <span>port {session.port ?? "—"}</span>
-            <span>up {formatSessionAge(session.startedAt)}</span>
+            <span data-testid="session-up" title={session.startedAt ? `Started ${new Date(session.startedAt).toLocaleString()}` : undefined}>
+              up {formatSessionAge(session.startedAt)}
+            </span>
             <span>heartbeat {formatSessionAge(session.lastHeartbeat)}</span>
             {session.activity && <span>· {session.activity}</span>}
             {session.exit && <span>· exit: {session.exit.kind}</span>}

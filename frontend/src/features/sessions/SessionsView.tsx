@@ -41,6 +41,13 @@ export function SessionsView() {
             Refresh
           </Button>
         </div>
+        {ended.length > 1 && (
+          <div className="flex justify-end">
+            <Button variant="ghost" size="sm" onClick={() => useSessionsStore.getState().dismissAllEnded()}>
+              Dismiss all ({ended.length})
+            </Button>
+          </div>
+        )}
         {ended.length > 0 && (
           <ul className="flex flex-col gap-3" aria-label="Ended sessions">
             {ended.map((e) => (

@@ -1,5 +1,7 @@
-// The texts of a session row: its titles, the ages of its time stamps, the console's output.
+// The texts of a session row: its state, the ages of its time stamps, the console's output.
 import type { BridgeExec, SessionState, SessionView } from "../../lib/bindings";
+import { kStoppedExitKind } from "../../stores/session-ends";
+import type { SessionTitles } from "../../stores/session-titles";
 
 export const SESSION_STATE_LABELS: Record<SessionState, { label: string; tone: "amber" | "green" | "muted" | "red" }> = {
   starting: { label: "Starting", tone: "amber" },
@@ -10,25 +12,10 @@ export const SESSION_STATE_LABELS: Record<SessionState, { label: string; tone: "
   crashed: { label: "Crashed", tone: "red" },
 };
 
-export function isEnded(state: SessionState): boolean {
-  return state === "exited" || state === "crashed";
-}
-
-/** The scene's name from its path, without its extension; null for an untitled scene. */
-export function sceneNameFromHip(hipFile: string | null | undefined): string | null {
-  if (!hipFile) return null;
-  const last = hipFile.split(/[/\\]/).pop()?.trim() ?? "";
-  if (!last || last.toLowerCase().startsWith("untitled.hip")) return null;
-  return last.replace(/\.(hip|hipnc|hiplc)$/i, "");
-}
-
-export type SessionTitles = { project: string; defaultTitle: string; shown: string };
-
-export function sessionTitles(session: SessionView): SessionTitles {
-  const project = session.projectName ?? "Unknown project";
-  const scene = sceneNameFromHip(session.hipFile);
-  const defaultTitle = scene ? `${project} (${scene})` : project;
-  return { project, defaultTitle, shown: session.customName || defaultTitle };
+/** The pill of a session: its state's, except that a session the user stopped reads as stopped. */
+export function sessionPill(session: Pick<SessionView, "state" | "exit">): { label: string; tone: "amber" | "green" | "muted" | "red" } {
+  if (session.state === "exited" && session.exit?.kind === kStoppedExitKind) return { label: "Stopped", tone: "muted" };
+  return SESSION_STATE_LABELS[session.state];
 }
 
 /** The name to send for what was typed: null for nothing, the default title or the project. */
@@ -61,6 +48,22 @@ export function formatBridgeOutput(result: BridgeExec): string {
   }
   const text = lines.join("\n").trim();
   return text || "(no output)";
+}
+
+/**
+ * How much of an output the console shows. Laying out text costs the page about two seconds a
+ * megabyte, during which the window answers nothing; the whole stays one press away.
+ */
+export const kShownOutputChars = 20_000;
+
+export type ShownOutput = { text: string; cut: boolean; total: number };
+
+/** The start of an output, cut at a character boundary, and whether anything was left out. */
+export function shownOutput(output: string, limit: number = kShownOutputChars): ShownOutput {
+  if (output.length <= limit) return { text: output, cut: false, total: output.length };
+  // A UTF-16 surrogate pair is never split in two.
+  const end = /[\uD800-\uDBFF]/.test(output[limit - 1]) ? limit - 1 : limit;
+  return { text: output.slice(0, end), cut: true, total: output.length };
 }
 
 /** What "Copy port and pid" copies. */

@@ -2,9 +2,9 @@
 import { Badge } from "../../components/ui/badge";
 import { Button } from "../../components/ui/button";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../../components/ui/card";
-import { reportUiError } from "../../lib/report";
-import { displayIdentity, useAuth } from "../shell/auth-context";
-import { EntityAvatar } from "../shell/EntityAvatar";
+import { reportUiError } from "../../stores/report";
+import { displayIdentity, useAuth } from "../../stores/auth-context";
+import { EntityAvatar } from "../../components/EntityAvatar";
 
 export function AccountTab({ onSignedOut }: { onSignedOut: () => void }) {
   const { profile, logout } = useAuth();

@@ -5,7 +5,7 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../..
 import { Switch } from "../../components/ui/switch";
 import { commands } from "../../lib/bindings";
 import { openUrl } from "../../lib/native/host";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { docsUrl } from "../../lib/site";
 import { useSettingsStore } from "../../stores/settings";
 import { ClaudeCodeCards } from "./ClaudeCodeCards";

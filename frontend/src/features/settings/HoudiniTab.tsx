@@ -9,8 +9,8 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../..
 import { Spinner } from "../../components/ui/spinner";
 import { commands, type Storage } from "../../lib/bindings";
 import { pickFolder } from "../../lib/native/dialog";
-import { reportUiError } from "../../lib/report";
-import { openSidefxAccountPage } from "../../lib/sidefx";
+import { reportUiError } from "../../stores/report";
+import { openSidefxAccountPage } from "../../stores/sidefx-link";
 import { useHoudiniStore } from "../../stores/houdini";
 import { InstallHoudiniDialog } from "../houdini/InstallHoudiniDialog";
 import { SettingRow } from "./SettingRow";

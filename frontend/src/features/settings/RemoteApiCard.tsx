@@ -7,7 +7,7 @@ import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../..
 import { Switch } from "../../components/ui/switch";
 import { Tooltip } from "../../components/ui/tooltip";
 import { commands, type RemoteApiConfig } from "../../lib/bindings";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { Code, SettingRow } from "./SettingRow";
 
 const kCopiedMarkMs = 1500;

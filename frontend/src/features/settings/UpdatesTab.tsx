@@ -8,7 +8,7 @@ import { Progress } from "../../components/ui/progress";
 import { Spinner } from "../../components/ui/spinner";
 import { Switch } from "../../components/ui/switch";
 import { isNativeHost, openUrl } from "../../lib/native/host";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { websiteUrl } from "../../lib/site";
 import { useUpdateStore } from "../../stores/update";
 import { SettingRow } from "./SettingRow";

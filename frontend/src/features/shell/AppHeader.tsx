@@ -1,9 +1,9 @@
 // The shell's header: the product word (opens the website), the scope switcher, the user menu.
 import { Check, ChevronDown, ExternalLink, LogOut, Settings } from "lucide-react";
 import { useShallow } from "zustand/react/shallow";
-import { BrandWord } from "./Brand";
-import { EntityAvatar } from "./EntityAvatar";
-import { displayIdentity, useAuth } from "./auth-context";
+import { BrandWord } from "../../components/Brand";
+import { EntityAvatar } from "../../components/EntityAvatar";
+import { displayIdentity, useAuth } from "../../stores/auth-context";
 import {
   DropdownMenuContent,
   DropdownMenuItem,
@@ -13,7 +13,7 @@ import {
 } from "../../components/ui/deferred-popups";
 import { FirstUseDropdownMenu } from "../../components/ui/first-use-menu";
 import { openUrl } from "../../lib/native/host";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { websiteDomain, websitePage, websiteUrl } from "../../lib/site";
 import { useScopeStore } from "../../stores/scope";
 

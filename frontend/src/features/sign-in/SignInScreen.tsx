@@ -1,12 +1,12 @@
 // The signed-out main window: one button that starts the browser sign-in.
 import { ExternalLink, Zap } from "lucide-react";
 import { useEffect } from "react";
-import { BrandWord } from "../shell/Brand";
+import { BrandWord } from "../../components/Brand";
 import { StatusToast } from "../notifications/StatusToast";
 import { Badge } from "../../components/ui/badge";
 import { Button } from "../../components/ui/button";
 import { Card, CardContent, CardHeader } from "../../components/ui/card";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { useAuthStore } from "../../stores/auth";
 
 export function SignInScreen() {

@@ -1,7 +1,7 @@
 // What a team project's card does with its unpublished draft: publish it to the service, fix the
 // packages the service refused and publish again, or throw it away.
 import type { TeamProject, UpdateTeamProjectRequest } from "../../lib/bindings";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { useTeamsStore } from "../../stores/teams";
 import { showToast } from "../../stores/toast";
 import { specToRow, rowToSpec, type PackageRow } from "../projects/editor/project-form";

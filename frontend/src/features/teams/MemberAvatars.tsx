@@ -1,6 +1,6 @@
 // The avatar stack of a team row: its sample members, and how many more there are.
 import type { SampleMember } from "../../lib/bindings";
-import { EntityAvatar } from "../shell/EntityAvatar";
+import { EntityAvatar } from "../../components/EntityAvatar";
 import { Tooltip } from "../../components/ui/tooltip";
 
 export function MemberAvatars({ sample, memberCount }: { sample: SampleMember[]; memberCount: number }) {

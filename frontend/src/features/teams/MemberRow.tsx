@@ -3,7 +3,7 @@
 import type { AvailableTeamMember, TeamMember } from "../../lib/bindings";
 import { Badge } from "../../components/ui/badge";
 import { Switch } from "../../components/ui/switch";
-import { EntityAvatar } from "../shell/EntityAvatar";
+import { EntityAvatar } from "../../components/EntityAvatar";
 import { roleLabel, TEAM_ROLES } from "./team-rules";
 
 export function MemberRow({

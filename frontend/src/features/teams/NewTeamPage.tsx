@@ -5,7 +5,7 @@ import { Button } from "../../components/ui/button";
 import { Input } from "../../components/ui/input";
 import { Spinner } from "../../components/ui/spinner";
 import { Switch } from "../../components/ui/switch";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { useTeamsStore } from "../../stores/teams";
 import { showToast } from "../../stores/toast";
 import { useEscapeBack } from "./use-escape-back";

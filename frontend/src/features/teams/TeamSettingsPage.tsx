@@ -10,7 +10,7 @@ import { Input } from "../../components/ui/input";
 import { Skeleton } from "../../components/ui/skeleton";
 import { Switch } from "../../components/ui/switch";
 import { errorMessage } from "../../lib/errors";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { useTeamsStore } from "../../stores/teams";
 import { showToast } from "../../stores/toast";
 import { MemberRow } from "./MemberRow";

@@ -7,7 +7,7 @@ import { ConfirmDialog } from "../../components/ui/confirm-dialog";
 import { EmptyState } from "../../components/ui/empty-state";
 import { Input } from "../../components/ui/input";
 import { Skeleton } from "../../components/ui/skeleton";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { useScopeStore } from "../../stores/scope";
 import { useTeamsStore } from "../../stores/teams";
 import { showToast } from "../../stores/toast";

@@ -3,7 +3,7 @@ import { Download, TriangleAlert } from "lucide-react";
 import { Spinner } from "../../components/ui/spinner";
 import { DeferredTooltip } from "../../components/ui/deferred-popups";
 import { openUrl } from "../../lib/native/host";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { websiteUrl } from "../../lib/site";
 import { useUpdateStore } from "../../stores/update";
 

@@ -4,7 +4,7 @@ import { lazy, Suspense, useEffect, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { afterNextPaintOr } from "../../lib/after-paint";
 import { isNativeHost, isWindowFocused, isWindowVisible } from "../../lib/native/host";
-import { reportUiError } from "../../lib/report";
+import { reportUiError } from "../../stores/report";
 import { useProjectsStore } from "../../stores/projects";
 import { shouldPromptForUpdate, useUpdateStore } from "../../stores/update";
 

@@ -87,6 +87,15 @@ TEST_F(SessionCommands, ListsEverySessionWithItsProjectsName) {
   EXPECT_EQ(names["p-1"], "Forest");
   EXPECT_EQ(names["deleted"], std::nullopt);
   EXPECT_EQ(names[std::nullopt], std::nullopt);
+
+  // Deleted while its Houdini runs: the session keeps the name it had.
+  ASSERT_TRUE(db::delete_project_row(*db, "p-1"));
+  listed = sessions_list(context());
+  ASSERT_TRUE(listed.has_value());
+  names.clear();
+  for (const auto& view : *listed)
+    names[view.session.project_id] = view.project_name;
+  EXPECT_EQ(names["p-1"], "Forest");
 }
 
 TEST_F(SessionCommands, RenameStoresTheNormalizedNameAndSavesIt) {

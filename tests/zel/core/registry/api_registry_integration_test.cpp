@@ -314,11 +314,14 @@ TEST(ApiRegistry, RefusesAnAnswerLargerThanTheCap) {
   huge += "\"}";
   // Streamed without a length, and with its length declared up front: the same refusal. Large
   // chunks, so that the stream reaches the cap well within the client's time limit on a busy
-  // machine.
+  // machine. The test server compresses "application/json" for a client that accepts it, which
+  // would turn the declared length into a small compressed one (or a stream): with a charset
+  // added, the answer goes out as it is, in the framing asked for.
   for (const bool chunked : {true, false}) {
     SCOPED_TRACE(chunked ? "chunked" : "declared length");
-    registry.answer("/packages/acme/huge",
-                    {200, huge, "application/json", {}, {}, chunked, {}, std::nullopt, 1 << 20});
+    registry.answer(
+        "/packages/acme/huge",
+        {200, huge, "application/json; charset=utf-8", {}, {}, chunked, {}, std::nullopt, 1 << 20});
     const RegistrySet set = build({api("main", registry.base_url())});
     const auto refused = set.registries()[0]->get_versions("acme/huge");
     ASSERT_FALSE(refused);

@@ -7,7 +7,7 @@ import { Button } from "../../../components/ui/button";
 import { Spinner } from "../../../components/ui/spinner";
 import type { CreateTeamProjectRequest, EnvVarMethod } from "../../../lib/bindings";
 import { errorMessage } from "../../../lib/errors";
-import { reportUiError } from "../../../lib/report";
+import { reportUiError } from "../../../stores/report";
 import { useNavigationStore } from "../../../stores/navigation";
 import { useProjectsStore } from "../../../stores/projects";
 import { useTeamsStore } from "../../../stores/teams";

@@ -2,7 +2,7 @@
 // debounced verification that every listed package can still be installed as written.
 import { useEffect, useRef, useState } from "react";
 import { commands, type PackageDiscovery, type PackageIssue } from "../../../lib/bindings";
-import { reportUiError } from "../../../lib/report";
+import { reportUiError } from "../../../stores/report";
 import { VERIFY_DEBOUNCE_MS } from "./project-form";
 
 export function usePackageChecks(specs: string[], targetId: string | null, refreshKey: number) {

@@ -2,7 +2,7 @@
 // once per URL for the life of the page, splash URLs through the splash command.
 import { useEffect, useState } from "react";
 import { commands } from "../../../lib/bindings";
-import { reportUiError } from "../../../lib/report";
+import { reportUiError } from "../../../stores/report";
 
 const displayCache = new Map<string, string>();
 const pending = new Map<string, Promise<string>>();

@@ -3,7 +3,7 @@
 import { useCallback, useRef, useState, type DragEvent } from "react";
 import { requestCrop } from "../../cropper/crop-request";
 import { invokePlugin } from "../../../lib/native/host";
-import { reportUiError } from "../../../lib/report";
+import { reportUiError } from "../../../stores/report";
 import { IMAGE_EXTENSIONS } from "./project-image";
 
 export type ImageUploadOptions = {

@@ -4,7 +4,7 @@
 import { useEffect, useRef, type RefObject } from "react";
 import type { UnlistenFn } from "../../../lib/bindings";
 import { isNativeHost, listenWindowEvent } from "../../../lib/native/host";
-import { reportUiError } from "../../../lib/report";
+import { reportUiError } from "../../../stores/report";
 import { hasImageExtension } from "./project-image";
 
 export const NATIVE_DROP_EVENT = "window://drag-drop";

@@ -12,7 +12,7 @@ import {
   type UpdateTeamProjectRequest,
 } from "../../../lib/bindings";
 import { appErrorDetails } from "../../../lib/errors";
-import { reportUiError } from "../../../lib/report";
+import { reportUiError } from "../../../stores/report";
 import { useHoudiniStore } from "../../../stores/houdini";
 import { useProjectsStore } from "../../../stores/projects";
 import { useScopeStore } from "../../../stores/scope";

@@ -9,7 +9,7 @@ import {
   type ProjectPackagesMissingEvent,
   type TeamProject,
 } from "../../../lib/bindings";
-import { reportUiError } from "../../../lib/report";
+import { reportUiError } from "../../../stores/report";
 import { useHoudiniStore } from "../../../stores/houdini";
 import { useProjectsStore } from "../../../stores/projects";
 import { launchAlreadyEndedBadly } from "../../../stores/sessions";

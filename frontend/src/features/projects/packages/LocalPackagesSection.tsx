@@ -6,7 +6,7 @@ import { Button } from "../../../components/ui/button";
 import { Spinner } from "../../../components/ui/spinner";
 import { commands, type LocalPackage } from "../../../lib/bindings";
 import { pickFolder } from "../../../lib/native/dialog";
-import { reportUiError } from "../../../lib/report";
+import { reportUiError } from "../../../stores/report";
 import { useLocalPackagesStore } from "../../../stores/local-packages";
 import { showToast } from "../../../stores/toast";
 

@@ -3,7 +3,7 @@
 // rows after the user's choices.
 import type { PackageIssue, PackageIssueKind, PublishBlocker } from "../../../lib/bindings";
 import { appErrorDetails, errorMessage } from "../../../lib/errors";
-import { reportUiError } from "../../../lib/report";
+import { reportUiError } from "../../../stores/report";
 import type { PackageRow } from "../editor/project-form";
 
 export type UnavailablePackage =

@@ -10,7 +10,7 @@ import {
   DropdownMenuTrigger,
 } from "../../../components/ui/dropdown-menu";
 import { errorMessage } from "../../../lib/errors";
-import { reportUiError } from "../../../lib/report";
+import { reportUiError } from "../../../stores/report";
 import { checkCompatibility, loadPackageVersions, newestVersion } from "./package-versions";
 
 export function VersionSelect({

@@ -1,7 +1,7 @@
 // A refusal by the cloud service because of packages that cannot be installed: reported under
 // the caller's title with the service's message, or the summary of its blockers.
 import { appErrorDetails, errorMessage } from "../../../lib/errors";
-import { reportUiError } from "../../../lib/report";
+import { reportUiError } from "../../../stores/report";
 import { blockersSummary } from "./package-issues";
 
 /** The refusal's blockers, or undefined when the error is not such a refusal. */

@@ -2,7 +2,7 @@
 // by itself, once and silently, for an enabled package still missing a required value.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { commands, type DevPackage, type PackageDiscovery, type PackageScriptsSource } from "../../../lib/bindings";
-import { reportUiError } from "../../../lib/report";
+import { reportUiError } from "../../../stores/report";
 import { showToast } from "../../../stores/toast";
 import {
   isUnfilled,

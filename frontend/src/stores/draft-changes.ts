@@ -1,6 +1,6 @@
 // What an unpublished draft changes in its team project: the labels of the differing fields,
 // in a fixed order. A field counts only when the draft sets it.
-import type { EnvVarMethod, TeamProject, UpdateTeamProjectRequest } from "../../lib/bindings";
+import type { EnvVarMethod, TeamProject, UpdateTeamProjectRequest } from "../lib/bindings";
 
 /** The same texts, whatever their order and repetition. */
 export function sameStringSet(a: readonly string[], b: readonly string[]): boolean {

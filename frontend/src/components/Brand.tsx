@@ -1,5 +1,5 @@
 // The product word in two tones.
-import { cn } from "../../components/ui/cn";
+import { cn } from "./ui/cn";
 
 export const kBrandFirst = "Bracken";
 export const kBrandRest = "fold";

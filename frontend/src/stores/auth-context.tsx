@@ -1,7 +1,7 @@
 // The sign-in state and actions the signed-in shell reads through `useAuth`.
 import { createContext, useContext, useMemo, type ReactNode } from "react";
-import type { FullUserProfile } from "../../lib/bindings";
-import { useAuthStore } from "../../stores/auth";
+import type { FullUserProfile } from "../lib/bindings";
+import { useAuthStore } from "./auth";
 
 type AuthContextValue = {
   profile: FullUserProfile | null;

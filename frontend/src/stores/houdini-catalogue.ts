@@ -1,6 +1,6 @@
 // The Houdini version catalogue the version menus offer: the installed builds merged with
 // SideFX's build list, versions newest first, each version's builds newest first.
-import type { HoudiniInstallation, SideFxBuild, SideFxBuildsResponse } from "../../lib/bindings";
+import type { HoudiniInstallation, SideFxBuild, SideFxBuildsResponse } from "../lib/bindings";
 
 export type CatalogueVersion = {
   version: string;

@@ -1,9 +1,9 @@
 // Reporting a failure the front-end met: to the native log always, to the console, and as an
 // error notification unless asked not to.
-import { commands, type JsonValue } from "./bindings";
-import { errorMessage } from "./errors";
-import { isNativeHost } from "./native/host";
-import { showToast, type ToastAction } from "../stores/toast";
+import { commands, type JsonValue } from "../lib/bindings";
+import { errorMessage } from "../lib/errors";
+import { isNativeHost } from "../lib/native/host";
+import { showToast, type ToastAction } from "./toast";
 
 export type ReportOptions = {
   description?: string;

@@ -1,16 +1,25 @@
 // Which ends of a Houdini session the user must be told about: a crash, or a spawned Houdini
-// that quit within seconds of starting (a licence or start-up failure that exits cleanly).
-import type { SessionView } from "../../lib/bindings";
-import { sessionTitles } from "./session-format";
+// that quit within seconds of starting (a licence or start-up failure that exits cleanly). An
+// end the user asked for (a stop or a restart) is never one of them.
+import type { SessionState, SessionView } from "../lib/bindings";
+import { sessionTitles } from "./session-titles";
 
 /** A spawned Houdini that exits this soon after its start did not really start. */
 export const kQuickExitSeconds = 15;
 
+/** The exit kind the native side records for a process the user asked to stop. */
+export const kStoppedExitKind = "killed";
+
 export type SessionEndKind = "crashed" | "quick_exit";
+
+export function isEnded(state: SessionState): boolean {
+  return state === "exited" || state === "crashed";
+}
 
 export function abnormalEnd(session: SessionView): SessionEndKind | null {
   if (session.state === "crashed") return "crashed";
   if (session.state !== "exited" || session.source !== "spawned" || !session.exit) return null;
+  if (session.exit.kind === kStoppedExitKind) return null;
   const started = Date.parse(session.startedAt);
   const ended = Date.parse(session.exit.at);
   if (Number.isNaN(started) || Number.isNaN(ended)) return null;

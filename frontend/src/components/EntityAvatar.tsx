@@ -1,7 +1,7 @@
 // A user's or organization's picture, or the pattern generated from its id.
-import { avatarPattern } from "../../lib/avatar-pattern";
-import { cn } from "../../components/ui/cn";
-import { webUrlOrNull } from "../../lib/web-url";
+import { avatarPattern } from "../lib/avatar-pattern";
+import { cn } from "./ui/cn";
+import { webUrlOrNull } from "../lib/web-url";
 
 export function EntityAvatar({
   entityId,
