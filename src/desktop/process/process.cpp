@@ -68,7 +68,7 @@ spawn_command_line(std::string_view source, const std::filesystem::path& working
                      *plan->shell_reason);
   else
     base::log::debug(kProcessLogTarget, "[{}] direct-spawn: {} ({} args)", label,
-                     plan->program.string(), plan->args.size());
+                     plan->written_program, plan->args.size());
   auto child = platform::spawn(child_options(plan->program, std::move(plan->args), working_dir,
                                              variables, own_process_group));
   if (!child)

@@ -237,8 +237,9 @@ plan_command_line(std::string_view source, const std::filesystem::path& working_
     return std::unexpected(CommandPlanError(std::move(tokens.error())));
   if (auto* shell = std::get_if<ShellRoute>(&*tokens)) {
     ShellCommand command = shell_command(host, source);
+    std::string written = command.program;
     return CommandPlan{std::move(command.program), std::move(command.args),
-                       std::move(shell->reason)};
+                       std::move(shell->reason), std::move(written)};
   }
   auto& args = std::get<std::vector<std::string>>(*tokens);
   if (args.empty() || args.front().empty())
@@ -251,7 +252,7 @@ plan_command_line(std::string_view source, const std::filesystem::path& working_
       resolve_program(args.front(), working_dir, host.executable_suffix, is_regular_file);
   std::vector<std::string> rest(std::make_move_iterator(args.begin() + 1),
                                 std::make_move_iterator(args.end()));
-  return CommandPlan{std::move(program), std::move(rest), std::nullopt};
+  return CommandPlan{std::move(program), std::move(rest), std::nullopt, std::move(args.front())};
 }
 
 } // namespace zel::core

@@ -79,6 +79,7 @@ struct CommandPlan {
   std::filesystem::path program;
   std::vector<std::string> args;
   std::optional<std::string> shell_reason;
+  std::string written_program; // the line's first word as written (the shell's name when routed)
 };
 
 struct EmptyProgramName {

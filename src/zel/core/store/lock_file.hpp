@@ -1,6 +1,6 @@
 // The project lock file `zel.lock`: its record and its reader. The package manager's install
-// command writes the file; this side only reads it, to find the exact installed packages a
-// package environment is built from.
+// command writes the file (lock_write.hpp); the program only reads it, to find the exact
+// installed packages a package environment is built from.
 #pragma once
 
 #include <expected>

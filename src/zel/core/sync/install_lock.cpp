@@ -12,6 +12,7 @@
 #include "platform/host.hpp"
 #include "zel/config/path_text.hpp"
 #include "zel/core/python/package_python_env.hpp"
+#include "zel/core/registry/resolved_registry.hpp"
 #include "zel/core/store/lock_write.hpp"
 #include "zel/core/tree_hash.hpp"
 
@@ -63,6 +64,31 @@ resolve_registry_dependencies(const PackageProject& project,
     entries.emplace(lookup.name, std::move(**lookup.answer));
   }
   return entries;
+}
+
+// The sync of the manifest's dependencies, each registry one installed from the build looked
+// up beforehand (its pinned registry already honoured then).
+std::expected<SyncOutcomes, InstallError> sync_resolved(const PackageProject& project,
+                                                        const package::PackageManifest& manifest,
+                                                        const RegistryEntries& entries,
+                                                        const SyncOptions& options) {
+  package::PackageManifest unpinned = manifest;
+  unpinned.dependencies.clear();
+  for (const auto& [name, written] : manifest.dependencies) {
+    package::DependencySpec spec = written;
+    if (auto* registry = std::get_if<package::RegistryDependency>(&spec.value))
+      registry->registry = std::nullopt;
+    unpinned.dependencies.insert_or_assign(name, std::move(spec));
+  }
+  SyncOptions resolved = options;
+  std::vector<std::unique_ptr<PackageRegistry>> registries;
+  registries.push_back(std::make_unique<ResolvedRegistry>(
+      std::map<std::string, RegistryEntry>(entries.begin(), entries.end())));
+  resolved.registries = std::make_shared<const RegistrySet>(std::move(registries));
+  auto outcomes = sync_manifest_dependencies(project, unpinned, resolved);
+  if (!outcomes)
+    return std::unexpected(InstallError{InstallError::Sync{std::move(outcomes.error())}});
+  return std::move(*outcomes);
 }
 
 // The manifest with each dependency held to the version its lock names.
@@ -214,11 +240,12 @@ std::expected<InstallReport, InstallError> install_project(const PackageProject&
     auto pinned = pin_to_lock(manifest, *lock);
     if (!pinned)
       return std::unexpected(std::move(pinned.error()));
-    if (auto resolved = resolve_registry_dependencies(project, *pinned); !resolved)
-      return std::unexpected(std::move(resolved.error()));
-    auto outcomes = sync_manifest_dependencies(project, *pinned, request.sync);
+    auto entries = resolve_registry_dependencies(project, *pinned);
+    if (!entries)
+      return std::unexpected(std::move(entries.error()));
+    auto outcomes = sync_resolved(project, *pinned, *entries, request.sync);
     if (!outcomes)
-      return std::unexpected(InstallError{InstallError::Sync{std::move(outcomes.error())}});
+      return std::unexpected(std::move(outcomes.error()));
     if (auto checked = check_locked_checksums(*outcomes, *lock); !checked)
       return std::unexpected(std::move(checked.error()));
     return InstallReport{std::move(*outcomes), std::move(*lock), false};
@@ -227,9 +254,9 @@ std::expected<InstallReport, InstallError> install_project(const PackageProject&
   auto entries = resolve_registry_dependencies(project, manifest);
   if (!entries)
     return std::unexpected(std::move(entries.error()));
-  auto outcomes = sync_manifest_dependencies(project, manifest, request.sync);
+  auto outcomes = sync_resolved(project, manifest, *entries, request.sync);
   if (!outcomes)
-    return std::unexpected(InstallError{InstallError::Sync{std::move(outcomes.error())}});
+    return std::unexpected(std::move(outcomes.error()));
   auto lock = build_lock(manifest, *outcomes, *entries, request);
   if (!lock)
     return std::unexpected(std::move(lock.error()));

@@ -286,7 +286,10 @@ std::expected<SyncOutcomes, SyncError> sync_project_dependencies(const PackagePr
 std::expected<SyncOutcomes, SyncError>
 sync_manifest_dependencies(const PackageProject& project, const package::PackageManifest& manifest,
                            const SyncOptions& options) {
-  auto registries = project_registry_set(project, manifest);
+  auto registries =
+      options.registries
+          ? std::expected<std::shared_ptr<const RegistrySet>, ProjectError>(options.registries)
+          : project_registry_set(project, manifest);
   if (!registries)
     return std::unexpected(std::move(registries.error()));
   auto snapshot = list_installed_packages(*project.store);

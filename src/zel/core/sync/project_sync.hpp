@@ -39,6 +39,8 @@ struct SyncOptions {
   SyncProgress progress;
   // Set by the caller to abandon the run: unfinished install tasks are cancelled.
   const std::atomic<bool>* cancel = nullptr;
+  // When set, registry dependencies resolve through this set in place of the project's.
+  std::shared_ptr<const RegistrySet> registries = nullptr;
 };
 
 // (dependency name, outcome) in the order the install tasks finished.
