@@ -217,9 +217,52 @@ std::expected<UniqueFd, std::error_code> listen_local_exclusive(const std::files
 }
 
 bool peer_is_current_user(int fd) {
+  return peer_is_user(fd, current_user());
+}
+
+bool peer_is_user(int fd, unsigned user) {
   ucred peer{};
   socklen_t length = sizeof(peer);
-  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::geteuid();
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == user;
+}
+
+unsigned current_user() {
+  return ::geteuid();
+}
+
+std::expected<UniqueFd, std::error_code> accept_waiting(int listener) {
+  for (;;) {
+    UniqueFd fd(::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (fd)
+      return fd;
+    if (errno != EINTR)
+      return std::unexpected(last_error());
+  }
+}
+
+std::expected<std::size_t, std::error_code> receive_waiting(int fd, std::span<char> into) {
+  for (;;) {
+    const ssize_t n = ::recv(fd, into.data(), into.size(), MSG_DONTWAIT);
+    if (n >= 0)
+      return static_cast<std::size_t>(n);
+    if (errno != EINTR)
+      return std::unexpected(last_error());
+  }
+}
+
+std::expected<std::size_t, std::error_code> send_waiting(int fd, std::string_view data) {
+  for (;;) {
+    const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n >= 0)
+      return static_cast<std::size_t>(n);
+    if (errno != EINTR)
+      return std::unexpected(last_error());
+  }
+}
+
+bool is_would_block(const std::error_code& error) {
+  return error == std::errc::resource_unavailable_try_again ||
+         error == std::errc::operation_would_block;
 }
 
 void finish_sending(int fd) {

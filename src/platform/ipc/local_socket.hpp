@@ -8,6 +8,7 @@
 #include <chrono>
 #include <expected>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -59,6 +60,25 @@ std::expected<UniqueFd, std::error_code> listen_local_exclusive(const std::files
 
 // Whether the peer of a connected local socket runs as this process's user.
 bool peer_is_current_user(int fd);
+// The same against `user`, this process's user taken once (`current_user`) by a server that
+// checks every connection.
+bool peer_is_user(int fd, unsigned user);
+unsigned current_user();
+
+// For a server on an event loop, which learns that a socket is ready and must never wait on
+// it: each call takes what is there at once. EAGAIN (`would_block`) means nothing is yet.
+
+// The next connection waiting at a listening socket: non-blocking and close-on-exec from its
+// first moment.
+std::expected<UniqueFd, std::error_code> accept_waiting(int listener);
+// The bytes already received, up to `into`'s size: their count, 0 when the peer has ended.
+std::expected<std::size_t, std::error_code> receive_waiting(int fd, std::span<char> into);
+// As much of `data` as the socket takes at once: the count sent. Never raises a broken-pipe
+// signal.
+std::expected<std::size_t, std::error_code> send_waiting(int fd, std::string_view data);
+
+// Whether a failure of the calls above only means "not yet".
+bool is_would_block(const std::error_code& error);
 
 // Writes all of `data`.
 std::expected<void, std::error_code> send_all(int fd, std::string_view data, Deadline deadline);

@@ -2,21 +2,15 @@
 
 #include <boost/asio/local/stream_protocol.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/read_until.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/streambuf.hpp>
-#include <boost/asio/write.hpp>
 
 #include <filesystem>
 #include <future>
 
 #include "base/log/log.hpp"
 #include "base/runtime/runtime.hpp"
-#include "base/text/utf8.hpp"
 #include "desktop/environment/env.hpp"
 #include "desktop/session/ipc/endpoint.hpp"
-#include "desktop/session/ipc/pipe_protocol.hpp"
-#include "desktop/session/snapshot_coalescer.hpp"
+#include "desktop/session/ipc/pipe_connection.hpp"
 #include "platform/ipc/local_socket.hpp"
 #include "platform/os_error.hpp"
 
@@ -26,156 +20,68 @@ namespace {
 namespace asio = boost::asio;
 using Local = asio::local::stream_protocol;
 
-constexpr std::string_view kTarget = "brackenfold_desktop_lib::session::ipc";
-
 void log_unavailable(const std::string& endpoint, const std::error_code& error) {
-  base::log::warn(kTarget, "Session IPC: callback channel unavailable ({}): {}", endpoint,
+  base::log::warn(kPipeLogTarget, "Session IPC: callback channel unavailable ({}): {}", endpoint,
                   platform::os_error_text(error));
 }
 
-// Lines longer than this are parsed on the task pool, so that no request holds the I/O thread
-// for long; the bridge's own lines are far shorter.
-constexpr std::size_t kInlineLineBytes = 64 * 1024;
-
-// One exchange: a request line read within the time limit, the answer worked out, then written
-// back; the connection closes after it. Answers that only read or touch the records (a
-// heartbeat, a ping, a refusal) are worked out on the I/O thread; a change the front-end shows
-// is saved and announced on the task pool before its answer goes out.
-class Connection : public std::enable_shared_from_this<Connection> {
-public:
-  Connection(Local::socket socket, base::runtime::Runtime& runtime,
-             std::shared_ptr<const SessionContext> context,
-             std::shared_ptr<SnapshotCoalescer> snapshot,
-             std::shared_ptr<const std::string> start_time, std::chrono::milliseconds read_timeout)
-      : socket_(std::move(socket)), timer_(socket_.get_executor()), buffer_(kMaxRequestBytes),
-        runtime_(runtime), context_(std::move(context)), snapshot_(std::move(snapshot)),
-        start_time_(std::move(start_time)), read_timeout_(read_timeout) {}
-
-  void start() {
-    timer_.expires_after(read_timeout_);
-    timer_.async_wait([self = shared_from_this()](const boost::system::error_code& error) {
-      if (!error)
-        self->socket_.close();
-    });
-    asio::async_read_until(
-        socket_, buffer_, '\n',
-        [self = shared_from_this()](const boost::system::error_code& error, std::size_t length) {
-          self->timer_.cancel();
-          self->on_read(error, length);
-        });
-  }
-
-private:
-  void on_read(const boost::system::error_code& error, std::size_t length) {
-    // Whatever came before the end of the stream, or the first 1 MiB without a newline, is
-    // the request as well; it is then answered as the JSON it fails to be.
-    const bool whole_buffer = error == asio::error::eof || error == asio::error::not_found;
-    if (error && !whole_buffer) {
-      base::log::debug(kTarget, "Session IPC: connection error: {}", error.message());
-      return;
-    }
-    const std::size_t size = whole_buffer ? buffer_.size() : length;
-    if (size == 0)
-      return;
-    std::string line(asio::buffers_begin(buffer_.data()),
-                     asio::buffers_begin(buffer_.data()) + static_cast<std::ptrdiff_t>(size));
-    if (!base::text::is_valid_utf8(line)) {
-      base::log::debug(kTarget, "Session IPC: connection error: {}",
-                       "stream did not contain valid UTF-8");
-      return;
-    }
-    if (line.size() > kInlineLineBytes) {
-      return runtime_.post(
-          [self = shared_from_this(), line = std::move(line)] { self->answer(line); });
-    }
-    answer(line);
-  }
-
-  void answer(const std::string& line) {
-    if (!context_->registry)
-      return;
-    SessionRegistry registry = *context_->registry;
-    PipeAnswer answer = answer_pipe_line(registry, *start_time_, line);
-    reply_ = std::move(answer.line);
-    if (answer.announce) {
-      return runtime_.post([self = shared_from_this()] {
-        self->snapshot_->write_now();
-        self->context_->announce();
-        self->send_reply();
-      });
-    }
-    // A heartbeat: its timestamp reaches the file, and the event, a moment later.
-    if (answer.save)
-      snapshot_->write_soon();
-    send_reply();
-  }
-
-  void send_reply() {
-    asio::async_write(
-        socket_, asio::buffer(reply_),
-        [self = shared_from_this()](const boost::system::error_code& error, std::size_t) {
-          if (error)
-            base::log::debug(kTarget, "Session IPC: connection error: {}", error.message());
-          boost::system::error_code ignored;
-          self->socket_.shutdown(Local::socket::shutdown_both, ignored);
-        });
-  }
-
-  Local::socket socket_;
-  asio::steady_timer timer_;
-  asio::streambuf buffer_;
-  std::string reply_;
-  base::runtime::Runtime& runtime_;
-  std::shared_ptr<const SessionContext> context_;
-  std::shared_ptr<SnapshotCoalescer> snapshot_;
-  std::shared_ptr<const std::string> start_time_;
-  std::chrono::milliseconds read_timeout_;
-};
+// Failures of one accept that leave the listener as it was.
+bool accept_may_go_on(const std::error_code& error) {
+  return platform::ipc::is_would_block(error) || error == std::errc::connection_aborted ||
+         error == std::errc::protocol_error;
+}
 
 } // namespace
 
 struct SessionPipeServer::Impl : std::enable_shared_from_this<SessionPipeServer::Impl> {
   Impl(base::runtime::Runtime& runtime, Local::acceptor acceptor, SessionContext context,
        std::string endpoint, std::string start_time, Options options)
-      : runtime(runtime), acceptor(std::move(acceptor)),
-        context(std::make_shared<const SessionContext>(std::move(context))),
-        // Heartbeats are announced with their delayed write: the Sessions tab shows their age.
-        snapshot(std::make_shared<SnapshotCoalescer>(
-            runtime, this->context->registry.value_or(SessionRegistry{}), options.snapshot_delay,
-            [context = this->context] { context->announce(); })),
-        endpoint(std::move(endpoint)),
-        start_time(std::make_shared<const std::string>(std::move(start_time))), options(options) {}
-
-  void accept_next() {
-    acceptor.async_accept([self = shared_from_this()](const boost::system::error_code& error,
-                                                      Local::socket socket) {
-      if (error == asio::error::operation_aborted || self->stopped)
-        return;
-      if (error) {
-        if (error == asio::error::connection_aborted || error == asio::error::interrupted) {
-          self->accept_next();
-          return;
-        }
-        log_unavailable(self->endpoint, error);
-        return;
-      }
-      // Another user's process is refused before a byte is read.
-      if (platform::ipc::peer_is_current_user(socket.native_handle())) {
-        std::make_shared<Connection>(std::move(socket), self->runtime, self->context,
-                                     self->snapshot, self->start_time, self->options.read_timeout)
-            ->start();
-      }
-      self->accept_next();
-    });
+      : acceptor(std::move(acceptor)), endpoint(std::move(endpoint)) {
+    auto shared = std::make_shared<const SessionContext>(std::move(context));
+    // Heartbeats are announced with their delayed write: the Sessions tab shows their age.
+    auto snapshot = std::make_shared<SnapshotCoalescer>(
+        runtime, shared->registry.value_or(SessionRegistry{}), options.snapshot_delay,
+        [shared] { shared->announce(); });
+    serving = std::make_shared<const PipeServing>(
+        PipeServing{runtime, std::move(shared), std::move(snapshot), std::move(start_time),
+                    options.read_timeout});
   }
 
-  base::runtime::Runtime& runtime;
+  // The listener is waited on, and its connections taken, one at a time: waiting again asks
+  // the poller afresh, which answers at once for a connection already queued.
+  void wait_for_connection() {
+    acceptor.async_wait(Local::acceptor::wait_read,
+                        [self = shared_from_this()](const boost::system::error_code& error) {
+                          if (error == asio::error::operation_aborted || self->stopped)
+                            return;
+                          if (error) {
+                            log_unavailable(self->endpoint, error);
+                            return;
+                          }
+                          if (self->serve_waiting_connection())
+                            self->wait_for_connection();
+                        });
+  }
+
+  // False when accepting failed for good (logged).
+  bool serve_waiting_connection() {
+    auto accepted = platform::ipc::accept_waiting(acceptor.native_handle());
+    if (!accepted) {
+      if (accept_may_go_on(accepted.error()))
+        return true;
+      log_unavailable(endpoint, accepted.error());
+      return false;
+    }
+    // Another user's process is refused before a byte is read.
+    if (platform::ipc::peer_is_user(accepted->get(), user))
+      serve_pipe_connection(std::move(*accepted), serving);
+    return true;
+  }
+
   Local::acceptor acceptor;
-  std::shared_ptr<const SessionContext> context;
-  std::shared_ptr<SnapshotCoalescer> snapshot;
+  std::shared_ptr<const PipeServing> serving;
   std::string endpoint;
-  std::shared_ptr<const std::string> start_time;
-  Options options;
+  const unsigned user = platform::ipc::current_user();
   bool stopped = false; // touched on the I/O context only
 };
 
@@ -203,10 +109,10 @@ SessionPipeServer::start(base::runtime::Runtime& runtime, SessionContext context
     log_unavailable(endpoint, error);
     return std::unexpected(std::error_code(error.value(), std::system_category()));
   }
-  base::log::info(kTarget, "Session IPC listening on {}", endpoint);
+  base::log::info(kPipeLogTarget, "Session IPC listening on {}", endpoint);
   auto impl = std::make_shared<Impl>(runtime, std::move(acceptor), std::move(context),
                                      std::move(endpoint), std::move(start_time), options);
-  asio::post(impl->acceptor.get_executor(), [impl] { impl->accept_next(); });
+  asio::post(impl->acceptor.get_executor(), [impl] { impl->wait_for_connection(); });
   return std::shared_ptr<SessionPipeServer>(new SessionPipeServer(impl));
 }
 
@@ -225,7 +131,7 @@ void SessionPipeServer::stop() {
     done.set_value();
   });
   finished.wait();
-  impl->snapshot->close();
+  impl->serving->snapshot->close();
 }
 
 std::shared_ptr<SessionPipeServer> serve_session_pipe(base::runtime::Runtime& runtime,
@@ -233,7 +139,8 @@ std::shared_ptr<SessionPipeServer> serve_session_pipe(base::runtime::Runtime& ru
                                                       std::string start_time) {
   auto endpoint = session_ipc_endpoint();
   if (!endpoint) {
-    base::log::warn(kTarget, "Session IPC: could not resolve home dir; callback channel disabled");
+    base::log::warn(kPipeLogTarget,
+                    "Session IPC: could not resolve home dir; callback channel disabled");
     return nullptr;
   }
   auto server =
