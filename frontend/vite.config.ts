@@ -2,7 +2,7 @@
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { defineConfig, type Plugin } from "vite";
-import { paintShellSnapshot } from "./src/app/paint-snapshot";
+import { paintShellSnapshot } from "./src/app/paint-snapshot.ts";
 
 // The page is stored as an HTML parser writes it back: empty attributes as `name=""`.
 function normalizedPage(): Plugin {
@@ -13,14 +13,16 @@ function normalizedPage(): Plugin {
   };
 }
 
-// The main window's first frame: the page carries the snapshot painter inline, ahead of the
-// stylesheet and the module graph, so that it runs (and sends its read) as the page is parsed.
+// The main window's first frame: the page carries the snapshot painter inline, right after the
+// root it paints into; it runs once the stylesheet is in, while the module graph still loads.
 function snapshotPainter(): Plugin {
   return {
     name: "bf-snapshot-painter",
-    // After the title, so that the character set stays within the page's first bytes.
     transformIndexHtml: (html) =>
-      html.replace("</title>", () => `</title>\n    <script>(${paintShellSnapshot.toString()})(window);</script>`),
+      html.replace(
+        '<div id="root"></div>',
+        () => `<div id="root"></div>\n    <script>(${paintShellSnapshot.toString()})(window);</script>`,
+      ),
   };
 }
 

@@ -3,7 +3,6 @@
 // back meanwhile. Only the main window reads them; the start-up takes them over once.
 import { commands, type Credentials, type Project } from "../lib/bindings";
 import { currentWindowLabel, isNativeHost } from "../lib/native/host";
-import { snapshotPaint } from "./paint-snapshot";
 import { rootViewForLabel } from "./window-route";
 
 export type EarlyReads = {
@@ -14,9 +13,8 @@ export type EarlyReads = {
 
 function sendReads(): EarlyReads | null {
   if (!isNativeHost() || rootViewForLabel(currentWindowLabel()) !== "main") return null;
-  // The page's snapshot painter asked for the stored sign-in as it was parsed.
   const reads = {
-    credentials: (snapshotPaint()?.credentials as Promise<Credentials | null> | undefined) ?? commands.getCredentials(),
+    credentials: commands.getCredentials(),
     projects: commands.getProjects(),
     recoveryNotice: commands.takeRecoveryNotice(),
   };

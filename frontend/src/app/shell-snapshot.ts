@@ -6,6 +6,7 @@
 //
 // What it keeps is the markup the user saw, never a value typed into a field, a dialog or a
 // passing notification; a snapshot in which any secret the page knows appears is not kept.
+import { holdsSecret } from "../lib/snapshot-secrets";
 
 export const kShellSnapshotKey = "brackenfold-shell-snapshot";
 export const kShellSnapshotVersion = 1;
@@ -36,20 +37,6 @@ const kLeftOut = [
   "[data-testid=launch-progress]",
 ].join(",");
 
-// The secrets the page has seen, which no snapshot may hold (the stored sign-in's tokens).
-const secrets = new Set<string>();
-
-/** Adds a text that no snapshot may contain. */
-export function keepOutOfSnapshots(secret: string | null | undefined): void {
-  // Short texts would match ordinary words; the page's secrets are long tokens.
-  if (secret && secret.length >= 8) secrets.add(secret);
-}
-
-/** Forgets the secrets noted (tests). */
-export function forgetSnapshotSecrets(): void {
-  secrets.clear();
-}
-
 /**
  * The markup of `root` as a snapshot keeps it, or null when it must not be kept (empty, or
  * holding a secret).
@@ -68,7 +55,7 @@ export function snapshotMarkup(root: Element): string | null {
   }
   const html = copy.innerHTML;
   if (html.trim() === "") return null;
-  for (const secret of secrets) if (html.includes(secret)) return null;
+  if (holdsSecret(html)) return null;
   return html;
 }
 

@@ -10,17 +10,15 @@ import { useAuthStore } from "../stores/auth";
 export const kSnapshotHoldLatestMs = 3000;
 
 /**
- * Calls `mount` at once when no snapshot is on screen, or else once the auth check has settled
- * (at the latest after kSnapshotHoldLatestMs).
+ * Calls `mount` at once unless the page painted the snapshot; over a painted snapshot, once the
+ * auth check has settled (at the latest after kSnapshotHoldLatestMs).
  */
 export function mountOverSnapshot(paint: SnapshotPaint | null, mount: () => void): void {
-  if (!paint) {
+  if (paint?.outcome !== "painted" || !useAuthStore.getState().isLoading) {
     mount();
     return;
   }
   let mounted = false;
-  let unsubscribe = () => {};
-  let timer: ReturnType<typeof setTimeout> | undefined;
   const once = () => {
     if (mounted) return;
     mounted = true;
@@ -28,11 +26,8 @@ export function mountOverSnapshot(paint: SnapshotPaint | null, mount: () => void
     clearTimeout(timer);
     mount();
   };
-  void paint.painted.then((painted) => {
-    if (!painted || !useAuthStore.getState().isLoading) return once();
-    unsubscribe = useAuthStore.subscribe((state) => {
-      if (!state.isLoading) once();
-    });
-    timer = setTimeout(once, kSnapshotHoldLatestMs);
+  const unsubscribe = useAuthStore.subscribe((state) => {
+    if (!state.isLoading) once();
   });
+  const timer = setTimeout(once, kSnapshotHoldLatestMs);
 }

@@ -2,7 +2,7 @@
 // the sign-out reset, the signed-in events, and the rescan of Houdini installs on focus.
 import { useEffect } from "react";
 import { takeEarlyReads } from "./early-reads";
-import { dropShellSnapshot, keepOutOfSnapshots, keepShellSnapshot } from "./shell-snapshot";
+import { dropShellSnapshot, keepShellSnapshot } from "./shell-snapshot";
 import { cacheReconciledNotice, kRecoveryNotice, packagesMissingNotice } from "./startup-notices";
 import { commands, events, type UnlistenFn } from "../lib/bindings";
 import { preloadPopupParts } from "../components/ui/popup-code";
@@ -106,12 +106,6 @@ function resetSignedOut() {
 // on is read beside the stored credentials, so that the shell's first screen lists it.
 function checkAuthAndRecoveryNotice() {
   const early = takeEarlyReads();
-  early?.credentials
-    .then((credentials) => {
-      keepOutOfSnapshots(credentials?.accessToken);
-      keepOutOfSnapshots(credentials?.refreshToken);
-    })
-    .catch(() => undefined);
   useAuthStore
     .getState()
     .checkAuth({ firstScreen: primeProjects(early?.projects), credentials: early?.credentials })

@@ -6,20 +6,19 @@ import { FakeBridge, flush, uninstallBridge } from "./fake-bridge";
 import { storedCredentials } from "./stored-credentials";
 import { MainWindowApp } from "../../src/app/MainWindowApp";
 import { paintShellSnapshot, snapshotPaint, type SnapshotPaint } from "../../src/app/paint-snapshot";
-import {
-  forgetSnapshotSecrets,
-  keepOutOfSnapshots,
-  kShellSnapshotKey,
-  kSnapshotQuietMs,
-  saveShellSnapshot,
-  snapshotMarkup,
-} from "../../src/app/shell-snapshot";
+import { kShellSnapshotKey, kSnapshotQuietMs, saveShellSnapshot, snapshotMarkup } from "../../src/app/shell-snapshot";
+import { forgetSnapshotSecrets, keepOutOfSnapshots } from "../../src/lib/snapshot-secrets";
 import { kSnapshotHoldLatestMs, mountOverSnapshot } from "../../src/app/snapshot-takeover";
 import { stopUpdateTimer } from "../../src/stores/update";
 import { useAuthStore } from "../../src/stores/auth";
 import { useProjectsStore } from "../../src/stores/projects";
 
 const credentials = storedCredentials("ada@example.com", "ada");
+
+// The user the program says is signed in, as it tells the page before its scripts run.
+function signedInAs(user: string | null) {
+  (window as unknown as { __BF_SIGNED_IN_USER__?: unknown }).__BF_SIGNED_IN_USER__ = user;
+}
 const authInitial = useAuthStore.getState();
 const kShell = '<div class="flex h-full flex-col"><header>Projects</header><button>Launch</button></div>';
 
@@ -45,16 +44,15 @@ function countFrameNotices() {
   return () => painted;
 }
 
-async function paintPage(): Promise<SnapshotPaint | null> {
+function paintPage(): SnapshotPaint | null {
   paintShellSnapshot(window);
-  const paint = snapshotPaint();
-  await paint?.painted;
-  return paint;
+  return snapshotPaint();
 }
 
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => undefined);
   delete (window as unknown as { __BF_SNAPSHOT_PAINT__?: unknown }).__BF_SNAPSHOT_PAINT__;
+  signedInAs("u1");
   document.documentElement.classList.remove("dark");
   forgetSnapshotSecrets();
 });
@@ -68,64 +66,54 @@ afterEach(() => {
 
 describe("the page's painter", () => {
   test("paints the kept shell for the signed-in user at its size, inert, and reports the frame", async () => {
-    const bridge = new FakeBridge().answer("get_credentials", credentials).install();
+    const bridge = new FakeBridge().install();
     const frames = countFrameNotices();
     const root = pageRoot();
     storeSnapshot();
-    const paint = await paintPage();
-    expect(paint?.outcome).toBe("painted");
+    expect(paintPage()?.outcome).toBe("painted");
     expect(root.textContent).toBe("ProjectsLaunch");
     expect(document.documentElement.classList.contains("dark")).toBe(true);
     // A click on the picture reaches nothing: it is inert.
     expect((root.firstElementChild as HTMLElement).hasAttribute("inert")).toBe(true);
-    // The one read of the stored sign-in is the start-up's to take over.
-    expect(bridge.called("get_credentials")).toHaveLength(1);
-    await expect(paint?.credentials).resolves.toEqual(credentials);
+    // It asks the program nothing.
+    expect(bridge.calls).toHaveLength(0);
     await vi.waitFor(() => expect(frames()).toBe(1));
   });
 
   test.each([
-    ["no snapshot kept", () => undefined, credentials, "none"],
-    ["a snapshot of another user", () => storeSnapshot({ userId: "u2" }), credentials, "user"],
-    ["signed out since (no stored sign-in)", () => storeSnapshot(), null, "user"],
-    ["another window size", () => storeSnapshot({ width: innerWidth + 100 }), credentials, "size"],
-    ["text that is not JSON", () => localStorage.setItem(kShellSnapshotKey, "{\"version\":1,"), credentials, "unreadable"],
-    ["another version", () => storeSnapshot({ version: 2 }), credentials, "unreadable"],
-    ["no markup", () => storeSnapshot({ html: "" }), credentials, "unreadable"],
-    ["a record that is not an object", () => localStorage.setItem(kShellSnapshotKey, "42"), credentials, "unreadable"],
-  ])("%s paints nothing", async (_, keep, stored, outcome) => {
-    new FakeBridge().answer("get_credentials", stored).install();
+    ["no snapshot kept", () => undefined, "u1", "none"],
+    ["a snapshot of another user", () => storeSnapshot({ userId: "u2" }), "u1", "user"],
+    ["signed out since", () => storeSnapshot(), null, "user"],
+    ["a program that did not say who is signed in", () => storeSnapshot(), undefined, "user"],
+    ["another window size", () => storeSnapshot({ width: innerWidth + 100 }), "u1", "size"],
+    ["text that is not JSON", () => localStorage.setItem(kShellSnapshotKey, "{\"version\":1,"), "u1", "unreadable"],
+    ["another version", () => storeSnapshot({ version: 2 }), "u1", "unreadable"],
+    ["no markup", () => storeSnapshot({ html: "" }), "u1", "unreadable"],
+    ["a record that is not an object", () => localStorage.setItem(kShellSnapshotKey, "42"), "u1", "unreadable"],
+  ])("%s paints nothing", (_, keep, user, outcome) => {
+    new FakeBridge().install();
+    signedInAs(user as string | null);
+    if (user === undefined) delete (window as unknown as { __BF_SIGNED_IN_USER__?: unknown }).__BF_SIGNED_IN_USER__;
     const root = pageRoot();
     keep();
-    const paint = await paintPage();
-    expect(paint?.outcome).toBe(outcome);
-    await expect(paint?.painted).resolves.toBe(false);
+    expect(paintPage()?.outcome).toBe(outcome);
     expect(root.innerHTML).toBe("");
   });
 
-  test("a failed read of the stored sign-in paints nothing", async () => {
-    new FakeBridge().reject("get_credentials", { code: "io", message: "unreadable" }).install();
-    const root = pageRoot();
-    storeSnapshot();
-    expect((await paintPage())?.outcome).toBe("user");
-    expect(root.innerHTML).toBe("");
-  });
-
-  test("the other windows neither read nor paint", async () => {
-    const bridge = new FakeBridge().answer("get_credentials", credentials).install("logs");
+  test("the other windows do not paint it", () => {
+    new FakeBridge().install("logs");
     pageRoot();
     storeSnapshot();
     paintShellSnapshot(window);
     expect(snapshotPaint()).toBeNull();
-    expect(bridge.calls).toHaveLength(0);
   });
 
-  test("a root React already holds is left to it", async () => {
-    new FakeBridge().answer("get_credentials", credentials).install();
+  test("a root React already holds is left to it", () => {
+    new FakeBridge().install();
     const root = pageRoot();
     root.innerHTML = "<p>React</p>";
     storeSnapshot();
-    expect((await paintPage())?.outcome).toBe("late");
+    expect(paintPage()?.outcome).toBe("late");
     expect(root.innerHTML).toBe("<p>React</p>");
   });
 });
@@ -197,7 +185,7 @@ describe("the main window keeps it", () => {
     next.id = "root";
     root.id = "";
     document.body.appendChild(next);
-    expect((await paintPage())?.outcome).toBe("painted");
+    expect(paintPage()?.outcome).toBe("painted");
     expect(next.textContent).toContain("ada");
     next.remove();
     root.id = "root";
@@ -209,15 +197,10 @@ describe("the main window keeps it", () => {
 });
 
 describe("React's takeover", () => {
-  function paintOf(painted: boolean): SnapshotPaint {
-    return { credentials: Promise.resolve(credentials), painted: Promise.resolve(painted), outcome: "" };
-  }
-
-  test("over a painted snapshot, the first render waits for the settled screen", async () => {
+  test("over a painted snapshot, the first render waits for the settled screen", () => {
     useAuthStore.setState({ isLoading: true });
     const mount = vi.fn();
-    mountOverSnapshot(paintOf(true), mount);
-    await flush();
+    mountOverSnapshot({ outcome: "painted" }, mount);
     expect(mount).not.toHaveBeenCalled();
     useAuthStore.setState({ isLoading: false });
     expect(mount).toHaveBeenCalledTimes(1);
@@ -228,18 +211,15 @@ describe("React's takeover", () => {
 
   test("with nothing painted it renders at once, and a start that never settles still renders", async () => {
     useAuthStore.setState({ isLoading: true });
-    const atOnce = vi.fn();
-    mountOverSnapshot(null, atOnce);
-    expect(atOnce).toHaveBeenCalledTimes(1);
-    const notPainted = vi.fn();
-    mountOverSnapshot(paintOf(false), notPainted);
-    await flush();
-    expect(notPainted).toHaveBeenCalledTimes(1);
-
+    for (const paint of [null, { outcome: "user" }]) {
+      const atOnce = vi.fn();
+      mountOverSnapshot(paint, atOnce);
+      expect(atOnce).toHaveBeenCalledTimes(1);
+    }
     vi.useFakeTimers();
     try {
       const held = vi.fn();
-      mountOverSnapshot(paintOf(true), held);
+      mountOverSnapshot({ outcome: "painted" }, held);
       await vi.advanceTimersByTimeAsync(kSnapshotHoldLatestMs - 1);
       expect(held).not.toHaveBeenCalled();
       await vi.advanceTimersByTimeAsync(1);
