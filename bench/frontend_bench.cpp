@@ -19,8 +19,10 @@
 //
 // Every figure gives the machine's load it was taken at. BF_BENCH_RUNS=N makes N rounds instead
 // of 11; BF_BENCH_CLOUD_MS=N answers the commands that ask the cloud service N ms late;
-// BF_BENCH_TRACE=1 prints each command with its time and arguments.
+// BF_BENCH_TRACE=1 prints each command with its time and arguments; BF_BENCH_BUNDLE=FOLDER serves
+// the front-end built in FOLDER (a vite build's dist/) instead of the embedded one.
 #include "brotli_text.hpp"
+#include "folder_bundle.hpp"
 #include "paired_runs.hpp"
 #include "xvfb_reexec.hpp"
 
@@ -187,8 +189,9 @@ struct FirstPaint {
 };
 
 // How long a start that keeps its snapshot for the next stays open after its first screen: the
-// page takes the snapshot once the shell has been still for a moment.
-constexpr auto kKeepSnapshotFor = std::chrono::milliseconds(2500);
+// page takes the snapshot once the shell has been still for a moment, and the web view stores it
+// a while later; a busy machine stretches both.
+constexpr auto kKeepSnapshotFor = std::chrono::milliseconds(6000);
 
 // One start of the program's windows, timed to the page's reports of its first frame and of its
 // first painted screen.
@@ -272,6 +275,8 @@ FirstPaint first_paint(bool plain, bool keep_snapshot) {
   auto context = desktop::context::generate_context(desktop::context::kFrontendAssets);
   if (plain)
     context.assets = std::make_shared<webview::EmbeddedAssets>(plain_table());
+  else if (const char* folder = std::getenv("BF_BENCH_BUNDLE"))
+    context.assets = std::make_shared<webview::EmbeddedAssets>(bench::folder_bundle(folder));
   const Clock::time_point building = Clock::now();
   auto app = builder.build(std::move(context), std::move(*host));
   if (!app) {
@@ -442,6 +447,10 @@ int main(int argc, char** argv) {
         &FirstPaint::after_creation_ms, plain, &FirstPaint::after_creation_ms, "1.30x");
   ratio("signed-in shell with 100 projects / one-script page, first paint after window creation",
         listed, &FirstPaint::after_creation_ms, plain, &FirstPaint::after_creation_ms, "1.30x");
+  ratio("takeover of the shell / one-script page", shell, &FirstPaint::takeover_ms, plain,
+        &FirstPaint::after_creation_ms, "none");
+  ratio("takeover of the shell with 100 projects / one-script page", listed,
+        &FirstPaint::takeover_ms, plain, &FirstPaint::after_creation_ms, "none");
   ratio("takeover of the shell / its first screen without a snapshot", shell,
         &FirstPaint::takeover_ms, bare_shell, &FirstPaint::takeover_ms, "1.00x");
   ratio("takeover of the shell with 100 projects / its first screen without a snapshot", listed,

@@ -22,12 +22,16 @@ std::string snapshot_outcome(webview_test::WebDriverSession& session) {
   return outcome.is_string() ? outcome.get<std::string>() : outcome.dump();
 }
 
-// The user id the kept snapshot was taken for, once one is kept; "" when none came in time.
-std::string kept_snapshot_user(webview_test::WebDriverSession& session) {
-  const std::string user =
+// Waits until the kept snapshot is one taken for `user`: "kept", or what was kept instead.
+std::string kept_snapshot_for(webview_test::WebDriverSession& session, const std::string& user) {
+  const std::string kept =
       wait_until(session, "(() => { const s = JSON.parse(localStorage.getItem("
-                          "'brackenfold-shell-snapshot') || 'null'); return s && s.userId; })()");
-  return user.starts_with("timeout") ? "" : user;
+                          "'brackenfold-shell-snapshot') || 'null'); return s && s.userId === " +
+                              Json(user).dump() + " && 'kept'; })()");
+  return kept == "kept" ? kept
+                        : session.run("done(localStorage.getItem('brackenfold-shell-snapshot'))")
+                              .dump()
+                              .substr(0, 200);
 }
 
 // The shell is React's: the snapshot's inert picture has given way to the live one.
@@ -59,6 +63,9 @@ protected:
 
   // Leaves the stored sign-in of another user, as signing in as them elsewhere would.
   void sign_in_as_another_user() {
+    cloud_.answer("/v1/user/profile", 200,
+                  R"({"id":"u-9","email":"bo@example.com","username":"bo","name":"Bo",)"
+                  R"("avatarUrl":null,"isCreator":false})");
     std::ofstream(home_.path() / ".brackenfold/credentials.json")
         << R"({"accessToken":"acc-9","refreshToken":"ref-9","expiresAt":4102444800,)"
            R"("tokenType":"Bearer","user":{"id":"u-9","email":"bo@example.com","username":"bo"}})";
@@ -69,7 +76,7 @@ protected:
     auto session = open();
     ASSERT_TRUE(session);
     ASSERT_EQ(wait_until(*session, page_shows("Projects")), "shown");
-    ASSERT_EQ(kept_snapshot_user(*session), user);
+    ASSERT_EQ(kept_snapshot_for(*session, user), "kept");
     quit(*session);
   }
 
@@ -106,7 +113,7 @@ TEST_F(ShellSnapshotUi, AnotherUserOrASignOutPaintsNothingOfIt) {
                                    "'button[aria-label=\"User menu\"]');"
                                    " return b && b.textContent.includes('bo') && 'shown'; })()"),
               "shown");
-    EXPECT_EQ(kept_snapshot_user(*session), "u-9");
+    EXPECT_EQ(kept_snapshot_for(*session, "u-9"), "kept");
     // The user signs out: the snapshot goes with the sign-in.
     ASSERT_EQ(press_pointer(*session, "button[aria-label=\"User menu\"]"), "pressed");
     ASSERT_EQ(click_control(*session, "Log out"), "clicked");
