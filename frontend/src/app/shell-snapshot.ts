@@ -4,8 +4,8 @@
 // laid out for. It is taken a moment after the shell last changed, and dropped when the window
 // signs out.
 //
-// What it keeps is the markup the user saw, never a value typed into a field, a dialog or a
-// passing notification; a snapshot in which any secret the page knows appears is not kept.
+// What it keeps is the markup the user saw, down to the window's bottom edge, never a value
+// typed into a field, a dialog or a passing notification; a snapshot in which any secret the page knows appears is not kept.
 import { holdsSecret } from "../lib/snapshot-secrets";
 
 export const kShellSnapshotKey = "brackenfold-shell-snapshot";
@@ -37,12 +37,40 @@ const kLeftOut = [
   "[data-testid=launch-progress]",
 ].join(",");
 
+// Where `element` would start with every scrolled box above it back at its top, as the next
+// start shows them: below the window's bottom edge, it is out of sight there.
+function startsBelowTheFold(element: Element, height: number): boolean {
+  const top = element.getBoundingClientRect().top;
+  let scrolled = 0;
+  for (let box = element.parentElement; box; box = box.parentElement) scrolled += box.scrollTop;
+  return top + scrolled > height;
+}
+
+// Leaves out of `copy` (a deep clone of `root`) what the next start would not show: the parts of
+// a long list below the window's edge, which would only make the first frame slower to lay out.
+function dropBelowTheFold(root: Element, copy: Element): void {
+  const originals = Array.from(root.querySelectorAll("*"));
+  const copies = Array.from(copy.querySelectorAll("*"));
+  const dropped = new Set<Element>();
+  originals.forEach((element, at) => {
+    if (element.parentElement && dropped.has(element.parentElement)) {
+      dropped.add(element);
+      return;
+    }
+    if (startsBelowTheFold(element, window.innerHeight)) {
+      dropped.add(element);
+      copies[at].remove();
+    }
+  });
+}
+
 /**
  * The markup of `root` as a snapshot keeps it, or null when it must not be kept (empty, or
  * holding a secret).
  */
 export function snapshotMarkup(root: Element): string | null {
   const copy = root.cloneNode(true) as Element;
+  dropBelowTheFold(root, copy);
   for (const node of Array.from(copy.querySelectorAll(kLeftOut))) node.remove();
   for (const element of Array.from(copy.querySelectorAll("*"))) {
     for (const { name, value } of Array.from(element.attributes)) {

@@ -128,6 +128,19 @@ describe("what a snapshot keeps", () => {
     expect(snapshotMarkup(root)).toBe('<div><input><textarea></textarea><img src="x"><a>x</a><p>Project A</p></div>');
   });
 
+  test("a long list only down to the window's edge, as the next start shows it scrolled to its top", () => {
+    const root = pageRoot();
+    root.innerHTML = '<div id="list"><p>A</p><p>B</p><p>C</p></div>';
+    const list = root.querySelector("#list")!;
+    // The user scrolled the list by 300 px: A is above the window, C starts below its edge.
+    Object.defineProperty(list, "scrollTop", { value: 300 });
+    const tops = [-290, 200, innerHeight - 250];
+    Array.from(list.children).forEach((item, at) => {
+      item.getBoundingClientRect = () => ({ top: tops[at] }) as DOMRect;
+    });
+    expect(snapshotMarkup(root)).toBe('<div id="list"><p>A</p><p>B</p></div>');
+  });
+
   test("a shell showing a secret the page knows is not kept, and the kept one goes", () => {
     const root = pageRoot();
     root.innerHTML = "<p>Project A</p>";
