@@ -7,8 +7,8 @@ namespace {
 
 // Calls go out as [id, command, argumentsJson] on the message channel, the page's "first
 // screen painted" notice as ["shown"] and its "first frame painted" notice as ["painted"]; the
-// native side knows the caller from the web view itself. Answers come back through receive(text) as
-// data.
+// native side knows the caller from the web view itself. Answers come back through
+// receive(text) as data.
 constexpr std::string_view kScript = R"JS((() => {
   if (window.__BF_BRIDGE__) return;
   const channel = window.webkit.messageHandlers.@CHANNEL@;
