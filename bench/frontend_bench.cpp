@@ -340,10 +340,12 @@ int main(int argc, char** argv) {
   }
   const fs::path data_root = folder_template;
   // Each start in a fresh process, as the program itself starts, with its data folder.
+  // A start without a snapshot gets a folder never used before: the web view of the start
+  // before it may still be writing to its own as that start's process ends.
+  int fresh_starts = 0;
   const auto start_once = [&](const Mode& mode, bool keep) -> std::optional<FirstPaint> {
-    const fs::path data = data_root / (mode.data.empty() ? "fresh" : mode.data);
-    if (mode.data.empty())
-      fs::remove_all(data);
+    const fs::path data =
+        data_root / (mode.data.empty() ? fmt::format("fresh-{}", ++fresh_starts) : mode.data);
     fs::create_directories(data);
     const std::string command =
         fmt::format("XDG_DATA_HOME='{}' '{}' {}{} 2>/dev/null", data.string(), argv[0], mode.flag,
