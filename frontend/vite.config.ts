@@ -2,6 +2,7 @@
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { defineConfig, type Plugin } from "vite";
+import { paintShellSnapshot } from "./src/app/paint-snapshot.ts";
 
 // The page is stored as an HTML parser writes it back: empty attributes as `name=""`.
 function normalizedPage(): Plugin {
@@ -12,10 +13,23 @@ function normalizedPage(): Plugin {
   };
 }
 
+// The main window's first frame: the page carries the snapshot painter inline, right after the
+// root it paints into; it runs once the stylesheet is in, while the module graph still loads.
+function snapshotPainter(): Plugin {
+  return {
+    name: "bf-snapshot-painter",
+    transformIndexHtml: (html) =>
+      html.replace(
+        '<div id="root"></div>',
+        () => `<div id="root"></div>\n    <script>(${paintShellSnapshot.toString()})(window);</script>`,
+      ),
+  };
+}
+
 // One page for all three windows; the libraries go into their own chunks so that the main
 // script holds only our code, and every file name carries a content hash.
 export default defineConfig({
-  plugins: [react(), tailwindcss(), normalizedPage()],
+  plugins: [react(), tailwindcss(), snapshotPainter(), normalizedPage()],
   server: { port: 3030, strictPort: true, hmr: { port: 3031 } },
   build: {
     outDir: "dist",

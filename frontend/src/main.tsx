@@ -6,6 +6,7 @@ import { createRoot } from "react-dom/client";
 import "./styles/index.css";
 import { rootViewForLabel } from "./app/window-route";
 import { MainWindowApp } from "./app/MainWindowApp";
+import { mountOverSnapshot, snapshotPaint } from "./app/snapshot-takeover";
 import { beginMainWindowStartup } from "./app/use-main-window-startup";
 import { currentWindowLabel } from "./lib/native/host";
 
@@ -20,10 +21,13 @@ const kViews: Record<ReturnType<typeof rootViewForLabel>, ComponentType> = {
 const view = rootViewForLabel(currentWindowLabel());
 if (view === "main") beginMainWindowStartup();
 const View = kViews[view];
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <Suspense fallback={null}>
-      <View />
-    </Suspense>
-  </StrictMode>,
+// The shell snapshot the page may have painted stays until the window's settled screen replaces it.
+mountOverSnapshot(view === "main" ? snapshotPaint() : null, () =>
+  createRoot(document.getElementById("root")!).render(
+    <StrictMode>
+      <Suspense fallback={null}>
+        <View />
+      </Suspense>
+    </StrictMode>,
+  ),
 );

@@ -2,6 +2,7 @@
 // the sign-out reset, the signed-in events, and the rescan of Houdini installs on focus.
 import { useEffect } from "react";
 import { takeEarlyReads } from "./early-reads";
+import { dropShellSnapshot, keepShellSnapshot } from "./shell-snapshot";
 import { cacheReconciledNotice, kRecoveryNotice, packagesMissingNotice } from "./startup-notices";
 import { commands, events, type UnlistenFn } from "../lib/bindings";
 import { preloadPopupParts } from "../components/ui/popup-code";
@@ -89,6 +90,8 @@ function startSignedIn(): () => void {
 }
 
 function resetSignedOut() {
+  // The next start paints no shell of the user who left.
+  dropShellSnapshot();
   stopTokenRefresh();
   stopUpdateTimer();
   useScopeStore.getState().reset();
@@ -189,6 +192,14 @@ export function useMainWindowStartup(isLoading: boolean, isAuthenticated: boolea
       stopTokenRefresh();
       stopUpdateTimer();
     };
+  }, [isLoading, isAuthenticated]);
+
+  // The shell the next start paints before its scripts load, kept as the user last saw it.
+  useEffect(() => {
+    if (isLoading || !isAuthenticated) return;
+    const root = document.getElementById("root");
+    if (!root) return;
+    return keepShellSnapshot(root, () => useAuthStore.getState().profile?.id ?? null);
   }, [isLoading, isAuthenticated]);
 
   useEffect(() => {

@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "base/log/panic.hpp"
 #include "base/runtime/runtime.hpp"
 #include "desktop/api/api_client.hpp"
 #include "desktop/auth/oauth_state.hpp"
+#include "desktop/auth/stored_credentials.hpp"
 #include "desktop/bindings/builder.hpp"
 #include "desktop/bindings/dispatch.hpp"
 #include "desktop/context/application_context.hpp"
@@ -30,6 +33,7 @@
 #include "desktop/shell/plugins.hpp"
 #include "desktop/shell/setup.hpp"
 #include "desktop/teams/sync/sync_manager.hpp"
+#include "desktop/window/first_frame.hpp"
 #include "desktop/window/minimize_to_tray.hpp"
 #include "desktop/window/window_placement.hpp"
 #include "webview/app/app.hpp"
@@ -83,6 +87,15 @@ void register_managed_state(webview::Builder& builder,
       }));
 }
 
+// The user of the stored sign-in, which the main window's first frame may show; none when no
+// one is signed in or the record cannot be read.
+std::optional<std::string> signed_in_user() {
+  auto stored = auth::read_stored_credentials();
+  if (!stored || !*stored)
+    return std::nullopt;
+  return (*stored)->user.id;
+}
+
 } // namespace
 
 int run(std::optional<platform::single_instance::ClaimHandles> claim) {
@@ -110,6 +123,7 @@ int run(std::optional<platform::single_instance::ClaimHandles> claim) {
       [] { return context::generate_context(context::kFrontendAssets); });
   webview::GtkHostOptions options;
   options.allow_automation = automation_requested();
+  options.page_scripts.emplace("main", window::first_frame_script(signed_in_user()));
   auto host = webview::make_gtk_host(options);
   if (!host) {
     std::fprintf(stderr, "brackenfold: %s\n", host.error().message().c_str());

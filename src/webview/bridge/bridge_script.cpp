@@ -5,9 +5,10 @@
 namespace webview {
 namespace {
 
-// Calls go out as [id, command, argumentsJson] on the message channel, and the page's "first
-// screen painted" notice as ["shown"]; the native side knows the caller from the web view
-// itself. Answers come back through receive(text) as data.
+// Calls go out as [id, command, argumentsJson] on the message channel, the page's "first
+// screen painted" notice as ["shown"] and its "first frame painted" notice as ["painted"]; the
+// native side knows the caller from the web view itself. Answers come back through
+// receive(text) as data.
 constexpr std::string_view kScript = R"JS((() => {
   if (window.__BF_BRIDGE__) return;
   const channel = window.webkit.messageHandlers.@CHANNEL@;
@@ -76,6 +77,15 @@ constexpr std::string_view kScript = R"JS((() => {
     channel.postMessage(["shown"]);
   }
 
+  // The page has put its first frame on screen, which may come before the screen it starts
+  // with (an early picture of the window); nothing waits on it. Only the first call counts.
+  let painted = false;
+  function pagePainted() {
+    if (painted) return;
+    painted = true;
+    channel.postMessage(["painted"]);
+  }
+
   const emit = (event, payload) => invoke("plugin:event|emit", { event, payload });
   const emitTo = (target, event, payload) =>
       invoke("plugin:event|emit_to", { target, event, payload });
@@ -111,7 +121,7 @@ constexpr std::string_view kScript = R"JS((() => {
 
   Object.defineProperty(window, "__BF_BRIDGE__", {
     value: Object.freeze({
-      invoke, listen, once, emit, emitTo, transformCallback, receive, pageShown,
+      invoke, listen, once, emit, emitTo, transformCallback, receive, pageShown, pagePainted,
       metadata: Object.freeze({
         currentWindow: Object.freeze({ label: @WINDOW@ }),
         currentWebview: Object.freeze({ label: @WEBVIEW@ }),

@@ -8,6 +8,7 @@ import { Switch } from "../../components/ui/switch";
 import { Tooltip } from "../../components/ui/tooltip";
 import { commands, type RemoteApiConfig } from "../../lib/bindings";
 import { reportUiError } from "../../stores/report";
+import { keepOutOfSnapshots } from "../../lib/snapshot-secrets";
 import { Code, SettingRow } from "./SettingRow";
 
 const kCopiedMarkMs = 1500;
@@ -32,6 +33,7 @@ export function RemoteApiCard() {
   const readConfig = async () => {
     try {
       const read = await commands.getRemoteApiConfig();
+      keepOutOfSnapshots(read.token);
       if (mounted.current) setConfig(read);
     } catch (error) {
       reportUiError("Failed to read remote API settings", error, { toast: false });
@@ -64,6 +66,7 @@ export function RemoteApiCard() {
   const regenerate = async () => {
     try {
       const token = await commands.regenerateRemoteApiToken();
+      keepOutOfSnapshots(token);
       if (!mounted.current) return;
       setConfig((current) => (current ? { ...current, token } : current));
       setRevealed(true);

@@ -154,12 +154,21 @@ std::expected<void, HostError> GtkHost::create_windows(const std::vector<WindowC
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, user_script);
     webkit_user_script_unref(user_script);
+    if (const auto page = options_.page_scripts.find(config.label);
+        page != options_.page_scripts.end()) {
+      WebKitUserScript* page_script =
+          webkit_user_script_new(page->second.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      webkit_user_content_manager_add_script(content, page_script);
+      webkit_user_script_unref(page_script);
+    }
 
     auto window = std::make_unique<GtkHostWindow>(config, context_, content, delegate,
                                                   options_.allow_automation);
     g_object_unref(content);
     GtkHostWindow* raw = window.get();
     raw->on_destroyed = [this, label = config.label] { destroyed(label); };
+    raw->on_page_painted = options_.on_page_painted;
     raw->on_navigation_refused = [self = self_](std::string_view url) {
       if (GtkHost* host = *self)
         host->refuse(url);

@@ -6,7 +6,9 @@
 #include "webview/host/host.hpp"
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace webview {
 
@@ -15,6 +17,12 @@ struct GtkHostOptions {
   bool allow_automation = false;
   // Told of every navigation and new window that was refused (the URL); main thread.
   std::function<void(std::string_view url)> on_navigation_refused;
+  // Told when a page reports its first frame on screen, which may come before the screen it
+  // starts with (an early picture of the window); main thread. Only measures of the start use it.
+  std::function<void()> on_page_painted;
+  // A script that the pages of the window with this label run at the start of each document,
+  // after the bridge: what a page must know before its own scripts have loaded.
+  std::map<std::string, std::string, std::less<>> page_scripts;
 };
 
 // Fails when GTK cannot start: NoDisplay names the display that could not be opened, or says

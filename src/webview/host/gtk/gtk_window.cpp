@@ -130,17 +130,18 @@ Monitor describe(GdkMonitor* monitor) {
   return m;
 }
 
-// The bridge's ["shown"]: the page has painted the screen it starts with.
-bool is_shown_notice(JSCValue* message) {
+// The bridge's notices: ["shown"], the page has painted the screen it starts with; ["painted"],
+// its first frame. Calls begin with their number.
+std::string notice_of(JSCValue* message) {
   JSCValue* first = jsc_value_object_get_property_at_index(message, 0);
-  bool shown = false;
+  std::string notice;
   if (jsc_value_is_string(first)) {
     gchar* text = jsc_value_to_string(first);
-    shown = g_strcmp0(text, "shown") == 0;
+    notice = text;
     g_free(text);
   }
   g_object_unref(first);
-  return shown;
+  return notice;
 }
 
 WindowError gone() {
@@ -306,9 +307,11 @@ void GtkHostWindow::host_message(WebKitJavascriptResult* result) {
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_array(value))
     return;
-  if (is_shown_notice(value)) {
-    if (on_page_shown)
+  if (const std::string notice = notice_of(value); !notice.empty()) {
+    if (notice == "shown" && on_page_shown)
       on_page_shown();
+    else if (notice == "painted" && on_page_painted)
+      on_page_painted();
     return;
   }
   JSCValue* id_value = jsc_value_object_get_property_at_index(value, 0);

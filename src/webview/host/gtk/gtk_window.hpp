@@ -53,6 +53,8 @@ public:
   std::function<void()> on_first_load;
   // Told when the page reports that it has painted the screen it starts with.
   std::function<void()> on_page_shown;
+  // The page's first frame, which may come before the screen it starts with.
+  std::function<void()> on_page_painted;
 
   const std::string& label() const override { return label_; }
   const WindowConfig& config() const override { return config_; }

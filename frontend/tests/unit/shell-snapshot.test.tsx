@@ -1,0 +1,244 @@
+// The snapshot of the signed-in shell: what it keeps and never keeps, when the page's inline
+// painter shows it before the scripts load and when it shows nothing, and React's takeover.
+import { act, cleanup, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { FakeBridge, flush, uninstallBridge } from "./fake-bridge";
+import { storedCredentials } from "./stored-credentials";
+import { MainWindowApp } from "../../src/app/MainWindowApp";
+import { paintShellSnapshot, snapshotPaint, type SnapshotPaint } from "../../src/app/paint-snapshot";
+import { kShellSnapshotKey, kSnapshotQuietMs, saveShellSnapshot, snapshotMarkup } from "../../src/app/shell-snapshot";
+import { forgetSnapshotSecrets, keepOutOfSnapshots } from "../../src/lib/snapshot-secrets";
+import { kSnapshotHoldLatestMs, mountOverSnapshot } from "../../src/app/snapshot-takeover";
+import { stopUpdateTimer } from "../../src/stores/update";
+import { useAuthStore } from "../../src/stores/auth";
+import { useProjectsStore } from "../../src/stores/projects";
+
+const credentials = storedCredentials("ada@example.com", "ada");
+
+// The user the program says is signed in, as it tells the page before its scripts run.
+function signedInAs(user: string | null) {
+  (window as unknown as { __BF_SIGNED_IN_USER__?: unknown }).__BF_SIGNED_IN_USER__ = user;
+}
+const authInitial = useAuthStore.getState();
+const kShell = '<div class="flex h-full flex-col"><header>Projects</header><button>Launch</button></div>';
+
+function storeSnapshot(fields: Record<string, unknown> = {}) {
+  localStorage.setItem(
+    kShellSnapshotKey,
+    JSON.stringify({ version: 1, userId: "u1", width: innerWidth, height: innerHeight, html: kShell, ...fields }),
+  );
+}
+
+function pageRoot(): HTMLElement {
+  const root = document.createElement("div");
+  root.id = "root";
+  document.body.appendChild(root);
+  return root;
+}
+
+// Counts the page's reports of its first frame, on the bridge installed.
+function countFrameNotices() {
+  let painted = 0;
+  const installed = (window as unknown as { __BF_BRIDGE__: Record<string, unknown> }).__BF_BRIDGE__;
+  (window as unknown as { __BF_BRIDGE__: unknown }).__BF_BRIDGE__ = { ...installed, pagePainted: () => painted++ };
+  return () => painted;
+}
+
+function paintPage(): SnapshotPaint | null {
+  paintShellSnapshot(window);
+  return snapshotPaint();
+}
+
+beforeEach(() => {
+  vi.spyOn(console, "error").mockImplementation(() => undefined);
+  delete (window as unknown as { __BF_SNAPSHOT_PAINT__?: unknown }).__BF_SNAPSHOT_PAINT__;
+  signedInAs("u1");
+  document.documentElement.classList.remove("dark");
+  forgetSnapshotSecrets();
+});
+afterEach(() => {
+  cleanup();
+  stopUpdateTimer();
+  uninstallBridge();
+  localStorage.clear();
+  document.body.innerHTML = "";
+});
+
+describe("the page's painter", () => {
+  test("paints the kept shell for the signed-in user at its size, inert, and reports the frame", async () => {
+    const bridge = new FakeBridge().install();
+    const frames = countFrameNotices();
+    const root = pageRoot();
+    storeSnapshot();
+    expect(paintPage()?.outcome).toBe("painted");
+    expect(root.textContent).toBe("ProjectsLaunch");
+    expect(document.documentElement.classList.contains("dark")).toBe(true);
+    // A click on the picture reaches nothing: it is inert.
+    expect((root.firstElementChild as HTMLElement).hasAttribute("inert")).toBe(true);
+    // It asks the program nothing.
+    expect(bridge.calls).toHaveLength(0);
+    await vi.waitFor(() => expect(frames()).toBe(1));
+  });
+
+  test.each([
+    ["no snapshot kept", () => undefined, "u1", "none"],
+    ["a snapshot of another user", () => storeSnapshot({ userId: "u2" }), "u1", "user"],
+    ["signed out since", () => storeSnapshot(), null, "user"],
+    ["a program that did not say who is signed in", () => storeSnapshot(), undefined, "user"],
+    ["another window size", () => storeSnapshot({ width: innerWidth + 100 }), "u1", "size"],
+    ["text that is not JSON", () => localStorage.setItem(kShellSnapshotKey, "{\"version\":1,"), "u1", "unreadable"],
+    ["another version", () => storeSnapshot({ version: 2 }), "u1", "unreadable"],
+    ["no markup", () => storeSnapshot({ html: "" }), "u1", "unreadable"],
+    ["a record that is not an object", () => localStorage.setItem(kShellSnapshotKey, "42"), "u1", "unreadable"],
+  ])("%s paints nothing", (_, keep, user, outcome) => {
+    new FakeBridge().install();
+    signedInAs(user as string | null);
+    if (user === undefined) delete (window as unknown as { __BF_SIGNED_IN_USER__?: unknown }).__BF_SIGNED_IN_USER__;
+    const root = pageRoot();
+    keep();
+    expect(paintPage()?.outcome).toBe(outcome);
+    expect(root.innerHTML).toBe("");
+  });
+
+  test("the other windows do not paint it", () => {
+    new FakeBridge().install("logs");
+    pageRoot();
+    storeSnapshot();
+    paintShellSnapshot(window);
+    expect(snapshotPaint()).toBeNull();
+  });
+
+  test("a root React already holds is left to it", () => {
+    new FakeBridge().install();
+    const root = pageRoot();
+    root.innerHTML = "<p>React</p>";
+    storeSnapshot();
+    expect(paintPage()?.outcome).toBe("late");
+    expect(root.innerHTML).toBe("<p>React</p>");
+  });
+});
+
+describe("what a snapshot keeps", () => {
+  test("the shell's markup, without field values, dialogs, notices or handlers", () => {
+    const root = pageRoot();
+    root.innerHTML =
+      '<div><input value="typed"><textarea>draft</textarea>' +
+      '<div role="dialog">Remote token abc</div><span data-testid="status-toast">Saved</span>' +
+      '<img src="x" onerror="alert(1)"><a href="javascript:alert(1)">x</a><p>Project A</p></div>';
+    expect(snapshotMarkup(root)).toBe('<div><input><textarea></textarea><img src="x"><a>x</a><p>Project A</p></div>');
+  });
+
+  test("a long list only down to the window's edge, as the next start shows it scrolled to its top", () => {
+    const root = pageRoot();
+    root.innerHTML = '<div id="list"><p>A</p><p>B</p><p>C</p></div>';
+    const list = root.querySelector("#list")!;
+    // The user scrolled the list by 300 px: A is above the window, C starts below its edge.
+    Object.defineProperty(list, "scrollTop", { value: 300 });
+    const tops = [-290, 200, innerHeight - 250];
+    Array.from(list.children).forEach((item, at) => {
+      item.getBoundingClientRect = () => ({ top: tops[at] }) as DOMRect;
+    });
+    expect(snapshotMarkup(root)).toBe('<div id="list"><p>A</p><p>B</p></div>');
+  });
+
+  test("a shell showing a secret the page knows is not kept, and the kept one goes", () => {
+    const root = pageRoot();
+    root.innerHTML = "<p>Project A</p>";
+    expect(saveShellSnapshot(root, "u1")).toBe(true);
+    keepOutOfSnapshots("secret-access-token");
+    keepOutOfSnapshots("short"); // too short to tell from a word
+    root.innerHTML = '<p title="secret-access-token">Project A short</p>';
+    expect(snapshotMarkup(root)).toBeNull();
+    expect(saveShellSnapshot(root, "u1")).toBe(false);
+    expect(localStorage.getItem(kShellSnapshotKey)).toBeNull();
+    root.innerHTML = "<p>Project A short</p>";
+    expect(snapshotMarkup(root)).toBe("<p>Project A short</p>");
+  });
+});
+
+describe("the main window keeps it", () => {
+  const startAnswers = (bridge: FakeBridge) =>
+    bridge
+      .answer("report_frontend_error", null)
+      .answer("take_recovery_notice", false)
+      .answer("get_credentials", credentials)
+      .answer("get_projects", [])
+      .answer("auth_refresh_token", null)
+      .answer("user_get_profile", { id: "u1", email: "ada@example.com", username: "ada" })
+      .answer("user_get_library", [])
+      .answer("org_list", { organizations: [], personalOrg: null })
+      .answer("discover_houdini_installations", [])
+      .answer("sync_pull_projects", [])
+      .answer("team_project_draft_list", [])
+      .answer("clear_credentials", null)
+      .answer("stop_background_sync", null);
+
+  beforeEach(() => {
+    useAuthStore.setState(authInitial, true);
+    useProjectsStore.getState().reset();
+  });
+
+  test("signed in, as the shell last stood; a sign-out drops it", async () => {
+    startAnswers(new FakeBridge()).install();
+    const root = pageRoot();
+    render(<MainWindowApp />, { container: root });
+    await act(async () => {
+      for (let i = 0; i < 10; i++) await flush();
+    });
+    expect(screen.getByTestId("user-display-name").textContent).toBe("ada");
+    await vi.waitFor(() => expect(localStorage.getItem(kShellSnapshotKey)).not.toBeNull(), {
+      timeout: kSnapshotQuietMs * 10,
+    });
+    const kept = JSON.parse(localStorage.getItem(kShellSnapshotKey)!);
+    expect(kept).toMatchObject({ version: 1, userId: "u1", width: innerWidth, height: innerHeight });
+    expect(kept.html).toContain("ada");
+
+    // The next start paints it.
+    const next = document.createElement("div");
+    next.id = "root";
+    root.id = "";
+    document.body.appendChild(next);
+    expect(paintPage()?.outcome).toBe("painted");
+    expect(next.textContent).toContain("ada");
+    next.remove();
+    root.id = "root";
+
+    await act(() => useAuthStore.getState().logout());
+    expect(screen.getByText("Sign in with Brackenfold")).toBeTruthy();
+    expect(localStorage.getItem(kShellSnapshotKey)).toBeNull();
+  });
+});
+
+describe("React's takeover", () => {
+  test("over a painted snapshot, the first render waits for the settled screen", () => {
+    useAuthStore.setState({ isLoading: true });
+    const mount = vi.fn();
+    mountOverSnapshot({ outcome: "painted" }, mount);
+    expect(mount).not.toHaveBeenCalled();
+    useAuthStore.setState({ isLoading: false });
+    expect(mount).toHaveBeenCalledTimes(1);
+    useAuthStore.setState({ isLoading: true });
+    useAuthStore.setState({ isLoading: false });
+    expect(mount).toHaveBeenCalledTimes(1);
+  });
+
+  test("with nothing painted it renders at once, and a start that never settles still renders", async () => {
+    useAuthStore.setState({ isLoading: true });
+    for (const paint of [null, { outcome: "user" }]) {
+      const atOnce = vi.fn();
+      mountOverSnapshot(paint, atOnce);
+      expect(atOnce).toHaveBeenCalledTimes(1);
+    }
+    vi.useFakeTimers();
+    try {
+      const held = vi.fn();
+      mountOverSnapshot({ outcome: "painted" }, held);
+      await vi.advanceTimersByTimeAsync(kSnapshotHoldLatestMs - 1);
+      expect(held).not.toHaveBeenCalled();
+      await vi.advanceTimersByTimeAsync(1);
+      expect(held).toHaveBeenCalledTimes(1);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
