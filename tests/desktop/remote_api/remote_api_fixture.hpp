@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "fakes/scoped_env.hpp"
 #include "fakes/temp_home.hpp"
 #include "http_exchange.hpp"
+#include "webview/app/executor.hpp"
 
 namespace remote_api_test {
 
@@ -28,12 +30,21 @@ struct RemoteApiFixture : ::testing::Test {
   std::shared_ptr<base::runtime::Runtime> runtime = std::make_shared<base::runtime::Runtime>();
   std::optional<fakes::HeadlessApp> app;
 
+  // Wired as the program wires them: the application's commands run on the runtime, which the
+  // application so keeps alive, and the control holds the runtime weakly.
   void SetUp() override {
     ASSERT_TRUE(desktop::db::init_db_with_recovery());
     webview::Builder builder;
+    builder.executor(std::make_shared<webview::RuntimeExecutor>(runtime));
     builder.manage_shared(std::make_shared<desktop::settings::RemoteApiControl>(
-        [runtime = runtime](const webview::AppHandle& handle, std::uint16_t bind_port) {
-          return desktop::remote_api::remote_api_server(handle, *runtime, bind_port);
+        [runtime = std::weak_ptr(runtime)](const webview::AppHandle& handle,
+                                           std::uint16_t bind_port)
+            -> std::expected<std::shared_ptr<desktop::settings::RemoteApiServerHandle>,
+                             std::string> {
+          auto alive = runtime.lock();
+          if (!alive)
+            return std::unexpected(std::string("the runtime has ended"));
+          return desktop::remote_api::remote_api_server(handle, *alive, bind_port);
         }));
     app.emplace(std::move(builder));
     desktop::settings::start_remote_api(app->handle());
@@ -42,7 +53,8 @@ struct RemoteApiFixture : ::testing::Test {
     if (app)
       desktop::settings::stop_remote_api(app->handle());
     app.reset();
-    runtime->shutdown();
+    if (runtime)
+      runtime->shutdown();
   }
 
   std::string token() { return *desktop::settings::get_or_create_remote_api_token(); }
