@@ -57,7 +57,11 @@ struct RemoteApiFixture : ::testing::Test {
       runtime->shutdown();
   }
 
-  std::string token() { return *desktop::settings::get_or_create_remote_api_token(); }
+  std::string token() {
+    auto token = desktop::settings::get_or_create_remote_api_token();
+    EXPECT_TRUE(token) << token.error().message;
+    return token ? std::move(*token) : std::string();
+  }
   std::string host() const { return "127.0.0.1:" + std::to_string(port); }
 
   HttpAnswer send(Request request) {
