@@ -3,8 +3,9 @@
 // same request bytes and answers the same response bytes, for three commands:
 //  - get_minimize_to_tray, which runs on the connection's own thread;
 //  - sessions_list with no session, a no-op of the 43 commands that run on the blocking pool;
-//  - get_remote_session_compat, a settings read from the database.
-// The two sides take turns in blocks of 100 round trips; p50 and p99 of single round trips.
+//  - get_remote_session_compat, a settings read (served from what the settings store knows).
+// The two sides take turns in blocks of 100 round trips; p50 and p99 of single round trips, and
+// for each command a line "ratio <command> p50 <x> p99 <x>" of the remote API over the bare one.
 //   remote_api_invoke_bench [ROUND_TRIPS]   (default 20,000 a side and command)
 #include "machine_load.hpp"
 #include "remote_api_host.hpp"
@@ -135,7 +136,8 @@ void measure(bench::RemoteApiHost& host, BareServer& bare, const Case& c, int tr
              ours_times.size());
   fmt::print("  remote API:        p50 {:8.1f}  p99 {:8.1f}\n", p50, p99);
   fmt::print("  bare Beast server: p50 {:8.1f}  p99 {:8.1f}\n", bare_p50, bare_p99);
-  fmt::print("  ratio:             p50 {:8.2f}x p99 {:8.2f}x  (goal at most 1.3x)  {}\n",
+  // One line a command that starts with "ratio", for whatever reads the figures.
+  fmt::print("ratio {} p50 {:.2f}x p99 {:.2f}x (goal at most 1.3x at p50)  {}\n", c.command,
              p50 / bare_p50, p99 / bare_p99, bench::load_note());
 }
 

@@ -1,16 +1,21 @@
-// Reads of the `meta` table for values read over and over (the settings switches, read by every
-// launch, preparation and remote command that asks for them) over one connection kept open,
-// its statement prepared once. Opening the database for each read creates and deletes its
-// write-ahead files each time, which costs far more than the read.
+// Reads of the `meta` table for values read over and over (the settings switches and the remote
+// API's token, read by every launch, preparation and remote request that asks for them): a
+// value once read is remembered, and a read that must go to the file goes over one connection
+// kept open, its statement prepared once. Opening the database for each read creates and
+// deletes its write-ahead files each time, and even a kept connection's read takes the file's
+// locks: each costs far more than what a remote request does with the value.
 //
-// Each read sees the current value: the statement holds no transaction between reads, so a
-// write by any connection, of this process or another, shows at the next read. The connection
-// follows the file: a read first checks that `projects.db` is still the file it holds, and
-// opens the one that is there now when not (another home, or a file moved aside by recovery
-// and made anew).
+// What is remembered holds while this process writes nothing to the table (meta.hpp counts its
+// writes) and `projects.db` is still the file it was read from: any write, of any key and over
+// any connection of this process, sends the next read of every key to the file again, and so
+// does another home or a file made anew there (recovery moves a broken one aside). A write by
+// another process is not seen until one of those happens; only this process writes the
+// settings.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,8 +29,8 @@ namespace desktop::db {
 
 class KeptMetaReader {
 public:
-  // What a read gives when the kept connection can serve it: the value under the key, or
-  // none when it is absent.
+  // What a read gives when the reader can serve it: the value under the key, or none when it
+  // is absent.
   using Value = std::optional<std::string>;
 
   KeptMetaReader() = default;
@@ -38,13 +43,30 @@ public:
   // then reads with a connection of its own, which reports the failure as it always does.
   std::optional<Value> get(const std::filesystem::path& file, std::string_view key);
 
+  // Lets go of every remembered value: the next read of each key goes to the file.
+  void forget();
+
 private:
+  // The file's values as last read, valid while the file and the write count are unchanged.
+  struct Remembered {
+    std::filesystem::path file;
+    platform::fs::FileIdentity identity;
+    std::uint64_t writes = 0;
+    std::map<std::string, Value, std::less<>> values;
+  };
+
+  std::optional<Value> read_file(const std::filesystem::path& file,
+                                 const platform::fs::FileIdentity& identity, std::string_view key);
   bool keep(const std::filesystem::path& file, const platform::fs::FileIdentity& identity);
   // Closes the kept connection. SQLite neither folds nor deletes the log files of a file that
   // was moved or deleted since it was opened, so a new file at its path keeps its own.
   void drop();
 
-  std::mutex mutex_;
+  // Guards the remembered values; held only to look them up or change them.
+  std::mutex remembered_mutex_;
+  Remembered remembered_;
+  // Guards the kept connection; a read that goes to the file holds it throughout.
+  std::mutex file_mutex_;
   std::filesystem::path file_;
   platform::fs::FileIdentity identity_;
   std::optional<Connection> db_;

@@ -1,5 +1,7 @@
 #include "desktop/db/meta.hpp"
 
+#include <atomic>
+
 #include "base/log/log.hpp"
 #include "desktop/db/error.hpp"
 
@@ -9,7 +11,26 @@ namespace {
 
 constexpr std::string_view kSelectValue = "SELECT value FROM meta WHERE key = ?1";
 
+std::atomic<std::uint64_t> write_count = 0;
+
+// Counts a write whatever its outcome: a failed one changed nothing, and counting it costs a
+// reader one read.
+struct CountedWrite {
+  CountedWrite() = default;
+  CountedWrite(const CountedWrite&) = delete;
+  CountedWrite& operator=(const CountedWrite&) = delete;
+  ~CountedWrite() { count_meta_write(); }
+};
+
 } // namespace
+
+std::uint64_t meta_writes() {
+  return write_count.load(std::memory_order_acquire);
+}
+
+void count_meta_write() {
+  write_count.fetch_add(1, std::memory_order_acq_rel);
+}
 
 std::expected<std::optional<std::string>, AppError> meta_get(Connection& db, std::string_view key) {
   auto fail = [&](const sqlite::Error& e) {
@@ -56,6 +77,7 @@ std::expected<std::optional<std::string>, sqlite::Error> MetaReader::get(std::st
 
 std::expected<void, AppError> meta_set(Connection& db, std::string_view key,
                                        std::string_view value) {
+  const CountedWrite counted;
   auto done = db.execute("INSERT OR REPLACE INTO meta (key, value) VALUES (?1, ?2)", key, value);
   if (!done)
     return std::unexpected(db_error("Failed to set meta key '{}': {}", key, done.error().message));
@@ -63,6 +85,7 @@ std::expected<void, AppError> meta_set(Connection& db, std::string_view key,
 }
 
 std::expected<void, AppError> meta_delete(Connection& db, std::string_view key) {
+  const CountedWrite counted;
   auto done = db.execute("DELETE FROM meta WHERE key = ?1", key);
   if (!done)
     return std::unexpected(
@@ -94,6 +117,7 @@ std::expected<std::vector<std::string>, AppError> meta_keys_with_value(Connectio
 
 std::expected<std::string, AppError> meta_get_or_insert(Connection& db, std::string_view key,
                                                         std::string_view value) {
+  const CountedWrite counted;
   auto done = db.execute("INSERT OR IGNORE INTO meta (key, value) VALUES (?1, ?2)", key, value);
   if (!done)
     return std::unexpected(db_error("Failed to set meta key '{}': {}", key, done.error().message));
@@ -107,6 +131,7 @@ std::expected<std::string, AppError> meta_get_or_insert(Connection& db, std::str
 std::expected<std::string, AppError> meta_replace_if(Connection& db, std::string_view key,
                                                      std::string_view expected,
                                                      std::string_view value) {
+  const CountedWrite counted;
   auto done =
       db.execute("UPDATE meta SET value = ?3 WHERE key = ?1 AND value = ?2", key, expected, value);
   if (!done)

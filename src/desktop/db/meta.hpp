@@ -2,6 +2,7 @@
 // stored as text ("true"/"false" for booleans), and the account-switch check after sign-in.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -30,6 +31,12 @@ private:
   explicit MetaReader(sqlite::Statement select) : select_(std::move(select)) {}
   sqlite::Statement select_;
 };
+// How many writes of the table this process has made: what remembers values of the table (see
+// kept_meta.hpp) trusts them only while the count stands. Each writer below counts once its
+// statement is done; a writer that wraps them in a transaction counts again once it commits.
+std::uint64_t meta_writes();
+void count_meta_write();
+
 std::expected<void, AppError> meta_set(Connection& db, std::string_view key,
                                        std::string_view value);
 std::expected<void, AppError> meta_delete(Connection& db, std::string_view key);

@@ -222,7 +222,10 @@ std::expected<void, InitDbError> write_schema(Connection& db, const std::filesys
     if (auto rebuilt = rebuild_schema(db, home, v); !rebuilt)
       return rebuilt;
   }
-  if (auto committed = tx->commit(); !committed)
+  auto committed = tx->commit();
+  // The meta rows written above show only now.
+  count_meta_write();
+  if (!committed)
     return fail(db_error("{}: {}", step, committed.error().message),
                 is_environmental(committed.error().primary_code()));
   return {};

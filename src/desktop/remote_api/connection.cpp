@@ -95,6 +95,11 @@ using Step =
 
 template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
 
+// A command that comes in while the application ends, before the server has stopped.
+Answer application_ended() {
+  return Answer{503, {}, {}};
+}
+
 } // namespace
 
 class Connection final : public std::enable_shared_from_this<Connection> {
@@ -246,10 +251,10 @@ private:
                    [this](Reply& reply) { respond(std::move(reply.answer)); },
                    [this](RunInvoke& run) {
                      if (invoke_runs_at_once(run.invoke.command))
-                       return respond(answer_invoke(server_->app(), std::move(run.invoke)));
+                       return respond(run_command(std::move(run.invoke)));
                      run_on_pool(
                          [self = shared_from_this(), invoke = std::move(run.invoke)]() mutable {
-                           return answer_invoke(self->server_->app(), std::move(invoke));
+                           return self->run_command(std::move(invoke));
                          });
                    },
                    [this](RunLargeInvoke&) {
@@ -262,8 +267,18 @@ private:
                step);
   }
 
+  Answer run_command(InvokeBody invoke) {
+    const auto app = server_->app();
+    if (!app)
+      return application_ended();
+    return answer_invoke(*app, std::move(invoke));
+  }
+
   Answer large_invoke() {
-    return handle_invoke(server_->app(), content_type_, parser_->get().body());
+    const auto app = server_->app();
+    if (!app)
+      return application_ended();
+    return handle_invoke(*app, content_type_, parser_->get().body());
   }
 
   void send_continue() {
@@ -354,7 +369,7 @@ private:
     if (auto* reply = std::get_if<Reply>(&step))
       return std::move(reply->answer);
     if (auto* run = std::get_if<RunInvoke>(&step))
-      return answer_invoke(server_->app(), std::move(run->invoke));
+      return run_command(std::move(run->invoke));
     if (std::holds_alternative<RunLargeInvoke>(step))
       return large_invoke();
     hand_back([self = shared_from_this(), step = std::move(step)]() mutable {

@@ -4,16 +4,15 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <boost/asio/ip/tcp.hpp>
 
 #include "desktop/remote_api/guard.hpp"
+#include "webview/app/app.hpp"
 
 namespace base::runtime {
 class Runtime;
-}
-namespace webview {
-class AppHandle;
 }
 
 namespace desktop::remote_api {
@@ -24,7 +23,10 @@ public:
   virtual ~ConnectionOwner() = default;
   // Once the server stops, answers close their connections and nothing new is read.
   virtual bool stopping() const = 0;
-  virtual const webview::AppHandle& app() const = 0;
+  // The application while it runs; none once it has ended. The server holds it weakly: its
+  // pending work, which the runtime keeps, must not keep the application (and so the runtime)
+  // alive.
+  virtual std::optional<webview::AppHandle> app() const = 0;
   virtual base::runtime::Runtime& runtime() = 0;
   virtual const TokenSource& tokens() const = 0;
   // Called once, on the connection's executor, when the connection has closed.

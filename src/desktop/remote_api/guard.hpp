@@ -25,7 +25,7 @@ struct GuardInput {
   std::optional<std::string_view> authorization;
 };
 
-// Where the stored token comes from; read afresh for every guarded request.
+// Where the stored token comes from; asked for every guarded request.
 using TokenSource = std::function<std::expected<std::string, AppError>()>;
 
 inline constexpr std::string_view kMissingTokenText =

@@ -73,7 +73,7 @@ public:
 
   void connection_closed() override;
 
-  const webview::AppHandle& app() const override { return app_; }
+  std::optional<webview::AppHandle> app() const override { return app_.lock(); }
   base::runtime::Runtime& runtime() override { return runtime_; }
 
   // Where a connection's handlers run. With one I/O thread they never run at once, so the
@@ -90,7 +90,10 @@ private:
   void shut_down();
   void finish_if_drained();
 
-  webview::AppHandle app_;
+  // Weak: a handler the I/O thread never ran (the posted shutdown, a connection handed back by
+  // a pool thread) holds the server, and the runtime that holds such a handler is kept by the
+  // application; a strong hold here would keep all of them alive in a cycle after the end.
+  webview::WeakAppHandle app_;
   base::runtime::Runtime& runtime_;
   TokenSource tokens_;
   tcp::acceptor acceptor_;

@@ -1,20 +1,14 @@
-// The stored token as the guard reads it for every request: the current value of the database,
-// read over one connection that the server keeps open for its life. Opening the database for
-// each request would create and delete its write-ahead files each time, which cost far more
-// than the request itself.
+// The stored token as the guard asks for it on every request: the settings store's, which it
+// serves from memory once read and reads again after any write of this process to the settings
+// (a regenerated token among them), so that a replaced token is refused from the next request on.
 #pragma once
-
-#include <expected>
-#include <memory>
-#include <string>
 
 #include "desktop/remote_api/guard.hpp"
 
 namespace desktop::remote_api {
 
-// A token source over a kept connection. A missing or empty token, and any failure of the kept
-// connection, go through get_or_create_remote_api_token, which creates the token or reports
-// the database's error as it always does.
+// get_or_create_remote_api_token: a missing or empty token is created, and the database's
+// failure reported, as it always is.
 TokenSource stored_token_source();
 
 } // namespace desktop::remote_api

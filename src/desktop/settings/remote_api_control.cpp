@@ -50,6 +50,9 @@ void start_remote_api(const webview::AppHandle& app) {
                      port);
     return;
   }
+  // The server checks each request's token against what the settings store knows: read anew
+  // here, a token changed outside this process counts once the API is switched off and on.
+  forget_remembered_settings();
   std::expected<std::shared_ptr<RemoteApiServerHandle>, std::string> server;
   try {
     server = control.launcher_(app, port);

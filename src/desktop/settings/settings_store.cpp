@@ -20,9 +20,10 @@ std::string_view stored_text(bool value) {
   return value ? "true" : "false";
 }
 
-// The store's own connection for the reads it serves over and over. It closes as the process
-// ends, so that, the last connection gone, SQLite folds its write-ahead log into the file and
-// removes it as it does for a connection of one operation.
+// The store's own reader for the values it serves over and over: what it read, remembered until
+// this process writes the table, and one connection for what it must read. It closes as the
+// process ends, so that, the last connection gone, SQLite folds its write-ahead log into the file
+// and removes it as it does for a connection of one operation.
 db::KeptMetaReader& kept_reader() {
   static db::KeptMetaReader reader;
   return reader;
@@ -107,6 +108,10 @@ store_houdini_search_paths(const std::vector<std::string>& paths) {
   return cleaned;
 }
 
+void forget_remembered_settings() {
+  kept_reader().forget();
+}
+
 std::string new_remote_api_token() {
   std::string token;
   token.reserve(64);
@@ -120,6 +125,9 @@ std::string new_remote_api_token() {
 }
 
 std::expected<std::string, AppError> get_or_create_remote_api_token() {
+  // The remote API asks on every request: a token already known costs no database read.
+  if (auto kept = kept_value(kRemoteApiTokenKey); kept && *kept && !(*kept)->empty())
+    return std::move(**kept);
   auto db = db::open_db();
   if (!db)
     return std::unexpected(std::move(db.error()));

@@ -1,7 +1,8 @@
 // The user's settings kept in the `meta` table: the boolean switches with their fixed defaults,
 // the custom Houdini search folders and the remote-control token made on first use. The reads
-// of the switches and the search folders go over one connection the store keeps open and see
-// every write at once; the other operations open their own.
+// of the switches, the search folders and the token are served from what the store read
+// before, which every write of this process to the table sets aside (db/kept_meta.hpp), and
+// otherwise over one connection the store keeps open; the other operations open their own.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,10 @@ std::vector<std::string> read_houdini_search_paths();
 // Trims each path, drops blank ones and repeats, stores the rest as a JSON array and returns it.
 std::expected<std::vector<std::string>, AppError>
 store_houdini_search_paths(const std::vector<std::string>& paths);
+
+// Sets aside every value the store remembers, so that each is read from the database again:
+// for a moment where a change made outside this process must count (the remote API started).
+void forget_remembered_settings();
 
 // 64 lowercase hexadecimal digits: two random version-4 UUIDs without their hyphens.
 std::string new_remote_api_token();

@@ -8,10 +8,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 
 #include "fakes/test_time.hpp"
 #include "remote_api_fixture.hpp"
@@ -176,6 +181,59 @@ TEST_F(KeptConnections, RequestsThePoolThreadCannotFinishAreAnsweredAllTheSame) 
   pooled("a refusal");
   std::this_thread::sleep_for(100ms); // longer than a pool thread waits for the next request
   pooled("a pause");
+}
+
+// The server knows the token in memory instead of reading it for each request: a regenerated
+// token must still refuse the old one from the very next request, whichever thread takes it.
+TEST_F(KeptConnections, ARegeneratedTokenRefusesTheOldOneFromTheNextRequestOn) {
+  KeptConnection client(port);
+  const std::string listing = "GET /v1/commands HTTP/1.1\r\nHost: " + host() +
+                              "\r\nAuthorization: Bearer " + token() + "\r\n\r\n";
+  const auto status_of = [&](const std::string& bytes) {
+    client.send(bytes);
+    const auto answer = client.answer();
+    return answer ? answer->status : 0;
+  };
+  ASSERT_EQ(status_of(request("get_remote_session_compat")), 200);
+  ASSERT_EQ(status_of(listing), 200);
+  ASSERT_EQ(status_of(request("get_remote_session_compat")), 200);
+  ASSERT_TRUE(desktop::commands::regenerate_remote_api_token({}));
+  EXPECT_EQ(status_of(listing), 401) << "taken by the pool thread that served the last request";
+  std::this_thread::sleep_for(100ms); // longer than a pool thread waits for the next request
+  EXPECT_EQ(status_of(listing), 401) << "taken by the I/O thread";
+  EXPECT_EQ(status_of(request("get_remote_session_compat")), 200) << "the new token";
+}
+
+// A handler the I/O thread never runs (the server's shutdown posted by the stop, a connection a
+// pool thread hands back) holds the server; the runtime that holds such a handler is kept by
+// the application, as in the program. Stopping the API and then the runtime before the I/O
+// thread gets to them must still free the server, the application and the runtime.
+TEST_F(KeptConnections, StoppingTheApiAndTheRuntimeFreesThemEvenWithHandlersNeverRun) {
+  KeptConnection idle(port);
+  KeptConnection served(port);
+  served.send(request("get_remote_session_compat"));
+  ASSERT_TRUE(served.answer());
+  idle.send(health());
+  ASSERT_TRUE(idle.answer());
+
+  // The I/O thread held until the runtime stops it, so that nothing queued behind runs.
+  auto& io = runtime->io_context();
+  std::atomic<bool> holding = false;
+  boost::asio::post(io, [&io, &holding] {
+    holding = true;
+    while (!io.stopped())
+      std::this_thread::sleep_for(1ms);
+  });
+  while (!holding)
+    std::this_thread::sleep_for(1ms);
+  desktop::settings::stop_remote_api(app->handle());
+  std::this_thread::sleep_for(50ms); // the served connection's pool thread hands it back
+  runtime->shutdown();
+
+  const std::weak_ptr<base::runtime::Runtime> ended = runtime;
+  app.reset();
+  runtime.reset();
+  EXPECT_TRUE(ended.expired()) << "the runtime is kept by what it holds";
 }
 
 TEST_F(KeptConnections, AStopEndsAConnectionThatAPoolThreadServes) {

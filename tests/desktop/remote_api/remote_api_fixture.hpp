@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "fakes/scoped_env.hpp"
 #include "fakes/temp_home.hpp"
 #include "http_exchange.hpp"
+#include "webview/app/executor.hpp"
 
 namespace remote_api_test {
 
@@ -30,12 +32,21 @@ struct RemoteApiFixture : ::testing::Test {
   std::shared_ptr<base::runtime::Runtime> runtime = std::make_shared<base::runtime::Runtime>();
   std::optional<fakes::HeadlessApp> app;
 
+  // Wired as the program wires them: the application's commands run on the runtime, which the
+  // application so keeps alive, and the control holds the runtime weakly.
   void SetUp() override {
     ASSERT_TRUE(desktop::db::init_db_with_recovery());
     webview::Builder builder;
+    builder.executor(std::make_shared<webview::RuntimeExecutor>(runtime));
     builder.manage_shared(std::make_shared<desktop::settings::RemoteApiControl>(
-        [runtime = runtime](const webview::AppHandle& handle, std::uint16_t bind_port) {
-          return desktop::remote_api::remote_api_server(handle, *runtime, bind_port);
+        [runtime = std::weak_ptr(runtime)](const webview::AppHandle& handle,
+                                           std::uint16_t bind_port)
+            -> std::expected<std::shared_ptr<desktop::settings::RemoteApiServerHandle>,
+                             std::string> {
+          auto alive = runtime.lock();
+          if (!alive)
+            return std::unexpected(std::string("the runtime has ended"));
+          return desktop::remote_api::remote_api_server(handle, *alive, bind_port);
         }));
     app.emplace(std::move(builder));
     // Handlers tell the page of what they changed, as the program's do.
@@ -50,10 +61,15 @@ struct RemoteApiFixture : ::testing::Test {
     if (app)
       desktop::settings::stop_remote_api(app->handle());
     app.reset();
-    runtime->shutdown();
+    if (runtime)
+      runtime->shutdown();
   }
 
-  std::string token() { return *desktop::settings::get_or_create_remote_api_token(); }
+  std::string token() {
+    auto token = desktop::settings::get_or_create_remote_api_token();
+    EXPECT_TRUE(token) << token.error().message;
+    return token ? std::move(*token) : std::string();
+  }
   std::string host() const { return "127.0.0.1:" + std::to_string(port); }
 
   HttpAnswer send(Request request) {

@@ -129,8 +129,9 @@ TEST_F(Settings, AnUnreadableDatabaseGivesTheDefaultWithAWarningEachTime) {
   EXPECT_FALSE(set_remote_session_compat(context, true));
 }
 
-// The store reads over a connection it keeps: a read must still see every change at once,
-// whoever made it, and follow the database file when it is made anew or HOME moves.
+// The store serves what it read before and reads over a connection it keeps: a read must still
+// see every change this process makes at once, whichever connection made it, and follow the
+// database file when it is made anew or HOME moves.
 TEST_F(Settings, ReadsSeeEveryChangeOfTheStoredValueAtOnce) {
   const auto compat = [&] { return *get_remote_session_compat(context); };
   EXPECT_TRUE(compat());
