@@ -4,6 +4,7 @@
 
 #include "fakes/desktop_tools.hpp"
 #include "fakes/free_port.hpp"
+#include "fakes/run_program.hpp"
 #include "fakes/scoped_env.hpp"
 #include "fakes/temp_home.hpp"
 #include "fakes/test_time.hpp"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -90,7 +92,21 @@ protected:
     if (!session)
       return nullptr;
     (*session)->before_end([this] { end_programs(); });
+    wait_for_live_page(**session);
     return std::move(*session);
+  }
+
+  // A start after a signed-in one shows the kept picture of the shell until the page's scripts
+  // take the window over, and that picture takes no clicks: a step run on it would be lost. The
+  // page is live once the root's content is the scripts' own, not the inert picture. A page that
+  // never gets there is left to the test's own steps to report.
+  static void wait_for_live_page(webview_test::WebDriverSession& session) {
+    session.run("const t0 = Date.now(); const poll = () => { const r ="
+                " document.getElementById('root'); const c = r && r.firstElementChild;"
+                " if (c && !c.hasAttribute('inert')) done('live');"
+                " else if (Date.now() - t0 > " +
+                std::to_string(fakes::scaled(std::chrono::seconds(15)).count()) +
+                ") done('not live'); else setTimeout(poll, 20); }; poll();");
   }
 
   // Ends the programs this test started (those run in its own home's runtime folder) as a
@@ -120,8 +136,36 @@ protected:
     }
     for (const int pid : pids)
       ::kill(pid, SIGTERM);
-    EXPECT_TRUE(eventually([&] { return std::ranges::none_of(pids, platform::is_alive); }, 60s))
-        << "the program did not end after its termination request";
+    const bool ended =
+        eventually([&] { return std::ranges::none_of(pids, platform::is_alive); }, 60s);
+    EXPECT_TRUE(ended) << "the program did not end after its termination request\n"
+                       << (ended ? std::string() : where_programs_wait(pids));
+  }
+
+  // What a program that does not end is doing: each thread's stack, when gdb is installed, and
+  // the end of the program's log.
+  std::string where_programs_wait(const std::vector<int>& pids) {
+    std::string report;
+    const auto gdb = webview_test::find_program("gdb");
+    for (const int pid : pids) {
+      if (!platform::is_alive(pid))
+        continue;
+      report += "program " + std::to_string(pid) + ":\n";
+      if (!gdb)
+        continue;
+      platform::SpawnOptions options;
+      options.program = *gdb;
+      options.args = {"-p", std::to_string(pid), "-batch", "-ex", "thread apply all bt"};
+      options.in = platform::Stdio::null();
+      std::istringstream stacks(fakes::program_output(options));
+      for (std::string line; std::getline(stacks, line);) {
+        if (line.starts_with("Thread ") || line.starts_with("#"))
+          report += line.substr(0, 200) + "\n";
+      }
+    }
+    std::ifstream log(home_.path() / ".brackenfold/logs/brackenfold.log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    return report + "log:\n" + text.substr(text.size() > 4000 ? text.size() - 4000 : 0);
   }
 
   // The program of an earlier session can still be ending when the next one is opened; a start
