@@ -12,7 +12,7 @@ import {
 } from "../../src/features/projects/launch/build-unavailable";
 import { prepareTeamProject } from "../../src/features/projects/launch/use-launch-actions";
 import { isProjectReady } from "../../src/features/projects/project-list";
-import { teamLaunchTarget } from "../../src/features/team-projects/team-launch";
+import { teamLaunchTarget } from "../../src/features/projects/team/team-launch";
 import type { HoudiniInstallation, Organization, Team, TeamProject } from "../../src/lib/bindings";
 import { useProjectsStore } from "../../src/stores/projects";
 import { useScopeStore } from "../../src/stores/scope";

@@ -10,7 +10,7 @@ import {
   teamDeleteText,
 } from "../../src/features/teams/team-rules";
 import { draftChanges } from "../../src/stores/draft-changes";
-import { discardFromCard, fixAndPublish, publishFromCard } from "../../src/features/team-projects/draft-flows";
+import { discardFromCard, fixAndPublish, publishFromCard } from "../../src/features/projects/team/draft-flows";
 import { deleteListedProject } from "../../src/features/projects/delete-project";
 import { useToastStore } from "../../src/stores/toast";
 import type { SharedProjectCache, Team, TeamMember, TeamProject } from "../../src/lib/bindings";

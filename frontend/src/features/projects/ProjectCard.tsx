@@ -16,7 +16,7 @@ import {
 import { bareUntilUsed, useFirstUse, withFullRef } from "../../components/ui/first-use";
 import { formatRelativeTime } from "../../lib/relative-time";
 import type { PackageSyncStatus } from "../../stores/sync";
-import { DiscardDraftItem, PackageSyncIndicator, PublishChangesButton } from "../team-projects/TeamCardParts";
+import { DiscardDraftItem, PackageSyncIndicator, PublishChangesButton } from "./team/TeamCardParts";
 import { useProjectImage } from "./images/project-image";
 
 export type CardProject = {

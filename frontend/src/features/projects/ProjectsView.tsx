@@ -22,9 +22,9 @@ import { useScopeStore } from "../../stores/scope";
 import { useSyncStore } from "../../stores/sync";
 import { useTeamsStore } from "../../stores/teams";
 import { draftChanges } from "../../stores/draft-changes";
-import type { BlockedPublish } from "../team-projects/draft-flows";
-import { TeamProjectCard } from "../team-projects/TeamProjectCard";
-import { cachedTeamProjects } from "../team-projects/cached-projects";
+import type { BlockedPublish } from "./team/draft-flows";
+import { TeamProjectCard } from "./team/TeamProjectCard";
+import { cachedTeamProjects } from "./team/cached-projects";
 import { LoadFailedAlert } from "../teams/LoadFailedAlert";
 import type { EditorTarget } from "./editor/project-form";
 import { deleteConfirmText, deleteListedProject, runningSessionsOf, type Deleting } from "./delete-project";
@@ -59,9 +59,9 @@ const BuildUnavailableDialog = lazy(() =>
 // The delete confirmation loads once the list is on screen.
 const ConfirmDialog = lazy(() => import("../../components/ui/confirm-dialog").then((m) => ({ default: m.ConfirmDialog })));
 // Publishing and discarding a card's draft load their code at first use.
-const draftFlows = () => import("../team-projects/draft-flows");
+const draftFlows = () => import("./team/draft-flows");
 const PublishBlockedDialog = lazy(() =>
-  import("../team-projects/PublishBlockedDialog").then((m) => ({ default: m.PublishBlockedDialog })),
+  import("./team/PublishBlockedDialog").then((m) => ({ default: m.PublishBlockedDialog })),
 );
 
 export function ProjectsView() {

@@ -1,13 +1,13 @@
 // What a team project's card does with its unpublished draft: publish it to the service, fix the
 // packages the service refused and publish again, or throw it away.
-import type { TeamProject, UpdateTeamProjectRequest } from "../../lib/bindings";
-import { reportUiError } from "../../stores/report";
-import { useTeamsStore } from "../../stores/teams";
-import { showToast } from "../../stores/toast";
-import { specToRow, rowToSpec, type PackageRow } from "../projects/editor/project-form";
-import { kMissingTeamSlug } from "../projects/project-list";
-import { applyIssueChoices, choiceCounts, fromBlockers, type IssueChoice, type UnavailablePackage } from "../projects/packages/package-issues";
-import { publishBlockers, reportNotPublishable } from "../projects/packages/report-not-publishable";
+import type { TeamProject, UpdateTeamProjectRequest } from "../../../lib/bindings";
+import { reportUiError } from "../../../stores/report";
+import { useTeamsStore } from "../../../stores/teams";
+import { showToast } from "../../../stores/toast";
+import { specToRow, rowToSpec, type PackageRow } from "../editor/project-form";
+import { kMissingTeamSlug } from "../project-list";
+import { applyIssueChoices, choiceCounts, fromBlockers, type IssueChoice, type UnavailablePackage } from "../packages/package-issues";
+import { publishBlockers, reportNotPublishable } from "../packages/report-not-publishable";
 
 /** A publish the service refused for packages, ready for the user to fix. */
 export type BlockedPublish = { orgSlug: string; project: TeamProject; issues: UnavailablePackage[] };

@@ -1,6 +1,6 @@
 // The fix offered when the service refuses to publish a team project for its packages: the
 // missing-packages dialog over the refusal's blockers, whose choices are published at once.
-import { MissingPackagesDialog } from "../projects/packages/MissingPackagesDialog";
+import { MissingPackagesDialog } from "../packages/MissingPackagesDialog";
 import { fixAndPublish, PUBLISH_BLOCKED_REASON, type BlockedPublish } from "./draft-flows";
 
 export function PublishBlockedDialog({

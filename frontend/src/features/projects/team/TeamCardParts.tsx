@@ -1,9 +1,9 @@
 // The parts a team project's card adds to a project card: the background sync's package state,
 // the "Publish changes" button with the pending changes, and the menu item that discards them.
 import { CircleAlert, LoaderCircle, Upload, Undo2 } from "lucide-react";
-import { Button } from "../../components/ui/button";
-import { DeferredTooltip, DropdownMenuItem } from "../../components/ui/deferred-popups";
-import type { PackageSyncStatus } from "../../stores/sync";
+import { Button } from "../../../components/ui/button";
+import { DeferredTooltip, DropdownMenuItem } from "../../../components/ui/deferred-popups";
+import type { PackageSyncStatus } from "../../../stores/sync";
 
 /** Nothing once the packages are ready; a spinner while syncing, an alert icon otherwise. */
 export function PackageSyncIndicator({ status }: { status: PackageSyncStatus | undefined }) {

@@ -1,6 +1,6 @@
 // The team projects of the last successful sync, shown as the list while the service cannot
 // be reached.
-import type { SharedProjectCache, TeamProject } from "../../lib/bindings";
+import type { SharedProjectCache, TeamProject } from "../../../lib/bindings";
 
 export function cachedTeamProjects(cached: SharedProjectCache[], orgSlug: string): TeamProject[] {
   return cached

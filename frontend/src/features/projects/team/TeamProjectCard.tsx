@@ -1,16 +1,16 @@
 // A team project's card: the project card with the launch buttons and progress line of a
 // personal one, prepared in its organization so that a retired build is replaced through its team.
 import type { ComponentProps } from "react";
-import type { TeamProject, UpdateTeamProjectRequest } from "../../lib/bindings";
-import { ProjectCard } from "../projects/ProjectCard";
+import type { TeamProject, UpdateTeamProjectRequest } from "../../../lib/bindings";
+import { ProjectCard } from "../ProjectCard";
 import {
   devOverrideCount,
   ProjectLaunchControls,
   useDevPackageNames,
   useIsProjectReady,
   useLaunchProgressLine,
-} from "../projects/launch/ProjectLaunchControls";
-import { prepareTeamProject } from "../projects/launch/use-launch-actions";
+} from "../launch/ProjectLaunchControls";
+import { prepareTeamProject } from "../launch/use-launch-actions";
 import { teamLaunchTarget } from "./team-launch";
 
 type CardProps = Omit<ComponentProps<typeof ProjectCard>, "project" | "progress" | "actions" | "debugBuild">;
