@@ -156,6 +156,22 @@ TEST_F(ZelInstall, LockedInstallsWhatTheLockNamesAndChangesNothing) {
   EXPECT_EQ(stale.err, "error: zel.lock does not lock the dependency acme/extra; run 'zel "
                        "install' to update it\n");
   EXPECT_EQ(fakes::read_file(lock_path()), lock);
+
+  // A lock made from another manifest is refused, not followed.
+  const std::vector<std::pair<std::string, std::string>> changed = {
+      {"'acme/tools' = '2.0.0'\n", "as 1.0.0, but zel.toml asks for 2.0.0"},
+      {"'acme/tools' = { path = '../tools' }\n", "as " + url_ +
+                                                     " 1.0.0, but zel.toml asks for "
+                                                     "../tools"},
+  };
+  for (const auto& [dependency, words] : changed) {
+    write_rig(dependency);
+    const ZelRun disagreeing = run_zel({"install", "--locked", folder().string()});
+    EXPECT_EQ(disagreeing.code, 1) << dependency;
+    EXPECT_EQ(disagreeing.err,
+              "error: zel.lock locks acme/tools " + words + "; run 'zel install' to update it\n");
+    EXPECT_EQ(fakes::read_file(lock_path()), lock);
+  }
 }
 
 TEST_F(ZelInstall, AFailedResolveWritesNoLockAndInstallsNothing) {
