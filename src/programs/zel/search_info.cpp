@@ -2,6 +2,9 @@
 // program's package picker reads them.
 #include "programs/zel/commands.hpp"
 
+#include <cstdio>
+#include <optional>
+
 #include "base/text/trim.hpp"
 #include "programs/zel/output.hpp"
 #include "zel/config/load.hpp"
@@ -40,6 +43,34 @@ std::string build_line(const zel::core::RegistryEntry& entry) {
   return line;
 }
 
+// Each registry asked in turn, as the package picker asks them; one that cannot be reached
+// is passed over with a warning, not taken for one without matches, and when none can be
+// reached the search fails.
+std::expected<std::vector<zel::core::RegistryEntry>, Failure>
+search_registries(const zel::core::RegistrySet& set, const std::string& text) {
+  std::vector<zel::core::RegistryEntry> found;
+  std::optional<std::string> unreachable;
+  bool answered = false;
+  for (const auto& registry : set.registries()) {
+    auto results = registry->search(text);
+    if (!results && results.error().is<zel::core::RegistryError::NetworkError>()) {
+      unreachable = fmt::format("registry {} could not be reached: {}", registry->name(),
+                                error_text(results.error()));
+      if (set.size() > 1)
+        fmt::print(stderr, "warning: {}\n", *unreachable);
+      continue;
+    }
+    if (!results)
+      return std::unexpected(Failure{"Registry search failed: " + error_text(results.error())});
+    answered = true;
+    for (auto& entry : results->packages)
+      found.push_back(std::move(entry));
+  }
+  if (!answered && unreachable)
+    return std::unexpected(Failure{"Registry search failed: " + *unreachable});
+  return found;
+}
+
 } // namespace
 
 int run_search(const std::string& text) {
@@ -48,9 +79,9 @@ int run_search(const std::string& text) {
   auto set = configured_registries();
   if (!set)
     return fail(set.error().message());
-  auto found = zel::core::registry_set_search(*set, text);
+  auto found = search_registries(*set, text);
   if (!found)
-    return fail("Registry search failed: " + error_text(found.error()));
+    return fail(found.error().message());
   if (found->empty()) {
     say(fmt::format("No packages match '{}'", text));
     return kExitOk;

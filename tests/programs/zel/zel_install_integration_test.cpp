@@ -199,6 +199,35 @@ TEST_F(ZelInstall, AFailedResolveWritesNoLockAndInstallsNothing) {
   }
 }
 
+// A registry that cannot be reached is not one without matches: with none to answer, the
+// search fails on one line; with another to answer, it is named in a warning.
+TEST_F(ZelInstall, SearchAndInfoTellAnUnreachableRegistryFromAnEmptyAnswer) {
+  registry_.search(R"({"packages":[)" + fakes::FakeRegistry::entry("acme/tools", "1.0.0") +
+                   R"(],"total":1})");
+  const std::string unreachable = "http://127.0.0.1:9/none";
+  use_registry(unreachable);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"search", "tools"}, {"info", "acme/tools"}}) {
+    const ZelRun failed = run_zel(args);
+    EXPECT_EQ(failed.code, 1) << args[0];
+    EXPECT_EQ(failed.out, "") << args[0];
+    EXPECT_THAT(failed.err, HasSubstr("Failed to connect to registry")) << args[0];
+    EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
+  }
+  EXPECT_THAT(run_zel({"search", "tools"}).err,
+              ::testing::StartsWith("error: Registry search failed: registry studio could not be "
+                                    "reached: "));
+
+  fakes::write_text(zel_home() / "config.toml",
+                    "[[registries]]\nname = 'gone'\nurl = '" + unreachable +
+                        "'\ntype = 'api'\n[[registries]]\nname = 'studio'\nurl = '" +
+                        registry_.base_url() + "'\ntype = 'api'\n");
+  const ZelRun found = run_zel({"search", "tools"});
+  EXPECT_EQ(found.code, 0) << found.err;
+  EXPECT_EQ(found.out, "acme/tools 1.0.0\n");
+  EXPECT_THAT(found.err, ::testing::StartsWith("warning: registry gone could not be reached: "));
+}
+
 TEST_F(ZelInstall, ProgressIsDrawnOnATerminalAndPlainInAPipe) {
   publish("acme/tools", "1.0.0", "tools_lib");
   write_rig("'acme/tools' = '1.0.0'\n");
