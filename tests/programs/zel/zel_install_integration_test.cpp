@@ -199,6 +199,26 @@ TEST_F(ZelInstall, AFailedResolveWritesNoLockAndInstallsNothing) {
   }
 }
 
+// A download that is not the archive the registry vouches for fails the install on one line
+// that names the package, and the lock of the last good install stays as it was.
+TEST_F(ZelInstall, ADamagedDownloadNamesItsPackageAndKeepsTheEarlierLock) {
+  publish("acme/tools", "1.0.0", "tools_lib");
+  write_rig("'acme/tools' = '1.0.0'\n");
+  ASSERT_EQ(run_zel({"install"}, folder()).code, 0);
+  const std::string lock = fakes::read_file(lock_path());
+
+  publish("acme/other", "2.0.0", "other_lib");
+  registry_.answer("/dl/other-2.0.0.zip", 200, "not the archive", "application/octet-stream");
+  write_rig("'acme/tools' = '1.0.0'\n'acme/other' = '2.0.0'\n");
+  const ZelRun failed = run_zel({"install"}, folder());
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_THAT(failed.err, ::testing::StartsWith("error: Failed to install acme/other: Checksum "
+                                                "mismatch: expected "));
+  EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
+  EXPECT_EQ(fakes::read_file(lock_path()), lock);
+  EXPECT_EQ(store_entries(), std::set<std::string>{"tools@1.0.0"});
+}
+
 // A registry that cannot be reached is not one without matches: with none to answer, the
 // search fails on one line; with another to answer, it is named in a warning.
 TEST_F(ZelInstall, SearchAndInfoTellAnUnreachableRegistryFromAnEmptyAnswer) {
