@@ -35,9 +35,9 @@ std::expected<zel::core::RegistrySet, Failure> configured_registries() {
 
 // "  1.2.0  Houdini >=20.5,<22  linux-x86_64": what tells one build from another.
 std::string build_line(const zel::core::RegistryEntry& entry) {
-  std::string line = "  " + entry.vers;
+  std::string line = "  " + printable(entry.vers);
   if (entry.houdini_compat)
-    line += "  Houdini " + *entry.houdini_compat;
+    line += "  Houdini " + printable(*entry.houdini_compat);
   line += "  " + (entry.platform ? zel::core::build_platform_string(*entry.platform)
                                  : std::string("universal"));
   return line;
@@ -87,13 +87,13 @@ int run_search(const std::string& text) {
     return kExitOk;
   }
   for (const auto& entry : *found) {
-    std::string line = entry.name + " " + entry.vers;
+    std::string line = printable(entry.name) + " " + printable(entry.vers);
     if (entry.houdini_compat)
-      line += "  Houdini " + *entry.houdini_compat;
+      line += "  Houdini " + printable(*entry.houdini_compat);
     if (entry.yanked)
       line += "  (yanked)";
     if (entry.description)
-      line += "  " + *entry.description;
+      line += "  " + printable(*entry.description);
     say(line);
   }
   return kExitOk;
@@ -118,9 +118,9 @@ int run_info(const std::string& name) {
   say(name);
   // The last listing's words stand for the package.
   if (listed.back()->description)
-    say("description: " + *listed.back()->description);
+    say("description: " + printable(*listed.back()->description));
   if (listed.back()->author)
-    say("author: " + *listed.back()->author);
+    say("author: " + printable(*listed.back()->author));
   say("versions:");
   for (const auto* entry : listed)
     say(build_line(*entry));

@@ -246,6 +246,16 @@ TEST_F(ZelInstall, SearchAndInfoTellAnUnreachableRegistryFromAnEmptyAnswer) {
   EXPECT_EQ(found.code, 0) << found.err;
   EXPECT_EQ(found.out, "acme/tools 1.0.0\n");
   EXPECT_THAT(found.err, ::testing::StartsWith("warning: registry gone could not be reached: "));
+
+  // What a registry says is printed without its control characters: no escape sequence reaches
+  // the terminal and no line breaks in two.
+  use_registry(registry_.base_url());
+  registry_.versions("acme/tools", {fakes::FakeRegistry::entry(
+                                       "acme/tools", "1.0.0",
+                                       R"("description":"a\u001b]0;owned\u0007b\nc\u009bd")")});
+  const ZelRun shown = run_zel({"info", "acme/tools"});
+  EXPECT_EQ(shown.code, 0) << shown.err;
+  EXPECT_THAT(shown.out, HasSubstr("\ndescription: a?]0;owned?b c?d\n"));
 }
 
 TEST_F(ZelInstall, ProgressIsDrawnOnATerminalAndPlainInAPipe) {
