@@ -30,6 +30,8 @@ struct ZelCommands : ::testing::Test {
 };
 
 TEST_F(ZelCommands, InitWritesAStarterThatChecksAndNeverReplacesAManifest) {
+  // Another program's temporary file beside it is no manifest, and stays as it was.
+  fakes::write_text(folder / "zel.toml.tmp", "an editor's\n");
   const ZelRun made = run_zel({"init", folder.string()});
   EXPECT_EQ(made.code, 0) << made.err;
   EXPECT_EQ(made.out, "Created " + (folder / "zel.toml").string() + "\n");
@@ -46,7 +48,8 @@ TEST_F(ZelCommands, InitWritesAStarterThatChecksAndNeverReplacesAManifest) {
   EXPECT_EQ(again.out, "");
   EXPECT_EQ(again.err, "error: A zel.toml already exists at " + folder.string() + "\n");
   EXPECT_EQ(fakes::read_file(folder / "zel.toml"), before);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+  EXPECT_EQ(fakes::read_file(folder / "zel.toml.tmp"), "an editor's\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2)
       << "nothing left beside the manifest";
 }
 
