@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 namespace zel_test {
 namespace {
 
@@ -78,6 +80,10 @@ TEST_F(ZelCommands, CheckShowsTheErrorsThatTheProgramShows) {
   fs::remove(folder / "zel.toml");
   EXPECT_EQ(run_zel({"check", folder.string()}).err,
             "error: No zel.toml found at " + folder.string() + "\n");
+  // A pipe in the manifest's place is refused, not waited on without end.
+  ASSERT_EQ(::mkfifo((folder / "zel.toml").c_str(), 0644), 0);
+  EXPECT_EQ(run_zel({"check", folder.string()}).err,
+            "error: Failed to read zel.toml: it is not a regular file\n");
 }
 
 TEST_F(ZelCommands, ExitStatusesAndHelp) {
