@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "base/fs/tmp_sibling_path.hpp"
 #include "base/text/utf8.hpp"
 #include "platform/fs/file.hpp"
 #include "platform/fs/rename_no_replace.hpp"
 #include "platform/os_error.hpp"
+#include "platform/process/process_id.hpp"
 #include "programs/zel/output.hpp"
 #include "programs/zel/package_folder.hpp"
 #include "zel/package/starter_manifest.hpp"
@@ -30,12 +30,22 @@ std::string default_creator() {
 }
 
 // Writes the whole text under a temporary name, then moves it into place only where no file
-// stands: the folder never holds half a manifest, and never loses one.
+// stands: the folder never holds half a manifest, and never loses one. The temporary name is
+// this run's own, so that a file left by another (an editor's "zel.toml.tmp") neither stands
+// in the way nor is taken for the manifest: only a manifest in place gives `file_exists`.
 std::error_code write_new_file(const fs::path& file, const std::string& text) {
-  const fs::path temporary = base::fs::tmp_sibling_path(file);
+  fs::path temporary = file;
+  temporary += fmt::format(".{}.tmp", platform::current_process_id());
   auto fd = platform::fs::create_new(temporary, 0644);
+  if (!fd && fd.error() == std::errc::file_exists) {
+    // Left by a run that ended early under the same process id: no live process owns it.
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    fd = platform::fs::create_new(temporary, 0644);
+  }
   if (!fd)
-    return fd.error();
+    return fd.error() == std::errc::file_exists ? std::make_error_code(std::errc::io_error)
+                                                : fd.error();
   auto written = platform::fs::write_all(fd->get(), text.data(), text.size());
   fd->reset();
   std::error_code ec = written ? platform::rename_no_replace(temporary, file) : written.error();

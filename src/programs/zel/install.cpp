@@ -35,8 +35,13 @@ int run_install(const std::string& given, bool locked) {
   };
   auto report = zel::core::install_project(*project, request);
   progress.finish();
-  if (!report)
-    return fail(error_text(report.error()));
+  if (!report) {
+    // A fetch or store error tells what went wrong, not with which dependency.
+    std::string text = error_text(report.error());
+    if (auto failed = progress.first_failed(); failed && text.find(*failed) == std::string::npos)
+      text = fmt::format("Failed to install {}: {}", *failed, text);
+    return fail(text);
+  }
 
   const std::size_t count = report->outcomes.size();
   const std::string packages = fmt::format("{} package{}", count, count == 1 ? "" : "s");

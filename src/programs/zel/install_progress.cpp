@@ -42,6 +42,8 @@ void InstallProgress::update(const zel::core::DependencyProgress& event) {
       return;
     package.done = true;
     ++done_;
+    if (event.stage == Stage::Failed && !first_failed_)
+      first_failed_ = event.name;
     if (bar_shown_)
       fmt::print(out_, "{}", kClearLine);
     fmt::print(out_, "{} {}\n", event.stage == Stage::Installed ? "installed" : "failed   ",
@@ -59,6 +61,11 @@ void InstallProgress::finish() {
     fmt::print(out_, "{}", kClearLine);
   bar_shown_ = false;
   std::fflush(out_);
+}
+
+std::optional<std::string> InstallProgress::first_failed() const {
+  std::lock_guard lock(mutex_);
+  return first_failed_;
 }
 
 void InstallProgress::draw_bar(bool force) {

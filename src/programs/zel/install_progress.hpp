@@ -24,6 +24,8 @@ public:
   void update(const zel::core::DependencyProgress& event);
   // Clears the bar; the lines stay.
   void finish();
+  // The package whose install failed first, if one did.
+  std::optional<std::string> first_failed() const;
 
 private:
   struct Package {
@@ -35,12 +37,13 @@ private:
   void draw_bar(bool force);
   std::string bar_text() const;
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::FILE* out_;
   std::optional<int> columns_;
   std::size_t packages_;
   std::map<std::string, Package> state_;
   std::size_t done_ = 0;
+  std::optional<std::string> first_failed_;
   bool bar_shown_ = false;
   std::chrono::steady_clock::time_point last_draw_{};
 };

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "programs/zel/commands.hpp"
+#include "programs/zel/library_warnings.hpp"
 #include "programs/zel/output.hpp"
 
 namespace zel_cli {
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
     fail("no command given (see 'zel help')");
     return kExitUsage;
   }
+  show_library_warnings();
   try {
     return action();
   } catch (const std::exception& error) {

@@ -21,6 +21,11 @@ struct Failure {
 
 void say(std::string_view line);
 
+// A registry's text made safe to print: a line break or tab becomes a space and any other
+// control character (an escape sequence's start among them) a '?', so that what a registry
+// says can neither take over the terminal nor break a line of output in two.
+std::string printable(std::string_view text);
+
 // "error: {}" on standard error, the text's line breaks kept; returns kExitFailed.
 int fail(std::string_view message);
 

@@ -42,6 +42,8 @@ std::optional<zel::core::PackageSigningKey> signing_key() {
 
 int run_pack(const std::string& given, const std::optional<std::string>& profile,
              const std::optional<std::string>& out) {
+  if (out && out->empty())
+    return fail("--out needs a folder, not an empty text");
   auto opened = open_package_folder(given);
   if (!opened)
     return fail(opened.error().message());

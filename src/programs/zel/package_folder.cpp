@@ -34,6 +34,11 @@ std::expected<fs::path, Failure> package_folder(const std::string& given) {
 }
 
 std::expected<zel::package::PackageManifest, Failure> read_folder_manifest(const fs::path& folder) {
+  // A pipe or a device in the manifest's place would be read without end.
+  std::error_code ec;
+  if (const auto status = fs::status(folder / "zel.toml", ec);
+      !ec && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
+    return std::unexpected(Failure{"Failed to read zel.toml: it is not a regular file"});
   auto manifest = zel::package::load_manifest(folder / "zel.toml");
   if (manifest)
     return std::move(*manifest);

@@ -2,6 +2,9 @@
 // program's package picker reads them.
 #include "programs/zel/commands.hpp"
 
+#include <cstdio>
+#include <optional>
+
 #include "base/text/trim.hpp"
 #include "programs/zel/output.hpp"
 #include "zel/config/load.hpp"
@@ -32,12 +35,40 @@ std::expected<zel::core::RegistrySet, Failure> configured_registries() {
 
 // "  1.2.0  Houdini >=20.5,<22  linux-x86_64": what tells one build from another.
 std::string build_line(const zel::core::RegistryEntry& entry) {
-  std::string line = "  " + entry.vers;
+  std::string line = "  " + printable(entry.vers);
   if (entry.houdini_compat)
-    line += "  Houdini " + *entry.houdini_compat;
+    line += "  Houdini " + printable(*entry.houdini_compat);
   line += "  " + (entry.platform ? zel::core::build_platform_string(*entry.platform)
                                  : std::string("universal"));
   return line;
+}
+
+// Each registry asked in turn, as the package picker asks them; one that cannot be reached
+// is passed over with a warning, not taken for one without matches, and when none can be
+// reached the search fails.
+std::expected<std::vector<zel::core::RegistryEntry>, Failure>
+search_registries(const zel::core::RegistrySet& set, const std::string& text) {
+  std::vector<zel::core::RegistryEntry> found;
+  std::optional<std::string> unreachable;
+  bool answered = false;
+  for (const auto& registry : set.registries()) {
+    auto results = registry->search(text);
+    if (!results && results.error().is<zel::core::RegistryError::NetworkError>()) {
+      unreachable = fmt::format("registry {} could not be reached: {}", registry->name(),
+                                error_text(results.error()));
+      if (set.size() > 1)
+        fmt::print(stderr, "warning: {}\n", *unreachable);
+      continue;
+    }
+    if (!results)
+      return std::unexpected(Failure{"Registry search failed: " + error_text(results.error())});
+    answered = true;
+    for (auto& entry : results->packages)
+      found.push_back(std::move(entry));
+  }
+  if (!answered && unreachable)
+    return std::unexpected(Failure{"Registry search failed: " + *unreachable});
+  return found;
 }
 
 } // namespace
@@ -48,21 +79,21 @@ int run_search(const std::string& text) {
   auto set = configured_registries();
   if (!set)
     return fail(set.error().message());
-  auto found = zel::core::registry_set_search(*set, text);
+  auto found = search_registries(*set, text);
   if (!found)
-    return fail("Registry search failed: " + error_text(found.error()));
+    return fail(found.error().message());
   if (found->empty()) {
     say(fmt::format("No packages match '{}'", text));
     return kExitOk;
   }
   for (const auto& entry : *found) {
-    std::string line = entry.name + " " + entry.vers;
+    std::string line = printable(entry.name) + " " + printable(entry.vers);
     if (entry.houdini_compat)
-      line += "  Houdini " + *entry.houdini_compat;
+      line += "  Houdini " + printable(*entry.houdini_compat);
     if (entry.yanked)
       line += "  (yanked)";
     if (entry.description)
-      line += "  " + *entry.description;
+      line += "  " + printable(*entry.description);
     say(line);
   }
   return kExitOk;
@@ -87,9 +118,9 @@ int run_info(const std::string& name) {
   say(name);
   // The last listing's words stand for the package.
   if (listed.back()->description)
-    say("description: " + *listed.back()->description);
+    say("description: " + printable(*listed.back()->description));
   if (listed.back()->author)
-    say("author: " + *listed.back()->author);
+    say("author: " + printable(*listed.back()->author));
   say("versions:");
   for (const auto* entry : listed)
     say(build_line(*entry));

@@ -9,12 +9,15 @@
 #include "fakes/package_folders.hpp"
 #include "fakes/scoped_env.hpp"
 #include "fakes/temp_home.hpp"
+#include "fakes/zip_entries.hpp"
 #include "zel/core/pack/signing.hpp"
 #include "zel/package/load_manifest.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
 
 namespace zel_test {
 namespace {
@@ -29,6 +32,8 @@ struct ZelCommands : ::testing::Test {
 };
 
 TEST_F(ZelCommands, InitWritesAStarterThatChecksAndNeverReplacesAManifest) {
+  // Another program's temporary file beside it is no manifest, and stays as it was.
+  fakes::write_text(folder / "zel.toml.tmp", "an editor's\n");
   const ZelRun made = run_zel({"init", folder.string()});
   EXPECT_EQ(made.code, 0) << made.err;
   EXPECT_EQ(made.out, "Created " + (folder / "zel.toml").string() + "\n");
@@ -45,7 +50,8 @@ TEST_F(ZelCommands, InitWritesAStarterThatChecksAndNeverReplacesAManifest) {
   EXPECT_EQ(again.out, "");
   EXPECT_EQ(again.err, "error: A zel.toml already exists at " + folder.string() + "\n");
   EXPECT_EQ(fakes::read_file(folder / "zel.toml"), before);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+  EXPECT_EQ(fakes::read_file(folder / "zel.toml.tmp"), "an editor's\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2)
       << "nothing left beside the manifest";
 }
 
@@ -74,6 +80,10 @@ TEST_F(ZelCommands, CheckShowsTheErrorsThatTheProgramShows) {
   fs::remove(folder / "zel.toml");
   EXPECT_EQ(run_zel({"check", folder.string()}).err,
             "error: No zel.toml found at " + folder.string() + "\n");
+  // A pipe in the manifest's place is refused, not waited on without end.
+  ASSERT_EQ(::mkfifo((folder / "zel.toml").c_str(), 0644), 0);
+  EXPECT_EQ(run_zel({"check", folder.string()}).err,
+            "error: Failed to read zel.toml: it is not a regular file\n");
 }
 
 TEST_F(ZelCommands, ExitStatusesAndHelp) {
@@ -100,6 +110,7 @@ TEST_F(ZelCommands, ExitStatusesAndHelp) {
        "error: Path does not exist: " + (home.path() / "nowhere").string() + "\n"},
       {{"info", "Not A Name"}, 1, "", "error: Invalid package name: "},
       {{"search", " "}, 1, "", "error: Query must not be empty\n"},
+      {{"pack", "--out", ""}, 1, "", "error: --out needs a folder, not an empty text\n"},
   };
   for (const Case& c : cases) {
     const ZelRun run = run_zel(c.args);
@@ -190,6 +201,28 @@ TEST_F(ZelCommands, PackFailsOnOneLineAndAnUnusableKeyOnlyLeavesTheArchiveUnsign
   EXPECT_EQ(unsigned_pack.code, 0) << unsigned_pack.err;
   EXPECT_THAT(unsigned_pack.err, ::testing::StartsWith("warning: packing unsigned: "));
   EXPECT_THAT(unsigned_pack.out, HasSubstr("key id:  none (unsigned)\n"));
+}
+
+TEST_F(ZelCommands, PackWarnsOfWhatItLeavesOut) {
+  fakes::write_package(folder, "acme/tool", "1.2.0", {{"python/tool.py", "print(1)\n"}});
+  fakes::write_text(home.path() / "secret.txt", "the creator's own\n");
+  fs::create_symlink(home.path() / "secret.txt", folder / "python" / "secret.txt");
+  fs::create_directories(home.path() / "shared");
+  fs::create_directory_symlink(home.path() / "shared", folder / "shared");
+
+  const ZelRun packed = run_zel({"pack", folder.string(), "--out", (home.path() / "out").string()});
+  ASSERT_EQ(packed.code, 0) << packed.err;
+  EXPECT_THAT(packed.err, HasSubstr("warning: Skipping symlink python/secret.txt: it leads outside "
+                                    "the package folder, to " +
+                                    (home.path() / "secret.txt").string() + "."))
+      << packed.err;
+  EXPECT_THAT(packed.err, HasSubstr("warning: Skipping symlinked directory shared — its contents "
+                                    "will not be packed."));
+  std::vector<std::string> names;
+  for (const auto& entry : fakes::zip_entries(home.path() / "out" / "acme-tool-1.2.0.zip"))
+    names.push_back(entry.name);
+  std::ranges::sort(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"tool.json", "tool/python/tool.py", "tool/zel.toml"}));
 }
 
 } // namespace

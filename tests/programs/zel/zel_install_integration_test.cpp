@@ -156,6 +156,22 @@ TEST_F(ZelInstall, LockedInstallsWhatTheLockNamesAndChangesNothing) {
   EXPECT_EQ(stale.err, "error: zel.lock does not lock the dependency acme/extra; run 'zel "
                        "install' to update it\n");
   EXPECT_EQ(fakes::read_file(lock_path()), lock);
+
+  // A lock made from another manifest is refused, not followed.
+  const std::vector<std::pair<std::string, std::string>> changed = {
+      {"'acme/tools' = '2.0.0'\n", "as 1.0.0, but zel.toml asks for 2.0.0"},
+      {"'acme/tools' = { path = '../tools' }\n", "as " + url_ +
+                                                     " 1.0.0, but zel.toml asks for "
+                                                     "../tools"},
+  };
+  for (const auto& [dependency, words] : changed) {
+    write_rig(dependency);
+    const ZelRun disagreeing = run_zel({"install", "--locked", folder().string()});
+    EXPECT_EQ(disagreeing.code, 1) << dependency;
+    EXPECT_EQ(disagreeing.err,
+              "error: zel.lock locks acme/tools " + words + "; run 'zel install' to update it\n");
+    EXPECT_EQ(fakes::read_file(lock_path()), lock);
+  }
 }
 
 TEST_F(ZelInstall, AFailedResolveWritesNoLockAndInstallsNothing) {
@@ -181,6 +197,65 @@ TEST_F(ZelInstall, AFailedResolveWritesNoLockAndInstallsNothing) {
     EXPECT_FALSE(fs::exists(lock_path())) << c.name;
     EXPECT_EQ(store_entries(), std::set<std::string>{}) << c.name;
   }
+}
+
+// A download that is not the archive the registry vouches for fails the install on one line
+// that names the package, and the lock of the last good install stays as it was.
+TEST_F(ZelInstall, ADamagedDownloadNamesItsPackageAndKeepsTheEarlierLock) {
+  publish("acme/tools", "1.0.0", "tools_lib");
+  write_rig("'acme/tools' = '1.0.0'\n");
+  ASSERT_EQ(run_zel({"install"}, folder()).code, 0);
+  const std::string lock = fakes::read_file(lock_path());
+
+  publish("acme/other", "2.0.0", "other_lib");
+  registry_.answer("/dl/other-2.0.0.zip", 200, "not the archive", "application/octet-stream");
+  write_rig("'acme/tools' = '1.0.0'\n'acme/other' = '2.0.0'\n");
+  const ZelRun failed = run_zel({"install"}, folder());
+  EXPECT_EQ(failed.code, 1);
+  EXPECT_THAT(failed.err, ::testing::StartsWith("error: Failed to install acme/other: Checksum "
+                                                "mismatch: expected "));
+  EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
+  EXPECT_EQ(fakes::read_file(lock_path()), lock);
+  EXPECT_EQ(store_entries(), std::set<std::string>{"tools@1.0.0"});
+}
+
+// A registry that cannot be reached is not one without matches: with none to answer, the
+// search fails on one line; with another to answer, it is named in a warning.
+TEST_F(ZelInstall, SearchAndInfoTellAnUnreachableRegistryFromAnEmptyAnswer) {
+  registry_.search(R"({"packages":[)" + fakes::FakeRegistry::entry("acme/tools", "1.0.0") +
+                   R"(],"total":1})");
+  const std::string unreachable = "http://127.0.0.1:9/none";
+  use_registry(unreachable);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"search", "tools"}, {"info", "acme/tools"}}) {
+    const ZelRun failed = run_zel(args);
+    EXPECT_EQ(failed.code, 1) << args[0];
+    EXPECT_EQ(failed.out, "") << args[0];
+    EXPECT_THAT(failed.err, HasSubstr("Failed to connect to registry")) << args[0];
+    EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
+  }
+  EXPECT_THAT(run_zel({"search", "tools"}).err,
+              ::testing::StartsWith("error: Registry search failed: registry studio could not be "
+                                    "reached: "));
+
+  fakes::write_text(zel_home() / "config.toml",
+                    "[[registries]]\nname = 'gone'\nurl = '" + unreachable +
+                        "'\ntype = 'api'\n[[registries]]\nname = 'studio'\nurl = '" +
+                        registry_.base_url() + "'\ntype = 'api'\n");
+  const ZelRun found = run_zel({"search", "tools"});
+  EXPECT_EQ(found.code, 0) << found.err;
+  EXPECT_EQ(found.out, "acme/tools 1.0.0\n");
+  EXPECT_THAT(found.err, ::testing::StartsWith("warning: registry gone could not be reached: "));
+
+  // What a registry says is printed without its control characters: no escape sequence reaches
+  // the terminal and no line breaks in two.
+  use_registry(registry_.base_url());
+  registry_.versions("acme/tools", {fakes::FakeRegistry::entry(
+                                       "acme/tools", "1.0.0",
+                                       R"("description":"a\u001b]0;owned\u0007b\nc\u009bd")")});
+  const ZelRun shown = run_zel({"info", "acme/tools"});
+  EXPECT_EQ(shown.code, 0) << shown.err;
+  EXPECT_THAT(shown.out, HasSubstr("\ndescription: a?]0;owned?b c?d\n"));
 }
 
 TEST_F(ZelInstall, ProgressIsDrawnOnATerminalAndPlainInAPipe) {

@@ -1,6 +1,9 @@
 #include "zel/core/pack/deflate_pipeline.hpp"
 
+#include "base/text/utf8.hpp"
 #include "platform/fs/file.hpp"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 
@@ -19,13 +22,25 @@ PackError io_error(std::string op, fs::path path, std::error_code code) {
   return PackError::Io{{std::move(op), std::move(path), base::fs::IoError::from_code(code)}};
 }
 
-// The whole file, telling a failed open from a failed read.
+// A zip without ZIP64 holds no entry of 4 GiB or more.
+constexpr std::uint64_t kEntryLimit = 0xFFFFFFFF;
+
+PackError too_large(const fs::path& source) {
+  return PackError::Zip{fmt::format("{} is 4 GiB or larger, too large for a zip without ZIP64",
+                                    base::text::path_to_utf8_lossy(source))};
+}
+
+// The whole file, telling a failed open from a failed read. A file too large for its entry is
+// refused before it is read (or, should it grow, as soon as it passes the limit), so that it
+// never takes its size in memory for nothing.
 std::expected<std::string, PackError> read_source(const fs::path& source) {
   auto fd = platform::fs::open_read(source);
   if (!fd)
     return std::unexpected(io_error("open source file", source, fd.error()));
   std::string out;
   auto size = platform::fs::file_size(fd->get());
+  if (size && *size >= kEntryLimit)
+    return std::unexpected(too_large(source));
   // One byte more than the size, so that a file read whole ends on a zero-length read without
   // growing the buffer.
   out.resize(size ? *size + 1 : 256 * 1024);
@@ -39,6 +54,8 @@ std::expected<std::string, PackError> read_source(const fs::path& source) {
     if (*n == 0)
       break;
     filled += *n;
+    if (filled >= kEntryLimit)
+      return std::unexpected(too_large(source));
   }
   out.resize(filled);
   return out;

@@ -1,6 +1,7 @@
 #include "zel/core/pack/packer.hpp"
 
 #include "base/archive/zip_writer.hpp"
+#include "base/fs/tmp_sibling_path.hpp"
 #include "platform/fs/read_whole_file.hpp"
 #include "zel/core/pack/deflate_pipeline.hpp"
 #include "zel/core/store/path_segment.hpp"
@@ -42,6 +43,43 @@ std::string archive_file_name(std::string_view package_path, std::string_view ve
   return fmt::format("{}-{}.zip", stem, version);
 }
 
+namespace {
+
+// Every packed file, then every injected entry, and the central directory.
+std::expected<void, PackError> write_package_entries(base::archive::ZipWriter& writer,
+                                                     const std::vector<PackedFile>& files,
+                                                     const InjectedFiles& injected,
+                                                     const fs::path& archive) {
+  std::unordered_set<std::string_view> injected_names;
+  for (const InjectedEntry& entry : injected.entries)
+    injected_names.insert(entry.name);
+  std::vector<const PackedFile*> packed;
+  packed.reserve(files.size());
+  for (const PackedFile& file : files)
+    if (!injected_names.contains(file.name)) // the injected entry replaces it
+      packed.push_back(&file);
+  {
+    DeflatePipeline deflated(packed, archive);
+    for (const PackedFile* file : packed) {
+      auto entry = deflated.next();
+      if (!entry)
+        return std::unexpected(std::move(entry.error()));
+      const std::string name = injected.prefix ? *injected.prefix + "/" + file->name : file->name;
+      if (auto added = writer.add_deflated(name, *entry); !added)
+        return std::unexpected(zip_entry_error(added.error(), "write zip entry to", archive));
+    }
+  }
+  for (const InjectedEntry& entry : injected.entries)
+    if (auto added = writer.add_bytes(entry.name, bytes_of(entry.bytes)); !added)
+      return std::unexpected(
+          zip_entry_error(added.error(), "write injected zip entry to", archive));
+  if (auto finished = writer.finish(); !finished)
+    return std::unexpected(PackError::Zip{finished.error().text});
+  return {};
+}
+
+} // namespace
+
 std::expected<fs::path, PackError>
 write_package_zip(const fs::path& package_dir, std::string_view package_path,
                   std::string_view version, const fs::path& output_dir, const IgnoreRules& ignore,
@@ -62,35 +100,26 @@ write_package_zip(const fs::path& package_dir, std::string_view package_path,
   fs::create_directories(output_dir, ec);
   if (ec)
     return std::unexpected(io_error("create archive output directory", output_dir, ec));
-  auto writer = base::archive::ZipWriter::create(archive);
-  if (!writer)
-    return std::unexpected(io_error("create archive", archive, writer.error().code));
-
-  std::unordered_set<std::string_view> injected_names;
-  for (const InjectedEntry& entry : injected.entries)
-    injected_names.insert(entry.name);
-  std::vector<const PackedFile*> packed;
-  packed.reserve(files->size());
-  for (const PackedFile& file : *files)
-    if (!injected_names.contains(file.name)) // the injected entry replaces it
-      packed.push_back(&file);
+  // Written beside its place and renamed into it once whole: a pack that fails leaves neither
+  // half an archive under the release's name nor the loss of the one an earlier pack made.
+  const fs::path staging = base::fs::tmp_sibling_path(archive);
+  std::expected<void, PackError> written;
   {
-    DeflatePipeline deflated(packed, archive);
-    for (const PackedFile* file : packed) {
-      auto entry = deflated.next();
-      if (!entry)
-        return std::unexpected(std::move(entry.error()));
-      const std::string name = injected.prefix ? *injected.prefix + "/" + file->name : file->name;
-      if (auto added = writer->add_deflated(name, *entry); !added)
-        return std::unexpected(zip_entry_error(added.error(), "write zip entry to", archive));
-    }
+    auto writer = base::archive::ZipWriter::create(staging);
+    if (!writer)
+      return std::unexpected(io_error("create archive", archive, writer.error().code));
+    written = write_package_entries(*writer, *files, injected, archive);
   }
-  for (const InjectedEntry& entry : injected.entries)
-    if (auto added = writer->add_bytes(entry.name, bytes_of(entry.bytes)); !added)
-      return std::unexpected(
-          zip_entry_error(added.error(), "write injected zip entry to", archive));
-  if (auto finished = writer->finish(); !finished)
-    return std::unexpected(PackError::Zip{finished.error().text});
+  if (written)
+    fs::rename(staging, archive, ec);
+  if (!written || ec) {
+    std::error_code ignored;
+    fs::remove(staging, ignored);
+  }
+  if (!written)
+    return std::unexpected(std::move(written.error()));
+  if (ec)
+    return std::unexpected(io_error("create archive", archive, ec));
   return archive;
 }
 

@@ -46,11 +46,22 @@ bool any_matches(const std::vector<Glob>& globs, std::string_view name) {
   return false;
 }
 
+// Whether `path` (made canonical) is `folder` (canonical) or lies below it.
+bool lies_within(const fs::path& path, const fs::path& folder) {
+  auto inner = path.begin();
+  for (auto outer = folder.begin(); outer != folder.end(); ++outer, ++inner)
+    if (inner == path.end() || *inner != *outer)
+      return false;
+  return true;
+}
+
 struct Walker {
   const fs::path& root;
   const IgnoreRules& ignore;
   const StageFilter& filter;
   std::vector<PackedFile> out;
+  // The package folder with its links resolved, which a linked file must lie within.
+  fs::path canonical_root = {};
 
   PackError walk_error(const fs::path& where, std::error_code code) const {
     return PackError::Io{{"walk package source tree", root,
@@ -102,6 +113,17 @@ struct Walker {
                       "Skipping symlinked directory {} — its contents will not be packed. "
                       "Replace it with a real directory if the package needs them.",
                       relative);
+    } else if (!fs::is_regular_file(target)) {
+      // A device or a pipe would be read without end.
+      base::log::warn(kTarget, "Skipping symlink {}: it does not lead to a regular file", relative);
+    } else if (const fs::path resolved = fs::canonical(path, ec);
+               ec || !lies_within(resolved, canonical_root)) {
+      // A release carries the package's own files only, never one the link reaches
+      // elsewhere on the machine (a key, a password store).
+      base::log::warn(kTarget,
+                      "Skipping symlink {}: it leads outside the package folder, to {}. Copy the "
+                      "file into the package if the package needs it.",
+                      relative, base::text::path_to_utf8_lossy(ec ? path : resolved));
     } else {
       keep(path, relative);
     }
@@ -164,6 +186,10 @@ std::expected<std::vector<PackedFile>, PackError> walk_package_tree(const fs::pa
                                                                     const IgnoreRules& ignore,
                                                                     const StageFilter& filter) {
   Walker walker{package_dir, ignore, filter, {}};
+  std::error_code ec;
+  walker.canonical_root = fs::canonical(package_dir, ec);
+  if (ec)
+    return std::unexpected(walker.walk_error(package_dir, ec));
   if (auto walked = walker.walk(package_dir, {}); !walked)
     return std::unexpected(std::move(walked.error()));
   return std::move(walker.out);

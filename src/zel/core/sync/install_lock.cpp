@@ -91,7 +91,39 @@ std::expected<SyncOutcomes, InstallError> sync_resolved(const PackageProject& pr
   return std::move(*outcomes);
 }
 
-// The manifest with each dependency held to the version its lock names.
+// What the manifest asks of a dependency, as the lock records it: the version requirement of a
+// registry dependency, the address and version of a URL one, the folder of a path one.
+std::string wanted_text(const package::DependencySpec& spec) {
+  if (const auto* registry = std::get_if<package::RegistryDependency>(&spec.value))
+    return registry->version;
+  if (const auto* url = std::get_if<package::UrlDependency>(&spec.value))
+    return fmt::format("{} {}", url->url, url->version);
+  return std::get<package::PathDependency>(spec.value).path;
+}
+
+std::string locked_text(const LockedDependency& locked, const package::DependencySpec& spec) {
+  if (const auto* url = std::get_if<LockedUrlSource>(&locked.source))
+    return std::holds_alternative<package::RegistryDependency>(spec.value)
+               ? url->version
+               : fmt::format("{} {}", url->url, url->version);
+  const auto& path = std::get<LockedPathSource>(locked.source).path;
+  return config::path_text(path).value_or(base::text::path_to_utf8_lossy(path));
+}
+
+// Whether the lock's entry was made from the manifest's dependency as it is written now.
+bool lock_answers(const LockedDependency& locked, const package::DependencySpec& spec) {
+  const auto* url = std::get_if<LockedUrlSource>(&locked.source);
+  const auto* path = std::get_if<LockedPathSource>(&locked.source);
+  if (const auto* registry = std::get_if<package::RegistryDependency>(&spec.value))
+    return url != nullptr && url->version == registry->version;
+  if (const auto* wanted = std::get_if<package::UrlDependency>(&spec.value))
+    return url != nullptr && url->url == wanted->url && url->version == wanted->version;
+  return path != nullptr &&
+         path->path == config::path_from_text(std::get<package::PathDependency>(spec.value).path);
+}
+
+// The manifest with each dependency held to the version its lock names. A lock made from
+// another manifest is refused rather than followed.
 std::expected<package::PackageManifest, InstallError>
 pin_to_lock(const package::PackageManifest& manifest, const ProjectLock& lock) {
   for (const auto& [name, locked] : lock.dependencies)
@@ -103,12 +135,12 @@ pin_to_lock(const package::PackageManifest& manifest, const ProjectLock& lock) {
     const auto locked = lock.dependencies.find(name);
     if (locked == lock.dependencies.end())
       return std::unexpected(InstallError{InstallError::LockStale{name, true}});
+    if (!lock_answers(locked->second, written))
+      return std::unexpected(InstallError{InstallError::LockMismatch{
+          name, locked_text(locked->second, written), wanted_text(written)}});
     package::DependencySpec spec = written;
-    const auto* url = std::get_if<LockedUrlSource>(&locked->second.source);
     if (auto* registry = std::get_if<package::RegistryDependency>(&spec.value))
       registry->version = locked->second.version;
-    else if (std::holds_alternative<package::UrlDependency>(spec.value) && url != nullptr)
-      spec.value = package::UrlDependency{url->url, url->version};
     pinned.dependencies.insert_or_assign(name, std::move(spec));
   }
   return pinned;
@@ -208,6 +240,12 @@ std::string InstallError::LockStale::message() const {
                        name);
   return fmt::format(
       "zel.lock locks {}, which zel.toml no longer names; run 'zel install' to update it", name);
+}
+
+std::string InstallError::LockMismatch::message() const {
+  return fmt::format("zel.lock locks {} as {}, but zel.toml asks for {}; run 'zel install' to "
+                     "update it",
+                     name, locked, wanted);
 }
 
 std::string InstallError::LockedChecksum::message() const {

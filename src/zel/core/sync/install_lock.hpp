@@ -56,6 +56,13 @@ struct InstallError {
     bool in_manifest = true;
     std::string message() const;
   };
+  // The lock names the dependency from another version, address or folder than the manifest.
+  struct LockMismatch {
+    std::string name;
+    std::string locked;
+    std::string wanted;
+    std::string message() const;
+  };
   // A locked package fetched anew whose files are not the ones locked.
   struct LockedChecksum {
     std::string name;
@@ -69,7 +76,9 @@ struct InstallError {
     CauseChain causes() const { return chain_of(io.source); }
   };
 
-  base::ErrorFamily<NoManifest, Project, Sync, LockRead, LockStale, LockedChecksum, LockWrite> kind;
+  base::ErrorFamily<NoManifest, Project, Sync, LockRead, LockStale, LockMismatch, LockedChecksum,
+                    LockWrite>
+      kind;
 
   std::string message() const { return kind.message(); }
   CauseChain causes() const;

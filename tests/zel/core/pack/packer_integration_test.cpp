@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <random>
 
@@ -214,6 +215,44 @@ TEST_F(Packer, PlaceDestinationsLinksAndInjectedReplacements) {
                           "packed. Replace it with a real directory if the package needs them."}));
 }
 
+// A release carries the package's own files: a link that leads out of the folder (to a key, to
+// a device) is left out with a warning, and a file too large for the zip fails the pack before
+// it is read.
+TEST_F(Packer, LinksOutOfTheFolderAndHugeFilesAreNotPacked) {
+  fakes::write_package(package_, "acme/tools", "1.2.0", {{"a/target.txt", "T"}});
+  fakes::write_text(root_ / "secret.txt", "a key of the creator's");
+  fs::create_symlink("../../pkg/a/target.txt", package_ / "a" / "inside.txt");
+  fs::create_symlink(root_ / "secret.txt", package_ / "a" / "secret.txt");
+  fs::create_symlink("../../secret.txt", package_ / "a" / "relative-secret.txt");
+  fs::create_symlink("/dev/zero", package_ / "zero");
+
+  auto packed = pack();
+  ASSERT_TRUE(packed) << packed.error().message();
+  EXPECT_EQ(names_of(packed->archive_path),
+            (std::vector<std::string>{"a/inside.txt", "a/target.txt", "zel.toml"}));
+  std::vector<std::string> warnings;
+  for (const auto& record : log_.records())
+    if (record.target == "zel_core::packer::stage_filter")
+      warnings.push_back(record.message);
+  std::sort(warnings.begin(), warnings.end());
+  const std::string outside = "it leads outside the package folder, to " +
+                              fs::canonical(root_ / "secret.txt").string() +
+                              ". Copy the file into the package if the package needs it.";
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "Skipping symlink a/relative-secret.txt: " + outside,
+                          "Skipping symlink a/secret.txt: " + outside,
+                          "Skipping symlink zero: it does not lead to a regular file"}));
+
+  const fs::path huge = package_ / "huge.bin";
+  { std::ofstream{huge}; }
+  fs::resize_file(huge, 0x100000000); // sparse: no disk, and no memory unless read
+  auto refused = pack();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "Zip error: " + huge.string() +
+                                           " is 4 GiB or larger, too large for a zip without "
+                                           "ZIP64");
+}
+
 TEST_F(Packer, FailuresCarryTheirTexts) {
   fakes::write_package(package_, "acme/tools", "1.2.0", {{"a/x.txt", "1"}, {"b/x.txt", "2"}});
   package::StageConfig two_onto_one;
@@ -225,8 +264,14 @@ TEST_F(Packer, FailuresCarryTheirTexts) {
     auto packed = pack(stage, platform);
     return packed ? std::string("packed") : packed.error().message();
   };
+  ASSERT_EQ(message({}, "p"), "packed");
+  const fs::path earlier = out_ / "acme-tools-1.2.0-p.zip";
+  const std::string earlier_bytes = fakes::read_file(earlier);
   EXPECT_EQ(message(two_onto_one, "p"),
             "Zip error: invalid Zip archive: Duplicate filename: same.txt");
+  // The failed pack leaves the earlier archive as it was, and nothing half-written beside it.
+  EXPECT_EQ(fakes::read_file(earlier), earlier_bytes);
+  EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
   EXPECT_EQ(message(bad_glob, "p"),
             "Invalid glob pattern: error parsing glob '[z': unclosed character class; missing ']'");
   EXPECT_EQ(message(bad_glob, std::nullopt), "packed"); // per-platform tables unused
