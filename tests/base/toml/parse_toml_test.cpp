@@ -144,5 +144,31 @@ TEST(ParseTomlTest, NumbersBeyondSixtyFourBitsAreFoundInOnePassAndOnlyThere) {
   }
 }
 
+TEST(ParseTomlTest, ARedefinedKeyIsNamedAsTheTextWritesIt) {
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"[dependencies]\n\"acme/x\" = \"1\"\n\"acme/x\" = \"2\"\n",
+       "Error while parsing key-value pair: cannot redefine existing string '\"acme/x\"'"},
+      {"a.b = 1\na.b = 2\n",
+       "Error while parsing key-value pair: cannot redefine existing integer 'a.b'"},
+      {"x = { \"a\" = 1, \"a\" = 2 }\n",
+       "Error while parsing key-value pair: cannot redefine existing integer '\"a\"'"},
+      {"'q' = 1\n  'q'   =   3\n",
+       "Error while parsing key-value pair: cannot redefine existing integer \'\'q\'\'"},
+      {"\"a\\\"b\" = 1\n\"a\\\"b\" = 2\n",
+       "Error while parsing key-value pair: cannot redefine existing integer '\"a\\\"b\"'"},
+      {"t.\"k, {v}\" = 1\nt.\"k, {v}\" = 2\n",
+       "Error while parsing key-value pair: cannot redefine existing integer 't.\"k, {v}\"'"},
+  };
+  for (const Case& c : cases) {
+    auto root = parse_toml(c.text);
+    ASSERT_FALSE(root) << c.text;
+    EXPECT_EQ(root.error().message, c.message) << c.text;
+  }
+}
+
 } // namespace
 } // namespace base::toml
