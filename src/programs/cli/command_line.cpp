@@ -1,5 +1,7 @@
 #include "programs/cli/command_line.hpp"
 
+#include "base/text/utf8.hpp"
+
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
@@ -51,13 +53,27 @@ std::expected<Json, UsageError> number_value(const std::string& option, const st
   return value;
 }
 
+// JSON carries text only as UTF-8: other bytes would reach the command as replacement
+// characters, a value other than the one typed.
+std::expected<Json, UsageError> text_value(const std::string& option, const std::string& text) {
+  if (!base::text::is_valid_utf8(text))
+    return std::unexpected(UsageError{
+        fmt::format("{} wants UTF-8 text, not: {}", option, base::text::to_utf8_lossy(text))});
+  return Json(text);
+}
+
 std::expected<Json, UsageError> slot_value(const Slot& slot) {
   const std::string option = "--" + kebab_name(slot.schema->name);
   switch (slot.schema->kind) {
-  case ArgumentKind::String: return Json(slot.text);
+  case ArgumentKind::String: return text_value(option, slot.text);
   case ArgumentKind::Boolean: return Json(slot.flag);
   case ArgumentKind::Number: return number_value(option, slot.text);
-  case ArgumentKind::StringList: return Json(slot.texts);
+  case ArgumentKind::StringList: {
+    for (const std::string& text : slot.texts)
+      if (auto checked = text_value(option, text); !checked)
+        return checked;
+    return Json(slot.texts);
+  }
   case ArgumentKind::Object: {
     auto value = json_value(option, slot.text, "an object");
     if (value && !value->is_object())
@@ -134,7 +150,7 @@ std::expected<CommandLine, UsageError> read_command_line(const CommandSchema& co
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& error) {
-    return std::unexpected(UsageError{error.what()});
+    return std::unexpected(UsageError{parse_error_text(error, app)});
   }
   if (line.help)
     return line;

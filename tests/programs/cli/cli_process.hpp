@@ -110,4 +110,52 @@ inline CliRun run_on_terminal(const std::vector<std::string>& args,
   return run;
 }
 
+// Standard output into a pipe whose reader is already gone, as `| head -0` leaves it;
+// standard error piped.
+inline CliRun run_into_closed_pipe(const std::vector<std::string>& args,
+                                   const std::map<std::string, std::string>& env) {
+  int out[2];
+  int err[2];
+  CliRun run;
+  if (::pipe(out) != 0 || ::pipe(err) != 0)
+    return run;
+  ::close(out[0]);
+  std::vector<std::string> words{BF_CLI_PROGRAM};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<std::string> env_texts;
+  for (char** entry = environ; *entry != nullptr; ++entry)
+    if (const std::string text(*entry); !env.contains(text.substr(0, text.find('='))))
+      env_texts.push_back(text);
+  for (const auto& [name, value] : env)
+    env_texts.push_back(name + "=" + value);
+  std::vector<char*> argv, envp;
+  for (auto& word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  for (auto& text : env_texts)
+    envp.push_back(text.data());
+  envp.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(err[0], buffer, sizeof buffer)) != 0;) {
+    if (got > 0)
+      run.err.append(buffer, static_cast<std::size_t>(got));
+    else if (errno != EINTR)
+      break;
+  }
+  ::close(err[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
 } // namespace cli_test
