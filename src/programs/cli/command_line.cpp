@@ -1,6 +1,7 @@
 #include "programs/cli/command_line.hpp"
 
 #include "base/text/utf8.hpp"
+#include "programs/remote_client/bounded_json.hpp"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -35,10 +36,23 @@ std::string option_names(const ArgumentSchema& argument) {
   return kebab == argument.name ? "--" + kebab : "--" + kebab + ",--" + argument.name;
 }
 
+// The JSON of `text`; discarded when it is none, an error when it nests too deep to send.
+std::expected<Json, UsageError> parsed_json(const std::string& option, std::string_view text) {
+  try {
+    auto parsed = remote_client::parse_bounded_json(text);
+    if (parsed.too_deep)
+      return std::unexpected(UsageError{
+          fmt::format("{} nests deeper than {} levels", option, remote_client::kMaxJsonNesting)});
+    return std::move(parsed.value);
+  } catch (const Json::parse_error&) {
+    return Json(Json::value_t::discarded);
+  }
+}
+
 std::expected<Json, UsageError> json_value(const std::string& option, const std::string& text,
                                            const char* wanted) {
-  Json value = Json::parse(text, nullptr, false);
-  if (value.is_discarded())
+  auto value = parsed_json(option, text);
+  if (value && value->is_discarded())
     return std::unexpected(
         UsageError{fmt::format("{} wants {} in JSON, not: {}", option, wanted, text)});
   return value;
@@ -110,7 +124,10 @@ std::expected<Json, UsageError> whole_arguments(const std::string& option, const
           UsageError{fmt::format("{} -: cannot read standard input: {}", option, read.error())});
     source = std::move(*read);
   }
-  Json value = Json::parse(source, nullptr, false);
+  auto parsed = parsed_json(option, source);
+  if (!parsed)
+    return parsed;
+  Json value = std::move(*parsed);
   if (value.is_discarded() || !value.is_object()) {
     return std::unexpected(UsageError{fmt::format(
         "{} wants the arguments as one JSON object, such as {{\"project_id\":\"...\"}}", option)});

@@ -1,13 +1,11 @@
 #include "programs/mcp/json_rpc.hpp"
 
+#include "programs/remote_client/bounded_json.hpp"
+
 #include <cstddef>
 
 namespace programs::mcp {
 namespace {
-
-// Deeper values would be copied and written by recursion, which a hostile line could drive
-// past the end of the stack; no message of the protocol comes near this.
-constexpr int kMaxNesting = 512;
 
 // Echoes of what the client sent (its parse error, a method name) are cut to this many bytes,
 // so that a line of megabytes is not sent back whole.
@@ -23,24 +21,6 @@ bool is_usable_id(const nlohmann::json& id) {
   return id.is_string() || id.is_number_integer() || id.is_number_unsigned();
 }
 
-struct Parsed {
-  nlohmann::json message;
-  bool too_deep = false;
-};
-
-// The line's JSON, with the parts nested past kMaxNesting left out (and noted).
-Parsed parse_line(std::string_view line) {
-  Parsed parsed;
-  parsed.message = nlohmann::json::parse(
-      line, [&parsed](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-        if (depth <= kMaxNesting)
-          return true;
-        parsed.too_deep = true;
-        return false;
-      });
-  return parsed;
-}
-
 } // namespace
 
 std::string echoed(std::string_view text) {
@@ -54,13 +34,13 @@ std::string echoed(std::string_view text) {
 }
 
 RpcIncoming read_message(std::string_view line) {
-  Parsed parsed;
+  remote_client::BoundedJson parsed;
   try {
-    parsed = parse_line(line);
+    parsed = remote_client::parse_bounded_json(line);
   } catch (const nlohmann::json::parse_error& error) {
     return RpcMalformed{nullptr, kParseError, "Parse error: " + echoed(error.what())};
   }
-  const nlohmann::json& message = parsed.message;
+  const nlohmann::json& message = parsed.value;
   if (!message.is_object())
     return RpcMalformed{nullptr, kInvalidRequest, "Invalid Request: a message is a JSON object"};
 
@@ -90,7 +70,7 @@ RpcIncoming read_message(std::string_view line) {
   if (parsed.too_deep)
     return RpcMalformed{*id, kInvalidRequest,
                         "Invalid Request: the message nests deeper than " +
-                            std::to_string(kMaxNesting) + " levels"};
+                            std::to_string(remote_client::kMaxJsonNesting) + " levels"};
 
   nlohmann::json params = nlohmann::json::object();
   if (const auto given = message.find("params"); given != message.end() && !given->is_null()) {
