@@ -61,7 +61,7 @@ RpcIncoming read_message(std::string_view line) {
   if (!method->is_string())
     return RpcMalformed{usable_id, kInvalidRequest, R"(Invalid Request: "method" is not a string)"};
   if (id == message.end()) {
-    // A notification is never answered, however it is formed: its handler checks its params.
+    // A well-formed notification is never answered, whatever its params: its handler checks them.
     return RpcNotification{method->get<std::string>(), message.value("params", nlohmann::json())};
   }
   if (!is_usable_id(*id))
