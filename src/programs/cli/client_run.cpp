@@ -12,7 +12,9 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -22,9 +24,14 @@ namespace {
 
 using Json = nlohmann::json;
 
+// The error of the first write to standard output that failed; 0 while none has.
+int output_error = 0;
+
 void write_out(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    if (output_error == 0)
+      output_error = errno != 0 ? errno : EIO;
+  }
 }
 
 void write_err(std::string_view text) {
@@ -121,8 +128,8 @@ ExitStatus run_help(const std::vector<std::string>& words, TokenOptions token) {
     auto backwards = reversed(words);
     app.parse(backwards);
   } catch (const CLI::ParseError& error) {
-    return usage_error(error.what(), fmt::format("Usage: {} help [<command>]", kClientName),
-                       general_hint());
+    return usage_error(parse_error_text(error, app),
+                       fmt::format("Usage: {} help [<command>]", kClientName), general_hint());
   }
   token.take_over(later);
   const ProgramConnection connection(token);
@@ -153,7 +160,7 @@ ExitStatus run_completion(const std::vector<std::string>& words, TokenOptions to
     auto backwards = reversed(words);
     app.parse(backwards);
   } catch (const CLI::ParseError& error) {
-    return usage_error(error.what(), usage, general_hint());
+    return usage_error(parse_error_text(error, app), usage, general_hint());
   }
   if (shell == "bash" && !command) {
     write_out(bash_completion_script());
@@ -225,13 +232,17 @@ ExitStatus run(const std::vector<std::string>& words) {
   const std::vector<std::string> rest = app.remaining();
   if (help || rest.empty())
     return show_general_help(ProgramConnection(token));
-  const std::string& first = rest.front();
-  const std::vector<std::string> tail(rest.begin() + 1, rest.end());
+  // "--" ends the client's own options: the command comes next.
+  const bool ended = rest.front() == "--";
+  if (ended && rest.size() == 1)
+    return show_general_help(ProgramConnection(token));
+  const std::string& first = rest[ended ? 1 : 0];
+  const std::vector<std::string> tail(rest.begin() + (ended ? 2 : 1), rest.end());
   if (first == "help")
     return run_help(tail, token);
   if (first == "completion")
     return run_completion(tail, token);
-  if (first.starts_with("-"))
+  if (first.starts_with("-") && !ended)
     return usage_error(fmt::format("unknown option {}", first), general_usage(), general_hint());
   return run_command(first, tail, token);
 }
@@ -239,7 +250,15 @@ ExitStatus run(const std::vector<std::string>& words) {
 } // namespace
 
 int run_client(const std::vector<std::string>& words) {
-  return code(run(words));
+  const ExitStatus status = run(words);
+  if (output_error == 0)
+    return code(status);
+  // What was printed did not all arrive: the result is lost, so the run did not do its job.
+  // A reader that went away (`| head -0`) chose so, and hears nothing about it.
+  if (output_error != EPIPE)
+    write_err(fmt::format("{}: could not write to standard output: {}\n", kClientName,
+                          std::strerror(output_error)));
+  return code(status == ExitStatus::Done ? ExitStatus::CommandFailed : status);
 }
 
 } // namespace programs::cli

@@ -1,5 +1,8 @@
 #include "programs/cli/command_line.hpp"
 
+#include "base/text/utf8.hpp"
+#include "programs/remote_client/bounded_json.hpp"
+
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
@@ -33,10 +36,23 @@ std::string option_names(const ArgumentSchema& argument) {
   return kebab == argument.name ? "--" + kebab : "--" + kebab + ",--" + argument.name;
 }
 
+// The JSON of `text`; discarded when it is none, an error when it nests too deep to send.
+std::expected<Json, UsageError> parsed_json(const std::string& option, std::string_view text) {
+  try {
+    auto parsed = remote_client::parse_bounded_json(text);
+    if (parsed.too_deep)
+      return std::unexpected(UsageError{
+          fmt::format("{} nests deeper than {} levels", option, remote_client::kMaxJsonNesting)});
+    return std::move(parsed.value);
+  } catch (const Json::parse_error&) {
+    return Json(Json::value_t::discarded);
+  }
+}
+
 std::expected<Json, UsageError> json_value(const std::string& option, const std::string& text,
                                            const char* wanted) {
-  Json value = Json::parse(text, nullptr, false);
-  if (value.is_discarded())
+  auto value = parsed_json(option, text);
+  if (value && value->is_discarded())
     return std::unexpected(
         UsageError{fmt::format("{} wants {} in JSON, not: {}", option, wanted, text)});
   return value;
@@ -51,13 +67,27 @@ std::expected<Json, UsageError> number_value(const std::string& option, const st
   return value;
 }
 
+// JSON carries text only as UTF-8: other bytes would reach the command as replacement
+// characters, a value other than the one typed.
+std::expected<Json, UsageError> text_value(const std::string& option, const std::string& text) {
+  if (!base::text::is_valid_utf8(text))
+    return std::unexpected(UsageError{
+        fmt::format("{} wants UTF-8 text, not: {}", option, base::text::to_utf8_lossy(text))});
+  return Json(text);
+}
+
 std::expected<Json, UsageError> slot_value(const Slot& slot) {
   const std::string option = "--" + kebab_name(slot.schema->name);
   switch (slot.schema->kind) {
-  case ArgumentKind::String: return Json(slot.text);
+  case ArgumentKind::String: return text_value(option, slot.text);
   case ArgumentKind::Boolean: return Json(slot.flag);
   case ArgumentKind::Number: return number_value(option, slot.text);
-  case ArgumentKind::StringList: return Json(slot.texts);
+  case ArgumentKind::StringList: {
+    for (const std::string& text : slot.texts)
+      if (auto checked = text_value(option, text); !checked)
+        return checked;
+    return Json(slot.texts);
+  }
   case ArgumentKind::Object: {
     auto value = json_value(option, slot.text, "an object");
     if (value && !value->is_object())
@@ -94,7 +124,10 @@ std::expected<Json, UsageError> whole_arguments(const std::string& option, const
           UsageError{fmt::format("{} -: cannot read standard input: {}", option, read.error())});
     source = std::move(*read);
   }
-  Json value = Json::parse(source, nullptr, false);
+  auto parsed = parsed_json(option, source);
+  if (!parsed)
+    return parsed;
+  Json value = std::move(*parsed);
   if (value.is_discarded() || !value.is_object()) {
     return std::unexpected(UsageError{fmt::format(
         "{} wants the arguments as one JSON object, such as {{\"project_id\":\"...\"}}", option)});
@@ -134,7 +167,7 @@ std::expected<CommandLine, UsageError> read_command_line(const CommandSchema& co
   try {
     app.parse(reversed);
   } catch (const CLI::ParseError& error) {
-    return std::unexpected(UsageError{error.what()});
+    return std::unexpected(UsageError{parse_error_text(error, app)});
   }
   if (line.help)
     return line;

@@ -104,8 +104,9 @@ std::string general_help(const std::vector<std::string>* commands) {
       "see a command line). Without one, {0} reads ~/.brackenfold/remote-api-token,\n"
       "which Brackenfold keeps while its Claude Code plugin is on.\n"
       "\n"
-      "Exit status: 0 done, 1 the command failed, 2 a usage error, 3 Brackenfold is not running,\n"
-      "4 no token or the token was refused.\n",
+      "Exit status: 0 done, 1 the command failed (or its result could not be written), 2 a\n"
+      "usage error, 3 Brackenfold is not running (or another program holds its port), 4 no\n"
+      "token or the token was refused.\n",
       kClientName);
   if (commands == nullptr) {
     text += "\nThe command list comes from the running program: start Brackenfold to see it.\n";

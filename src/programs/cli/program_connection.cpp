@@ -89,6 +89,8 @@ Failure ProgramConnection::describe(const rc::ClientError& error, std::string_vi
             error.message() + "\nIf it is running, switch its Remote Control API on in Settings → "
                               "General → \"Remote Control API\".\n"};
   }
+  if (error.is<rc::NotBrackenfold>())
+    return {ExitStatus::NotRunning, error.message() + "\n"};
   if (error.is<rc::TokenRefused>()) {
     return {ExitStatus::TokenRefused,
             fmt::format("Brackenfold refused the token from {}.\n{}\n", origin_, error.message())};

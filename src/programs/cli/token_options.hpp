@@ -7,7 +7,8 @@
 
 namespace CLI {
 class App;
-}
+class ParseError;
+} // namespace CLI
 
 namespace programs::cli {
 
@@ -23,5 +24,9 @@ struct TokenOptions {
 
 // Adds --token and --token-file to `app`, writing into `options`.
 void add_token_options(CLI::App& app, TokenOptions& options);
+
+// What the parse of `app` found wrong, for the person: words it did not expect are named in the
+// order typed, and a token among them (after --token, or in --token=) is not shown.
+std::string parse_error_text(const CLI::ParseError& error, const CLI::App& app);
 
 } // namespace programs::cli

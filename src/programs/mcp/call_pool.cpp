@@ -30,6 +30,11 @@ void CallPool::wait_idle() {
   done_.wait(guard, [this] { return unfinished_ == 0; });
 }
 
+bool CallPool::wait_idle_for(std::chrono::milliseconds limit) {
+  std::unique_lock guard(lock_);
+  return done_.wait_for(guard, limit, [this] { return unfinished_ == 0; });
+}
+
 void CallPool::work() {
   std::unique_lock guard(lock_);
   for (;;) {

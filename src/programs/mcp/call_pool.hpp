@@ -2,6 +2,7 @@
 // otherwise, so that any number run at once while a call on a warm server costs no thread start.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -24,6 +25,8 @@ public:
 
   // Returns once every call given so far has ended.
   void wait_idle();
+  // The same, waiting at most `limit`: whether every call had ended by then.
+  bool wait_idle_for(std::chrono::milliseconds limit);
 
 private:
   void work();

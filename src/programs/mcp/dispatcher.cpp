@@ -3,8 +3,21 @@
 #include "programs/mcp/protocol_version.hpp"
 #include "programs/mcp/stderr_log.hpp"
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+
 namespace programs::mcp {
 namespace {
+
+// The requests this server answers.
+constexpr std::array<std::string_view, 4> kMethods = {"initialize", "ping", "tools/list",
+                                                      "tools/call"};
+
+// After the client closed its side, calls that are about to answer get this long to do so;
+// the rest stop waiting. The official client gives a server two seconds to end before it
+// sends SIGTERM.
+constexpr std::chrono::milliseconds kShutdownGrace{500};
 
 std::string id_key(const nlohmann::json& id) {
   return id.dump();
@@ -58,6 +71,15 @@ void Dispatcher::handle_line(std::string_view line) {
 void Dispatcher::handle_request(RpcRequest request) {
   const nlohmann::json& id = request.id;
   const std::string& method = request.method;
+  if (std::ranges::find(kMethods, method) == kMethods.end()) {
+    write_(error_line(id, kMethodNotFound, "Method not found: " + echoed(method)));
+    return;
+  }
+  // The protocol names its params: given by position they mean nothing.
+  if (!request.params.is_object()) {
+    write_(error_line(id, kInvalidParams, "Invalid params: params are an object"));
+    return;
+  }
   if (method == "initialize") {
     const auto requested =
         request.params.is_object() ? request.params.find("protocolVersion") : request.params.end();
@@ -80,7 +102,7 @@ void Dispatcher::handle_request(RpcRequest request) {
       }
       return result_line(id, std::move(*tools));
     });
-  } else if (method == "tools/call") {
+  } else {
     auto params = call_params(request.params);
     if (!params) {
       write_(error_line(id, kInvalidParams,
@@ -97,8 +119,6 @@ void Dispatcher::handle_request(RpcRequest request) {
                  " failed: " + (*result)["content"][0]["text"].get<std::string>());
       return result_line(id, std::move(*result));
     });
-  } else {
-    write_(error_line(id, kMethodNotFound, "Method not found: " + method));
   }
 }
 
@@ -136,6 +156,11 @@ void Dispatcher::cancel(const nlohmann::json& id) {
 }
 
 void Dispatcher::finish() {
+  if (!calls_.wait_idle_for(kShutdownGrace)) {
+    std::scoped_lock lock(lock_);
+    for (const auto& [key, cancelled] : running_)
+      cancelled->store(true);
+  }
   calls_.wait_idle();
 }
 

@@ -37,8 +37,9 @@ public:
   void handle_line(std::string_view line);
 
   // The client has closed its side, which is how the protocol shuts a stdio server down: the
-  // calls still running stop waiting for their answers (the commands run on in the program),
-  // and this returns once their threads are free.
+  // calls about to answer get a moment to do so (a client that wrote its requests into a pipe
+  // and closed it still reads the answers), the others stop waiting for theirs (the commands
+  // run on in the program), and this returns once their threads are free.
   void finish();
 
 private:

@@ -24,7 +24,7 @@ struct RpcRequest {
   nlohmann::json params;
 };
 
-// A message that wants no answer.
+// A message that wants no answer, whatever its params are.
 struct RpcNotification {
   std::string method;
   nlohmann::json params;
@@ -44,6 +44,10 @@ struct RpcMalformed {
 using RpcIncoming = std::variant<RpcRequest, RpcNotification, RpcReply, RpcMalformed>;
 
 RpcIncoming read_message(std::string_view line);
+
+// What the client sent, for an answer that repeats it: cut short (marked with "…") when it is
+// long.
+std::string echoed(std::string_view text);
 
 // The lines of an answer, without the line end.
 std::string result_line(const nlohmann::json& id, nlohmann::json result);

@@ -1,9 +1,12 @@
 #include "programs/remote_client/api_answer.hpp"
 
-#include "base/http/http_error.hpp"
+#include "base/text/trim.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
 
 namespace programs::remote_client {
 namespace {
@@ -29,29 +32,37 @@ std::optional<ErrorBody> error_body(const std::string& body) {
   return found;
 }
 
-std::string status_text(int status) {
-  const std::string_view reason = base::http::reason_phrase(status);
-  return reason.empty() ? fmt::format("HTTP {}", status)
-                        : fmt::format("HTTP {} {}", status, reason);
+// The media type of a Content-Type header, in lower case, without its parameters.
+std::string media_type(std::string_view content_type) {
+  std::string type(base::text::trim_whitespace(content_type.substr(0, content_type.find(';'))));
+  std::ranges::transform(type, type.begin(), [](unsigned char c) { return std::tolower(c); });
+  return type;
 }
 
 } // namespace
+
+bool is_brackenfold_answer(int status, std::string_view content_type) {
+  const std::string type = media_type(content_type);
+  if (status >= 200 && status < 300)
+    return type == "application/json";
+  return type.empty() || type == "application/json" || type == "text/plain";
+}
 
 std::optional<ClientError> answer_error(int status, const std::string& body) {
   if (status >= 200 && status < 300)
     return std::nullopt;
   const auto error = error_body(body);
   if (status == 401 && error && !error->code)
-    return TokenRefused{error->message.value_or(status_text(status))};
+    return TokenRefused{error->message.value_or(http_status_text(status))};
   ApiError api{.status = status, .body = body};
   if (error) {
     api.code = error->code.value_or("");
-    api.text = error->message.value_or(status_text(status));
+    api.text = error->message.value_or(http_status_text(status));
   } else if (!body.empty() && body.find_first_not_of(" \t\r\n") != std::string::npos) {
     // The API's plain-text refusals of a request body.
     api.text = body;
   } else {
-    api.text = status_text(status);
+    api.text = http_status_text(status);
   }
   return api;
 }

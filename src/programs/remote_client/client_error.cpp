@@ -1,15 +1,30 @@
 #include "programs/remote_client/client_error.hpp"
 
+#include "base/http/http_error.hpp"
 #include "base/text/utf8.hpp"
 
 #include <fmt/format.h>
 
 namespace programs::remote_client {
 
+std::string http_status_text(int status) {
+  const std::string_view reason = base::http::reason_phrase(status);
+  return reason.empty() ? fmt::format("HTTP {}", status)
+                        : fmt::format("HTTP {} {}", status, reason);
+}
+
 std::string NotRunning::message() const {
   return fmt::format("Brackenfold is not running: nothing answers on 127.0.0.1:{}. Start "
                      "Brackenfold and try again.",
                      port);
+}
+
+std::string NotBrackenfold::message() const {
+  const std::string answer = status == 0 ? std::string("it does not speak HTTP")
+                                         : "it answered " + http_status_text(status);
+  return fmt::format("Something other than Brackenfold answers on 127.0.0.1:{} ({}): another "
+                     "program holds the port of Brackenfold's Remote Control API.",
+                     port, answer);
 }
 
 std::string TokenMissing::message() const {

@@ -1,6 +1,7 @@
 // What can go wrong when a program shipped beside the application speaks to its remote-control
-// API, one kind per struct: nothing answers, no token to send, the token refused, the API's
-// own error answer, the request given up on, or another failure on the way.
+// API, one kind per struct: nothing answers, something else answers, no token to send, the
+// token refused, the API's own error answer, the request given up on, or another failure on the
+// way.
 #pragma once
 
 #include "base/error/error_family.hpp"
@@ -15,6 +16,14 @@ namespace programs::remote_client {
 // remote-control API is switched off.
 struct NotRunning {
   std::uint16_t port = 0;
+  std::string message() const;
+};
+
+// Something answers on the API's port that is not the application: another program holds the
+// port. `status` is its answer's HTTP status, 0 when it does not speak HTTP.
+struct NotBrackenfold {
+  std::uint16_t port = 0;
+  int status = 0;
   std::string message() const;
 };
 
@@ -62,7 +71,10 @@ struct TransportFailed {
   std::string message() const;
 };
 
-using ClientError = base::ErrorFamily<NotRunning, TokenMissing, TokenFileUnreadable, TokenRefused,
-                                      ApiError, Cancelled, TransportFailed>;
+// "HTTP 404 Not Found"; "HTTP 599" for a status without a reason phrase.
+std::string http_status_text(int status);
+
+using ClientError = base::ErrorFamily<NotRunning, NotBrackenfold, TokenMissing, TokenFileUnreadable,
+                                      TokenRefused, ApiError, Cancelled, TransportFailed>;
 
 } // namespace programs::remote_client

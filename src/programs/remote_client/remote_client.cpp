@@ -56,8 +56,14 @@ struct RemoteClient::State {
         return std::unexpected(NotRunning{port});
       if (error.is<base::http::Cancelled>())
         return std::unexpected(Cancelled{});
+      // The URL is plain http on loopback: refused as a URL, it is the answer that was not
+      // HTTP (the transfer library takes a peer's bytes for the ancient HTTP/0.9).
+      if (error.is<base::http::UnsupportedUrl>())
+        return std::unexpected(NotBrackenfold{port, 0});
       return std::unexpected(TransportFailed{port, error.message()});
     }
+    if (!is_brackenfold_answer(response->status, response->header("content-type").value_or("")))
+      return std::unexpected(NotBrackenfold{port, response->status});
     if (auto error = answer_error(response->status, response->body))
       return std::unexpected(std::move(*error));
     return std::move(response->body);

@@ -10,9 +10,12 @@ namespace programs::remote_client {
 namespace {
 
 // A token handed over or kept in a file carries no blanks: those around it (the line end an
-// editor adds) are not part of it.
+// editor adds) are not part of it, nor is the byte order mark Windows editors start a file with.
 std::string_view trimmed(std::string_view text) {
-  return base::text::trim_whitespace(text);
+  text = base::text::trim_whitespace(text);
+  if (text.starts_with("\xEF\xBB\xBF"))
+    text = base::text::trim_whitespace(text.substr(3));
+  return text;
 }
 
 } // namespace

@@ -57,36 +57,52 @@ inline CliRun run_piped(const std::vector<std::string>& args,
   return {output->status.code, output->out, output->err};
 }
 
+// The client's command line and environment (this process's, with `env` on top), made before
+// a fork so that only exec-safe calls follow it.
+struct ExecLine {
+  ExecLine(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+    words.push_back(BF_CLI_PROGRAM);
+    words.insert(words.end(), args.begin(), args.end());
+    std::map<std::string, std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string text(*entry);
+      const auto eq = text.find('=');
+      variables[text.substr(0, eq)] = eq == std::string::npos ? "" : text.substr(eq + 1);
+    }
+    for (const auto& [name, value] : env)
+      variables[name] = value;
+    for (const auto& [name, value] : variables)
+      env_texts.push_back(name + "=" + value);
+    for (auto& word : words)
+      argv.push_back(word.data());
+    argv.push_back(nullptr);
+    for (auto& text : env_texts)
+      envp.push_back(text.data());
+    envp.push_back(nullptr);
+  }
+  ExecLine(const ExecLine&) = delete;
+  ExecLine& operator=(const ExecLine&) = delete;
+
+  [[noreturn]] void exec() {
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+
+  std::vector<std::string> words;
+  std::vector<std::string> env_texts;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+};
+
 // Standard output and standard error on a pseudo-terminal; what it showed, without the
 // terminal's carriage returns.
 inline CliRun run_on_terminal(const std::vector<std::string>& args,
                               const std::map<std::string, std::string>& env = {}) {
-  std::vector<std::string> words{BF_CLI_PROGRAM};
-  words.insert(words.end(), args.begin(), args.end());
-  std::map<std::string, std::string> variables;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string text(*entry);
-    const auto eq = text.find('=');
-    variables[text.substr(0, eq)] = eq == std::string::npos ? "" : text.substr(eq + 1);
-  }
-  for (const auto& [name, value] : env)
-    variables[name] = value;
-  std::vector<std::string> env_texts;
-  for (const auto& [name, value] : variables)
-    env_texts.push_back(name + "=" + value);
-  // Everything the child needs is made before the fork: only exec-safe calls follow it.
-  std::vector<char*> argv, envp;
-  for (auto& word : words)
-    argv.push_back(word.data());
-  argv.push_back(nullptr);
-  for (auto& text : env_texts)
-    envp.push_back(text.data());
-  envp.push_back(nullptr);
+  ExecLine line(args, env);
   int master = -1;
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
   if (pid == 0) {
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
+    line.exec();
   }
   CliRun run;
   if (pid < 0)
@@ -107,6 +123,39 @@ inline CliRun run_on_terminal(const std::vector<std::string>& args,
   ::waitpid(pid, &status, 0);
   run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::erase(run.out, '\r');
+  return run;
+}
+
+// Standard output into a pipe whose reader is already gone, as `| head -0` leaves it;
+// standard error piped.
+inline CliRun run_into_closed_pipe(const std::vector<std::string>& args,
+                                   const std::map<std::string, std::string>& env) {
+  int out[2];
+  int err[2];
+  CliRun run;
+  if (::pipe(out) != 0 || ::pipe(err) != 0)
+    return run;
+  ::close(out[0]);
+  ExecLine line(args, env);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    line.exec();
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(err[0], buffer, sizeof buffer)) != 0;) {
+    if (got > 0)
+      run.err.append(buffer, static_cast<std::size_t>(got));
+    else if (errno != EINTR)
+      break;
+  }
+  ::close(err[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
 

@@ -134,6 +134,55 @@ TEST_F(CliAgainstProgram, AUsageErrorSaysWhatWasWrongAndTheCommandsUsage) {
   }
 }
 
+TEST_F(CliAgainstProgram, ReadsHostileCommandLinesWithoutShowingTheToken) {
+  // Words after "--" are no options, so the command has nothing to take them: the error names
+  // them in the order typed, without the token among them.
+  for (const auto& words :
+       std::vector<std::vector<std::string>>{{"get_projects", "--", "--token", token, "x"},
+                                             {"get_projects", "--", "--token=" + token, "x"},
+                                             {"help", "get_projects", "--", "--token", token}}) {
+    const CliRun ran = run(words);
+    EXPECT_EQ(ran.code, kUsage) << ran;
+    EXPECT_EQ(ran.err.find(token), std::string::npos) << ran;
+    EXPECT_NE(ran.err.find("--token"), std::string::npos) << ran;
+  }
+  EXPECT_NE(run({"get_projects", "--", "a", "b"}).err.find("not expected: -- a b\n"),
+            std::string::npos);
+
+  // "--" before the command ends the client's own options.
+  const CliRun ended = run({"--token", token, "--", "sessions_list"});
+  EXPECT_EQ(ended.code, kDone) << ended;
+  EXPECT_EQ(ended.out, "[]\n");
+
+  // Text that is not UTF-8 cannot travel in JSON: refused rather than sent changed.
+  const CliRun bytes = run({"launch_project", "--project-id", "p\xff1"});
+  EXPECT_EQ(bytes.code, kUsage) << bytes;
+  EXPECT_NE(bytes.err.find("--project-id wants UTF-8 text"), std::string::npos) << bytes;
+}
+
+TEST_F(CliAgainstProgram, AResultThatCannotBeWrittenIsNoSuccess) {
+  // A full disk: the result is lost, and the status and standard error say so.
+  platform::SpawnOptions options;
+  options.program = BF_CLI_PROGRAM;
+  options.args = {"get_projects"};
+  options.extra_env = with_token();
+  options.out = platform::Stdio::file("/dev/full");
+  options.err = platform::Stdio::pipe();
+  auto child = platform::spawn(options);
+  ASSERT_TRUE(child);
+  const auto full = platform::wait_with_output(*child);
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->status.code, kCommandFailed);
+  EXPECT_EQ(full->err,
+            "brackenfold-desktop-cli: could not write to standard output: No space left on "
+            "device\n");
+
+  // A reader that went away chose not to read: no noise, but no success either.
+  const CliRun gone = run_into_closed_pipe({"get_projects"}, with_token());
+  EXPECT_EQ(gone.code, kCommandFailed) << gone;
+  EXPECT_EQ(gone.err, "");
+}
+
 TEST_F(CliAgainstProgram, FindsTheTokenWhereTheApiSaysAndNamesWhereItIsWhenThereIsNone) {
   const CliRun none = run_piped({"sessions_list"});
   EXPECT_EQ(none.code, kTokenRefused) << none;

@@ -126,6 +126,14 @@ TEST(CommandLine, SaysWhatIsWrong) {
       {"sessions_bridge_call", {"--session-id", "s", "--method", "m", "--params", "{"}, "--params"},
       {"launch_project", {"--args", "[1]"}, "one JSON object"},
       {"launch_project", {"--args", "{\"project_id\":null}"}, "missing --project-id"},
+      // Nested past any argument: writing it out would run the stack out.
+      {"launch_project",
+       {"--args", "{\"a\":" + std::string(100'000, '[') + std::string(100'000, ']') + "}"},
+       "--args nests deeper than 512 levels"},
+      {"sessions_bridge_call",
+       {"--session-id", "s", "--method", "m", "--params",
+        "{\"a\":" + std::string(100'000, '[') + std::string(100'000, ']') + "}"},
+       "--params nests deeper"},
   };
   for (const Case& c : cases) {
     auto line = read(c.command, c.words);

@@ -85,6 +85,11 @@ TEST_F(DispatcherTest, AnswersWhatIsNoCallWithTheProtocolsErrors) {
       {R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"x","arguments":[1]}})",
        -32602},
       {R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})", -32602},
+      {R"({"jsonrpc":"2.0","id":1,"method":"ping","params":"x"})", -32600},
+      {R"({"jsonrpc":"2.0","id":1,"method":"tools/list","params":[]})", -32602},
+      {R"({"jsonrpc":"2.0","id":1,"method":"ping","params":[1]})", -32602},
+      {R"({"jsonrpc":"2.0","id":1.5,"method":"ping"})", -32600},
+      {R"({"jsonrpc":"2.0","id":null,"method":"ping"})", -32600},
   };
   for (const auto& c : cases) {
     {
@@ -97,14 +102,60 @@ TEST_F(DispatcherTest, AnswersWhatIsNoCallWithTheProtocolsErrors) {
     EXPECT_EQ(answers[0]["error"]["code"], c.code) << c.line;
     EXPECT_EQ(answers[0]["jsonrpc"], "2.0");
   }
-  // Notifications, known or not, and a client's answers want nothing back.
-  std::scoped_lock guard(lock);
-  answers.clear();
+  // Notifications, known or not and whatever their params, and a client's answers want nothing
+  // back: an error sent to the id of a client's answer would read as the answer to the client's
+  // own request of that id.
+  {
+    std::scoped_lock guard(lock);
+    answers.clear();
+  }
   for (const char* line : {R"({"jsonrpc":"2.0","method":"notifications/initialized"})",
                            R"({"jsonrpc":"2.0","method":"notifications/whatever"})",
-                           R"({"jsonrpc":"2.0","id":7,"result":{}})"})
+                           R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":7})",
+                           R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":[7]})",
+                           R"({"jsonrpc":"2.0","id":7,"result":{}})", R"({"id":7,"result":{}})",
+                           R"({"id":7,"error":{"code":1,"message":"no"}})"})
     dispatcher->handle_line(line);
-  EXPECT_TRUE(answers.empty());
+  dispatcher->handle_line(R"({"jsonrpc":"2.0","id":7})");
+  std::scoped_lock guard(lock);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0]["id"], nullptr);
+}
+
+TEST_F(DispatcherTest, HostileLinesGetShortAnswersAndTheServerGoesOn) {
+  const std::string deep(200'000, '[');
+  const std::string long_text(3'000'000, 'a');
+  struct Case {
+    std::string line;
+    Json id;
+    int code;
+  } cases[] = {
+      // Nested deeper than any message: copying it would run the stack out.
+      {R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"a":)" + deep +
+           std::string(200'000, ']') + "}}",
+       1, -32600},
+      {R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"x","arguments":{"a":)" +
+           deep,
+       nullptr, -32700},
+      // Megabytes of text are not sent back.
+      {R"({"jsonrpc":"2.0","id":3,"method":"ping","params":{"s":")" + long_text + R"(\q"}})",
+       nullptr, -32700},
+      {R"({"jsonrpc":"2.0","id":4,"method":")" + long_text + R"("})", 4, -32601},
+  };
+  for (const auto& c : cases) {
+    {
+      std::scoped_lock guard(lock);
+      answers.clear();
+    }
+    dispatcher->handle_line(c.line);
+    std::scoped_lock guard(lock);
+    ASSERT_EQ(answers.size(), 1u) << c.line.substr(0, 80);
+    EXPECT_EQ(answers[0]["id"], c.id);
+    EXPECT_EQ(answers[0]["error"]["code"], c.code);
+    EXPECT_LT(answers[0].dump().size(), 1000u) << c.line.substr(0, 80);
+  }
+  send({{"jsonrpc", "2.0"}, {"id", 5}, {"method", "ping"}});
+  ASSERT_TRUE(answer_to(5));
 }
 
 TEST_F(DispatcherTest, InitializeOffersToolsInTheNegotiatedVersion) {
@@ -154,6 +205,20 @@ TEST_F(DispatcherTest, ACancelledCallAnswersNothingAndTheServerGoesOn) {
   std::scoped_lock guard(lock);
   for (const Json& answer : answers)
     EXPECT_NE(answer["id"], 3) << answer.dump();
+}
+
+TEST_F(DispatcherTest, WhenTheClientClosesItsSideQuickCallsAnswerAndSlowOnesStopWaiting) {
+  send(call(6, "hold"));
+  ASSERT_TRUE(fakes::eventually([&] { return api.requests().size() == 1; }));
+  send(call(7, "get_projects"));
+  ASSERT_TRUE(fakes::eventually([&] { return api.requests().size() == 2; }));
+  // The client wrote its requests and closed its side: the server winds up without waiting
+  // for the held command, which runs on in the program.
+  dispatcher->finish();
+  std::scoped_lock guard(lock);
+  EXPECT_FALSE(released);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0]["id"], 7);
 }
 
 } // namespace

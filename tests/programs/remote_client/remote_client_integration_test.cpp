@@ -6,10 +6,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <thread>
 
 #include "desktop/claude/mcp_plugin_switch.hpp"
 #include "desktop/remote_api/remote_api_fixture.hpp"
+#include "fakes/http_server.hpp"
 
 namespace programs::remote_client {
 namespace {
@@ -103,6 +109,63 @@ TEST_F(RemoteClientTest, CancellingStopsWaitingForTheAnswer) {
   const auto answer = client.invoke("get_projects", "", &cancel);
   ASSERT_FALSE(answer);
   EXPECT_TRUE(answer.error().is<Cancelled>());
+}
+
+// Another program on the API's port: a web server's error page or a success that is no JSON,
+// or a peer that does not speak HTTP at all, is told apart from the API's own answers.
+TEST(RemoteClientPeerTest, SaysWhenSomethingElseHoldsThePort) {
+  fakes::HttpServer web;
+  web.route("/v1/manifest", [](const fakes::LoggedRequest&) {
+    return fakes::ScriptedAnswer{502, "<html><body>" + std::string(5000, 'x') + "</body></html>",
+                                 "text/html"};
+  });
+  web.route("/v1/invoke", [](const fakes::LoggedRequest&) {
+    return fakes::ScriptedAnswer{200, "<html>hello</html>", "text/html; charset=utf-8"};
+  });
+  web.route("/v1/commands", [](const fakes::LoggedRequest&) {
+    // The API's own plain-text refusal stays the API's error.
+    return fakes::ScriptedAnswer{415, "Expected JSON", "text/plain; charset=utf-8"};
+  });
+  RemoteClient client(FoundToken{"secret", std::nullopt}, static_cast<std::uint16_t>(web.port()));
+  const auto page = client.manifest();
+  ASSERT_FALSE(page);
+  ASSERT_TRUE(page.error().is<NotBrackenfold>()) << page.error().message();
+  EXPECT_EQ(page.error().message(),
+            fmt::format("Something other than Brackenfold answers on 127.0.0.1:{} (it answered "
+                        "HTTP 502 Bad Gateway): another program holds the port of Brackenfold's "
+                        "Remote Control API.",
+                        web.port()));
+  const auto success = client.invoke("get_projects", "");
+  ASSERT_FALSE(success);
+  EXPECT_TRUE(success.error().is<NotBrackenfold>());
+  const auto refusal = client.commands();
+  ASSERT_FALSE(refusal);
+  EXPECT_EQ(refusal.error().message(), "Expected JSON");
+
+  // A listener that greets with a line of its own protocol.
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  std::thread peer([listener] {
+    const int connection = ::accept(listener, nullptr, nullptr);
+    char request[4096];
+    [[maybe_unused]] const auto read = ::read(connection, request, sizeof request);
+    const std::string banner = "SSH-2.0-OpenSSH_9.2\r\n";
+    [[maybe_unused]] const auto written = ::write(connection, banner.data(), banner.size());
+    ::close(connection);
+  });
+  RemoteClient stranger(FoundToken{"secret", std::nullopt}, ntohs(address.sin_port));
+  const auto garbled = stranger.commands();
+  peer.join();
+  ::close(listener);
+  ASSERT_FALSE(garbled);
+  ASSERT_TRUE(garbled.error().is<NotBrackenfold>()) << garbled.error().message();
+  EXPECT_NE(garbled.error().message().find("(it does not speak HTTP)"), std::string::npos);
 }
 
 } // namespace

@@ -32,6 +32,9 @@ TEST_F(TokenTest, TakesTheFirstSourceThatHoldsAToken) {
       {{"  ", named, "variable", kept}, "from-named-file", named},
       {{std::nullopt, std::nullopt, " variable ", kept}, "variable", std::nullopt},
       {{std::nullopt, std::nullopt, "", kept}, "from-kept-file", kept},
+      // As editors save it: a Windows line end, a byte order mark.
+      {{.token_file = write("crlf", "from-crlf\r\n")}, "from-crlf", home.path() / "crlf"},
+      {{.token_file = write("bom", "\xEF\xBB\xBF from-bom\r\n")}, "from-bom", home.path() / "bom"},
   };
   for (const auto& c : cases) {
     const auto found = find_token(c.sources);
