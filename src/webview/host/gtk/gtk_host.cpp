@@ -344,7 +344,7 @@ void GtkHost::run_on_main(std::function<void()> task) {
   std::unique_lock lock(main_tasks_mutex_);
   if (main_tasks_closed_) {
     lock.unlock();
-    return; // `task` goes here, outside the lock: what it holds may wait on the loop's end
+    return; // `task` is dropped after the lock is released: what it holds may run code as it goes
   }
   auto* queued = new Queued{this, 0, std::move(task)};
   // The source runs on the main thread once the lock is released, so its id is recorded first.
