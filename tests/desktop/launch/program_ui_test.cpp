@@ -21,6 +21,19 @@
 
 using namespace program_ui;
 
+namespace {
+
+// The program started as a user starts it, with no driver, its output dropped.
+std::expected<platform::Child, platform::SpawnError> start_program_without_driver() {
+  platform::SpawnOptions options;
+  options.program = BF_PROGRAM;
+  options.out = platform::Stdio::null();
+  options.err = platform::Stdio::null();
+  return platform::spawn(options);
+}
+
+} // namespace
+
 TEST_F(ProgramUi, ALaterStartHandsOverAndItsDeepLinkReachesThePage) {
   auto session = open();
   ASSERT_TRUE(session);
@@ -161,11 +174,7 @@ TEST_F(ProgramUi, ATerminationSignalOrACloseWithoutATrayHostEndsTheProgramWithAR
   for (const bool by_signal : {true, false}) {
     SCOPED_TRACE(by_signal ? "SIGTERM" : "frame close");
     fs::remove_all(logs);
-    platform::SpawnOptions options;
-    options.program = BF_PROGRAM;
-    options.out = platform::Stdio::null();
-    options.err = platform::Stdio::null();
-    auto child = platform::spawn(options);
+    auto child = start_program_without_driver();
     ASSERT_TRUE(child);
     const auto log = [&] { return fakes::read_file(logs / "brackenfold.log"); };
     ASSERT_TRUE(eventually(
@@ -213,11 +222,7 @@ TEST_F(ProgramUi, ATerminationSignalEndsTheProgramWhileACloudCallHangs) {
   write_credentials(home_.path());
   env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
   const fs::path log_file = home_.path() / ".brackenfold/logs/brackenfold.log";
-  platform::SpawnOptions options;
-  options.program = BF_PROGRAM;
-  options.out = platform::Stdio::null();
-  options.err = platform::Stdio::null();
-  auto child = platform::spawn(options);
+  auto child = start_program_without_driver();
   ASSERT_TRUE(child);
   ASSERT_TRUE(eventually([&] { return stall->held.load() > 0; }, 60s))
       << "a signed-in start calls the service";
