@@ -6,7 +6,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <latch>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 
 using namespace std::chrono_literals;
 using webview::Builder;
@@ -440,16 +444,47 @@ TEST(Windows, CommandsOnOtherThreadsAskTheMainThread) {
   Builder b;
   b.invoke_handler([](const webview::AppHandle& app, Invocation inv) {
     // A handler runs on a runtime thread; windows answer on the main thread only.
-    const bool visible = app.run_on_main_thread_sync([&] {
+    const auto visible = app.run_on_main_thread_sync([&] {
       EXPECT_TRUE(app.on_main_thread());
       (void)app.window("logs")->show();
       return *app.window("logs")->is_visible();
     });
     EXPECT_FALSE(app.on_main_thread());
-    inv.reply.resolve(visible ? "true" : "false");
+    inv.reply.resolve(visible.value_or(false) ? "true" : "false");
   });
   RunningApp app(std::move(b));
   EXPECT_EQ(wait(app.host().invoke("main", "logs_open")).value_json, "true");
-  EXPECT_EQ(app.handle().run_on_main_thread_sync([&] { return app.handle().on_main_thread(); }),
-            true);
+  EXPECT_TRUE(app.handle()
+                  .run_on_main_thread_sync([&] { return app.handle().on_main_thread(); })
+                  .value_or(false));
+}
+
+// A thread that asks the main thread as the loop ends (an exit requested meanwhile) is told the
+// loop has ended, and so is one that asks later: neither waits for ever, which would hold the
+// application's exit, which waits for that thread.
+TEST(Windows, AskingTheMainThreadAsItsLoopEndsGetsAnAnswer) {
+  RunningApp app{Builder{}};
+  auto hold = std::make_shared<std::latch>(1);
+  app.handle().run_on_main_thread([hold] { hold->wait(); });
+  auto answered = std::make_shared<std::promise<bool>>();
+  auto answer = answered->get_future();
+  std::thread asker([handle = app.handle(), answered] {
+    const auto asked = handle.run_on_main_thread_sync([] { return 1; });
+    answered->set_value(!asked.has_value());
+  });
+  // The loop is held, so the question is queued behind the exit taking effect.
+  app.host().exit(0);
+  hold->count_down();
+  const bool ready = answer.wait_for(fakes::scaled(10s)) == std::future_status::ready;
+  EXPECT_TRUE(ready) << "the asking thread still waits";
+  if (!ready) {
+    asker.detach();
+    return;
+  }
+  asker.join();
+  EXPECT_TRUE(answer.get()) << "the question reports the loop's end";
+  EXPECT_EQ(app.stop(0), 0);
+  const auto later = app.handle().run_on_main_thread_sync([] { return 1; });
+  ASSERT_FALSE(later.has_value());
+  EXPECT_EQ(later.error().message(), "the application's main loop has ended");
 }

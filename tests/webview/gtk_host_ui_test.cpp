@@ -14,8 +14,11 @@
 #include <nlohmann/json.hpp>
 
 #include <condition_variable>
+#include <future>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -272,6 +275,37 @@ TEST_F(GtkHostUi, HiddenWindowsStillLoadWhenTheVisiblePageNeverReports) {
   app->run();
   driver.join();
   EXPECT_TRUE(loaded) << "the hidden page never loaded";
+}
+
+// A thread that asks the main thread as the loop ends, or after, is told the loop has ended: no
+// task of the ended loop is left for it to wait on (which held the program's exit for ever).
+TEST_F(GtkHostUi, AskingTheMainThreadAsItsLoopEndsGetsAnAnswer) {
+  auto host = webview::make_gtk_host({});
+  ASSERT_TRUE(host.has_value()) << host.error().message();
+  HiddenPageWatch seen;
+  auto app = seen.builder().build(HiddenPageWatch::context("about.html"), std::move(*host));
+  ASSERT_TRUE(app.has_value());
+  auto handle = app->handle();
+  auto answered = std::make_shared<std::promise<bool>>();
+  auto answer = answered->get_future();
+  std::thread asker;
+  handle.run_on_main_thread([&] {
+    // The loop ends once this task returns (an exit through the handle would queue behind the
+    // question); the question comes in meanwhile or after.
+    gtk_main_quit();
+    asker = std::thread([handle, answered] {
+      answered->set_value(!handle.run_on_main_thread_sync([] { return 1; }).has_value());
+    });
+  });
+  app->run();
+  const bool ready = answer.wait_for(fakes::scaled(10s)) == std::future_status::ready;
+  EXPECT_TRUE(ready) << "the asking thread still waits";
+  if (!ready) {
+    asker.detach();
+    return;
+  }
+  asker.join();
+  EXPECT_TRUE(answer.get()) << "the question reports the loop's end";
 }
 
 // Events emitted faster than the page takes them travel in batches: each still reaches the

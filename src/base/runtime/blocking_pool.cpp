@@ -99,6 +99,13 @@ void BlockingPool::shutdown() {
   state_->all_gone.wait(lock, [&] { return state_->threads == 0; });
 }
 
+bool BlockingPool::shutdown_until(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(state_->mutex);
+  state_->stopping = true;
+  state_->work_ready.notify_all();
+  return state_->all_gone.wait_until(lock, deadline, [&] { return state_->threads == 0; });
+}
+
 std::size_t BlockingPool::thread_count() const {
   std::lock_guard lock(state_->mutex);
   return state_->threads;

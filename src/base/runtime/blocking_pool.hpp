@@ -37,6 +37,9 @@ public:
   // Stops taking jobs, then waits until the queued and running ones have finished and every
   // thread has left. Safe to call more than once; must not be called from a pool thread.
   void shutdown();
+  // The same, waiting until `deadline` at most: true when every thread has left by then. Jobs
+  // still running go on in their threads, which keep what they share with the pool alive.
+  bool shutdown_until(std::chrono::steady_clock::time_point deadline);
 
   // Threads alive now (busy or idle).
   std::size_t thread_count() const;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,14 +38,11 @@ public:
         platform::set_current_thread_name(name);
         current_runtime = owner;
         context_.run();
+        std::lock_guard lock(mutex_);
+        ++left_;
+        all_left_.notify_all();
       });
     }
-  }
-
-  // Lets the threads leave once the queued handlers have run.
-  void drain() {
-    guard_.reset();
-    join();
   }
 
   // Abandons pending operations and leaves as soon as the running handlers return.
@@ -53,9 +52,44 @@ public:
     join();
   }
 
+  // Lets the threads leave once the queued handlers have run.
+  void drain() {
+    guard_.reset();
+    join();
+  }
+
+  // The same, waiting until `deadline` at most: true when every thread has left. Threads still
+  // running a handler by then are let go on their own; what they use must then outlive them.
+  bool drain_until(std::chrono::steady_clock::time_point deadline) {
+    guard_.reset();
+    return leave_until(deadline);
+  }
+
+  bool stop_until(std::chrono::steady_clock::time_point deadline) {
+    guard_.reset();
+    context_.stop();
+    return leave_until(deadline);
+  }
+
   asio::io_context& context() { return context_; }
 
 private:
+  bool leave_until(std::chrono::steady_clock::time_point deadline) {
+    bool all_left;
+    {
+      std::unique_lock lock(mutex_);
+      all_left = all_left_.wait_until(lock, deadline, [&] { return left_ == threads_.size(); });
+    }
+    if (all_left) {
+      join();
+      return true;
+    }
+    for (auto& thread : threads_)
+      thread.detach();
+    threads_.clear();
+    return false;
+  }
+
   void join() {
     for (auto& thread : threads_)
       if (thread.joinable())
@@ -66,6 +100,9 @@ private:
   asio::io_context context_;
   std::optional<WorkGuard> guard_;
   std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable all_left_;
+  std::size_t left_ = 0;
 };
 
 } // namespace
@@ -74,6 +111,8 @@ struct Runtime::Impl {
   std::atomic<bool> accepting{true};
   std::mutex shutdown_mutex;
   bool shut_down = false;
+  // Work outlived a bounded shutdown: its threads still use this state.
+  bool abandoned = false;
   ContextThreads tasks;
   ContextThreads io;
   std::size_t io_threads = 1;
@@ -97,6 +136,9 @@ Runtime::Runtime(RuntimeOptions options) : impl_(std::make_unique<Impl>()) {
 
 Runtime::~Runtime() {
   shutdown();
+  // Threads left running by a bounded shutdown still use the state: it stays for them.
+  if (impl_->abandoned)
+    (void)impl_.release();
 }
 
 Runtime* Runtime::current() {
@@ -132,6 +174,20 @@ void Runtime::shutdown() {
   impl_->io.stop();
   impl_->tasks.drain();
   impl_->blocking->shutdown();
+}
+
+bool Runtime::shutdown_within(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::lock_guard lock(impl_->shutdown_mutex);
+  if (impl_->shut_down)
+    return !impl_->abandoned;
+  impl_->shut_down = true;
+  impl_->accepting.store(false, std::memory_order_release);
+  const bool io_done = impl_->io.stop_until(deadline);
+  const bool tasks_done = impl_->tasks.drain_until(deadline);
+  const bool blocking_done = impl_->blocking->shutdown_until(deadline);
+  impl_->abandoned = !io_done || !tasks_done || !blocking_done;
+  return !impl_->abandoned;
 }
 
 } // namespace base::runtime

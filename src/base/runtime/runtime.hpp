@@ -59,6 +59,11 @@ public:
   // abandoned), then waits for queued and running tasks and blocking jobs to finish. Safe to
   // call more than once; must not be called from one of the runtime's threads.
   void shutdown();
+  // The same, waiting `limit` at most for the tasks and blocking jobs: true when all have
+  // finished by then. Work still running after that is abandoned, not stopped: its threads go
+  // on, and the runtime's state stays for them (even past the runtime's destruction), so the
+  // caller can end the process without waiting for them.
+  bool shutdown_within(std::chrono::milliseconds limit);
 
 private:
   template <typename F> auto post_with_future(F&& f, bool blocking) {

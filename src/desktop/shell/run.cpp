@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "base/log/log.hpp"
 #include "base/log/panic.hpp"
 #include "base/runtime/runtime.hpp"
 #include "desktop/api/api_client.hpp"
@@ -44,6 +46,12 @@ namespace desktop::shell {
 namespace {
 
 constexpr std::size_t kTaskThreads = 4;
+constexpr std::string_view kTarget = "brackenfold_desktop_lib::shell";
+// Background work still running at exit (a cloud call waiting on a slow network or its retry's
+// pause, a download, a package command) has this long to finish; then the program ends without
+// it rather than waiting out its time-outs. What the user saved is on disk by then: files are
+// replaced whole and the database commits each change as it is made.
+constexpr std::chrono::milliseconds kExitWorkGrace{5000};
 // Recording a session's end is a few small writes: this is long enough on a loaded machine and
 // short enough that a stuck disk does not hold the application's exit.
 constexpr std::chrono::milliseconds kWaitThreadsLastSteps{2000};
@@ -94,6 +102,17 @@ std::optional<std::string> signed_in_user() {
   if (!stored || !*stored)
     return std::nullopt;
   return (*stored)->user.id;
+}
+
+// Ends the process at once. The abandoned work's threads still run this library's code and use
+// the process's globals: the usual way out (static destructors, the library's unloading) would
+// pull both from under them.
+[[noreturn]] void end_without_abandoned_work(int code) {
+  base::log::warn(kTarget, "Background work still running {} ms into the exit; ending without it",
+                  kExitWorkGrace.count());
+  base::log::flush();
+  std::fflush(nullptr);
+  std::_Exit(code);
 }
 
 } // namespace
@@ -151,10 +170,12 @@ int run(std::optional<platform::single_instance::ClaimHandles> claim) {
       window::persist_window_placement(handle);
     });
   }
-  runtime->shutdown();
+  const bool work_finished = runtime->shutdown_within(kExitWorkGrace);
   // A Houdini ending at this moment has its wait thread record the end; the process does not
   // exit under it. The others go on waiting for Houdinis that outlive the application.
   session::end_session_wait_threads(kWaitThreadsLastSteps);
+  if (!work_finished)
+    end_without_abandoned_work(code);
   return code;
 }
 

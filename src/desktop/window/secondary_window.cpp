@@ -16,7 +16,7 @@ on_secondary_window(const webview::AppHandle* app, std::string_view label,
   };
   if (app == nullptr)
     return missing();
-  return app->run_on_main_thread_sync([&]() -> std::expected<Unit, AppError> {
+  auto done = app->run_on_main_thread_sync([&]() -> std::expected<Unit, AppError> {
     webview::Window* window = app->window(label);
     if (window == nullptr)
       return missing();
@@ -28,6 +28,9 @@ on_secondary_window(const webview::AppHandle* app, std::string_view label,
                    {}});
     return Unit{};
   });
+  if (!done)
+    return std::unexpected(AppError{ErrorCode::InternalError, done.error().message(), {}, {}});
+  return *std::move(done);
 }
 
 webview::WindowResult<void> show_and_focus(webview::Window& window, std::string_view log_target) {

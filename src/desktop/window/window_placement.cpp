@@ -45,7 +45,13 @@ PlacementRead read_placement(const webview::AppHandle& app) {
 } // namespace
 
 void persist_window_placement(const webview::AppHandle& app) {
-  const PlacementRead read = app.run_on_main_thread_sync([&app] { return read_placement(app); });
+  const auto asked = app.run_on_main_thread_sync([&app] { return read_placement(app); });
+  if (!asked) {
+    // The application is ending; its exit saves the placement on the main thread.
+    base::log::debug(kTarget, "Window placement not saved here: {}", asked.error().message());
+    return;
+  }
+  const PlacementRead& read = *asked;
   if (std::holds_alternative<StateUnavailable>(read)) {
     base::log::debug(kTarget, "Window placement not saved (window/monitor state unavailable)");
     return;

@@ -32,6 +32,11 @@ class TrayIcons;
 
 enum class RunEvent { Exit };
 
+// The main loop ended before it ran a task handed to it from another thread.
+struct MainLoopEnded {
+  std::string message() const { return "the application's main loop has ended"; }
+};
+
 using WindowEventHandler = std::function<void(WindowEvent&)>;
 
 class AppHandle {
@@ -82,14 +87,36 @@ public:
   void run_on_main_thread(std::function<void()> task) const;
   bool on_main_thread() const;
   // Runs `task` on the main thread and waits for its result: how code on other threads asks
-  // windows anything. On the main thread it runs at once. The loop must be running.
-  template <typename F> std::invoke_result_t<F&> run_on_main_thread_sync(F task) const {
-    if (on_main_thread())
-      return task();
-    std::packaged_task<std::invoke_result_t<F&>()> packaged(std::move(task));
-    auto result = packaged.get_future();
-    run_on_main_thread([&packaged] { packaged(); });
-    return result.get();
+  // windows anything. On the main thread it runs at once. A task the loop no longer runs (it
+  // has ended, as at the application's exit) is an error, not a wait that never ends.
+  template <typename F>
+  std::expected<std::invoke_result_t<F&>, MainLoopEnded> run_on_main_thread_sync(F task) const {
+    using Result = std::invoke_result_t<F&>;
+    if (on_main_thread()) {
+      if constexpr (std::is_void_v<Result>) {
+        task();
+        return {};
+      } else {
+        return task();
+      }
+    }
+    auto packaged = std::make_shared<std::packaged_task<Result()>>(std::move(task));
+    auto result = packaged->get_future();
+    run_on_main_thread([packaged] { (*packaged)(); });
+    packaged.reset();
+    // The loop's copy is the last: dropped unrun, it leaves the promise broken.
+    try {
+      if constexpr (std::is_void_v<Result>) {
+        result.get();
+        return {};
+      } else {
+        return result.get();
+      }
+    } catch (const std::future_error& error) {
+      if (error.code() != std::future_errc::broken_promise)
+        throw;
+      return std::unexpected(MainLoopEnded{});
+    }
   }
   Executor& executor() const;
   void exit(int code) const;

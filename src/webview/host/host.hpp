@@ -53,7 +53,9 @@ public:
   // Hands a message (JSON text) to the bridge script of a web view. Any thread.
   virtual void post_to_page(std::string_view webview_label, std::string message) = 0;
 
-  // Runs `task` on the main thread, after the ones posted before it. Any thread.
+  // Runs `task` on the main thread, after the ones posted before it. Any thread. Once the loop
+  // has ended, a task it has not run is dropped without running, and so is one posted later:
+  // whatever waits on it learns so from its destruction instead of waiting for ever.
   virtual void run_on_main(std::function<void()> task) = 0;
 
   // Runs the main loop until `exit`; returns the exit code. Main thread.

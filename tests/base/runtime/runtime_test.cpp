@@ -8,7 +8,9 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <latch>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -103,6 +105,49 @@ TEST(RuntimeTest, ShutdownFinishesQueuedWorkAndRefusesNewWork) {
   auto refused = rt.spawn([] { return 1; });
   EXPECT_THROW(refused.get(), std::future_error);
   rt.shutdown(); // a second call is harmless
+}
+
+// A task or blocking job that does not return (a call waiting on a stalled peer) holds a bounded
+// shutdown only for its limit; the abandoned work may still end later, after the runtime is gone.
+TEST(RuntimeTest, BoundedShutdownAbandonsWorkThatOutlivesItsLimit) {
+  for (const bool blocking : {false, true}) {
+    SCOPED_TRACE(blocking ? "blocking job" : "task");
+    auto release = std::make_shared<std::latch>(1);
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    auto started = std::make_shared<std::latch>(1);
+    {
+      Runtime rt({.task_threads = 1});
+      auto job = [release, finished, started] {
+        started->count_down();
+        release->wait();
+        finished->store(true);
+      };
+      if (blocking)
+        rt.post_blocking(job);
+      else
+        rt.post(job);
+      started->wait();
+      const auto before = std::chrono::steady_clock::now();
+      EXPECT_FALSE(rt.shutdown_within(200ms));
+      EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+      EXPECT_FALSE(rt.shutdown_within(200ms)) << "a second call reports the same";
+    }
+    release->count_down();
+    EXPECT_TRUE(eventually([&] { return finished->load(); }));
+  }
+}
+
+TEST(RuntimeTest, BoundedShutdownFinishesWorkThatEndsInTime) {
+  Runtime rt({.task_threads = 1});
+  std::atomic<int> ran{0};
+  for (int i = 0; i < 10; ++i)
+    rt.post([&] {
+      std::this_thread::sleep_for(1ms);
+      ++ran;
+    });
+  rt.post_blocking([&] { ++ran; });
+  EXPECT_TRUE(rt.shutdown_within(10s));
+  EXPECT_EQ(ran.load(), 11);
 }
 
 TEST(GateTest, OnePermitPassesInArrivalOrder) {

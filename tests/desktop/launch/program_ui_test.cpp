@@ -12,10 +12,27 @@
 #include "frame_close.hpp"
 #include "program_ui_fixture.hpp"
 
+#include <atomic>
+#include <condition_variable>
 #include <csignal>
+#include <memory>
+#include <mutex>
 #include <signal.h>
 
 using namespace program_ui;
+
+namespace {
+
+// The program started as a user starts it, with no driver, its output dropped.
+std::expected<platform::Child, platform::SpawnError> start_program_without_driver() {
+  platform::SpawnOptions options;
+  options.program = BF_PROGRAM;
+  options.out = platform::Stdio::null();
+  options.err = platform::Stdio::null();
+  return platform::spawn(options);
+}
+
+} // namespace
 
 TEST_F(ProgramUi, ALaterStartHandsOverAndItsDeepLinkReachesThePage) {
   auto session = open();
@@ -157,11 +174,7 @@ TEST_F(ProgramUi, ATerminationSignalOrACloseWithoutATrayHostEndsTheProgramWithAR
   for (const bool by_signal : {true, false}) {
     SCOPED_TRACE(by_signal ? "SIGTERM" : "frame close");
     fs::remove_all(logs);
-    platform::SpawnOptions options;
-    options.program = BF_PROGRAM;
-    options.out = platform::Stdio::null();
-    options.err = platform::Stdio::null();
-    auto child = platform::spawn(options);
+    auto child = start_program_without_driver();
     ASSERT_TRUE(child);
     const auto log = [&] { return fakes::read_file(logs / "brackenfold.log"); };
     ASSERT_TRUE(eventually(
@@ -179,6 +192,54 @@ TEST_F(ProgramUi, ATerminationSignalOrACloseWithoutATrayHostEndsTheProgramWithAR
               std::string::npos)
         << log();
   }
+}
+
+// A termination request while a call to the cloud service hangs (a network that takes the
+// request and never answers): the program ends within seconds, not after the call's time-outs.
+TEST_F(ProgramUi, ATerminationSignalEndsTheProgramWhileACloudCallHangs) {
+  struct Stall {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool open = false;
+    std::atomic<int> held{0};
+  };
+  auto stall = std::make_shared<Stall>();
+  fakes::FakeCloud cloud;
+  cloud.route_prefix("/", [stall](const fakes::LoggedRequest&) {
+    ++stall->held;
+    std::unique_lock lock(stall->mutex);
+    stall->released.wait_for(lock, std::chrono::minutes(3), [&] { return stall->open; });
+    return fakes::FakeCloud::json(503, "{}");
+  });
+  // The held answers go before the service does, whatever the test's outcome.
+  const std::shared_ptr<void> release(nullptr, [stall](void*) {
+    {
+      std::lock_guard lock(stall->mutex);
+      stall->open = true;
+    }
+    stall->released.notify_all();
+  });
+  write_credentials(home_.path());
+  env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+  const fs::path log_file = home_.path() / ".brackenfold/logs/brackenfold.log";
+  auto child = start_program_without_driver();
+  ASSERT_TRUE(child);
+  ASSERT_TRUE(eventually([&] { return stall->held.load() > 0; }, 60s))
+      << "a signed-in start calls the service";
+  ASSERT_EQ(::kill(child->pid(), SIGTERM), 0);
+  // Its own bound is a few seconds; the calls' time-outs are a minute each.
+  auto status = child->wait_for(fakes::scaled(25s));
+  if (!status || !*status) {
+    (void)::kill(child->pid(), SIGKILL);
+    (void)child->wait();
+    FAIL() << "the program is still running\n" << fakes::read_file(log_file);
+  }
+  EXPECT_EQ((*status)->code, 0);
+  const std::string log = fakes::read_file(log_file);
+  EXPECT_NE(log.find("Received SIGTERM; exiting"), std::string::npos) << log;
+  EXPECT_NE(log.find("Background work still running 5000 ms into the exit; ending without it"),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(ProgramUi, TheHiddenWindowsLoadTheirPagesOnceTheMainWindowHasLoaded) {

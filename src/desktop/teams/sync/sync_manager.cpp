@@ -8,7 +8,9 @@
 namespace desktop::teams::sync {
 namespace {
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::commands::sync";
-}
+// How long the program's end waits for a start or stop under way to let go of the control.
+constexpr std::chrono::milliseconds kShutdownControlWait{1000};
+} // namespace
 
 std::chrono::seconds effective_interval(std::uint64_t interval_seconds) {
   return std::chrono::seconds(
@@ -117,7 +119,14 @@ void SyncManager::stop() {
 }
 
 void SyncManager::shutdown() {
-  std::lock_guard control(control_);
+  // A start or stop holds the control until the pass it ends has finished, which a slow service
+  // stretches to its calls' time-outs. The loop it ends stops by itself; a loop it starts then
+  // waits on a timer that the ending program no longer fires.
+  std::unique_lock control(control_, kShutdownControlWait);
+  if (!control.owns_lock()) {
+    base::log::info(kTarget, "Background sync is being changed at exit; not waited for");
+    return;
+  }
   if (!loop_)
     return;
   {

@@ -39,7 +39,8 @@ public:
   void start(std::string org_slug, std::uint64_t interval_seconds, SyncEventSink events);
   // Ends the running loop, if any: at once while it waits, after the pass while one runs.
   void stop();
-  // The program is ending: the loop is told to stop and dropped, nothing is waited for.
+  // The program is ending: the loop is told to stop and dropped, nothing is waited for. A start
+  // or stop under way, which waits for its pass, is left to finish alone after a moment.
   void shutdown();
 
   bool running() const;
@@ -49,7 +50,7 @@ public:
 private:
   std::shared_ptr<const api::ApiClient> api_;
   PassTimerFactory timers_;
-  mutable std::mutex control_;
+  mutable std::timed_mutex control_;
   std::shared_ptr<Loop> loop_;
 };
 

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace webview {
 namespace {
@@ -30,6 +31,7 @@ class GtkHost final : public Host {
 public:
   explicit GtkHost(GtkHostOptions options) : options_(std::move(options)) {}
   ~GtkHost() override {
+    drop_main_tasks();
     *self_ = nullptr;
     for (auto& [label, window] : windows_)
       window->destroy_silently();
@@ -67,6 +69,7 @@ public:
     gtk_main();
     g_source_remove(terminate);
     running_ = false;
+    drop_main_tasks();
     return exit_code_;
   }
 
@@ -89,6 +92,7 @@ private:
   void load_hidden_pages();
   void refuse(std::string_view url);
   void flush_outbox();
+  void drop_main_tasks();
   void destroyed(const std::string& label);
   // Runs `task` on the main loop, after `delay_ms` and at `priority`, if this host still exists
   // by then. Any thread may call it.
@@ -107,6 +111,10 @@ private:
   std::vector<std::pair<std::string, std::string>> outbox_;
   bool flush_scheduled_ = false;
   bool first_page_shown_ = false;
+  // The main-loop sources of run_on_main tasks not run yet, dropped when the loop ends.
+  std::mutex main_tasks_mutex_;
+  std::set<guint> main_tasks_;
+  bool main_tasks_closed_ = false;
   // Queued main-loop work reaches the host through this; it is cleared when the host goes.
   std::shared_ptr<GtkHost*> self_ = std::make_shared<GtkHost*>(this);
 };
@@ -328,14 +336,43 @@ void GtkHost::load_hidden_pages() {
 }
 
 void GtkHost::run_on_main(std::function<void()> task) {
-  g_idle_add_full(
+  struct Queued {
+    GtkHost* host;
+    guint source = 0;
+    std::function<void()> task;
+  };
+  std::unique_lock lock(main_tasks_mutex_);
+  if (main_tasks_closed_) {
+    lock.unlock();
+    return; // `task` is dropped after the lock is released: what it holds may run code as it goes
+  }
+  auto* queued = new Queued{this, 0, std::move(task)};
+  // The source runs on the main thread once the lock is released, so its id is recorded first.
+  queued->source = g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
+        auto* queued = static_cast<Queued*>(data);
+        {
+          std::lock_guard lock(queued->host->main_tasks_mutex_);
+          queued->host->main_tasks_.erase(queued->source);
+        }
+        queued->task();
         return G_SOURCE_REMOVE;
       },
-      new std::function<void()>(std::move(task)),
-      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+      queued, [](gpointer data) { delete static_cast<Queued*>(data); });
+  main_tasks_.insert(queued->source);
+}
+
+void GtkHost::drop_main_tasks() {
+  std::set<guint> pending;
+  {
+    std::lock_guard lock(main_tasks_mutex_);
+    main_tasks_closed_ = true;
+    pending.swap(main_tasks_);
+  }
+  // Removing a source destroys its task, which wakes a thread waiting on its answer.
+  for (const guint source : pending)
+    g_source_remove(source);
 }
 
 } // namespace

@@ -216,6 +216,8 @@ void HeadlessHost::post_to_page(std::string_view webview_label, std::string mess
 void HeadlessHost::run_on_main(std::function<void()> task) {
   {
     std::lock_guard lock(mutex_);
+    if (loop_ended_)
+      return; // `task` goes after the lock is released
     tasks_.push_back(std::move(task));
   }
   changed_.notify_all();
@@ -227,8 +229,16 @@ int HeadlessHost::run() {
     {
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [this] { return exit_code_.has_value() || !tasks_.empty(); });
-      if (exit_code_)
-        return *exit_code_;
+      if (exit_code_) {
+        loop_ended_ = true;
+        const int code = *exit_code_;
+        // Dropped outside the lock: a task's destruction wakes whoever waits on its answer.
+        auto dropped = std::move(tasks_);
+        tasks_.clear();
+        lock.unlock();
+        dropped.clear();
+        return code;
+      }
       task = std::move(tasks_.front());
       tasks_.pop_front();
     }

@@ -75,6 +75,7 @@ private:
   mutable std::condition_variable changed_;
   std::deque<std::function<void()>> tasks_;
   std::optional<int> exit_code_;
+  bool loop_ended_ = false;
   std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
   std::vector<std::string> order_;
   std::map<std::string, std::unique_ptr<Page>, std::less<>> pages_;

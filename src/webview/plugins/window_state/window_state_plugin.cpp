@@ -142,7 +142,7 @@ void WindowStatePlugin::capture(const AppHandle& app, const std::string& label,
 
 std::expected<void, WindowStateError> WindowStatePlugin::save_window_state(const AppHandle& app,
                                                                            std::uint32_t flags) {
-  const std::string text = app.run_on_main_thread_sync([&] {
+  const auto text = app.run_on_main_thread_sync([&] {
     for (const auto& label : app.window_labels()) {
       if (admitted(label) && app.window(label) != nullptr)
         capture(app, label, flags);
@@ -150,7 +150,10 @@ std::expected<void, WindowStateError> WindowStatePlugin::save_window_state(const
     std::lock_guard lock(mutex_);
     return serialize_window_states(states_);
   });
-  if (auto written = base::fs::atomic_write(file_, text); !written)
+  // Past the main loop's end there is nothing to capture here: the exit saves on that thread.
+  if (!text)
+    return {};
+  if (auto written = base::fs::atomic_write(file_, *text); !written)
     return std::unexpected(WindowStateError{file_, written.error()});
   return {};
 }

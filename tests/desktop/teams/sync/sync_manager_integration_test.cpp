@@ -1,11 +1,15 @@
 #include "desktop/teams/sync/sync_manager.hpp"
 
 #include "desktop/teams/team_cloud_fixture.hpp"
+#include "fakes/test_time.hpp"
 #include "manual_pass_timers.hpp"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace desktop::teams::sync {
 namespace {
@@ -207,6 +211,45 @@ TEST_F(SyncLoopTest, FailuresAreWarningsAndTheLoopGoesOn) {
   EXPECT_TRUE(warnings().back().starts_with("Background sync: failed to fetch projects: "))
       << warnings().back();
   EXPECT_TRUE(events().empty());
+}
+
+// The program's end while a stop waits for a pass that a slow service holds: the end does not
+// wait for that pass.
+TEST_F(SyncLoopTest, TheProgramsEndDoesNotWaitForAStopHeldByAPass) {
+  sign_in();
+  acme_in_step();
+  std::mutex held_mutex;
+  std::condition_variable held_changed;
+  bool asked = false;
+  bool released = false;
+  cloud.answer_with(std::string(kVersions), [&](const fakes::LoggedRequest&) {
+    std::unique_lock lock(held_mutex);
+    asked = true;
+    held_changed.notify_all();
+    held_changed.wait(lock, [&] { return released; });
+    return fakes::FakeCloud::json(200, R"({"versions":[]})");
+  });
+  manager.start("acme", 60, recording_sink());
+  std::thread pass([&] { clock.advance(60s); });
+  {
+    std::unique_lock lock(held_mutex);
+    ASSERT_TRUE(held_changed.wait_for(lock, fakes::scaled(10s), [&] { return asked; }));
+  }
+  std::thread stopper([&] { manager.stop(); });
+  // A head start for the stop, which then holds the control until the pass ends.
+  std::this_thread::sleep_for(100ms);
+  const auto before = std::chrono::steady_clock::now();
+  manager.shutdown();
+  const auto took = std::chrono::steady_clock::now() - before;
+  {
+    std::lock_guard lock(held_mutex);
+    released = true;
+  }
+  held_changed.notify_all();
+  pass.join();
+  stopper.join();
+  EXPECT_LT(took, 5s);
+  EXPECT_FALSE(manager.running());
 }
 
 } // namespace
