@@ -2,10 +2,12 @@
 // the registry updated and sessions.json due to be written, the answer read, with 1, 64 and 500
 // sessions registered; beside a bare Unix-socket echo of the same line (connect, write, read),
 // the two taking turns in blocks of round trips within each case, so that both meet the same
-// moment of a shared machine. p50 and p99 of single round trips.
+// moment of a shared machine. p50 and p99 of single round trips. Beside them, the answer to the
+// heartbeat line alone, in process: as the server gives it, and read into a JSON tree.
 //   session_socket_bench [ROUND_TRIPS]   (default 2,000 per case and side)
 #include "base/runtime/runtime.hpp"
 #include "desktop/session/ipc/endpoint.hpp"
+#include "desktop/session/ipc/pipe_protocol.hpp"
 #include "desktop/session/ipc/pipe_server.hpp"
 #include "desktop/session/persist.hpp"
 #include "desktop/session/session_context.hpp"
@@ -89,6 +91,20 @@ void time_block(const std::string& endpoint, const std::string& line, int trips,
     out.push_back(round_trip(endpoint, line));
 }
 
+// The median time of one in-process answer to `line`, in microseconds, over batches.
+template <class Answer> double answer_micros(Answer answer, const std::string& line) {
+  constexpr int kBatch = 200;
+  std::vector<double> batches;
+  for (int batch = 0; batch < 50; ++batch) {
+    const auto start = Clock::now();
+    for (int i = 0; i < kBatch; ++i)
+      answer(line);
+    batches.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count() /
+                      kBatch);
+  }
+  return percentiles(std::move(batches)).p50_us;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -155,6 +171,19 @@ int main(int argc, char** argv) {
     fmt::print("  bare Unix-socket echo of the same line:    p50 {:8.1f}  p99 {:8.1f}  ratio p50 "
                "{:.2f}x  {}\n",
                e.p50_us, e.p99_us, p.p50_us / e.p50_us, bench::load_note());
+    desktop::session::SessionRegistry& registry = *context.registry;
+    const double served = answer_micros(
+        [&](const std::string& l) {
+          return desktop::session::answer_pipe_line(registry, "now", l);
+        },
+        line);
+    const double tree = answer_micros(
+        [&](const std::string& l) {
+          return desktop::session::answer_pipe_line_via_tree(registry, "now", l);
+        },
+        line);
+    fmt::print("  the answer alone, in process: {:.2f} us (through a JSON tree {:.2f} us)  {}\n",
+               served, tree, bench::load_note());
   }
   (*server)->stop();
   listener->stop();

@@ -34,7 +34,7 @@ void log_connection_error(std::string_view what) {
 }
 
 // The answer to a whole request line; none when the connection is to close unanswered.
-std::optional<PipeAnswer> answer_line(const PipeServing& serving, const std::string& line) {
+std::optional<PipeAnswer> answer_line(const PipeServing& serving, std::string_view line) {
   if (!base::text::is_valid_utf8(line)) {
     log_connection_error("stream did not contain valid UTF-8");
     return std::nullopt;
@@ -164,7 +164,7 @@ void serve_pipe_connection(platform::UniqueFd socket,
     return;
   }
   // Anything after the first line is never looked at.
-  auto answer = answer_line(*serving, std::string(bytes.substr(0, newline + 1)));
+  auto answer = answer_line(*serving, bytes.substr(0, newline + 1));
   if (!answer)
     return;
   if (answer->announce) {

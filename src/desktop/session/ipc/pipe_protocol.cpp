@@ -7,6 +7,8 @@
 #include "base/codec/json.hpp"
 #include "base/time/rfc3339.hpp"
 #include "desktop/context/identity.hpp"
+#include "desktop/session/ipc/heartbeat_line.hpp"
+#include "desktop/session/ipc/utc_stamp.hpp"
 #include "desktop/session/session_changes.hpp"
 
 namespace desktop::session {
@@ -108,6 +110,27 @@ std::optional<Json> apply_method(SessionRegistry& registry, const std::string& m
   return pipe_result_response(id, ok_result());
 }
 
+// A heartbeat answered from its scanned line: what the general path does for it (the check
+// of its token, the record touched, the snapshot due), written as the general path writes
+// {"id":...,"jsonrpc":"2.0","result":{"ok":true}}. None when the line is not a heartbeat the
+// scanner knows, or its token does not open the session: the general path answers those.
+std::optional<PipeAnswer> answer_plain_heartbeat(SessionRegistry& registry, std::string_view line) {
+  const auto heartbeat = scan_heartbeat_line(line);
+  if (!heartbeat || !registry.check_session_token(heartbeat->session_id, heartbeat->token))
+    return std::nullopt;
+  const std::string now = utc_stamp_now();
+  registry.update_session(heartbeat->session_id,
+                          [&](Session& session) { touch_session_heartbeat(session, now); });
+  constexpr std::string_view kBefore = R"({"id":)";
+  constexpr std::string_view kAfter = R"(,"jsonrpc":"2.0","result":{"ok":true}})"
+                                      "\n";
+  PipeAnswer answer;
+  answer.line.reserve(kBefore.size() + heartbeat->id.size() + kAfter.size());
+  answer.line.append(kBefore).append(heartbeat->id).append(kAfter);
+  answer.save = true;
+  return answer;
+}
+
 } // namespace
 
 Json pipe_result_response(const Json& id, Json result) {
@@ -154,6 +177,13 @@ Json handle_pipe_request(SessionRegistry& registry, std::string_view start_time,
 
 PipeAnswer answer_pipe_line(SessionRegistry& registry, std::string_view start_time,
                             std::string_view line) {
+  if (auto answer = answer_plain_heartbeat(registry, line))
+    return std::move(*answer);
+  return answer_pipe_line_via_tree(registry, start_time, line);
+}
+
+PipeAnswer answer_pipe_line_via_tree(SessionRegistry& registry, std::string_view start_time,
+                                     std::string_view line) {
   PipeAnswer answer;
   Json response;
   auto request = base::codec::read_json<Json>(line);

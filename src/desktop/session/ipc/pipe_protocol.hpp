@@ -32,4 +32,10 @@ struct PipeAnswer {
 PipeAnswer answer_pipe_line(SessionRegistry& registry, std::string_view start_time,
                             std::string_view line);
 
+// The same answer, and the same changes, with the line always read into a JSON tree.
+// `answer_pipe_line` answers an authorised heartbeat of the bridge's plain shape without one:
+// every session sends a heartbeat every few seconds.
+PipeAnswer answer_pipe_line_via_tree(SessionRegistry& registry, std::string_view start_time,
+                                     std::string_view line);
+
 } // namespace desktop::session
