@@ -8,6 +8,7 @@
 #include "fakes/capturing_log.hpp"
 #include "session_fixture.hpp"
 
+#include <algorithm>
 #include <csignal>
 #include <future>
 
@@ -144,10 +145,14 @@ TEST_F(SpawnedSession, AStopTheUserAskedForEndsAsKilledNotCrashed) {
   EXPECT_EQ(record->state, SessionState::Exited);
   EXPECT_EQ(record->exit->kind, "killed");
   EXPECT_EQ(record->exit->code, -SIGKILL);
-  EXPECT_EQ(
-      log.messages(base::log::Level::Info, "brackenfold_desktop_lib::session::launcher").back(),
-      "Session " + stopped.ids.session_id + ": process " + std::to_string(stopped.pid) +
-          " ended (Exited)");
+  // The wait thread logs the end after it has written the record.
+  const std::string ended_line = "Session " + stopped.ids.session_id + ": process " +
+                                 std::to_string(stopped.pid) + " ended (Exited)";
+  EXPECT_TRUE(eventually([&] {
+    const auto lines =
+        log.messages(base::log::Level::Info, "brackenfold_desktop_lib::session::launcher");
+    return std::ranges::find(lines, ended_line) != lines.end();
+  })) << ended_line;
 
   const auto restarted = spawn_fake();
   ASSERT_TRUE(running(restarted.ids.session_id));
