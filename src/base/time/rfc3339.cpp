@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <cstdint>
 #include <fmt/core.h>
 
 namespace base::time {
@@ -34,8 +35,16 @@ bool read_digits(std::string_view text, size_t pos, size_t count, int& out) {
 
 namespace {
 
-// "YYYY-MM-DDTHH:MM:SS" and the fraction of a second in 0, 3, 6 or 9 digits.
-std::string format_wall_time(TimePoint at) {
+// Writes `value` as `width` decimal digits ending just before `end`.
+void put_digits(char* end, std::uint64_t value, int width) {
+  for (int i = 0; i < width; ++i) {
+    *--end = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+}
+
+// The wall time of a year beyond four digits, where fmt's widths decide the text.
+std::string format_wide_wall_time(TimePoint at) {
   using namespace std::chrono;
   auto day = floor<days>(at);
   year_month_day ymd{day};
@@ -54,6 +63,49 @@ std::string format_wall_time(TimePoint at) {
     }
   }
   return out;
+}
+
+// "YYYY-MM-DDTHH:MM:SS" and the fraction of a second in 0, 3, 6 or 9 digits. Written digit by
+// digit: every session's heartbeat stamps one, and a formatting library costs more than the
+// rest of the heartbeat's work.
+std::string format_wall_time(TimePoint at) {
+  using namespace std::chrono;
+  const auto day = floor<days>(at);
+  const year_month_day date{day};
+  const int year = static_cast<int>(date.year());
+  if (year < 0 || year > 9999)
+    return format_wide_wall_time(at);
+  const auto since_midnight = static_cast<std::uint64_t>((at - day).count());
+  const std::uint64_t seconds_of_day = since_midnight / 1'000'000'000;
+  std::uint64_t nanos = since_midnight % 1'000'000'000;
+
+  char text[19 + 10];
+  put_digits(text + 4, static_cast<std::uint64_t>(year), 4);
+  text[4] = '-';
+  put_digits(text + 7, unsigned(date.month()), 2);
+  text[7] = '-';
+  put_digits(text + 10, unsigned(date.day()), 2);
+  text[10] = 'T';
+  put_digits(text + 13, seconds_of_day / 3600, 2);
+  text[13] = ':';
+  put_digits(text + 16, seconds_of_day / 60 % 60, 2);
+  text[16] = ':';
+  put_digits(text + 19, seconds_of_day % 60, 2);
+  char* end = text + 19;
+  if (nanos != 0) {
+    int digits = 9;
+    if (nanos % 1'000'000 == 0) {
+      nanos /= 1'000'000;
+      digits = 3;
+    } else if (nanos % 1'000 == 0) {
+      nanos /= 1'000;
+      digits = 6;
+    }
+    *end++ = '.';
+    end += digits;
+    put_digits(end, nanos, digits);
+  }
+  return std::string(text, end);
 }
 
 } // namespace

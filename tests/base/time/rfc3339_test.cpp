@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
 namespace {
 
 using base::time::format_rfc3339;
@@ -59,6 +64,51 @@ TEST(Rfc3339, RoundTripsAndOrdersAsText) {
   auto b = at(1714558831);
   EXPECT_EQ(parse_rfc3339(format_rfc3339(a)), a);
   EXPECT_LT(format_rfc3339(a), format_rfc3339(b));
+}
+
+// The formatter writes its digits by hand; a reference written with printf's widths says what
+// the text must be.
+std::string reference_text(TimePoint at) {
+  const auto day = floor<days>(at);
+  const year_month_day ymd{day};
+  const hh_mm_ss<nanoseconds> tod{at - day};
+  char text[64];
+  int n = std::snprintf(
+      text, sizeof text, "%04d-%02u-%02uT%02lld:%02lld:%02lld", int(ymd.year()),
+      unsigned(ymd.month()), unsigned(ymd.day()), static_cast<long long>(tod.hours().count()),
+      static_cast<long long>(tod.minutes().count()), static_cast<long long>(tod.seconds().count()));
+  const long long nanos = tod.subseconds().count();
+  if (nanos != 0 && nanos % 1'000'000 == 0)
+    n += std::snprintf(text + n, sizeof text - n, ".%03lld", nanos / 1'000'000);
+  else if (nanos != 0 && nanos % 1'000 == 0)
+    n += std::snprintf(text + n, sizeof text - n, ".%06lld", nanos / 1'000);
+  else if (nanos != 0)
+    n += std::snprintf(text + n, sizeof text - n, ".%09lld", nanos);
+  return std::string(text, n) + "+00:00";
+}
+
+TEST(Rfc3339, DigitsWrittenByHandMatchTheReferenceTextAcrossTheCalendar) {
+  std::vector<TimePoint> points;
+  for (const char* text :
+       {"2024-02-29T23:59:59+00:00", "2024-02-29T23:59:59.123+00:00",
+        "2024-02-29T23:59:59.123456+00:00", "2024-02-29T23:59:59.123456789+00:00",
+        "2024-03-01T00:00:00.000000001+00:00", "1970-01-01T00:00:00+00:00",
+        "1969-12-31T23:59:59.5+00:00", "0001-01-01T00:00:00+00:00",
+        "9999-12-31T23:59:59.999999999+00:00", "2000-01-01T12:00:00.010+00:00"})
+    points.push_back(*parse_rfc3339(text));
+  // Past the four-digit years.
+  points.push_back(*parse_rfc3339("9999-12-31T23:59:59+00:00") + std::chrono::hours(24));
+  points.push_back(*parse_rfc3339("0000-01-01T00:00:00+00:00") - std::chrono::hours(24));
+  std::mt19937_64 random(59);
+  std::uniform_int_distribution<long long> spread(0, 4'102'444'800LL * 1'000'000'000LL);
+  for (int i = 0; i < 5000; ++i) {
+    const long long at = spread(random);
+    // Whole seconds, milliseconds and microseconds as often as nanoseconds.
+    const long long unit[] = {1'000'000'000, 1'000'000, 1'000, 1};
+    points.push_back(TimePoint(nanoseconds(at - at % unit[i % 4])));
+  }
+  for (const TimePoint at : points)
+    ASSERT_EQ(format_rfc3339(at), reference_text(at)) << at.time_since_epoch().count();
 }
 
 } // namespace

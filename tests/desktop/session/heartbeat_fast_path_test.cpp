@@ -3,13 +3,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 #include "base/time/rfc3339.hpp"
 #include "desktop/session/ipc/heartbeat_line.hpp"
 #include "desktop/session/ipc/pipe_protocol.hpp"
-#include "desktop/session/ipc/utc_stamp.hpp"
 
 namespace desktop::session {
 namespace {
@@ -133,35 +131,6 @@ TEST(HeartbeatFastPath, AnswersAndChangesExactlyAsTheGeneralPath) {
     EXPECT_EQ(fast_record.state, tree_record.state) << line;
   }
   base::time::set_clock_for_testing(nullptr);
-}
-
-TEST(HeartbeatFastPath, TimeStampIsTheGeneralFormattersText) {
-  using base::time::TimePoint;
-  using std::chrono::nanoseconds;
-  std::vector<TimePoint> points;
-  for (const char* text :
-       {"2024-02-29T23:59:59+00:00", "2024-02-29T23:59:59.123+00:00",
-        "2024-02-29T23:59:59.123456+00:00", "2024-02-29T23:59:59.123456789+00:00",
-        "2024-03-01T00:00:00.000000001+00:00", "1970-01-01T00:00:00+00:00",
-        "1969-12-31T23:59:59.5+00:00", "0001-01-01T00:00:00+00:00",
-        "9999-12-31T23:59:59.999999999+00:00", "2000-01-01T12:00:00.010+00:00"})
-    points.push_back(*base::time::parse_rfc3339(text));
-  // Past the four-digit years.
-  points.push_back(*base::time::parse_rfc3339("9999-12-31T23:59:59+00:00") +
-                   std::chrono::hours(24));
-  points.push_back(*base::time::parse_rfc3339("0000-01-01T00:00:00+00:00") -
-                   std::chrono::hours(24));
-  std::mt19937_64 random(59);
-  std::uniform_int_distribution<long long> spread(0, 4'102'444'800LL * 1'000'000'000LL);
-  for (int i = 0; i < 5000; ++i) {
-    const long long at = spread(random);
-    // Whole seconds, milliseconds and microseconds as often as nanoseconds.
-    const long long unit[] = {1'000'000'000, 1'000'000, 1'000, 1};
-    points.push_back(TimePoint(nanoseconds(at - at % unit[i % 4])));
-  }
-  for (const TimePoint at : points)
-    ASSERT_EQ(format_utc_stamp(at), base::time::format_rfc3339(at))
-        << at.time_since_epoch().count();
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "base/time/rfc3339.hpp"
 #include "desktop/context/identity.hpp"
 #include "desktop/session/ipc/heartbeat_line.hpp"
-#include "desktop/session/ipc/utc_stamp.hpp"
 #include "desktop/session/session_changes.hpp"
 
 namespace desktop::session {
@@ -118,7 +117,7 @@ std::optional<PipeAnswer> answer_plain_heartbeat(SessionRegistry& registry, std:
   const auto heartbeat = scan_heartbeat_line(line);
   if (!heartbeat || !registry.check_session_token(heartbeat->session_id, heartbeat->token))
     return std::nullopt;
-  const std::string now = utc_stamp_now();
+  const std::string now = base::time::now_rfc3339();
   registry.update_session(heartbeat->session_id,
                           [&](Session& session) { touch_session_heartbeat(session, now); });
   constexpr std::string_view kBefore = R"({"id":)";
