@@ -3,7 +3,8 @@
 // personal projects and their images kept in a state folder across restarts, an organization
 // with a team, SideFX's builds with an installer whose Houdini checks in as a session, the uv
 // release for Python requirements, an object store for releases, and "no update". The program
-// is pointed at it through environment() (a test build reads those variables).
+// is pointed at it through environment() (a test build reads those variables); the package
+// manager's configuration in the program's home names its registry.
 #pragma once
 
 #include "base/crypto/sha256.hpp"
@@ -53,6 +54,7 @@ public:
     organizations();
     houdini();
     packages();
+    registry_for_zel();
     restore();
   }
   KitService(const KitService&) = delete;
@@ -89,6 +91,12 @@ public:
     if (options_.slow)
       vars.emplace_back("BF_FAKE_INSTALLER_SECONDS", "30");
     return vars;
+  }
+
+  // The package manager's entry for the kit's registry, as `~/.zel/config.toml` takes it.
+  std::string registry_entry() const {
+    return "[[registries]]\nname = \"kit\"\nurl = \"" + origin() +
+           "/v1/registry\"\ntype = \"api\"\n";
   }
 
   // The home the program started by write_launcher() keeps everything in (projects, sign-in,
@@ -243,6 +251,18 @@ export HOME="$home" USERPROFILE="$home" XDG_CONFIG_HOME="$home/.config" \
                                      std::string(platform::host().uv_archive_name) + "\n",
                                  "text/plain"});
     creator_.write_working_copy(creator_folder());
+  }
+
+  // The package manager's configuration in the program's home names the kit's registry, so
+  // that `zel` run with that home finds the kit's packages. A configuration already there (the
+  // program's own, or an earlier kit's) is left as it is.
+  void registry_for_zel() const {
+    const auto file = program_home() / ".zel" / "config.toml";
+    if (std::filesystem::exists(file))
+      return;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "# The hand-trial kit's registry, for the program and for zel.\n"
+                        << registry_entry();
   }
 
   // What an earlier run of the service kept, then keeping every change from now on.

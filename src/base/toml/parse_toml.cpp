@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/toml/fast_parse.hpp"
+#include "base/toml/parser_message.hpp"
 #include "base/toml/scan_toml.hpp"
 #include "base/toml/toml_tree_state.hpp"
 
@@ -93,69 +94,6 @@ const ::toml::node* too_deep(const ::toml::node& node, std::size_t depth) {
     }
   }
   return nullptr;
-}
-
-// The key of the key-value pair whose value starts at `value_at`, as the text writes it (quoted
-// parts and dots included), or none when the text before the value is not `key =`.
-std::optional<std::string_view> key_written_before(std::string_view text, std::size_t value_at) {
-  std::size_t i = std::min(value_at, text.size());
-  const auto skip_blanks = [&] {
-    while (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t'))
-      --i;
-  };
-  skip_blanks();
-  if (i == 0 || text[i - 1] != '=')
-    return std::nullopt;
-  --i;
-  skip_blanks();
-  const std::size_t end = i;
-  while (i > 0) {
-    const char c = text[i - 1];
-    if (c == '"' || c == '\'') {
-      // Back to the quote that opens this part; in a basic string a quote after an odd run
-      // of backslashes is part of the key.
-      std::size_t open = i - 1;
-      for (;;) {
-        if (open == 0)
-          return std::nullopt;
-        open = text.rfind(c, open - 1);
-        if (open == std::string_view::npos)
-          return std::nullopt;
-        std::size_t slashes = 0;
-        while (c == '"' && open > slashes && text[open - 1 - slashes] == '\\')
-          ++slashes;
-        if (slashes % 2 == 0)
-          break;
-      }
-      i = open;
-      continue;
-    }
-    if (c == '\n' || c == '\r' || c == '{' || c == ',')
-      break;
-    --i;
-  }
-  while (i < end && (text[i] == ' ' || text[i] == '\t'))
-    ++i;
-  if (i == end)
-    return std::nullopt;
-  return text.substr(i, end - i);
-}
-
-// toml++ names the key of a redefined key-value pair from a buffer it has already moved on
-// from, which garbles a quoted key ('"acacme/x" ' for "acme/x"); the message names the key as
-// the text writes it instead.
-std::string parse_error_message(std::string_view description, std::string_view text,
-                                std::size_t at) {
-  constexpr std::string_view kRedefined =
-      "Error while parsing key-value pair: cannot redefine existing ";
-  if (!description.starts_with(kRedefined))
-    return std::string(description);
-  const std::size_t open = description.find('\'', kRedefined.size());
-  const std::size_t close = description.rfind('\'');
-  const auto key = key_written_before(text, at);
-  if (open == std::string_view::npos || close == open || !key)
-    return std::string(description);
-  return fmt::format("{}'{}'{}", description.substr(0, open), *key, description.substr(close + 1));
 }
 
 ReadError error_at(std::size_t at, std::string message) {

@@ -48,6 +48,9 @@ struct ReadError {
 //   {message}
 // Without one: the message, then "in `a.b`" when the key path is not empty. Every line ends
 // with a line feed. Lines and columns count from 1; columns and carets count characters.
-std::string render_read_error(const ReadError& error, std::string_view text);
+// A source line longer than `max_line_bytes` is shown as a stretch of at most that many bytes
+// around the error, with "…" for each end left out.
+std::string render_read_error(const ReadError& error, std::string_view text,
+                              std::size_t max_line_bytes = std::string_view::npos);
 
 } // namespace base::toml

@@ -124,6 +124,13 @@ std::expected<std::uint64_t, std::error_code> file_size(int fd) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
+std::expected<bool, std::error_code> is_regular_file(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0)
+    return std::unexpected(last_file_error());
+  return S_ISREG(st.st_mode);
+}
+
 std::expected<void, std::error_code> close(UniqueFd fd) {
   if (::close(fd.release()) != 0)
     return std::unexpected(last_file_error());

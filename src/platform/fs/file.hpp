@@ -38,6 +38,8 @@ std::expected<void, std::error_code> write_at(int fd, const void* data, std::siz
 // All of `data` at the file's position; a write that takes nothing is an I/O error.
 std::expected<void, std::error_code> write_all(int fd, const void* data, std::size_t size);
 std::expected<std::uint64_t, std::error_code> file_size(int fd);
+// Whether the open file is a regular one: not a folder, a pipe, a device or a socket.
+std::expected<bool, std::error_code> is_regular_file(int fd);
 // Flushes the file's data and size to the disk.
 std::expected<void, std::error_code> sync(int fd);
 // Removes a file or link (never a folder).

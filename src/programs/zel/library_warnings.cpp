@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "base/log/backend.hpp"
+#include "programs/zel/output.hpp"
 
 namespace zel_cli {
 namespace {
@@ -16,10 +17,12 @@ public:
   bool enabled(std::string_view, base::log::Level level) const override {
     return level <= base::log::Level::Warn;
   }
-  // From any of the library's threads: one whole line at a time.
+  // From any of the library's threads: one whole line at a time. A warning quotes names from
+  // the package folder and texts from outside, which are made printable as registry text is.
   void write(std::string_view, base::log::Level, std::string_view message) override {
+    const std::string line = printable(message);
     std::lock_guard lock(mutex_);
-    fmt::print(stderr, "warning: {}\n", message);
+    fmt::print(stderr, "warning: {}\n", line);
     std::fflush(stderr);
   }
   void flush() override { std::fflush(stderr); }

@@ -19,6 +19,17 @@ namespace {
 
 constexpr std::string_view kFolderHelp = "The package folder (default: the current folder)";
 
+// Where a new user names the registries that install, search and info ask.
+constexpr std::string_view kRegistriesHelp =
+    "Registries: install, search and info ask the registries of ~/.zel/config.toml (a package\n"
+    "folder's .zel/config.toml, or [[registries]] in its zel.toml, take their place), in order.\n"
+    "Each is one [[registries]] entry, for example:\n"
+    "\n"
+    "  [[registries]]\n"
+    "  name = \"studio\"\n"
+    "  url = \"https://packages.example.com/v1/registry\"\n"
+    "  type = \"api\"          # or \"git\" for a git index\n";
+
 struct Arguments {
   std::string folder;
   std::string text;
@@ -109,6 +120,7 @@ int main(int argc, char** argv) {
                "packages.",
                "zel"};
   app.set_version_flag("--version", "zel " + zel_version());
+  app.footer(std::string(kRegistriesHelp));
   // One command a run, so that the word after `help` is its topic, not a second command.
   app.require_subcommand(0, 1);
   Arguments args;

@@ -1,5 +1,6 @@
 #include "programs/zel/output.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace zel_cli {
@@ -26,6 +27,29 @@ std::string printable(std::string_view text) {
     } else {
       out += text[i];
     }
+  }
+  return out;
+}
+
+std::string cut_long_lines(std::string_view text, std::size_t max_bytes) {
+  std::string out;
+  out.reserve(std::min(text.size(), 4 * max_bytes));
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.size() > max_bytes) {
+      std::size_t cut = max_bytes;
+      while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+        --cut;
+      out.append(line.substr(0, cut));
+      out += "…";
+    } else {
+      out.append(line);
+    }
+    if (end == std::string_view::npos)
+      break;
+    out += '\n';
+    text.remove_prefix(end + 1);
   }
   return out;
 }

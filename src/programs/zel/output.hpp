@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "zel/core/error/error_chain.hpp"
+
 namespace zel_cli {
 
 inline constexpr int kExitOk = 0;
@@ -26,22 +28,19 @@ void say(std::string_view line);
 // says can neither take over the terminal nor break a line of output in two.
 std::string printable(std::string_view text);
 
+// Echoes of the user's text are cut to this many bytes, as the MCP server cuts its own, so that
+// a line of megabytes in a manifest is not printed back whole.
+inline constexpr std::size_t kMaxEchoBytes = 200;
+
+// Each line of the text longer than `max_bytes` cut there, on a character boundary, with "…".
+std::string cut_long_lines(std::string_view text, std::size_t max_bytes);
+
 // "error: {}" on standard error, the text's line breaks kept; returns kExitFailed.
 int fail(std::string_view message);
 
 // An error's message followed by each of its causes, ": " between them.
 template <class E> std::string error_text(const E& error) {
-  std::string text = error.message();
-  if constexpr (requires { error.causes(); }) {
-    for (const auto& cause : error.causes()) {
-      // A cause that repeats the end of the text (a transparent wrapper) adds nothing.
-      if (text.ends_with(cause))
-        continue;
-      text += ": ";
-      text += cause;
-    }
-  }
-  return text;
+  return zel::core::text_with_causes(error);
 }
 
 } // namespace zel_cli

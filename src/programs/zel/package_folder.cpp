@@ -39,7 +39,7 @@ std::expected<zel::package::PackageManifest, Failure> read_folder_manifest(const
   if (const auto status = fs::status(folder / "zel.toml", ec);
       !ec && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
     return std::unexpected(Failure{"Failed to read zel.toml: it is not a regular file"});
-  auto manifest = zel::package::load_manifest(folder / "zel.toml");
+  auto manifest = zel::package::load_manifest(folder / "zel.toml", kMaxEchoBytes);
   if (manifest)
     return std::move(*manifest);
   const zel::package::ManifestError& error = manifest.error();
@@ -52,7 +52,10 @@ std::expected<zel::package::PackageManifest, Failure> read_folder_manifest(const
                                                error.io ? error.io->message() : std::string())});
   case zel::package::ManifestError::Kind::Parse: break;
   }
-  return std::unexpected(Failure{fmt::format("Failed to parse zel.toml: {}", error.toml_error)});
+  // The source line comes cut already; a message quoting a long key or value is cut too,
+  // with room left for the longest list of expected keys.
+  return std::unexpected(Failure{fmt::format("Failed to parse zel.toml: {}",
+                                             cut_long_lines(error.toml_error, 5 * kMaxEchoBytes))});
 }
 
 std::expected<PackageFolder, Failure> open_package_folder(const std::string& given) {

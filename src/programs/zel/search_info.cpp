@@ -16,6 +16,10 @@
 namespace zel_cli {
 namespace {
 
+// Said when no registry could answer: the entry to mend is most often a registry's address.
+constexpr std::string_view kWhereRegistriesAre =
+    " (the registries are set in ~/.zel/config.toml: see 'zel help')";
+
 // The registries of the user's configuration, with the current folder's laid over it.
 std::expected<zel::core::RegistrySet, Failure> configured_registries() {
   auto config = zel::config::load_config();
@@ -29,7 +33,8 @@ std::expected<zel::core::RegistrySet, Failure> configured_registries() {
         Failure{fmt::format("Invalid registry configuration: {}", error_text(set.error()))});
   if (set->size() == 0)
     return std::unexpected(Failure{
-        "No registries configured. Add a [[registries]] entry to ~/.zel/config.toml first."});
+        "No registries configured. Add a [[registries]] entry to ~/.zel/config.toml first (see "
+        "'zel help')."});
   return std::move(*set);
 }
 
@@ -67,8 +72,39 @@ search_registries(const zel::core::RegistrySet& set, const std::string& text) {
       found.push_back(std::move(entry));
   }
   if (!answered && unreachable)
-    return std::unexpected(Failure{"Registry search failed: " + *unreachable});
+    return std::unexpected(
+        Failure{"Registry search failed: " + *unreachable + std::string(kWhereRegistriesAre)});
   return found;
+}
+
+// The versions of the first registry that lists the package, as the package picker takes them.
+// A registry that fails to answer (unreachable, or an answer that does not read) is passed
+// over with a warning naming it, so that a later one that knows the package still answers;
+// when none lists it, the failure names each registry that did not answer.
+std::expected<std::vector<zel::core::RegistryEntry>, Failure>
+registry_versions(const zel::core::RegistrySet& set, const std::string& name) {
+  std::vector<std::string> failed;
+  for (const auto& registry : set.registries()) {
+    auto entries = registry->get_versions(name);
+    if (entries && !entries->empty())
+      return std::move(*entries);
+    if (entries || entries.error().is<zel::core::RegistryError::PackageNotFound>())
+      continue;
+    const bool unreachable = entries.error().is<zel::core::RegistryError::NetworkError>();
+    failed.push_back(fmt::format("registry {} {}: {}", printable(registry->name()),
+                                 unreachable ? "could not be reached" : "failed",
+                                 error_text(entries.error())));
+    if (set.size() > 1)
+      fmt::print(stderr, "warning: {}\n", failed.back());
+  }
+  if (failed.empty())
+    return std::unexpected(Failure{
+        "Failed to query registry: " +
+        error_text(zel::core::RegistryError(zel::core::RegistryError::PackageNotFound{name}))});
+  std::string text = "Failed to query registry: ";
+  for (std::size_t i = 0; i < failed.size(); ++i)
+    text += (i == 0 ? "" : "; ") + failed[i];
+  return std::unexpected(Failure{text + std::string(kWhereRegistriesAre)});
 }
 
 } // namespace
@@ -105,9 +141,9 @@ int run_info(const std::string& name) {
   auto set = configured_registries();
   if (!set)
     return fail(set.error().message());
-  auto entries = zel::core::registry_set_get_versions(*set, name);
+  auto entries = registry_versions(*set, name);
   if (!entries)
-    return fail("Failed to query registry: " + error_text(entries.error()));
+    return fail(entries.error().message());
   // Withdrawn versions are left out, as the package picker leaves them out.
   std::vector<const zel::core::RegistryEntry*> listed;
   for (const auto& entry : *entries)

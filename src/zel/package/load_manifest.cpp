@@ -5,7 +5,8 @@
 
 namespace zel::package {
 
-std::expected<PackageManifest, ManifestError> load_manifest(const std::filesystem::path& path) {
+std::expected<PackageManifest, ManifestError> load_manifest(const std::filesystem::path& path,
+                                                            std::size_t max_line_bytes) {
   auto text = base::fs::read_text_file(path);
   if (!text) {
     if (text.error().not_found) {
@@ -17,10 +18,11 @@ std::expected<PackageManifest, ManifestError> load_manifest(const std::filesyste
   auto manifest = read_manifest_text(*text);
   if (!manifest) {
     // The display is rendered against the document text, so it names the line and column.
-    return std::unexpected(ManifestError{ManifestError::Kind::Parse,
-                                         path,
-                                         {},
-                                         base::toml::render_read_error(manifest.error(), *text)});
+    return std::unexpected(
+        ManifestError{ManifestError::Kind::Parse,
+                      path,
+                      {},
+                      base::toml::render_read_error(manifest.error(), *text, max_line_bytes)});
   }
   return std::move(*manifest);
 }

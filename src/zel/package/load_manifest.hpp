@@ -6,9 +6,14 @@
 #include "zel/package/manifest_error.hpp"
 #include <expected>
 #include <filesystem>
+#include <string_view>
 
 namespace zel::package {
 
-std::expected<PackageManifest, ManifestError> load_manifest(const std::filesystem::path& path);
+// A parse error shows its source line cut to `max_line_bytes` around the error
+// (`render_read_error`).
+std::expected<PackageManifest, ManifestError>
+load_manifest(const std::filesystem::path& path,
+              std::size_t max_line_bytes = std::string_view::npos);
 
 } // namespace zel::package

@@ -51,7 +51,12 @@ houdini = "^21"
 [dependencies]
 # Other packages this one needs, by package path and version, for example
 # "studio/core-lib" = "1.2.0"
-# `zel install` installs them and writes zel.lock.
+# `zel install` installs them and writes zel.lock. It finds them in the registries named in
+# ~/.zel/config.toml, one [[registries]] entry each (see `zel help`), for example
+#   [[registries]]
+#   name = "studio"
+#   url = "https://packages.example.com/v1/registry"
+# A [[registries]] list in this file takes the place of that one for this package.
 
 [python_dependencies]
 # Python distributions the package needs, for example

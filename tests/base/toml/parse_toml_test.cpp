@@ -170,5 +170,35 @@ TEST(ParseTomlTest, ARedefinedKeyIsNamedAsTheTextWritesIt) {
   }
 }
 
+// The parser names a redefined table from a buffer that garbles quoted keys
+// ('dependencies."acacme/x"', '"x/x/y"'); the message names the header as the text writes it,
+// whether the table itself or a parent of it was defined before.
+TEST(ParseTomlTest, ARedefinedTableIsNamedAsTheTextWritesIt) {
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  constexpr std::string_view kHeader = "Error while parsing table header: ";
+  const Case cases[] = {
+      {"[dependencies]\n\"acme/x\" = { version = \"1\" }\n[dependencies.\"acme/x\"]\n",
+       "cannot redefine existing table 'dependencies.\"acme/x\"'"},
+      {"[\"x/y\"]\n[\"x/y\"]\n", "cannot redefine existing table '\"x/y\"'"},
+      {"  [ a . 'b c' ]\n[ a . 'b c' ]  # again\n", "cannot redefine existing table 'a . 'b c''"},
+      {"[a]\n[[a]]\n", "cannot redefine existing table 'a' as array-of-tables"},
+      {"[[\"a]\"]]\n[\"a]\"]\n", "cannot redefine existing array '\"a]\"' as table"},
+      // A parent that is a value or an inline table: the parser stops after the header's line,
+      // where the next header may already begin.
+      {"a = 1\n[a.\"q\"] # c\n\n", "cannot redefine existing integer 'a.\"q\"' as table"},
+      {"a = 1\n[a.\"q\"]\n[c]\n", "cannot redefine existing integer 'a.\"q\"' as table"},
+      {"a = 1\n[a.b]\n[c]\n", "cannot redefine existing integer 'a.b' as table"},
+      {"a = {b=1}\n[a.\"c\".d]\n", "cannot insert 'a.\"c\".d' into existing inline table"},
+  };
+  for (const Case& c : cases) {
+    auto root = parse_toml(c.text);
+    ASSERT_FALSE(root) << c.text;
+    EXPECT_EQ(root.error().message, std::string(kHeader) + c.message) << c.text;
+  }
+}
+
 } // namespace
 } // namespace base::toml

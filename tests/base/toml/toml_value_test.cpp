@@ -122,6 +122,41 @@ TEST(ReadErrorRenderTest, LocatedErrorShowsLineAndCarets) {
             "TOML parse error at line 13, column 1\n   |\n13 | x = 1\n   | ^\nm\n");
 }
 
+// With a bound, a long line is shown as a stretch around the error, "…" for each end left out,
+// cut on character boundaries; the column stays the line's own and the carets point into the
+// stretch.
+TEST(ReadErrorRenderTest, ALongLineIsCutAroundTheError) {
+  const std::string line = "k = \"" + std::string(300, 'a') + "é" + std::string(300, 'b') + "\"";
+  const std::size_t e_at = 5 + 300;
+  struct Case {
+    Span span;
+    std::string shown;
+    std::string marker;
+  };
+  const Case cases[] = {
+      // Near the start: the line's first 20 bytes.
+      {Span{4, 5}, "k = \"" + std::string(15, 'a') + "…", "     ^"},
+      // Past the first 20 bytes: 10 before it, on a character boundary, and 10 from there.
+      {Span{e_at, e_at + 2}, "…" + std::string(10, 'a') + "é" + std::string(8, 'b') + "…",
+       std::string(12, ' ') + "^"},
+      {Span{e_at + 2, e_at + 2}, "…" + std::string(8, 'a') + "é" + std::string(10, 'b') + "…",
+       std::string(11, ' ') + "^"},
+      // A range running past the stretch is marked up to its end.
+      {Span{e_at + 2, e_at + 400}, "…" + std::string(8, 'a') + "é" + std::string(10, 'b') + "…",
+       std::string(11, ' ') + std::string(10, '^')},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = render_read_error(ReadError{"m", c.span, {}}, line + "\n", 20);
+    const std::string column = std::to_string(
+        1 + (c.span.begin > e_at ? c.span.begin - 1 : c.span.begin)); // é is two bytes
+    EXPECT_EQ(shown, "TOML parse error at line 1, column " + column + "\n  |\n1 | " + c.shown +
+                         "\n  |" + c.marker + "\nm\n")
+        << c.span.begin;
+  }
+  EXPECT_EQ(render_read_error(ReadError{"m", Span{0, 1}, {}}, "x = 1\n", 20),
+            "TOML parse error at line 1, column 1\n  |\n1 | x = 1\n  | ^\nm\n");
+}
+
 TEST(ReadErrorRenderTest, UnlocatedErrorNamesItsKeyPath) {
   EXPECT_EQ(render_read_error(ReadError{"m", {}, {"package", "version"}}, ""),
             "m\nin `package.version`\n");

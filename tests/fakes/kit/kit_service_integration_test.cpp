@@ -58,6 +58,26 @@ TEST_F(KitService, ThePackagesTheTrialNamesCanBeAddedToAProject) {
     EXPECT_NE(std::ranges::find(listed, title), listed.end()) << title << " in the picker";
 }
 
+// zel run with the program's home finds the kit's registry, as the README and the banner say.
+TEST_F(KitService, ZelFindsTheKitsRegistryInTheProgramsHome) {
+  ASSERT_TRUE(kit_.listening());
+  EXPECT_EQ(fakes::read_file(kit_.program_home() / ".zel" / "config.toml"),
+            "# The hand-trial kit's registry, for the program and for zel.\n" +
+                kit_.registry_entry());
+  platform::SpawnOptions search{.program = BF_ZEL, .args = {"search", "pyro"}};
+  search.extra_env = {{"HOME", kit_.program_home().string()},
+                      {"USERPROFILE", kit_.program_home().string()}};
+  search.working_dir = kit_.program_home();
+  const std::string found = fakes::program_output(search);
+  EXPECT_NE(found.find("acme/pyro-tools 1.0.0"), std::string::npos) << found;
+
+  // A configuration the program wrote meanwhile is left as it is.
+  fakes::write_text(kit_.program_home() / ".zel" / "config.toml", "# the program's own\n");
+  fakes::KitService again{fakes::KitOptions{.port = 0, .state = home_.path() / "kit"}};
+  EXPECT_EQ(fakes::read_file(kit_.program_home() / ".zel" / "config.toml"),
+            "# the program's own\n");
+}
+
 // Made afresh, and mended where an earlier kit wrote its manifest with a placeholder name; a
 // manifest the user changed is theirs.
 TEST_F(Kit, TheWorkingCopyIsTheCreatorsPackageByName) {

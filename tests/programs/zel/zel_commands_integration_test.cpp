@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+
 #include <sys/stat.h>
 
 namespace zel_test {
@@ -80,10 +82,30 @@ TEST_F(ZelCommands, CheckShowsTheErrorsThatTheProgramShows) {
   fs::remove(folder / "zel.toml");
   EXPECT_EQ(run_zel({"check", folder.string()}).err,
             "error: No zel.toml found at " + folder.string() + "\n");
-  // A pipe in the manifest's place is refused, not waited on without end.
+  // A pipe in the manifest's place is refused, not waited on without end: the run has a
+  // deadline of its own, well inside the test's.
   ASSERT_EQ(::mkfifo((folder / "zel.toml").c_str(), 0644), 0);
-  EXPECT_EQ(run_zel({"check", folder.string()}).err,
+  EXPECT_EQ(run_zel({"check", folder.string()}, {}, std::chrono::seconds(20)).err,
             "error: Failed to read zel.toml: it is not a regular file\n");
+}
+
+// A line of megabytes is echoed as a stretch around the error, as are a message's quotes of it.
+TEST_F(ZelCommands, CheckCutsTheEchoOfALongLine) {
+  const std::string huge(10 << 20, 'x');
+  const std::vector<std::pair<std::string, std::string>> manifests = {
+      {"[package]\npath = 'acme/rig'\nname = '" + huge + "\n", "line 3, column 10485769"},
+      {"[package]\npath = 'acme/rig'\n" + huge + " = 1\n" + huge + " = 2\n", "line 4, column"},
+      {"[package]\npath = 'acme/rig'\nname = 'Rig'\nversion = '1.0.0'\n" + huge + " = 1\n",
+       "unknown field `xxx"},
+  };
+  for (const auto& [text, shows] : manifests) {
+    fakes::write_text(folder / "zel.toml", text);
+    const ZelRun checked = run_zel({"check", folder.string()});
+    EXPECT_EQ(checked.code, 1);
+    EXPECT_LT(checked.err.size(), 3000u) << checked.err.substr(0, 3000);
+    EXPECT_THAT(checked.err, HasSubstr("…"));
+    EXPECT_THAT(checked.err, HasSubstr(shows)) << checked.err;
+  }
 }
 
 TEST_F(ZelCommands, ExitStatusesAndHelp) {
@@ -97,6 +119,9 @@ TEST_F(ZelCommands, ExitStatusesAndHelp) {
       {{"--version"}, 0, "zel 0.", ""},
       {{"--help"}, 0, "install", ""},
       {{"help"}, 0, "pack", ""},
+      // Where the registries are named, with an entry to copy.
+      {{"help"}, 0, "~/.zel/config.toml", ""},
+      {{"--help"}, 0, "[[registries]]\n  name = \"studio\"\n  url = \"https://", ""},
       {{"help", "install"}, 0, "--locked", ""},
       {{"pack", "--help"}, 0, "--out", ""},
       {{}, 2, "search", ""},
@@ -148,6 +173,24 @@ TEST_F(ZelCommands, BuildRunsThePrepackStepsOfAProfileAndStopsAtAFailure) {
   EXPECT_EQ(typo.code, 1);
   EXPECT_EQ(typo.err, "error: [stage].prepack references 'ghost' but no such [scripts] entry "
                       "exists\n");
+}
+
+// A step that cannot be prepared says why: the cause names the lock to make.
+TEST_F(ZelCommands, BuildSaysWhyAStepCouldNotBePrepared) {
+  fakes::write_package(folder, "acme/rig", "1.0.0", {},
+                       "[dependencies]\n'acme/tools' = '1.0.0'\n"
+                       "[scripts]\nbake = { cmd = 'echo baked', package-env = true }\n"
+                       "[stage]\nprepack = ['bake']\n");
+  const ZelRun built = run_zel({"build", folder.string()});
+  EXPECT_EQ(built.code, 1);
+  EXPECT_THAT(built.err, ::testing::StartsWith(
+                             "error: Preparing package environment for script 'bake': Could not "
+                             "read " +
+                             (folder / "zel.lock").string()));
+  EXPECT_THAT(built.err, HasSubstr("Run 'zel install' to resolve and lock this project's "
+                                   "dependencies before running a package-env script.\n"));
+  EXPECT_EQ(std::count(built.err.begin(), built.err.end(), '\n'), 1) << built.err;
+  EXPECT_THAT(built.out, ::testing::Not(HasSubstr("baked")));
 }
 
 TEST_F(ZelCommands, PackMakesTheBytesOfTheReleaseSignedWithTheMachinesKey) {
@@ -203,12 +246,88 @@ TEST_F(ZelCommands, PackFailsOnOneLineAndAnUnusableKeyOnlyLeavesTheArchiveUnsign
   EXPECT_THAT(unsigned_pack.out, HasSubstr("key id:  none (unsigned)\n"));
 }
 
+// The folder an archive goes to is never packed: [stage].output_dir inside the package folder,
+// and `--out .` in it, give the same archive at every pack, and the Release's bytes.
+TEST_F(ZelCommands, PackNeverPacksItsOwnArchives) {
+  fakes::write_package(folder, "acme/tool", "1.2.0", {{"a.txt", "a"}},
+                       "[stage]\noutput_dir = 'dist'\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"pack"}, {"pack", "--out", "."}}) {
+    std::string first;
+    for (int round = 0; round < 2; ++round) {
+      const ZelRun packed = run_zel(args, folder);
+      ASSERT_EQ(packed.code, 0) << packed.err;
+      const fs::path archive = args.size() == 1 ? folder / "dist" / "acme-tool-1.2.0.zip"
+                                                : folder / "acme-tool-1.2.0.zip";
+      std::vector<std::string> names;
+      for (const auto& entry : fakes::zip_entries(archive))
+        names.push_back(entry.name);
+      std::ranges::sort(names);
+      EXPECT_EQ(names, (std::vector<std::string>{"tool.json", "tool/a.txt", "tool/zel.toml"}))
+          << ::testing::PrintToString(args) << " round " << round;
+      if (round == 0)
+        first = fakes::read_file(archive);
+      else
+        EXPECT_EQ(fakes::read_file(archive), first);
+    }
+    // The Release, which writes elsewhere, leaves out what zel left in the folder too.
+    const auto release =
+        fakes::call_command("zel_pack_package", nlohmann::json{{"path", folder.string()}}.dump());
+    ASSERT_TRUE(release && release->ok) << (release ? release->json : "not served");
+    EXPECT_EQ(
+        fakes::read_file(nlohmann::json::parse(release->json).at("archivePath").get<std::string>()),
+        first);
+    fs::remove_all(folder / "dist");
+  }
+}
+
+// What could keep a pack waiting without end, or fill the memory, is refused at once: a link to
+// a pipe in the package folder, a pipe in the key's place, a file of 4 GiB. Each run has its
+// own deadline, and the 4 GiB pack runs with its memory capped below the file's size, so that
+// reading the file would fail it whatever the machine has.
+TEST_F(ZelCommands, PackNeverWaitsOnAPipeNorReadsAHugeFile) {
+  fakes::write_package(folder, "acme/tool", "1.2.0", {{"a.txt", "a"}});
+  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0644), 0);
+  fs::create_symlink("pipe", folder / "to-pipe");
+  fs::create_directories(home.path() / ".zel");
+  ASSERT_EQ(::mkfifo((home.path() / ".zel" / "signing-key.bin").c_str(), 0600), 0);
+  const fs::path out = home.path() / "out";
+  const ZelRun packed =
+      run_zel({"pack", folder.string(), "--out", out.string()}, {}, std::chrono::seconds(20));
+  ASSERT_EQ(packed.code, 0) << packed.err;
+  EXPECT_THAT(packed.err, HasSubstr("warning: Skipping symlink to-pipe: it does not lead to a "
+                                    "regular file\n"));
+  EXPECT_THAT(packed.err, HasSubstr("warning: packing unsigned: Invalid signing key: failed to "
+                                    "read key file " +
+                                    (home.path() / ".zel" / "signing-key.bin").string() +
+                                    ": it is not a regular file\n"));
+  fs::remove(home.path() / ".zel" / "signing-key.bin");
+
+  const fs::path huge = folder / "huge.bin";
+  { std::ofstream{huge}; }
+  fs::resize_file(huge, 0x100000000); // sparse: no disk
+  std::vector<std::string> args = {"pack", folder.string(), "--out", out.string()};
+  std::string program = BF_ZEL;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // The sanitizers reserve terabytes of address space, so only the plain build caps it.
+  args.insert(args.begin(), {"-c", "ulimit -v 2097152 && exec \"$0\" \"$@\"", BF_ZEL});
+  program = "/bin/sh";
+#endif
+  const ZelRun refused = run_zel(args, {}, std::chrono::seconds(30), {}, program);
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_THAT(refused.err,
+              ::testing::EndsWith("\nerror: Failed to pack package: Zip error: " + huge.string() +
+                                  " is 4 GiB or larger, too large for a zip without ZIP64\n"));
+}
+
 TEST_F(ZelCommands, PackWarnsOfWhatItLeavesOut) {
   fakes::write_package(folder, "acme/tool", "1.2.0", {{"python/tool.py", "print(1)\n"}});
   fakes::write_text(home.path() / "secret.txt", "the creator's own\n");
   fs::create_symlink(home.path() / "secret.txt", folder / "python" / "secret.txt");
   fs::create_directories(home.path() / "shared");
   fs::create_directory_symlink(home.path() / "shared", folder / "shared");
+  // A name with an escape sequence and a carriage return is printed without them.
+  fs::create_symlink("missing", folder / "a\x1b[2Jb\rc");
 
   const ZelRun packed = run_zel({"pack", folder.string(), "--out", (home.path() / "out").string()});
   ASSERT_EQ(packed.code, 0) << packed.err;
@@ -218,6 +337,10 @@ TEST_F(ZelCommands, PackWarnsOfWhatItLeavesOut) {
       << packed.err;
   EXPECT_THAT(packed.err, HasSubstr("warning: Skipping symlinked directory shared — its contents "
                                     "will not be packed."));
+  EXPECT_THAT(packed.err,
+              HasSubstr("warning: Skipping broken symlink a?[2Jb c: No such file or directory\n"));
+  EXPECT_EQ(packed.err.find('\x1b'), std::string::npos);
+  EXPECT_EQ(packed.err.find('\r'), std::string::npos);
   std::vector<std::string> names;
   for (const auto& entry : fakes::zip_entries(home.path() / "out" / "acme-tool-1.2.0.zip"))
     names.push_back(entry.name);

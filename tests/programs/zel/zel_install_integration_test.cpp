@@ -174,6 +174,65 @@ TEST_F(ZelInstall, LockedInstallsWhatTheLockNamesAndChangesNothing) {
   }
 }
 
+// What a locked install made: the distributions and versions of every environment's
+// site-packages.
+std::set<std::string> installed_distributions(const fs::path& venvs) {
+  std::set<std::string> found;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(venvs, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".dist-info")
+      found.insert(it->path().stem().string());
+  return found;
+}
+
+// Offline, a lock whose packages the store holds installs without a registry; the Python
+// environment is made of the lock's pins, never of a new resolution; and what the lock does not
+// answer fails, saying what differs.
+TEST_F(ZelInstall, LockedInstallsNeedNoRegistryAndInstallThePinnedPython) {
+  publish("acme/tools", "1.0.0", "tools_lib", "[python_dependencies]\nnumpy = '>=1.24'\n");
+  write_rig("'acme/tools' = '1.0.0'\n");
+  ASSERT_EQ(run_zel({"install"}, folder()).code, 0);
+  const std::string lock = fakes::read_file(lock_path());
+  ASSERT_THAT(lock, HasSubstr("numpy"));
+
+  // No registry answers now, and a resolution would pick a newer numpy.
+  use_registry("http://127.0.0.1:9/none");
+  fakes::write_text(home_.path() / "fake-uv" / "uv-index.json",
+                    R"({"numpy": ["1.26.4", "1.27.0"]})");
+  uv_.clear_runs();
+  const ZelRun offline = run_zel({"install", "--locked"}, folder());
+  ASSERT_EQ(offline.code, 0) << offline.err;
+  EXPECT_EQ(offline.err, "");
+  EXPECT_THAT(offline.out, HasSubstr("Installed 1 package as zel.lock names them\n"));
+  EXPECT_TRUE(uv_.runs().empty()) << "the environment the install made serves as it is";
+
+  fs::remove_all(zel_home() / "venvs");
+  ASSERT_EQ(run_zel({"install", "--locked"}, folder()).code, 0);
+  for (const auto& run : uv_.runs())
+    EXPECT_FALSE(run.args.size() > 1 && run.args[0] == "pip" && run.args[1] == "compile")
+        << "a locked install resolves nothing";
+  EXPECT_EQ(installed_distributions(zel_home() / "venvs"), (std::set<std::string>{"numpy-1.26.4"}));
+  EXPECT_EQ(fakes::read_file(lock_path()), lock);
+
+  // Files in the store that are not the ones locked fail the install, naming the package.
+  fakes::write_text(store() / "tools@1.0.0" / "python" / "tools_lib.py", "changed\n");
+  const ZelRun changed = run_zel({"install", "--locked"}, folder());
+  EXPECT_EQ(changed.code, 1);
+  EXPECT_THAT(changed.err, ::testing::StartsWith("error: The files of acme/tools do not match "
+                                                 "zel.lock: expected checksum "));
+
+  // A lock that pins no version of a declared distribution is refused, not resolved anew.
+  fs::remove_all(store());
+  use_registry(registry_.base_url());
+  const std::string unpinned = lock.substr(0, lock.find("[python_dependencies"));
+  fakes::write_text(lock_path(), unpinned);
+  const ZelRun stale = run_zel({"install", "--locked"}, folder());
+  EXPECT_EQ(stale.code, 1);
+  EXPECT_EQ(stale.err, "error: zel.lock pins no version of the Python package numpy, which is "
+                       "declared; run 'zel install' to update it\n");
+  EXPECT_EQ(fakes::read_file(lock_path()), unpinned);
+}
+
 TEST_F(ZelInstall, AFailedResolveWritesNoLockAndInstallsNothing) {
   publish("acme/tools", "1.0.0", "tools_lib");
   struct Case {
@@ -246,6 +305,13 @@ TEST_F(ZelInstall, SearchAndInfoTellAnUnreachableRegistryFromAnEmptyAnswer) {
   EXPECT_EQ(found.code, 0) << found.err;
   EXPECT_EQ(found.out, "acme/tools 1.0.0\n");
   EXPECT_THAT(found.err, ::testing::StartsWith("warning: registry gone could not be reached: "));
+
+  // A package only a later registry knows is shown, the one that did not answer named.
+  registry_.versions("acme/tools", {fakes::FakeRegistry::entry("acme/tools", "1.0.0")});
+  const ZelRun info = run_zel({"info", "acme/tools"});
+  EXPECT_EQ(info.code, 0) << info.err;
+  EXPECT_THAT(info.out, HasSubstr("versions:\n  1.0.0"));
+  EXPECT_THAT(info.err, ::testing::StartsWith("warning: registry gone could not be reached: "));
 
   // What a registry says is printed without its control characters: no escape sequence reaches
   // the terminal and no line breaks in two.

@@ -4,6 +4,16 @@
 
 namespace zel::core {
 
+std::string text_with_causes(std::string message, const CauseChain& causes) {
+  for (const std::string& cause : causes) {
+    if (message.ends_with(cause))
+      continue;
+    message += ": ";
+    message += cause;
+  }
+  return message;
+}
+
 std::string http_status_text(std::uint16_t status) {
   std::string_view phrase;
   switch (status) {

@@ -47,6 +47,22 @@ template <typename E> CauseChain chain_of(const E& error) {
   return chain;
 }
 
+// The message followed by each of its causes, ": " between them: what a user reads of an error
+// whose cause says why (an unreadable lock file, an unreachable host). A cause that the text
+// already ends with (a transparent wrapper repeating it) adds nothing.
+std::string text_with_causes(std::string message, const CauseChain& causes);
+template <typename E> std::string text_with_causes(const E& error) {
+  if constexpr (requires { error.causes(); }) {
+    return text_with_causes(error.message(), error.causes());
+  } else if constexpr (requires { error.cause(); }) {
+    auto cause = error.cause();
+    return cause ? text_with_causes(error.message(), CauseChain{std::move(*cause)})
+                 : error.message();
+  } else {
+    return error.message();
+  }
+}
+
 // "404 Not Found"; a code without a standard phrase gives "599 <unknown status code>".
 std::string http_status_text(std::uint16_t status);
 

@@ -34,9 +34,16 @@ PackError too_large(const fs::path& source) {
 // refused before it is read (or, should it grow, as soon as it passes the limit), so that it
 // never takes its size in memory for nothing.
 std::expected<std::string, PackError> read_source(const fs::path& source) {
-  auto fd = platform::fs::open_read(source);
+  // Opened without waiting and refused unless regular: the walk keeps regular files only, but
+  // a pipe put in a file's place since would otherwise be waited on without end.
+  auto fd = platform::fs::open_read_nonblocking(source);
   if (!fd)
     return std::unexpected(io_error("open source file", source, fd.error()));
+  if (auto regular = platform::fs::is_regular_file(fd->get()); !regular || !*regular)
+    return std::unexpected(
+        PackError::Io{{"open source file", source,
+                       regular ? base::fs::IoError::other("it is not a regular file")
+                               : base::fs::IoError::from_code(regular.error())}});
   std::string out;
   auto size = platform::fs::file_size(fd->get());
   if (size && *size >= kEntryLimit)

@@ -9,6 +9,9 @@
 namespace zel::core {
 namespace {
 
+// Far more than any ignore file a person writes; a file past it is taken for unreadable.
+constexpr std::size_t kMaxIgnoreFileBytes = 64 * 1024 * 1024;
+
 // Git's rule for the end of a line: trailing spaces go, unless a backslash quotes one; the
 // quoted space and everything before it stay.
 std::string_view without_trailing_spaces(std::string_view line) {
@@ -75,7 +78,8 @@ void IgnoreRules::add_line(std::string_view line) {
 }
 
 void IgnoreRules::add_file(const std::filesystem::path& file) {
-  auto text = platform::fs::read_whole_file(file);
+  // A pipe or a device in the file's place adds nothing rather than keeping the pack waiting.
+  auto text = platform::fs::read_regular_file(file, kMaxIgnoreFileBytes);
   if (!text)
     return;
   std::string_view rest = *text;

@@ -18,7 +18,7 @@ public:
   // add nothing.
   void add_line(std::string_view line);
   // Every line of the file up to the first one that is not valid UTF-8; a missing or
-  // unreadable file adds nothing.
+  // unreadable file, or one that is not a regular file, adds nothing.
   void add_file(const std::filesystem::path& file);
 
   // `relative` is '/'-separated, below the package folder.

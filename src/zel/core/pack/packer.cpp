@@ -3,6 +3,7 @@
 #include "base/archive/zip_writer.hpp"
 #include "base/fs/tmp_sibling_path.hpp"
 #include "platform/fs/read_whole_file.hpp"
+#include "zel/config/path_text.hpp"
 #include "zel/core/pack/deflate_pipeline.hpp"
 #include "zel/core/store/path_segment.hpp"
 
@@ -84,7 +85,7 @@ std::expected<fs::path, PackError>
 write_package_zip(const fs::path& package_dir, std::string_view package_path,
                   std::string_view version, const fs::path& output_dir, const IgnoreRules& ignore,
                   std::optional<std::string_view> platform, const StageFilter& filter,
-                  const InjectedFiles& injected) {
+                  const InjectedFiles& injected, const std::vector<fs::path>& also_skipped) {
   const std::string file_name = archive_file_name(package_path, version, platform);
   const fs::path archive = output_dir / file_name;
   // The version is the manifest's text: it must not lead the archive out of its folder.
@@ -92,7 +93,12 @@ write_package_zip(const fs::path& package_dir, std::string_view package_path,
     return std::unexpected(
         io_error("create archive", archive, std::make_error_code(std::errc::invalid_argument)));
 
-  auto files = walk_package_tree(package_dir, ignore, filter);
+  // The stem of every archive of this package: "{path}-", as archive_file_name() begins.
+  std::string prefix = archive_file_name(package_path, {}, std::nullopt);
+  prefix.resize(prefix.size() - std::string_view(".zip").size());
+  ArchiveOutput outputs{also_skipped, std::move(prefix)};
+  outputs.folders.push_back(output_dir);
+  auto files = walk_package_tree(package_dir, ignore, filter, outputs);
   if (!files)
     return std::unexpected(std::move(files.error()));
 
@@ -147,8 +153,13 @@ pack_package(const fs::path& package_dir, std::string_view package_path, std::st
   auto filter = build_stage_filter(stage, platform);
   if (!filter)
     return std::unexpected(std::move(filter.error()));
+  // The manifest's output folder is left out whether or not this pack writes there, so that a
+  // Release (which writes elsewhere) packs what `zel pack` does.
+  std::vector<fs::path> also_skipped;
+  if (stage.output_dir && !stage.output_dir->empty())
+    also_skipped.push_back(package_dir / config::path_from_text(*stage.output_dir));
   auto archive = write_package_zip(package_dir, package_path, version, output_dir, ignore, platform,
-                                   *filter, injected);
+                                   *filter, injected, also_skipped);
   if (!archive)
     return std::unexpected(std::move(archive.error()));
   PackOutput out{*archive, {}, {}, {}, {}};

@@ -43,14 +43,17 @@ std::string archive_file_name(std::string_view package_path, std::string_view ve
                               std::optional<std::string_view> platform);
 
 // Writes the archive into `output_dir` (made when missing; an archive of the same name is
-// replaced) and returns its path. The file list is taken before the archive is created, so an
-// output folder inside the package folder never packs the archive being written. A failure
+// replaced) and returns its path. The file list is taken before the archive is created, and
+// leaves out `output_dir`, the `also_skipped` folders (the manifest's output folder) and the
+// package's archives at the top of its folder, so that no pack carries an archive of this or an
+// earlier pack. A failure
 // after the archive was created leaves what was written so far.
 std::expected<std::filesystem::path, PackError>
 write_package_zip(const std::filesystem::path& package_dir, std::string_view package_path,
                   std::string_view version, const std::filesystem::path& output_dir,
                   const IgnoreRules& ignore, std::optional<std::string_view> platform,
-                  const StageFilter& filter, const InjectedFiles& injected);
+                  const StageFilter& filter, const InjectedFiles& injected,
+                  const std::vector<std::filesystem::path>& also_skipped = {});
 
 std::expected<std::string, PackError> archive_file_checksum(const std::filesystem::path& archive);
 std::expected<ArchiveSignature, PackError> sign_archive_file(const std::filesystem::path& archive,

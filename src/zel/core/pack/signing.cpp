@@ -21,6 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kBegin = "-----BEGIN PRIVATE KEY-----";
+// A PEM key of any kind is a few kilobytes; an Ed25519 one is 119 bytes.
+constexpr std::size_t kMaxSigningKeyBytes = 64 * 1024;
 constexpr std::string_view kEnd = "-----END PRIVATE KEY-----";
 // PKCS#8 v1 of an Ed25519 key (RFC 8410): this header, then the 32-byte private key.
 constexpr std::array<std::uint8_t, 16> kPkcs8Header = {
@@ -109,7 +111,9 @@ ArchiveSignature sign_base64(std::string_view bytes, const PackageSigningKey& ke
 }
 
 std::expected<PackageSigningKey, PackError> load_signing_key(const fs::path& path) {
-  auto text = platform::fs::read_whole_file(path);
+  // Read as a regular file of a key's size: a pipe or a device in the key's place would keep
+  // the pack (and the Release) waiting, or fill the memory, without end.
+  auto text = platform::fs::read_regular_file(path, kMaxSigningKeyBytes);
   if (!text || !base::text::is_valid_utf8(*text))
     return std::unexpected(PackError::SigningKey{
         fmt::format("failed to read key file {}: {}", base::text::path_to_utf8_lossy(path),

@@ -1,9 +1,12 @@
 #include "zel/core/pack/stage_filter.hpp"
 
 #include "base/log/log.hpp"
+#include "base/text/utf8.hpp"
 #include "platform/fs/directory.hpp"
 
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace zel::core {
 namespace {
@@ -55,6 +58,28 @@ bool lies_within(const fs::path& path, const fs::path& folder) {
   return true;
 }
 
+// The bytes of a name as text: ill-formed UTF-8 as "\xNN" per byte, so that two names the
+// lossy form makes equal are told apart.
+std::string escaped_name(std::string_view bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (auto decoded = base::text::decode_utf8_at(bytes, i)) {
+      out.append(bytes.substr(i, decoded->length));
+      i += decoded->length;
+    } else {
+      out += fmt::format("\\x{:02X}", static_cast<unsigned char>(bytes[i]));
+      ++i;
+    }
+  }
+  return out;
+}
+
+// "{prefix}{version}….zip": a version begins with a digit.
+bool is_archive_name(std::string_view name, std::string_view prefix) {
+  return name.size() > prefix.size() && name.starts_with(prefix) && name.ends_with(".zip") &&
+         name[prefix.size()] >= '0' && name[prefix.size()] <= '9';
+}
+
 struct Walker {
   const fs::path& root;
   const IgnoreRules& ignore;
@@ -62,6 +87,11 @@ struct Walker {
   std::vector<PackedFile> out;
   // The package folder with its links resolved, which a linked file must lie within.
   fs::path canonical_root = {};
+  // The output folders below the package folder, canonical and as the walk reaches them, and
+  // the prefix of the package's archive names.
+  std::vector<fs::path> canonical_outputs = {};
+  std::vector<fs::path> skipped_folders = {};
+  std::optional<std::string> top_archive_prefix = {};
 
   PackError walk_error(const fs::path& where, std::error_code code) const {
     return PackError::Io{{"walk package source tree", root,
@@ -70,12 +100,56 @@ struct Walker {
                                           base::text::path_to_utf8_lossy(where), code.message()))}};
   }
 
-  void keep(fs::path source, const std::string& relative) {
-    if (auto name = map_archive_path(filter, relative))
-      out.push_back({std::move(source), std::move(*name)});
+  void place_outputs(const ArchiveOutput& output) {
+    top_archive_prefix = output.archive_prefix;
+    for (const fs::path& given : output.folders) {
+      std::error_code ec;
+      fs::path folder = fs::weakly_canonical(fs::absolute(given, ec), ec);
+      if (!folder.has_filename()) // written with a trailing separator
+        folder = folder.parent_path();
+      if (ec || !lies_within(folder, canonical_root))
+        continue;
+      // The package folder itself: its archives at the top are left out, as always.
+      const fs::path relative = folder.lexically_relative(canonical_root);
+      if (relative.empty() || relative == ".")
+        continue;
+      canonical_outputs.push_back(folder);
+      skipped_folders.push_back(root / relative);
+    }
   }
 
-  std::expected<void, PackError> walk(const fs::path& dir, const std::string& relative) {
+  bool is_skipped_folder(const fs::path& path) const {
+    return std::ranges::find(skipped_folders, path) != skipped_folders.end();
+  }
+
+  // Whether a file (canonical, within the package folder) is one the walk leaves out.
+  bool left_out(const fs::path& resolved) const {
+    const fs::path relative = resolved.lexically_relative(canonical_root);
+    for (const fs::path& output : canonical_outputs)
+      if (lies_within(resolved, output))
+        return true;
+    if (top_archive_prefix && std::distance(relative.begin(), relative.end()) == 1 &&
+        is_archive_name(relative.string(), *top_archive_prefix))
+      return true;
+    return ignore.is_ignored(package::path_to_slash_string(relative), false);
+  }
+
+  void keep(fs::path source, const std::string& relative, std::string_view bytes) {
+    auto name = map_archive_path(filter, relative);
+    if (!name)
+      return;
+    if (!base::text::is_valid_utf8(bytes))
+      base::log::warn(kTarget,
+                      "File name {} is not valid UTF-8: it is packed as {}. Rename the file if "
+                      "the package needs its exact name.",
+                      escaped_name(bytes), *name);
+    out.push_back({std::move(source), std::move(*name)});
+  }
+
+  // `relative` is the lossy slash form the rules match; `bytes` the same path as the folder
+  // names it.
+  std::expected<void, PackError> walk(const fs::path& dir, const std::string& relative,
+                                      const std::string& bytes) {
     auto entries = platform::fs::list_dir(dir);
     if (!entries)
       return std::unexpected(walk_error(entries.error().path, entries.error().code));
@@ -84,24 +158,30 @@ struct Walker {
       fs::path path = dir / entry.name;
       const std::string name = package::path_to_slash_string(fs::path(entry.name));
       const std::string child = relative.empty() ? name : relative + "/" + name;
+      const std::string child_bytes = bytes.empty() ? entry.name : bytes + "/" + entry.name;
       const bool is_dir = entry.kind == Kind::Directory;
+      if (is_dir && is_skipped_folder(path))
+        continue;
+      if (!is_dir && relative.empty() && top_archive_prefix &&
+          is_archive_name(entry.name, *top_archive_prefix))
+        continue;
       if (!ignore.is_ignored(child, is_dir)) {
         if (entry.kind == Kind::Link) {
-          keep_link(path, child);
+          keep_link(path, child, child_bytes);
         } else if (entry.kind == Kind::Other) {
           std::error_code ec;
           if (fs::symlink_status(path, ec).type() == fs::file_type::regular)
-            keep(path, child);
+            keep(path, child, child_bytes);
         }
       }
       if (is_dir)
-        if (auto walked = walk(path, child); !walked)
+        if (auto walked = walk(path, child, child_bytes); !walked)
           return walked;
     }
     return {};
   }
 
-  void keep_link(const fs::path& path, const std::string& relative) {
+  void keep_link(const fs::path& path, const std::string& relative, std::string_view bytes) {
     std::error_code ec;
     const fs::file_status target = fs::status(path, ec);
     if (ec || !fs::exists(target)) {
@@ -124,8 +204,15 @@ struct Walker {
                       "Skipping symlink {}: it leads outside the package folder, to {}. Copy the "
                       "file into the package if the package needs it.",
                       relative, base::text::path_to_utf8_lossy(ec ? path : resolved));
+    } else if (left_out(resolved)) {
+      // Nor one the package keeps out of its releases (a repository's settings, an archive).
+      base::log::warn(kTarget,
+                      "Skipping symlink {}: it leads to {}, which is not packed itself. Copy the "
+                      "file into the package if the package needs it.",
+                      relative,
+                      package::path_to_slash_string(resolved.lexically_relative(canonical_root)));
     } else {
-      keep(path, relative);
+      keep(path, relative, bytes);
     }
   }
 };
@@ -182,15 +269,17 @@ std::optional<std::string> map_archive_path(const StageFilter& filter, std::stri
   return std::string(name);
 }
 
-std::expected<std::vector<PackedFile>, PackError> walk_package_tree(const fs::path& package_dir,
-                                                                    const IgnoreRules& ignore,
-                                                                    const StageFilter& filter) {
+std::expected<std::vector<PackedFile>, PackError>
+walk_package_tree(const fs::path& package_dir, const IgnoreRules& ignore, const StageFilter& filter,
+                  const std::optional<ArchiveOutput>& output) {
   Walker walker{package_dir, ignore, filter, {}};
   std::error_code ec;
   walker.canonical_root = fs::canonical(package_dir, ec);
   if (ec)
     return std::unexpected(walker.walk_error(package_dir, ec));
-  if (auto walked = walker.walk(package_dir, {}); !walked)
+  if (output)
+    walker.place_outputs(*output);
+  if (auto walked = walker.walk(package_dir, {}, {}); !walked)
     return std::unexpected(std::move(walked.error()));
   return std::move(walker.out);
 }

@@ -29,7 +29,9 @@ std::string MissingPrepackScript::message() const {
 }
 
 std::string prepack_error_message(const PrepackStepError& error) {
-  return std::visit([](const auto& kind) { return kind.message(); }, error);
+  // The step's own words name the step; the causes say why it could not be prepared (a lock
+  // file to make, uv out of reach), which is what the user has to act on.
+  return std::visit([](const auto& kind) { return text_with_causes(kind); }, error);
 }
 
 std::expected<PreparedScript, PrepackStepError>

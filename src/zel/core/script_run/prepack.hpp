@@ -34,6 +34,7 @@ struct MissingPrepackScript {
   std::string message() const;
 };
 using PrepackStepError = std::variant<MissingPrepackScript, ScriptRunError>;
+// The error's message with its whole cause chain.
 std::string prepack_error_message(const PrepackStepError& error);
 
 // The step's `[scripts]` entry prepared in the package folder with the variables, its Python

@@ -2,7 +2,8 @@
 // `zel.toml` resolved and installed into the store as a project sync does, the Python
 // dependencies pinned as its package environment pins them, and `zel.lock` written (whole,
 // and only once everything resolved). Or, locked: the versions an existing `zel.lock` names
-// installed, and nothing written.
+// installed (asking no registry for a package the store holds at its locked version), its
+// Python pins installed as they stand, and nothing written.
 #pragma once
 
 #include "zel/core/project/project.hpp"
@@ -63,7 +64,12 @@ struct InstallError {
     std::string wanted;
     std::string message() const;
   };
-  // A locked package fetched anew whose files are not the ones locked.
+  // A Python distribution a package declares that the lock pins no version of.
+  struct LockPythonStale {
+    std::string name;
+    std::string message() const;
+  };
+  // A locked package whose files are not the ones locked.
   struct LockedChecksum {
     std::string name;
     std::string expected;
@@ -76,8 +82,8 @@ struct InstallError {
     CauseChain causes() const { return chain_of(io.source); }
   };
 
-  base::ErrorFamily<NoManifest, Project, Sync, LockRead, LockStale, LockMismatch, LockedChecksum,
-                    LockWrite>
+  base::ErrorFamily<NoManifest, Project, Sync, LockRead, LockStale, LockMismatch, LockPythonStale,
+                    LockedChecksum, LockWrite>
       kind;
 
   std::string message() const { return kind.message(); }

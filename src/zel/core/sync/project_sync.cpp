@@ -213,9 +213,41 @@ ProjectError python_failure(const PythonError& error) {
 
 // The site-packages folder of the project's one environment, or none when no installed
 // package needs Python packages.
+std::expected<fs::path, ProjectError> ensure_environment(const ResolvedDependencySet& set,
+                                                         std::span<const std::string> used_by) {
+  auto root = venvs_root_dir();
+  if (!root)
+    return std::unexpected(python_failure(root.error()));
+  auto venv = VenvManager(*root).ensure_venv(set, used_by);
+  if (!venv)
+    return std::unexpected(python_failure(venv.error()));
+  fs::path site_packages = venv_site_packages_dir(*venv);
+  base::log::info(kTarget, "Python venv site-packages: {}",
+                  base::text::path_to_utf8_lossy(site_packages));
+  return site_packages;
+}
+
+// The environment of the set the caller pinned: nothing is resolved, and an environment made
+// before is used as it is.
+std::expected<std::optional<fs::path>, ProjectError>
+pinned_python_environment(const std::vector<InstalledPackage>& installed,
+                          const std::vector<std::string>& used_by, const SyncOptions& options) {
+  auto pins = options.python_pins(installed);
+  if (!pins)
+    return std::unexpected(std::move(pins.error()));
+  if (!*pins || (*pins)->packages.empty())
+    return std::nullopt;
+  const std::string hash = dependency_set_hash(**pins);
+  base::log::info(kTarget, "Using {} pinned Python packages (hash: {})", (*pins)->packages.size(),
+                  hash);
+  // uv is run (and installed when missing) only to make an environment that is not there yet.
+  return ensure_environment(**pins, used_by);
+}
+
 std::expected<std::optional<fs::path>, ProjectError>
 prepare_python_environment(const PackageProject& project,
-                           const std::vector<InstalledPackage>& installed) {
+                           const std::vector<InstalledPackage>& installed,
+                           const SyncOptions& options) {
   std::vector<std::string> used_by;
   for (const InstalledPackage& package : installed)
     if (!package.manifest.python_dependencies.empty())
@@ -223,6 +255,8 @@ prepare_python_environment(const PackageProject& project,
           fmt::format("{}@{}", package.manifest.package.path.text(), package.version));
   if (used_by.empty())
     return std::nullopt;
+  if (options.python_pins)
+    return pinned_python_environment(installed, used_by, options);
 
   base::log::info(kTarget, "Resolving Python pip dependencies");
   if (auto uv = ensure_uv_available(); !uv)
@@ -256,16 +290,7 @@ prepare_python_environment(const PackageProject& project,
   base::log::info(kTarget, "Resolved {} Python packages (hash: {})", resolved->packages.size(),
                   dependency_set_hash(*resolved));
 
-  auto root = venvs_root_dir();
-  if (!root)
-    return std::unexpected(python_failure(root.error()));
-  auto venv = VenvManager(*root).ensure_venv(*resolved, used_by);
-  if (!venv)
-    return std::unexpected(python_failure(venv.error()));
-  fs::path site_packages = venv_site_packages_dir(*venv);
-  base::log::info(kTarget, "Python venv site-packages: {}",
-                  base::text::path_to_utf8_lossy(site_packages));
-  return site_packages;
+  return ensure_environment(*resolved, used_by);
 }
 
 } // namespace
@@ -310,7 +335,7 @@ sync_manifest_dependencies(const PackageProject& project, const package::Package
   for (const auto& [name, outcome] : outcomes)
     installed.push_back(outcome.installed);
 
-  auto site_packages = prepare_python_environment(project, installed);
+  auto site_packages = prepare_python_environment(project, installed, options);
   if (!site_packages)
     return std::unexpected(std::move(site_packages.error()));
   const package::RuntimeEnv& runtime = manifest.runtime;

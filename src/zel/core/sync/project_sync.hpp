@@ -6,6 +6,7 @@
 
 #include "zel/core/project/install_task.hpp"
 #include "zel/core/project/project.hpp"
+#include "zel/core/python/resolved_set.hpp"
 #include "zel/core/sync/sync_error.hpp"
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +43,12 @@ struct SyncOptions {
   const std::atomic<bool>* cancel = nullptr;
   // When set, registry dependencies resolve through this set in place of the project's.
   std::shared_ptr<const RegistrySet> registries = nullptr;
+  // When set, the Python environment of installed packages that declare Python dependencies
+  // is made of the pinned set this gives for them (none: no environment), in place of one
+  // resolved here: what an install that writes or follows a lock pins.
+  std::function<std::expected<std::optional<ResolvedDependencySet>, ProjectError>(
+      std::span<const InstalledPackage>)>
+      python_pins = nullptr;
 };
 
 // (dependency name, outcome) in the order the install tasks finished.

@@ -77,6 +77,25 @@ TEST_F(DevLaunch, BuildStreamsItsStepsAndAFailedStepIsAResult) {
   EXPECT_TRUE(fs::exists(log_path.parent_path() / "build-p1.previous.log"));
 }
 
+// A step that cannot be prepared says why in the console and the log, not only which step.
+TEST_F(DevLaunch, AStepThatCannotBePreparedSaysWhy) {
+  const auto folder = link_workspace("acme/tool", "echo never\n");
+  fakes::write_package(folder, "acme/tool", "1.0.0", {},
+                       "[dependencies]\n'acme/lib' = '1.0.0'\n[stage]\nprepack = ['build']\n"
+                       "[scripts]\nbuild = { cmd = 'sh build.sh', package-env = true }\n");
+  auto outcome = build_dev_packages(reporter(), "p1", "release");
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+  EXPECT_FALSE(outcome->success);
+  const auto snapshot = app.handle().state<DevBuildBuffer>().snapshot();
+  ASSERT_FALSE(snapshot.lines.empty());
+  const std::string why = "Preparing package environment for script 'build': Could not read " +
+                          (folder / "zel.lock").string();
+  EXPECT_TRUE(snapshot.lines.back().text.starts_with(why)) << snapshot.lines.back().text;
+  EXPECT_NE(snapshot.lines.back().text.find("Run 'zel install'"), std::string::npos);
+  ASSERT_TRUE(outcome->log_path);
+  EXPECT_NE(fakes::read_file(*outcome->log_path).find(why), std::string::npos);
+}
+
 TEST_F(DevLaunch, AHungStepIsEndedAtItsLimitAndReleasesTheGate) {
   {
     auto db = db::open_db();

@@ -253,6 +253,88 @@ TEST_F(Packer, LinksOutOfTheFolderAndHugeFilesAreNotPacked) {
                                            "ZIP64");
 }
 
+// No pack carries an archive: not the one it writes, nor one an earlier pack left in its output
+// folder (inside the package folder, or the package folder itself) or in the manifest's output
+// folder, wherever this pack writes.
+TEST_F(Packer, TheFolderArchivesAreWrittenToIsNeverPacked) {
+  fakes::write_package(package_, "acme/tools", "1.2.0",
+                       {{"a.txt", "a"},
+                        {"dist-notes/b.txt", "b"},
+                        {"other-1.0.zip", "kept"},
+                        {"acme-tools-notes.zip", "kept: no version in its name"},
+                        {"staged/acme-tools-0.1.0.zip", "the manifest's output folder"}});
+  fs::create_directory_symlink(package_, root_ / "via-link");
+  package::StageConfig stage;
+  stage.output_dir = "staged";
+  const std::vector<fs::path> outputs = {
+      package_ / "dist", package_ / "nested" / "out/", package_, root_ / "outside",
+      // Named through a link to the package folder: the same folder.
+      root_ / "via-link" / "dist"};
+  for (const fs::path& out : outputs) {
+    std::vector<fs::path> archives;
+    for (const std::string version : {"1.2.0", "1.3.0"}) {
+      auto packed =
+          pack_package(package_, "acme/tools", version, out, std::nullopt, std::nullopt, stage, {});
+      ASSERT_TRUE(packed) << out << ": " << packed.error().message();
+      EXPECT_EQ(names_of(packed->archive_path),
+                (std::vector<std::string>{"a.txt", "acme-tools-notes.zip", "dist-notes/b.txt",
+                                          "other-1.0.zip", "zel.toml"}))
+          << out << " " << version;
+      archives.push_back(packed->archive_path);
+    }
+    for (const fs::path& archive : archives) {
+      EXPECT_TRUE(fs::exists(archive)) << archive;
+      fs::remove(archive);
+    }
+  }
+}
+
+// A link is packed with its target's bytes only when the target would be packed itself: never a
+// repository's settings, an ignored file or an archive, nor anything but a regular file. Names
+// that are not UTF-8 are packed under their lossy form with a warning that shows their bytes.
+TEST_F(Packer, LinksPackOnlyWhatWouldBePackedAndOddNamesAreShown) {
+  fakes::write_package(package_, "acme/tools", "1.2.0",
+                       {{".git/config", "[remote] url = https://token@example.com"},
+                        {".gitignore", "secrets/\n"},
+                        {"secrets/key.txt", "k"},
+                        {"kept.txt", "K"}});
+  fs::create_symlink(".git/config", package_ / "cfg.txt");
+  fs::create_symlink("secrets/key.txt", package_ / "key.txt");
+  fs::create_symlink("dist/acme-tools-1.0.0.zip", package_ / "old.zip");
+  fs::create_symlink("kept.txt", package_ / "also-kept.txt");
+  ASSERT_EQ(::mkfifo((package_ / "pipe").c_str(), 0644), 0);
+  fs::create_symlink("pipe", package_ / "to-pipe");
+  fakes::write_text(package_ / "dist" / "acme-tools-1.0.0.zip", "an earlier archive");
+  fakes::write_text(package_ / std::string("caf\xE9.txt"), "latin-1 name");
+
+  auto packed = pack_package(package_, "acme/tools", "1.2.0", package_ / "dist", std::nullopt,
+                             std::nullopt, {}, {});
+  ASSERT_TRUE(packed) << packed.error().message();
+  std::map<std::string, std::string> contents;
+  for (const Entry& entry : entries_of(packed->archive_path))
+    contents[entry.name] = entry.bytes;
+  EXPECT_EQ(contents, (std::map<std::string, std::string>{
+                          {".gitignore", "secrets/\n"},
+                          {"also-kept.txt", "K"},
+                          {"caf\uFFFD.txt", "latin-1 name"},
+                          {"kept.txt", "K"},
+                          {"zel.toml", fakes::manifest_text("acme/tools", "1.2.0")}}));
+  std::vector<std::string> warnings;
+  for (const auto& record : log_.records())
+    if (record.target == "zel_core::packer::stage_filter")
+      warnings.push_back(record.message);
+  std::sort(warnings.begin(), warnings.end());
+  const std::string copy = ", which is not packed itself. Copy the file into the package if the "
+                           "package needs it.";
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "File name caf\\xE9.txt is not valid UTF-8: it is packed as "
+                          "caf\uFFFD.txt. Rename the file if the package needs its exact name.",
+                          "Skipping symlink cfg.txt: it leads to .git/config" + copy,
+                          "Skipping symlink key.txt: it leads to secrets/key.txt" + copy,
+                          "Skipping symlink old.zip: it leads to dist/acme-tools-1.0.0.zip" + copy,
+                          "Skipping symlink to-pipe: it does not lead to a regular file"}));
+}
+
 TEST_F(Packer, FailuresCarryTheirTexts) {
   fakes::write_package(package_, "acme/tools", "1.2.0", {{"a/x.txt", "1"}, {"b/x.txt", "2"}});
   package::StageConfig two_onto_one;
@@ -366,6 +448,20 @@ TEST_F(Packer, SigningKeysLoadFromPkcs8PemOnly) {
   EXPECT_EQ(text_of(root_ / "absent.pem"), "Invalid signing key: failed to read key file " +
                                                (root_ / "absent.pem").string() +
                                                ": No such file or directory");
+  // Read as a regular file of a key's size: a pipe with no writer, a device or a file of
+  // megabytes is refused at once, not read without end.
+  const fs::path fifo = root_ / "fifo.pem";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path huge = root_ / "huge.pem";
+  { std::ofstream{huge}; }
+  fs::resize_file(huge, 1 << 20);
+  for (const auto& [path, why] :
+       std::vector<std::pair<fs::path, std::string>>{{fifo, "it is not a regular file"},
+                                                     {"/dev/zero", "it is not a regular file"},
+                                                     {root_, "it is not a regular file"},
+                                                     {huge, "it is larger than 65536 bytes"}})
+    EXPECT_EQ(text_of(path),
+              "Invalid signing key: failed to read key file " + path.string() + ": " + why);
   EXPECT_EQ(sha256_hex(std::string_view("abc")),
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }

@@ -1,6 +1,7 @@
 // Feeds each input to the manifest reader and the requirement compiler: any crash, hang or
-// sanitizer report is a finding. Errors are rendered too, so that positions past the end of a
-// line or of the text are exercised.
+// sanitizer report is a finding. Errors are rendered too, whole and cut as zel shows them, so
+// that positions past the end of a line or of the text are exercised; a cut display that still
+// echoes a long line is a finding.
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t sink = 0;
   if (!manifest) {
     sink += base::toml::render_read_error(manifest.error(), text).size();
+    // zel's display: the source line is cut to a stretch of 200 bytes around the error, and so
+    // is the caret line under it, whatever the line's length.
+    const std::string cut = base::toml::render_read_error(manifest.error(), text, 200);
+    std::size_t start = 0;
+    for (int line = 0; line < 4 && start < cut.size(); ++line) {
+      const std::size_t end = cut.find('\n', start);
+      if ((line == 2 || line == 3) && (end == std::string::npos ? cut.size() : end) - start > 640)
+        __builtin_trap();
+      start = end == std::string::npos ? cut.size() : end + 1;
+    }
+    sink += cut.size();
   } else if (manifest->compat.houdini) {
     sink += zel::package::compile_validated_houdini_requirement(*manifest->compat.houdini).size();
   }
