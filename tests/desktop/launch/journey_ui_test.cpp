@@ -3,9 +3,11 @@
 // through the remote API, which the window shows at once and the service gets by itself),
 // download and prepare it, launch it, find its session and run a line of Python there, restart
 // the program under it and find it running again with a working console, stop it, see a crash
-// in a second launch stay until dismissed, visit the organization and come back to it while the
-// service is down, edit a project and launch it while the service is down, the edit waiting
-// until the service is back on the same port with what it kept.
+// in a second launch stay until dismissed, visit the organization, add to the project a package
+// a headless run of another project installed, and come back to the organization while the
+// service is down, edit the project and launch it while the service is down with the package
+// added since its last launch, make a new project and launch and run it while the service is
+// still down, the edits waiting until the service is back on the same port with what it kept.
 #include "desktop/remote_api/http_exchange.hpp"
 #include "fake_houdini_runs.hpp"
 #include "fakes/kit_service.hpp"
@@ -24,6 +26,11 @@ namespace {
 
 std::string card(const std::string& name) {
   return "document.querySelector('[data-project-card][aria-label=" + Json(name).dump() + "]')";
+}
+
+std::string card_button(const std::string& name, const std::string& label) {
+  return "[data-project-card][aria-label=" + Json(name).dump() +
+         "] button[aria-label=" + Json(label).dump() + "]";
 }
 
 std::string press(webview_test::WebDriverSession& session, const std::string& selector) {
@@ -201,6 +208,43 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
 
   journey_scope_switch::visit_the_organization(*session, *kit);
 
+  // An agent's headless run of another project brings Core Lib into the store; Forest gets it in
+  // its editor afterwards and does not launch again before the service goes down.
+  const auto clouds = remote_invoke(*session, remote_api_port_,
+                                    {{"command", "create_project"},
+                                     {"args",
+                                      {{"request",
+                                        {{"name", "Clouds"},
+                                         {"houdiniVersion", "20.5.410"},
+                                         {"packageIds", {"acme/core-lib"}}}}}}});
+  ASSERT_EQ(clouds.status, 200) << clouds.body;
+  const auto baked = remote_invoke(
+      *session, remote_api_port_,
+      {{"command", "run_hython"},
+       {"args", {{"project_id", Json::parse(clouds.body)["id"]}, {"code", "print('baked')"}}}});
+  ASSERT_EQ(baked.status, 200) << baked.body;
+  EXPECT_EQ(Json::parse(baked.body).value("stdout", ""), "baked\n");
+  EXPECT_FALSE(Json::parse(baked.body).contains("kept_installed_packages"));
+  ASSERT_EQ(press(*session, "[data-project-card][aria-label='Forest']"), "clicked");
+  ASSERT_EQ(wait_until(*session, page_shows("Edit Project")), "shown");
+  ASSERT_EQ(click_control(*session, "Add Packages"), "clicked");
+  ASSERT_EQ(wait_until(*session, page_shows("Add Selected")), "shown");
+  ASSERT_EQ(click_control(*session, "Core Lib"), "clicked");
+  // The picker counts the project's packages with the new one.
+  ASSERT_EQ(click_control(*session, "Add Selected (2)"), "clicked");
+  ASSERT_EQ(wait_until(*session, "document.querySelector('[data-package=\"acme/core-lib\"]')"
+                                 " && 'listed'"),
+            "listed");
+  ASSERT_EQ(click_control(*session, "Back to projects"), "clicked");
+  EXPECT_TRUE(eventually([&] {
+    const auto stored = kit->projects().stored();
+    return std::any_of(stored.begin(), stored.end(), [](const Json& project) {
+      return project.value("name", "") == "Forest" &&
+             project.value("packageIds", Json::array()).dump().find("acme/core-lib") !=
+                 std::string::npos;
+    });
+  })) << "the added package reaches the service";
+
   // The service goes down: an edit is kept on this computer, and the status bar says it waits.
   const int port = kit->cloud().port();
   kit.reset();
@@ -221,12 +265,33 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   EXPECT_EQ(wait_for_sync(*session, page_shows("1 project waiting to sync")), "shown");
 
   // Still without the service (and its registry), the prepared project launches with the
-  // packages installed here, and says so.
-  ASSERT_EQ(press(*session, "[data-project-card] button[aria-label='Launch Houdini']"), "clicked");
+  // packages installed here, the one added since its last launch too, and says so.
+  ASSERT_EQ(press(*session, card_button("Forest at Night", "Launch Houdini")), "clicked");
   EXPECT_EQ(wait_for_sync(*session, page_shows("Houdini launched with the installed packages")),
             "shown")
       << session->run("done(document.body.innerText)").dump();
-  EXPECT_EQ(wait_until(*session, page_shows("pyro-tools")), "shown");
+  EXPECT_EQ(wait_until(*session, page_shows("acme/pyro-tools 1.0.0, acme/core-lib 1.2.0.")),
+            "shown");
+
+  // A project made while the service is down, never prepared, launches and runs headless with
+  // the session bridge package installed here.
+  const auto dawn =
+      remote_invoke(*session, remote_api_port_,
+                    {{"command", "create_project"},
+                     {"args", {{"request", {{"name", "Dawn"}, {"houdiniVersion", "20.5.410"}}}}}});
+  ASSERT_EQ(dawn.status, 200) << dawn.body;
+  ASSERT_EQ(press(*session, card_button("Dawn", "Launch Houdini")), "clicked");
+  EXPECT_EQ(wait_for_sync(*session, page_shows("were used: brackenfold/brackenfold 1.0.0.")),
+            "shown")
+      << session->run("done(document.body.innerText)").dump();
+  const auto dawn_run = remote_invoke(
+      *session, remote_api_port_,
+      {{"command", "run_hython"},
+       {"args", {{"project_id", Json::parse(dawn.body)["id"]}, {"code", "print(6*7)"}}}});
+  ASSERT_EQ(dawn_run.status, 200) << dawn_run.body;
+  EXPECT_EQ(Json::parse(dawn_run.body).value("stdout", ""), "42\n");
+  EXPECT_EQ(Json::parse(dawn_run.body)["kept_installed_packages"],
+            Json::array({"brackenfold/brackenfold@1.0.0"}));
 
   // Back on the same port with what it kept; the edit reaches it by itself, with no click, so
   // it may already be there beside the project it renames.
