@@ -488,7 +488,7 @@ const LocalProjectCard = memo(function LocalProjectCard({
       devPackageNames={devLinks.map((link) => link.name)}
       debugBuild={hasDevOverrides ? { checked: debugBuild, onToggle: () => actions.toggleDebugBuild(project.id) } : undefined}
       dragHandle={dragHandle}
-      extraMenuItems={ready ? <ProjectScriptsMenuItems projectId={project.id} /> : undefined}
+      extraMenuItems={ready === true ? <ProjectScriptsMenuItems projectId={project.id} /> : undefined}
       onMenuOpen={() => void useScriptsStore.getState().fetchScripts(project.id)}
       progress={progress}
       actions={
