@@ -45,10 +45,13 @@ public:
 private:
   void handle_request(RpcRequest request);
   void handle_notification(const RpcNotification& notification);
+  // How a call that no thread can take is answered: as a tool's failure, or as a protocol
+  // error where the request is no tool call.
+  enum class BusyAnswer { ToolError, RpcError };
   // Runs `work` beside the other calls and sends its answer to `id`, unless the call is
-  // cancelled first.
+  // cancelled first; answers at once, as `busy` says, when no thread can take it.
   void run_async(const nlohmann::json& id,
-                 std::function<std::string(const std::atomic<bool>& cancel)> work);
+                 std::function<std::string(const std::atomic<bool>& cancel)> work, BusyAnswer busy);
   void cancel(const nlohmann::json& id);
 
   ToolBridge& tools_;

@@ -14,10 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace cli_test {
@@ -50,7 +53,23 @@ inline CliRun run_piped(const std::vector<std::string>& args,
   auto child = platform::spawn(options);
   if (!child)
     return run;
+  // A client that hangs fails its test in good time, ended by a signal, rather than at the
+  // test run's own limit.
+  std::mutex lock;
+  std::condition_variable ended;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock guard(lock);
+    if (!ended.wait_for(guard, fakes::scaled(std::chrono::seconds(60)), [&] { return done; }))
+      (void)child->kill();
+  });
   auto output = platform::wait_with_output(*child);
+  {
+    std::scoped_lock guard(lock);
+    done = true;
+  }
+  ended.notify_all();
+  watchdog.join();
   std::filesystem::remove(input_file);
   if (!output)
     return run;
