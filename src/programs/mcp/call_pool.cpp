@@ -43,6 +43,27 @@ bool CallPool::submit(std::function<void()> call) {
   return true;
 }
 
+bool CallPool::start_now(std::function<void()> job) {
+  std::scoped_lock guard(lock_);
+  const bool idle_free = idle_ > calls_.size();
+  if (!idle_free && threads_.size() >= max_threads_)
+    return false;
+  calls_.push_front(std::move(job));
+  ++unfinished_;
+  if (idle_free) {
+    wake_.notify_one();
+    return true;
+  }
+  try {
+    threads_.emplace_back([this] { work(); });
+  } catch (const std::system_error&) {
+    calls_.pop_front();
+    --unfinished_;
+    return false;
+  }
+  return true;
+}
+
 void CallPool::wait_idle() {
   std::unique_lock guard(lock_);
   done_.wait(guard, [this] { return unfinished_ == 0; });

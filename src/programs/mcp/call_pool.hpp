@@ -31,6 +31,10 @@ public:
   // would ever run it. A refused thread while others run only makes the call wait for them.
   bool submit(std::function<void()> call);
 
+  // Runs `job` at once, on an idle thread or a new one, ahead of the calls that wait; false
+  // (and nothing run) when every thread is busy and no more may or can be made.
+  bool start_now(std::function<void()> job);
+
   // Returns once every call given so far has ended.
   void wait_idle();
   // The same, waiting at most `limit`: whether every call had ended by then.

@@ -61,11 +61,43 @@ Dispatcher::~Dispatcher() {
 }
 
 void Dispatcher::handle_line(std::string_view line) {
+  dispatch(line, nullptr);
+}
+
+void Dispatcher::serve(std::function<bool(std::string& line)> read_line) {
+  read_line_ = std::move(read_line);
+  if (calls_.start_now([this] { read_on(); })) {
+    std::unique_lock lock(lock_);
+    input_ended_.wait(lock, [this] { return ended_; });
+  } else {
+    // No thread to read on: this one reads, and calls go to the pool as they can.
+    for (std::string line; read_line_(line);)
+      dispatch(line, nullptr);
+  }
+  finish();
+}
+
+void Dispatcher::read_on() {
+  std::string line;
+  while (read_line_(line)) {
+    std::function<void()> call;
+    dispatch(line, &call);
+    if (call) {
+      call();
+      return;
+    }
+  }
+  std::scoped_lock lock(lock_);
+  ended_ = true;
+  input_ended_.notify_all();
+}
+
+void Dispatcher::dispatch(std::string_view line, std::function<void()>* inline_call) {
   std::visit(
       [&](auto&& message) {
         using Message = std::decay_t<decltype(message)>;
         if constexpr (std::is_same_v<Message, RpcRequest>) {
-          handle_request(std::move(message));
+          handle_request(std::move(message), inline_call);
         } else if constexpr (std::is_same_v<Message, RpcNotification>) {
           handle_notification(message);
         } else if constexpr (std::is_same_v<Message, RpcMalformed>) {
@@ -75,7 +107,7 @@ void Dispatcher::handle_line(std::string_view line) {
       read_message(line));
 }
 
-void Dispatcher::handle_request(RpcRequest request) {
+void Dispatcher::handle_request(RpcRequest request, std::function<void()>* inline_call) {
   const nlohmann::json& id = request.id;
   const std::string& method = request.method;
   if (std::ranges::find(kMethods, method) == kMethods.end()) {
@@ -111,7 +143,7 @@ void Dispatcher::handle_request(RpcRequest request) {
           }
           return result_line(id, std::move(*tools));
         },
-        BusyAnswer::RpcError);
+        BusyAnswer::RpcError, inline_call);
   } else {
     auto params = call_params(request.params);
     if (!params) {
@@ -131,7 +163,7 @@ void Dispatcher::handle_request(RpcRequest request) {
                      " failed: " + (*result)["content"][0]["text"].get<std::string>());
           return result_line(id, std::move(*result));
         },
-        BusyAnswer::ToolError);
+        BusyAnswer::ToolError, inline_call);
   }
 }
 
@@ -145,14 +177,14 @@ void Dispatcher::handle_notification(const RpcNotification& notification) {
 
 void Dispatcher::run_async(const nlohmann::json& id,
                            std::function<std::string(const std::atomic<bool>& cancel)> work,
-                           BusyAnswer busy) {
+                           BusyAnswer busy, std::function<void()>* inline_call) {
   auto cancelled = std::make_shared<std::atomic<bool>>(false);
   std::string key = id_key(id);
   {
     std::scoped_lock lock(lock_);
     running_[key] = cancelled;
   }
-  const bool taken = calls_.submit([this, key, cancelled, work = std::move(work)] {
+  auto job = [this, key, cancelled, work = std::move(work)] {
     std::string answer = work(*cancelled);
     std::scoped_lock lock(lock_);
     if (const auto it = running_.find(key); it != running_.end() && it->second == cancelled)
@@ -160,8 +192,13 @@ void Dispatcher::run_async(const nlohmann::json& id,
     // A cancelled call answers nothing: the client has forgotten its id.
     if (!cancelled->load() && !answer.empty())
       write_(std::move(answer));
-  });
-  if (!taken) {
+  };
+  // Read on elsewhere, and run the call here without a hand-off.
+  if (inline_call != nullptr && calls_.start_now([this] { read_on(); })) {
+    *inline_call = std::move(job);
+    return;
+  }
+  if (!calls_.submit(std::move(job))) {
     log_line("no thread for a call: " + std::string(kBusy));
     std::scoped_lock lock(lock_);
     if (const auto it = running_.find(key); it != running_.end() && it->second == cancelled)

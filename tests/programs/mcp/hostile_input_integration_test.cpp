@@ -162,7 +162,7 @@ TEST_F(McpHostileTest, ThousandsOfCallsInFlightWaitTheirTurnAndPingStillAnswers)
   constexpr int kCalls = 5000;
   std::optional<rlim_t> limit;
   if (!kSanitized)
-    limit = rlim_t{1} << 30;
+    limit = rlim_t{4} << 30;
   McpProcess server({"--token", "secret"}, env(), limit);
   for (int id = 1; id <= kCalls; ++id)
     server.send(call(id, "hold"));

@@ -3,6 +3,7 @@
 // limit, which caps how many threads (each with its stack) it can make.
 #pragma once
 
+#include "fakes/exec_line.hpp"
 #include "fakes/test_time.hpp"
 
 #include <fcntl.h>
@@ -28,28 +29,7 @@ class McpProcess {
 public:
   McpProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
              std::optional<rlim_t> address_space = std::nullopt) {
-    std::vector<std::string> words{BF_MCP_SERVER};
-    words.insert(words.end(), args.begin(), args.end());
-    std::map<std::string, std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string text(*entry);
-      const auto eq = text.find('=');
-      variables[text.substr(0, eq)] = eq == std::string::npos ? "" : text.substr(eq + 1);
-    }
-    for (const auto& [name, value] : env)
-      variables[name] = value;
-    std::vector<std::string> env_texts;
-    for (const auto& [name, value] : variables)
-      env_texts.push_back(name + "=" + value);
-    std::vector<char*> argv;
-    for (auto& word : words)
-      argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& text : env_texts)
-      envp.push_back(text.data());
-    envp.push_back(nullptr);
-
+    fakes::ExecLine line(BF_MCP_SERVER, args, env);
     int in[2];
     int out[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
@@ -62,8 +42,7 @@ public:
         const rlimit limit{*address_space, *address_space};
         ::setrlimit(RLIMIT_AS, &limit);
       }
-      ::execve(argv[0], argv.data(), envp.data());
-      ::_exit(127);
+      line.exec();
     }
     ::close(in[0]);
     ::close(out[1]);
