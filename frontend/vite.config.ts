@@ -77,7 +77,10 @@ export default defineConfig({
     environment: "happy-dom",
     include: ["tests/unit/**/*.test.{ts,tsx}"],
     restoreMocks: true,
-    setupFiles: ["tests/unit/time-scale.ts"],
+    setupFiles: ["tests/unit/time-scale.ts", "tests/unit/fresh-file.ts"],
+    // A fresh worker per file cost five times the tests themselves; files share their workers
+    // instead, and tests/unit/fresh-file.ts hands each the state a fresh page has.
+    isolate: false,
     // A mount of the whole main window takes well under a second alone, but several seconds on
     // a machine busy with the rest of the test run; BF_TEST_TIME_SCALE stretches it further
     // (tests/unit/time-scale.ts checks its value).
