@@ -12,6 +12,8 @@
 
 #include <fstream>
 
+namespace houdini_ui_test {
+
 using namespace program_ui;
 
 namespace {
@@ -228,3 +230,5 @@ TEST_F(ProgramUi, AProjectIsPreparedItsBuildChangedInTheEditorAndTheOldBuildClea
   EXPECT_EQ(wait_until(*session, "!document.body.innerText.includes('Houdini 21.0.440') && 'gone'"),
             "gone");
 }
+
+} // namespace houdini_ui_test

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace journey_ui_test {
+
 using namespace program_ui;
 
 namespace {
@@ -247,3 +249,5 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   })) << "the offline edit reaches the service";
   end_fake_houdinis(reports, fs::canonical(home_.path() / ".brackenfold/houdini"));
 }
+
+} // namespace journey_ui_test

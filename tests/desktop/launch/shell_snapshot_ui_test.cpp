@@ -11,6 +11,8 @@
 
 #include <fstream>
 
+namespace shell_snapshot_ui_test {
+
 using namespace program_ui;
 
 namespace {
@@ -129,3 +131,5 @@ TEST_F(ShellSnapshotUi, AnotherUserOrASignOutPaintsNothingOfIt) {
   EXPECT_EQ(snapshot_outcome(*session), "none");
   ASSERT_EQ(shell_taken_over(*session), "live");
 }
+
+} // namespace shell_snapshot_ui_test
