@@ -1,6 +1,6 @@
 // The snapshot of the signed-in shell: what it keeps and never keeps, when the page's inline
 // painter shows it before the scripts load and when it shows nothing, and React's takeover.
-import { act, cleanup, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { FakeBridge, flush, uninstallBridge } from "./fake-bridge";
 import { storedCredentials } from "./stored-credentials";
@@ -9,6 +9,7 @@ import { paintShellSnapshot, snapshotPaint, type SnapshotPaint } from "../../src
 import { kShellSnapshotKey, kSnapshotQuietMs, saveShellSnapshot, snapshotMarkup } from "../../src/app/shell-snapshot";
 import { forgetSnapshotSecrets, keepOutOfSnapshots } from "../../src/lib/snapshot-secrets";
 import { kSnapshotHoldLatestMs, mountOverSnapshot } from "../../src/app/snapshot-takeover";
+import { RemoteApiCard } from "../../src/features/settings/RemoteApiCard";
 import { stopUpdateTimer } from "../../src/stores/update";
 import { useAuthStore } from "../../src/stores/auth";
 import { useProjectsStore } from "../../src/stores/projects";
@@ -153,6 +154,37 @@ describe("what a snapshot keeps", () => {
     expect(localStorage.getItem(kShellSnapshotKey)).toBeNull();
     root.innerHTML = "<p>Project A short</p>";
     expect(snapshotMarkup(root)).toBe("<p>Project A short</p>");
+  });
+});
+
+describe("the remote-control token", () => {
+  // A picture of the shell may hold the settings card where the next start shows it; the token
+  // it reads or regenerates, shown in full, never reaches the stored picture.
+  test("never reaches the stored picture, as read or regenerated", async () => {
+    const token = "bf-remote-token-read-0123456789";
+    const regenerated = "bf-remote-token-new-9876543210";
+    new FakeBridge()
+      .answer("get_remote_api_config", {
+        enabled: true,
+        port: 47800,
+        token,
+        running: true,
+        baseUrl: "http://127.0.0.1:47800",
+      })
+      .answer("regenerate_remote_api_token", regenerated)
+      .install();
+    const root = pageRoot();
+    render(<RemoteApiCard />, { container: root });
+    await vi.waitFor(() => expect(screen.getByRole("button", { name: "Reveal token" }).hasAttribute("disabled")).toBe(false));
+    fireEvent.click(screen.getByRole("button", { name: "Reveal token" }));
+    expect(screen.getByTestId("remote-api-token").textContent).toBe(token);
+    saveShellSnapshot(root, "u1");
+    expect(localStorage.getItem(kShellSnapshotKey) ?? "").not.toContain(token);
+
+    fireEvent.click(screen.getByRole("button", { name: "Regenerate token" }));
+    await vi.waitFor(() => expect(screen.getByTestId("remote-api-token").textContent).toBe(regenerated));
+    saveShellSnapshot(root, "u1");
+    expect(localStorage.getItem(kShellSnapshotKey) ?? "").not.toContain(regenerated);
   });
 });
 
