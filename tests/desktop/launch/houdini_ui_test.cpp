@@ -12,6 +12,8 @@
 
 #include <fstream>
 
+namespace houdini_ui_test {
+
 using namespace program_ui;
 
 namespace {
@@ -276,3 +278,5 @@ TEST_F(ProgramUi, ADownloadTheUserCancelsReadsAsCancelled) {
       << toasts.dump();
   EXPECT_FALSE(fs::exists(home_.path() / ".brackenfold/houdini/hfs20.5.410"));
 }
+
+} // namespace houdini_ui_test

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace journey_ui_test {
+
 using namespace program_ui;
 
 namespace {
@@ -266,3 +268,5 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   })) << "the offline edit reaches the service";
   end_fake_houdinis(reports, fs::canonical(home_.path() / ".brackenfold/houdini"));
 }
+
+} // namespace journey_ui_test

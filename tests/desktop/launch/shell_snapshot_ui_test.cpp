@@ -15,6 +15,8 @@
 #include <fstream>
 #include <optional>
 
+namespace shell_snapshot_ui_test {
+
 using namespace program_ui;
 
 namespace {
@@ -296,3 +298,5 @@ TEST_F(ShellSnapshotUi, AnotherUserOrASignOutPaintsNothingOfIt) {
   EXPECT_EQ(snapshot_outcome(*session), "none");
   ASSERT_EQ(shell_taken_over(*session), "live");
 }
+
+} // namespace shell_snapshot_ui_test
