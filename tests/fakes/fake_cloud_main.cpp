@@ -89,7 +89,9 @@ int main(int argc, char** argv) {
       "In Python consoles of the stand-in Houdini, end it as a crash with:\n"
       "  import os, signal; os.kill(os.getppid(), signal.SIGSEGV)\n\n"
       "Ctrl-C stops the service; started again, it carries on where it was.\n",
-      kit.origin().c_str(), arguments.options.slow ? " (slow downloads and installs)" : "",
+      kit.origin().c_str(),
+      arguments.options.slow ? " (slow downloads and installs, for programs already running too)"
+                             : "",
       arguments.options.state.c_str(), launcher.c_str(), kit.program_home().c_str(),
       launcher.c_str(), fakes::KitService::deep_link().c_str(), kit.creator_folder().c_str());
   std::fflush(stdout);

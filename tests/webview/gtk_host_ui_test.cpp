@@ -313,6 +313,44 @@ TEST_F(GtkHostUi, AskingTheMainThreadAsItsLoopEndsGetsAnAnswer) {
   EXPECT_TRUE(answer.get()) << "the question reports the loop's end";
 }
 
+// The application ends on the main thread with its App, whichever thread lets go of its last
+// handle: its windows and their web views are gone by then, and a handle let go later on another
+// thread ends nothing of them there (WebKit aborts when a view ends off its thread).
+TEST_F(GtkHostUi, AHandleLetGoOnAnotherThreadAfterTheEndEndsNoWindowThere) {
+  auto host = webview::make_gtk_host({});
+  ASSERT_TRUE(host.has_value()) << host.error().message();
+  HiddenPageWatch seen;
+  std::promise<void> app_ended;
+  std::thread holder;
+  {
+    auto app = seen.builder().build(HiddenPageWatch::context("shown.html"), std::move(*host));
+    ASSERT_TRUE(app.has_value());
+    // The thread ends the run once the page has started, and holds its handle past the App.
+    holder = std::thread([&seen, handle = app->handle(), ended = app_ended.get_future()] {
+      {
+        std::unique_lock lock(seen.mutex);
+        seen.changed.wait_for(lock, fakes::scaled(60s), [&] { return seen.main_ready; });
+      }
+      handle.exit(0);
+      ended.wait();
+    });
+    app->run();
+  }
+  const auto windows_named = [](const char* title) {
+    int count = 0;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* it = toplevels; it != nullptr; it = it->next) {
+      const char* shown = gtk_window_get_title(GTK_WINDOW(it->data));
+      count += shown != nullptr && std::string_view(shown) == title ? 1 : 0;
+    }
+    g_list_free(toplevels);
+    return count;
+  };
+  EXPECT_EQ(windows_named("main"), 0) << "the window outlived the application";
+  app_ended.set_value();
+  holder.join();
+}
+
 // Events emitted faster than the page takes them travel in batches: each still reaches the
 // page's listener once, whole and in order, with texts that look like the batch's own framing,
 // characters outside the Basic Multilingual Plane and one long line; a listener that ended its

@@ -9,6 +9,7 @@
 #include "desktop/remote_api/http_exchange.hpp"
 #include "fake_houdini_runs.hpp"
 #include "fakes/kit_service.hpp"
+#include "journey_install_steps.hpp"
 #include "journey_quick_exit_steps.hpp"
 #include "journey_restart_steps.hpp"
 #include "journey_scope_switch_steps.hpp"
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <memory>
+
+namespace journey_ui_test {
 
 using namespace program_ui;
 
@@ -172,11 +175,20 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   EXPECT_EQ(wait_until(*session, page_shows("Forest")), "shown");
   ASSERT_EQ(press(*session, "button[aria-label='Python console']"), "clicked");
   EXPECT_EQ(run_python(*session, "print(6*7)", "42"), "42");
+  ASSERT_NO_FATAL_FAILURE(the_running_build_is_not_offered_for_install(*session));
   ASSERT_NO_FATAL_FAILURE(journey_restart::restart_under_a_live_session(
       session, [&] { return open(); }, "Forest"));
+  // Followed again by this run, which did not start it, it still ends as the stop asked for,
+  // at once, and is no crash.
   ASSERT_EQ(press(*session, "button[aria-label='Stop Houdini']"), "clicked");
   ASSERT_EQ(click_button(*session, "Stop"), "clicked");
+  EXPECT_EQ(journey_restart::the_row_reads(*session, "Forest", "Stopped"), "reads")
+      << session->run("done(document.body.innerText)").dump();
   EXPECT_EQ(wait_until(*session, page_shows("No active Houdini sessions")), "shown");
+  EXPECT_EQ(session->run("done(!document.querySelector('[data-ended-session-id]') &&"
+                         " !document.body.innerText.includes('Houdini crashed'))"),
+            Json(true))
+      << "no crash notice";
 
   // Launched again, it crashes: the session shows it.
   ASSERT_EQ(open_tab(*session, "Projects"), "pressed");
@@ -190,6 +202,15 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   ASSERT_EQ(click_button(*session, "Run"), "clicked");
   EXPECT_EQ(wait_until(*session, page_shows("Houdini crashed")), "shown");
   EXPECT_EQ(wait_until(*session, page_shows("Houdini for Forest ended")), "shown");
+  // The call the crash broke has answered (its console runs again, or went with its row): the
+  // status bar tells the crash, not the broken call.
+  EXPECT_EQ(wait_until(*session, "![...document.querySelectorAll('button')].some((b) =>"
+                                 " b.textContent.startsWith('Running')) && 'answered'"),
+            "answered");
+  const std::string status = "document.querySelector('[data-testid=status-toast] .truncate')"
+                             "?.textContent ?? ''";
+  EXPECT_EQ(session->run("done(" + status + ")").get<std::string>().rfind("Houdini crashed", 0), 0u)
+      << session->run("done(" + status + ")").dump();
   // It stays until the user has seen it.
   ASSERT_EQ(open_tab(*session, "Projects"), "pressed");
   ASSERT_EQ(open_tab(*session, "Sessions"), "pressed");
@@ -247,3 +268,5 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   })) << "the offline edit reaches the service";
   end_fake_houdinis(reports, fs::canonical(home_.path() / ".brackenfold/houdini"));
 }
+
+} // namespace journey_ui_test

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "desktop/remote_api/invoke.hpp"
 #include "desktop/remote_api/remote_commands.hpp"
 #include "fakes/capturing_log.hpp"
+#include "fakes/files.hpp"
 #include "fakes/test_time.hpp"
 #include "remote_api_fixture.hpp"
 
@@ -336,6 +338,24 @@ TEST_F(RemoteApi, ACommandAfterTheApplicationHasEndedIsAnsweredUnavailable) {
     EXPECT_EQ(answer.body, "") << body->size() << " bytes";
   }
   (*server)->signal_shutdown();
+}
+
+// The programs beside the application, and a user who is not signed in and so cannot open
+// Settings, find the token in its file whenever the API runs.
+TEST_F(RemoteApi, TheRunningApiKeepsItsTokenInItsFile) {
+  const auto file = home.path() / ".brackenfold" / "remote-api-token";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(fakes::read_file(file), token());
+  EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const auto fresh = desktop::commands::regenerate_remote_api_token({});
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(fakes::read_file(file), *fresh);
+  // Gone from under a running API, it is back once the API is switched on again.
+  std::filesystem::remove(file);
+  const auto handle = app->handle();
+  ASSERT_TRUE(desktop::commands::set_remote_api_enabled({&handle}, true));
+  EXPECT_EQ(fakes::read_file(file), *fresh);
 }
 
 TEST_F(RemoteApi, StopThenStartBindsAgainAtOnce) {
