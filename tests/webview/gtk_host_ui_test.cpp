@@ -7,6 +7,7 @@
 #include "webview/assets/csp.hpp"
 #include "webview/host/gtk/gtk_host.hpp"
 #include "webview/host/gtk/gtk_window.hpp"
+#include "webview/host/gtk/page_values.hpp"
 #include "webview/host/native_menus.hpp"
 
 #include <gtk/gtk.h>
@@ -176,6 +177,10 @@ TEST_F(GtkHostUi, PageInvokesListensAndIsHeldToItsOrigin) {
   EXPECT_EQ(seen.reports["csp"].detail, webview::complete_csp("default-src 'self'", hashes));
   for (const auto& caller : seen.callers)
     EXPECT_EQ(caller, "main");
+  // Every value the host took from the page's calls and notices has been freed: the leak check
+  // cannot see one kept, which the engine's own tables still point to.
+  EXPECT_GE(webview::page_values_taken(), 3u * seen.reports.size());
+  EXPECT_EQ(webview::page_values_held(), 0u);
 }
 
 namespace {

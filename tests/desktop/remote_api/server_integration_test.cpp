@@ -314,6 +314,32 @@ TEST_F(RemoteApi, SymbolInstallsRunAsJobsThatClientsPoll) {
   EXPECT_TRUE(status["error"].is_string());
 }
 
+// A command that comes in once the application has ended, before its server has stopped, finds
+// nobody to run it: the answer is a bare 503, whether its body was read where it came in or,
+// being large, where commands run.
+TEST_F(RemoteApi, ACommandAfterTheApplicationHasEndedIsAnsweredUnavailable) {
+  std::optional<fakes::HeadlessApp> ended(std::in_place);
+  const std::uint16_t ended_port = fakes::free_loopback_port();
+  auto server = desktop::remote_api::remote_api_server(ended->handle(), *runtime, ended_port);
+  ASSERT_TRUE(server.has_value()) << server.error();
+  ended.reset();
+  const std::string small = R"({"command":"get_remote_session_compat","args":{}})";
+  const std::string large = R"({"command":"get_remote_session_compat","args":{"pad":")" +
+                            std::string(100'000, 'x') + R"("}})";
+  for (const std::string* body : {&small, &large}) {
+    const auto answer = remote_api_test::exchange(
+        ended_port,
+        format_request(Request{.method = "POST",
+                               .path = "/v1/invoke",
+                               .host = "127.0.0.1:" + std::to_string(ended_port),
+                               .extra_headers = "Authorization: Bearer " + token() + "\r\n",
+                               .body = *body}));
+    EXPECT_EQ(answer.status, 503) << body->size() << " bytes";
+    EXPECT_EQ(answer.body, "") << body->size() << " bytes";
+  }
+  (*server)->signal_shutdown();
+}
+
 // The programs beside the application, and a user who is not signed in and so cannot open
 // Settings, find the token in its file whenever the API runs.
 TEST_F(RemoteApi, TheRunningApiKeepsItsTokenInItsFile) {
