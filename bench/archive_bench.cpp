@@ -10,6 +10,7 @@
 #include "zel/core/fetch/extract.hpp"
 #include "zel/core/tree_hash.hpp"
 
+#include "machine_load.hpp"
 #include "paired_runs.hpp"
 
 #include <algorithm>
@@ -125,9 +126,10 @@ int main(int argc, char** argv) {
       fmt::print(stderr, "extracted trees differ\n");
       return 1;
     }
-    fmt::print(
-        "extract {:<11} ours {:.3f} s ({:.0f} MB/s)  bsdtar {:.3f} s ({:.0f} MB/s)  ratio {:.2f}\n",
-        name, times.ours, mb / times.ours, times.theirs, mb / times.theirs, times.ratio);
+    fmt::print("extract {:<11} ours {:.3f} s ({:.0f} MB/s)  bsdtar {:.3f} s ({:.0f} MB/s)  ratio "
+               "{:.2f}  {}\n",
+               name, times.ours, mb / times.ours, times.theirs, mb / times.theirs, times.ratio,
+               bench::load_note());
   }
 
   // Tree hash against openssl over the concatenation of the same files in the same order.
@@ -143,9 +145,11 @@ int main(int argc, char** argv) {
       paired({[] {}, [&] { run(quoted(self) + " --tree-hash " + quoted(ours) + " > /dev/null"); }},
              {[] {}, [&] { run("openssl dgst -sha256 " + quoted(concatenated) + " > /dev/null"); }},
              kPairs);
-  fmt::print("tree hash          ours {:.3f} s ({:.0f} MB/s)  openssl {:.3f} s ({:.0f} MB/s)  "
-             "ratio {:.2f}\n",
-             hash.ours, mb / hash.ours, hash.theirs, mb / hash.theirs, hash.ratio);
+  fmt::print("tree hash          ours {:.3f} s ({:.0f} MB/s)  openssl {:.3f} s ({:.0f} MB/s)\n",
+             hash.ours, mb / hash.ours, hash.theirs, mb / hash.theirs);
+  // One line a figure, named and followed by its ratio, for whatever reads the figures.
+  fmt::print("tree_hash ratio {:.2f}x (quartiles {:.2f}-{:.2f}; goal at most 1.0x)  {}\n",
+             hash.ratio, hash.ratio_q1, hash.ratio_q3, bench::load_note());
 
   fs::remove_all(ours);
   fs::remove_all(theirs);

@@ -229,9 +229,12 @@ FirstPaint first_paint(bool plain, bool keep_snapshot) {
       app.exit(0);
       return;
     }
-    std::thread([app] {
+    // The waiting thread holds the application weakly: the application ends with the main
+    // thread's App, never on this thread.
+    std::thread([weak = webview::WeakAppHandle(app)] {
       std::this_thread::sleep_for(kKeepSnapshotFor);
-      app.run_on_main_thread([app] { app.exit(0); });
+      if (auto alive = weak.lock())
+        alive->exit(0);
     }).detach();
   };
   webview::Builder builder;

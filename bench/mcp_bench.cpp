@@ -6,7 +6,11 @@
 //    sessions_list with no session (a no-op on the blocking pool), get_minimize_to_tray (a no-op
 //    on the connection's thread) and get_remote_session_compat (a settings read from the
 //    database); beside them, the same call through the shared client in this process, which
-//    tells the HTTP client's share from the server's.
+//    tells the HTTP client's share from the server's;
+//  - the same call through mcp_relay, a minimal stdio relay (a line in, a POST to /v1/invoke over
+//    one kept connection, the body out), taking turns with the other two: "ratio
+//    tools_call_over_relay" is what the server costs beyond any stdio process that relays, and
+//    "ratio relay_over_direct" what such a process costs at all.
 //   mcp_bench [ROUND_TRIPS]   (default 5,000 a side and command; 100 starts)
 #include "machine_load.hpp"
 #include "programs/remote_client/remote_client.hpp"
@@ -22,10 +26,11 @@ extern char** environ;
 
 namespace {
 
-// The server as Claude Code runs it: its standard input and output on pipes of ours.
-class McpServer {
+// A program that answers lines on its standard output, as Claude Code runs the server: its
+// standard input and output on pipes of ours.
+class StdioPeer {
 public:
-  McpServer(const bench::fs::path& token_file, std::uint16_t port) {
+  explicit StdioPeer(std::vector<std::string> words) {
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
       bench::fail("pipe");
@@ -34,25 +39,26 @@ public:
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    ::setenv("BF_REMOTE_API_PORT", std::to_string(port).c_str(), 1);
-    std::string program = BF_MCP_SERVER, flag = "--token-file", file = token_file.string();
-    char* argv[] = {program.data(), flag.data(), file.data(), nullptr};
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0)
-      bench::fail("cannot start " + program);
+    std::vector<char*> argv;
+    for (auto& word : words)
+      argv.push_back(word.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, words[0].c_str(), &actions, nullptr, argv.data(), environ) != 0)
+      bench::fail("cannot start " + words[0]);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);
     to_ = in[1];
     from_ = out[0];
   }
-  ~McpServer() {
+  ~StdioPeer() {
     ::close(to_);
     int status = 0;
     ::waitpid(pid_, &status, 0);
     ::close(from_);
   }
-  McpServer(const McpServer&) = delete;
-  McpServer& operator=(const McpServer&) = delete;
+  StdioPeer(const StdioPeer&) = delete;
+  StdioPeer& operator=(const StdioPeer&) = delete;
 
   // Sends one message and reads the next line the server writes.
   std::string exchange(const std::string& line) {
@@ -84,6 +90,12 @@ private:
   std::string buffer_;
 };
 
+// The server as Claude Code starts it.
+StdioPeer mcp_server(const bench::fs::path& token_file, std::uint16_t port) {
+  ::setenv("BF_REMOTE_API_PORT", std::to_string(port).c_str(), 1);
+  return StdioPeer({BF_MCP_SERVER, "--token-file", token_file.string()});
+}
+
 const std::string kInitialize =
     R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-11-25",)"
     R"("capabilities":{},"clientInfo":{"name":"bench","version":"1"}}})";
@@ -110,7 +122,7 @@ void measure_start(const bench::RemoteApiHost& host, const bench::fs::path& toke
   std::vector<double> ms, curl_ms;
   for (int i = 0; i < 100; ++i) {
     const auto start = bench::Clock::now();
-    McpServer server(token_file, host.port());
+    StdioPeer server = mcp_server(token_file, host.port());
     const std::string answer = server.exchange(kInitialize);
     ms.push_back(bench::micros_since(start) / 1000);
     if (answer.find(R"("protocolVersion":"2025-11-25")") == std::string::npos)
@@ -123,8 +135,8 @@ void measure_start(const bench::RemoteApiHost& host, const bench::fs::path& toke
              bench::percentile(curl_ms, 0.5), bench::percentile(curl_ms, 0.9), bench::load_note());
 }
 
-void measure_call(bench::RemoteApiHost& host, McpServer& server, const std::string& command,
-                  int trips) {
+void measure_call(bench::RemoteApiHost& host, StdioPeer& server, StdioPeer& relay,
+                  const std::string& command, int trips) {
   const std::string direct_request = host.request(fmt::format(R"({{"command":"{}"}})", command));
   bench::KeepAliveClient direct(host.port());
   // Both sides must bring back what the command answers.
@@ -142,6 +154,16 @@ void measure_call(bench::RemoteApiHost& host, McpServer& server, const std::stri
       out.push_back(bench::micros_since(start));
       if (reply.find(expected) == std::string::npos)
         bench::fail("unexpected tool answer " + reply);
+    }
+  };
+  const std::string relay_line = fmt::format(R"({{"command":"{}","args":{{}}}})", command);
+  const auto through_relay = [&](int n, std::vector<double>& out) {
+    for (int i = 0; i < n; ++i) {
+      const auto start = bench::Clock::now();
+      const std::string reply = relay.exchange(relay_line);
+      out.push_back(bench::micros_since(start));
+      if (reply != answer)
+        bench::fail("unexpected relay answer " + reply);
     }
   };
   programs::remote_client::RemoteClient shared_client({host.token(), std::nullopt}, host.port());
@@ -163,23 +185,29 @@ void measure_call(bench::RemoteApiHost& host, McpServer& server, const std::stri
         bench::fail(fmt::format("unexpected answer {} {}", reply.status, reply.body));
     }
   };
-  std::vector<double> warm, mcp_times, direct_times, client_times, block_ratios;
+  std::vector<double> warm, mcp_times, direct_times, relay_times, client_times, block_ratios,
+      over_relay, relay_over_direct;
   through_mcp(500, warm);
   straight(500, warm);
+  through_relay(500, warm);
   constexpr int kBlock = 100;
   for (int block = 0; block * kBlock < trips; ++block) {
-    std::vector<double> a, b;
-    if (block % 2 == 0) {
-      through_mcp(kBlock, a);
-      straight(kBlock, b);
-    } else {
-      straight(kBlock, b);
-      through_mcp(kBlock, a);
+    std::vector<double> a, b, r;
+    // The three take turns in a rotating order, so that no side always runs first.
+    for (int turn = 0; turn < 3; ++turn) {
+      switch ((block + turn) % 3) {
+      case 0: through_mcp(kBlock, a); break;
+      case 1: straight(kBlock, b); break;
+      default: through_relay(kBlock, r); break;
+      }
     }
     through_client(kBlock, client_times);
     block_ratios.push_back(bench::percentile(a, 0.5) / bench::percentile(b, 0.5));
+    over_relay.push_back(bench::percentile(a, 0.5) / bench::percentile(r, 0.5));
+    relay_over_direct.push_back(bench::percentile(r, 0.5) / bench::percentile(b, 0.5));
     mcp_times.insert(mcp_times.end(), a.begin(), a.end());
     direct_times.insert(direct_times.end(), b.begin(), b.end());
+    relay_times.insert(relay_times.end(), r.begin(), r.end());
   }
   const double mcp_p50 = bench::percentile(mcp_times, 0.5);
   const double direct_p50 = bench::percentile(direct_times, 0.5);
@@ -191,6 +219,15 @@ void measure_call(bench::RemoteApiHost& host, McpServer& server, const std::stri
              bench::percentile(block_ratios, 0.5), bench::load_note());
   fmt::print("  of which the shared client's call in-process: p50 {:.1f} us p99 {:.1f} us\n",
              bench::percentile(client_times, 0.5), bench::percentile(client_times, 0.99));
+  const double relay_p50 = bench::percentile(relay_times, 0.5);
+  fmt::print("median relay {} p50 {:.1f} us p99 {:.1f} us {}\n", command, relay_p50,
+             bench::percentile(relay_times, 0.99), bench::load_note());
+  // One line a figure that starts with "ratio", for whatever reads the figures.
+  fmt::print("ratio tools_call_over_relay {} p50 {:.2f}x median of blocks {:.2f}x (goal at most "
+             "1.3x) {}\n",
+             command, mcp_p50 / relay_p50, bench::percentile(over_relay, 0.5), bench::load_note());
+  fmt::print("ratio relay_over_direct {} p50 {:.2f}x median of blocks {:.2f}x {}\n", command,
+             relay_p50 / direct_p50, bench::percentile(relay_over_direct, 0.5), bench::load_note());
 }
 
 } // namespace
@@ -202,10 +239,11 @@ int main(int argc, char** argv) {
   std::ofstream(token_file, std::ios::binary) << host.token();
 
   measure_start(host, token_file);
-  McpServer server(token_file, host.port());
+  StdioPeer server = mcp_server(token_file, host.port());
   server.exchange(kInitialize);
-  measure_call(host, server, "sessions_list", trips);
-  measure_call(host, server, "get_minimize_to_tray", trips);
-  measure_call(host, server, "get_remote_session_compat", trips);
+  StdioPeer relay({BF_MCP_RELAY, std::to_string(host.port()), host.token()});
+  measure_call(host, server, relay, "sessions_list", trips);
+  measure_call(host, server, relay, "get_minimize_to_tray", trips);
+  measure_call(host, server, relay, "get_remote_session_compat", trips);
   return 0;
 }

@@ -4,6 +4,8 @@
 // percentiles and resident memory the figures are made of.
 #pragma once
 
+#include "resident_memory.hpp"
+
 #include "base/runtime/runtime.hpp"
 #include "desktop/commands/settings/settings.hpp"
 #include "desktop/db/migration.hpp"
@@ -24,7 +26,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
@@ -50,15 +51,6 @@ inline double percentile(std::vector<double> values, double p) {
 
 inline double micros_since(Clock::time_point start) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-// The process's resident memory in KiB.
-inline long resident_kib() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0)
-      return std::strtol(line.c_str() + 6, nullptr, 10);
-  return 0;
 }
 
 inline std::uint16_t free_port() {

@@ -1,7 +1,11 @@
 // Command bridge figures: the round trip of a no-op invoke (p50, p99) and events per second
 // delivered to a page, through the real GTK/WebKitGTK host (under xvfb-run when there is no
-// display), and the same invoke through the headless host to show the core's own share.
+// display), and the same invoke through the headless host to show the core's own share. Then,
+// in a process of its own, the resident memory of a program that streams events to its page:
+// what the host sends must be freed once sent, so it stays flat however long the stream.
 #include "brotli_text.hpp"
+#include "machine_load.hpp"
+#include "resident_memory.hpp"
 #include "xvfb_reexec.hpp"
 
 #include "webview/acl/manifest_builder.hpp"
@@ -20,6 +24,9 @@
 #include <cstdlib>
 #include <future>
 #include <mutex>
+#include <spawn.h>
+#include <string_view>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -74,19 +81,25 @@ webview::Context bench_context(const webview::EmbeddedAssetTable& table) {
   return context;
 }
 
-int gtk_bench() {
-  std::string script(kScript);
-  script.replace(script.find("@TOTAL@"), 7, std::to_string(kWarmup + kInvokes));
-  script.replace(script.find("@EVENTS@"), 8, std::to_string(kEvents));
+// The page with `script` as its bench.js. Each process of the benchmark serves one page.
+webview::EmbeddedAssetTable page_with(const std::string& script) {
   static const std::string page = bench::brotli_compress(kPage);
   static const std::string js = bench::brotli_compress(script);
+  static const std::size_t js_size = script.size();
   static const std::array<webview::EmbeddedFile, 2> files{{
-      {"/bench.js", {reinterpret_cast<const std::uint8_t*>(js.data()), js.size()}, script.size()},
+      {"/bench.js", {reinterpret_cast<const std::uint8_t*>(js.data()), js.size()}, js_size},
       {"/index.html",
        {reinterpret_cast<const std::uint8_t*>(page.data()), page.size()},
        kPage.size()},
   }};
-  const webview::EmbeddedAssetTable table{files, {}, {}};
+  return webview::EmbeddedAssetTable{files, {}, {}};
+}
+
+int gtk_bench() {
+  std::string script(kScript);
+  script.replace(script.find("@TOTAL@"), 7, std::to_string(kWarmup + kInvokes));
+  script.replace(script.find("@EVENTS@"), 8, std::to_string(kEvents));
+  const webview::EmbeddedAssetTable table = page_with(script);
 
   auto host = webview::make_gtk_host();
   if (!host) {
@@ -171,13 +184,119 @@ int headless_bench() {
   return 0;
 }
 
+constexpr int kStreamRounds = 10;
+constexpr int kStreamRound = 20'000;
+constexpr std::size_t kStreamText = 1024;
+
+constexpr std::string_view kStreamScript = R"JS(
+const bridge = window.__BF_BRIDGE__;
+(async () => {
+  let received = 0;
+  await bridge.listen("line", async () => {
+    if (++received % @ROUND@ === 0) await bridge.invoke("round_done", {});
+  });
+  await bridge.invoke("listening", {});
+})();
+)JS";
+
+double mib(long kib) {
+  return static_cast<double>(kib) / 1024.0;
+}
+
+// Rounds of events of 1 KiB each, as a console's output streams to the page; the resident
+// memory once the page has taken each round.
+int event_memory_bench() {
+  std::string script(kStreamScript);
+  script.replace(script.find("@ROUND@"), 7, std::to_string(kStreamRound));
+  const webview::EmbeddedAssetTable table = page_with(script);
+  auto host = webview::make_gtk_host();
+  if (!host) {
+    fmt::print(stderr, "cannot start the GTK host: {}\n", host.error().message());
+    return 1;
+  }
+  const std::string line =
+      fmt::format(R"({{"seq":1,"text":"{}"}})", std::string(kStreamText - 20, 'x'));
+  std::mutex mutex;
+  std::condition_variable round_done;
+  int rounds_done = 0;
+  std::vector<long> resident;
+  std::thread emitter;
+  std::optional<webview::AppHandle> handle;
+  webview::Builder builder;
+  builder.invoke_handler([&](const webview::AppHandle&, webview::Invocation inv) {
+    inv.reply.resolve("null");
+    if (inv.command == "round_done") {
+      std::lock_guard lock(mutex);
+      ++rounds_done;
+      round_done.notify_all();
+    } else if (inv.command == "listening") {
+      emitter = std::thread([&] {
+        for (int round = 0; round < kStreamRounds; ++round) {
+          for (int i = 0; i < kStreamRound; ++i)
+            (void)handle->emit("line", line);
+          std::unique_lock lock(mutex);
+          round_done.wait(lock, [&] { return rounds_done > round; });
+          resident.push_back(bench::resident_kib());
+        }
+        handle->exit(0);
+      });
+    }
+  });
+  auto app = builder.build(bench_context(table), std::move(*host));
+  handle = app->handle();
+  std::thread watchdog([] {
+    std::this_thread::sleep_for(std::chrono::seconds(300));
+    std::_Exit(2);
+  });
+  watchdog.detach();
+  app->run();
+  if (emitter.joinable())
+    emitter.join();
+  if (resident.size() != static_cast<std::size_t>(kStreamRounds)) {
+    fmt::print(stderr, "the page did not take every round\n");
+    return 1;
+  }
+  std::vector<double> growth;
+  for (std::size_t i = 1; i < resident.size(); ++i)
+    growth.push_back(mib(resident[i] - resident[i - 1]));
+  fmt::print("gtk host event stream: resident memory after {} events {:.1f} MiB, after {} events "
+             "{:.1f} MiB: ratio {:.2f} {}\n",
+             kStreamRound, mib(resident.front()), kStreamRound * kStreamRounds,
+             mib(resident.back()),
+             static_cast<double>(resident.back()) / static_cast<double>(resident.front()),
+             bench::load_note());
+  fmt::print("gtk host event stream: growth per {} events of {} B after the first: median "
+             "{:.2f} MiB {}\n",
+             kStreamRound, kStreamText, percentile(growth, 0.5), bench::load_note());
+  return 0;
+}
+
+// The stream's figure comes from a process of its own, whose memory holds nothing else.
+int run_event_memory_bench() {
+  char self[] = "/proc/self/exe";
+  char mode[] = "event-memory";
+  char* args[] = {self, mode, nullptr};
+  pid_t child = 0;
+  if (::posix_spawn(&child, self, nullptr, nullptr, args, environ) != 0) {
+    fmt::print(stderr, "cannot start the event stream's process\n");
+    return 1;
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "event-memory")
+    return event_memory_bench();
   if (!bench::ensure_display(argc, argv)) {
     fmt::print(stderr, "no display and no xvfb-run; only the headless figures follow\n");
     return headless_bench();
   }
   headless_bench();
-  return gtk_bench();
+  const int gtk = gtk_bench();
+  const int stream = run_event_memory_bench();
+  return gtk != 0 ? gtk : stream;
 }

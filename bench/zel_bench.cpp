@@ -60,8 +60,10 @@ void install_figure(const fs::path& data) {
              "store; medians of {} paired runs\n",
              bench::kPackages, bench::kFilesPerPackage,
              bench::kFilesPerPackage * bench::kFileBytes / 1e6, bench::kPackagePairs);
-  fmt::print("zel install {:.3f} s  project sync {:.3f} s  ratio {:.2f} (goal <= 1.10) {}\n",
-             times.ours, times.theirs, times.ratio, bench::load_note());
+  fmt::print("zel install {:.3f} s  project sync {:.3f} s\n", times.ours, times.theirs);
+  // One line a figure, named and followed by its ratio, for whatever reads the figures.
+  fmt::print("zel_install ratio {:.2f}x (quartiles {:.2f}-{:.2f}; goal at most 1.1x)  {}\n",
+             times.ratio, times.ratio_q1, times.ratio_q3, bench::load_note());
   clear_ours();
   clear_theirs();
 }

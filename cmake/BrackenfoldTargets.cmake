@@ -9,7 +9,9 @@ set(BF_SRC_ROOT "${PROJECT_SOURCE_DIR}/src")
 # The test programs fare no better with one header shared by all of them (the test framework,
 # nlohmann and the standard headers, built once and reused): a cold build of the tests spent 6%
 # less user time parsing but 2.1 times the system time mapping its 145 MB in every unit, some
-# 10% more CPU time in all.
+# 10% more CPU time in all. Measured again for one UI test's file, with the fakes, the test
+# framework and nlohmann in the header: 245 MB, 27 s to build, and the file then took 7% less
+# user time but 2.3 times the system time, 7% more CPU time than without.
 
 # bf_library(NAME [RECURSE] [EXCLUDE regex...] [DEPS targets...] [OWN_UNIT files...])
 # Builds the *.cpp files of the current folder (and its subfolders with RECURSE), leaving
@@ -93,11 +95,12 @@ function(bf_unity_file_local_names target)
 endfunction()
 
 # bf_test_code(targets...): code that only the tests run (test programs and the fakes' own
-# programs) compiles at -Og instead of the build type's -O2, for about a sixth less compile time
-# per file. The libraries they test keep the build type's level, as the program has it.
+# programs) compiles without optimisation instead of the build type's -O2: a unit compiles in
+# about a seventh less time than at -Og, and the tests spend their time in the libraries they
+# test, which keep the build type's level, as the program has it.
 function(bf_test_code)
   foreach(target IN LISTS ARGN)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-Og>)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O0>)
   endforeach()
 endfunction()
 
@@ -142,6 +145,10 @@ function(bf_tests)
     bf_test_code(${target})
     if(NOT ARG_NO_UNITY)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      # As for the libraries' units (bf_unity_units): a test's class may derive from a fixture
+      # of its file's anonymous namespace.
+      target_compile_options(${target} PRIVATE
+        $<$<CXX_COMPILER_ID:GNU>:$<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>>)
     endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST

@@ -2,7 +2,7 @@
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { defineConfig, type Plugin } from "vite";
-import { paintShellSnapshot } from "./src/app/paint-snapshot.ts";
+import { paintShellSnapshot, type PageAssets } from "./src/app/paint-snapshot.ts";
 
 // The page is stored as an HTML parser writes it back: empty attributes as `name=""`.
 function normalizedPage(): Plugin {
@@ -14,15 +14,37 @@ function normalizedPage(): Plugin {
 }
 
 // The main window's first frame: the page carries the snapshot painter inline, right after the
-// root it paints into; it runs once the stylesheet is in, while the module graph still loads.
+// root it paints into, and the painter loads the stylesheet and the scripts that the build wrote
+// into the page (at once, or once the snapshot is on screen). A development server's page keeps
+// its own script.
 function snapshotPainter(): Plugin {
   return {
     name: "bf-snapshot-painter",
-    transformIndexHtml: (html) =>
-      html.replace(
+    enforce: "post",
+    transformIndexHtml: (html, context) => {
+      const assets: PageAssets = { style: "", script: "", preloads: [] };
+      if (context.bundle) {
+        html = html
+          .replace(/\s*<script type="module" crossorigin[^>]* src="([^"]+)"><\/script>/, (_, src: string) => {
+            assets.script = src;
+            return "";
+          })
+          .replace(/\s*<link rel="modulepreload" crossorigin[^>]* href="([^"]+)">/g, (_, href: string) => {
+            assets.preloads.push(href);
+            return "";
+          })
+          .replace(/\s*<link rel="stylesheet" crossorigin[^>]* href="([^"]+)">/, (_, href: string) => {
+            assets.style = href;
+            return "";
+          });
+        if (!assets.script || !assets.style) throw new Error("the page's script or stylesheet was not found");
+      }
+      const call = context.bundle ? `(window, ${JSON.stringify(assets)})` : "(window)";
+      return html.replace(
         '<div id="root"></div>',
-        () => `<div id="root"></div>\n    <script>(${paintShellSnapshot.toString()})(window);</script>`,
-      ),
+        () => `<div id="root"></div>\n    <script>(${paintShellSnapshot.toString()})${call};</script>`,
+      );
+    },
   };
 }
 
@@ -55,7 +77,10 @@ export default defineConfig({
     environment: "happy-dom",
     include: ["tests/unit/**/*.test.{ts,tsx}"],
     restoreMocks: true,
-    setupFiles: ["tests/unit/time-scale.ts"],
+    setupFiles: ["tests/unit/time-scale.ts", "tests/unit/fresh-file.ts"],
+    // A fresh worker per file cost five times the tests themselves; files share their workers
+    // instead, and tests/unit/fresh-file.ts hands each the state a fresh page has.
+    isolate: false,
     // A mount of the whole main window takes well under a second alone, but several seconds on
     // a machine busy with the rest of the test run; BF_TEST_TIME_SCALE stretches it further
     // (tests/unit/time-scale.ts checks its value).

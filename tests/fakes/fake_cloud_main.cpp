@@ -104,7 +104,9 @@ int main(int argc, char** argv) {
       "or, with your own home, once this entry is in ~/.zel/config.toml:\n"
       "%s\n"
       "Ctrl-C stops the service; started again, it carries on where it was.\n",
-      kit.origin().c_str(), arguments.options.slow ? " (slow downloads and installs)" : "",
+      kit.origin().c_str(),
+      arguments.options.slow ? " (slow downloads and installs, for programs already running too)"
+                             : "",
       arguments.options.state.c_str(), launcher.c_str(), kit.program_home().c_str(),
       launcher.c_str(), fakes::KitService::deep_link().c_str(), kit.creator_folder().c_str(),
       kit.program_home().c_str(), (arguments.program.parent_path() / "zel").c_str(),

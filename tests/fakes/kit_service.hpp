@@ -87,9 +87,10 @@ public:
         // the trial.
         {"BF_HOUDINI_INSTALL_ROOT", (options_.state / "opt").string()},
         {"BF_SIDEFX_LAUNCHER_CLI", (options_.state / "no-launcher").string()},
+        // Read by the installer when it runs, so that a program started before the service
+        // was started again with or without --slow installs at the service's pace of now.
+        {"BF_FAKE_INSTALLER_SECONDS_FILE", installer_seconds_file().string()},
     };
-    if (options_.slow)
-      vars.emplace_back("BF_FAKE_INSTALLER_SECONDS", "30");
     return vars;
   }
 
@@ -97,6 +98,11 @@ public:
   std::string registry_entry() const {
     return "[[registries]]\nname = \"kit\"\nurl = \"" + origin() +
            "/v1/registry\"\ntype = \"api\"\n";
+  }
+
+  // How long the stand-in installer works, as the service was last started: 30 s with slow.
+  std::filesystem::path installer_seconds_file() const {
+    return options_.state / "installer-seconds";
   }
 
   // The home the program started by write_launcher() keeps everything in (projects, sign-in,
@@ -224,6 +230,7 @@ export HOME="$home" USERPROFILE="$home" XDG_CONFIG_HOME="$home/.config" \
   // which checks in over the session socket and serves the bridge.
   void houdini() {
     FakeHoudiniInstall programs(options_.state / "houdini-programs");
+    std::ofstream(installer_seconds_file()) << (options_.slow ? "30\n" : "0\n");
     if (options_.slow)
       sidefx_.trickle(16 * 1024, std::chrono::milliseconds(250), 1 << 20);
     sidefx_.list({{"20.5", {{"410"}, {"300"}}}});

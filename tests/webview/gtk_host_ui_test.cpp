@@ -7,6 +7,7 @@
 #include "webview/assets/csp.hpp"
 #include "webview/host/gtk/gtk_host.hpp"
 #include "webview/host/gtk/gtk_window.hpp"
+#include "webview/host/gtk/page_values.hpp"
 #include "webview/host/native_menus.hpp"
 
 #include <gtk/gtk.h>
@@ -176,6 +177,10 @@ TEST_F(GtkHostUi, PageInvokesListensAndIsHeldToItsOrigin) {
   EXPECT_EQ(seen.reports["csp"].detail, webview::complete_csp("default-src 'self'", hashes));
   for (const auto& caller : seen.callers)
     EXPECT_EQ(caller, "main");
+  // Every value the host took from the page's calls and notices has been freed: the leak check
+  // cannot see one kept, which the engine's own tables still point to.
+  EXPECT_GE(webview::page_values_taken(), 3u * seen.reports.size());
+  EXPECT_EQ(webview::page_values_held(), 0u);
 }
 
 namespace {
@@ -306,6 +311,44 @@ TEST_F(GtkHostUi, AskingTheMainThreadAsItsLoopEndsGetsAnAnswer) {
   }
   asker.join();
   EXPECT_TRUE(answer.get()) << "the question reports the loop's end";
+}
+
+// The application ends on the main thread with its App, whichever thread lets go of its last
+// handle: its windows and their web views are gone by then, and a handle let go later on another
+// thread ends nothing of them there (WebKit aborts when a view ends off its thread).
+TEST_F(GtkHostUi, AHandleLetGoOnAnotherThreadAfterTheEndEndsNoWindowThere) {
+  auto host = webview::make_gtk_host({});
+  ASSERT_TRUE(host.has_value()) << host.error().message();
+  HiddenPageWatch seen;
+  std::promise<void> app_ended;
+  std::thread holder;
+  {
+    auto app = seen.builder().build(HiddenPageWatch::context("shown.html"), std::move(*host));
+    ASSERT_TRUE(app.has_value());
+    // The thread ends the run once the page has started, and holds its handle past the App.
+    holder = std::thread([&seen, handle = app->handle(), ended = app_ended.get_future()] {
+      {
+        std::unique_lock lock(seen.mutex);
+        seen.changed.wait_for(lock, fakes::scaled(60s), [&] { return seen.main_ready; });
+      }
+      handle.exit(0);
+      ended.wait();
+    });
+    app->run();
+  }
+  const auto windows_named = [](const char* title) {
+    int count = 0;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* it = toplevels; it != nullptr; it = it->next) {
+      const char* shown = gtk_window_get_title(GTK_WINDOW(it->data));
+      count += shown != nullptr && std::string_view(shown) == title ? 1 : 0;
+    }
+    g_list_free(toplevels);
+    return count;
+  };
+  EXPECT_EQ(windows_named("main"), 0) << "the window outlived the application";
+  app_ended.set_value();
+  holder.join();
 }
 
 // Events emitted faster than the page takes them travel in batches: each still reaches the

@@ -9,7 +9,7 @@
 import { holdsSecret } from "../lib/snapshot-secrets";
 
 export const kShellSnapshotKey = "brackenfold-shell-snapshot";
-export const kShellSnapshotVersion = 1;
+export const kShellSnapshotVersion = 2;
 /** The shell is taken once it has been still this long. */
 export const kSnapshotQuietMs = 400;
 
@@ -19,10 +19,14 @@ export type ShellSnapshot = {
   width: number;
   height: number;
   html: string;
+  /** The style rules the markup uses, which the next start paints it with. */
+  css: string;
 };
 
 // What a snapshot leaves out: popups and dialogs (the settings' remote-control token lives in
-// one), passing notices and progress, and anything that runs or embeds.
+// one), passing notices and progress, what only the running program knows (`data-live`: the
+// sessions, their heartbeats and counts, which may have ended while the program was down), and
+// anything that runs or embeds.
 const kLeftOut = [
   "script",
   "iframe",
@@ -35,6 +39,7 @@ const kLeftOut = [
   "[role=tooltip]",
   "[data-testid=status-toast]",
   "[data-testid=launch-progress]",
+  "[data-live]",
 ].join(",");
 
 // Where `element` would start with every scrolled box above it back at its top, as the next
@@ -64,11 +69,66 @@ function dropBelowTheFold(root: Element, copy: Element): void {
   });
 }
 
-/**
- * The markup of `root` as a snapshot keeps it, or null when it must not be kept (empty, or
- * holding a secret).
- */
-export function snapshotMarkup(root: Element): string | null {
+// Pseudo-elements match no element themselves: a rule for one is used where its element is.
+const kPseudoElement = /::?(?:before|after|placeholder|marker|selection|backdrop|file-selector-button|first-line|first-letter|-webkit-[\w-]+)(?:\([^)]*\))?/g;
+
+function selectorUsed(selector: string, markup: Element): boolean {
+  const bare = selector.replace(kPseudoElement, "");
+  try {
+    const scope = bare.trim() === "" ? "*" : bare;
+    return (
+      markup.querySelector(scope) !== null ||
+      document.documentElement.matches(scope) ||
+      (document.body !== null && document.body.matches(scope))
+    );
+  } catch {
+    // A selector this engine cannot test is kept: a rule too many costs little.
+    return true;
+  }
+}
+
+// The text of the rules in `rules` that style something in `markup`: style rules whose selector
+// matches there (or matches the document's root or body), inside the media, support and layer
+// blocks that hold them; every other at-rule (layer order, custom properties, keyframes, fonts)
+// whole.
+function usedRules(rules: CSSRuleList, markup: Element): string {
+  let text = "";
+  for (const rule of Array.from(rules)) {
+    if (rule instanceof CSSStyleRule) {
+      if (selectorUsed(rule.selectorText, markup)) text += rule.cssText;
+    } else if (rule instanceof CSSMediaRule || rule instanceof CSSSupportsRule) {
+      const inner = usedRules(rule.cssRules, markup);
+      if (inner) text += `@${rule instanceof CSSMediaRule ? "media" : "supports"} ${rule.conditionText}{${inner}}`;
+    } else if (typeof CSSLayerBlockRule !== "undefined" && rule instanceof CSSLayerBlockRule) {
+      const inner = usedRules(rule.cssRules, markup);
+      if (inner) text += `@layer ${rule.name}{${inner}}`;
+    } else {
+      text += rule.cssText;
+    }
+  }
+  return text;
+}
+
+// A backdrop filter makes its element a layer of its own, which the engine may paint frames after
+// the rest; in the picture nothing lies under the blurred top bar, so it looks the same without.
+const kBackdropFilter = /(?:-webkit-)?backdrop-filter\s*:[^;}]*;?/g;
+
+/** The page's style rules that `markup` uses, as the text of one style sheet. */
+export function snapshotStyle(markup: Element): string {
+  let text = "";
+  for (const sheet of Array.from(document.styleSheets)) {
+    // The snapshot's own rules, from the picture this start painted, are in the page's sheet.
+    if (sheet.ownerNode instanceof Element && sheet.ownerNode.id === "bf-snapshot-style") continue;
+    try {
+      text += usedRules(sheet.cssRules, markup).replace(kBackdropFilter, "");
+    } catch {
+      // A sheet whose rules cannot be read gives none.
+    }
+  }
+  return text;
+}
+
+function markupOf(root: Element): Element | null {
   const copy = root.cloneNode(true) as Element;
   dropBelowTheFold(root, copy);
   for (const node of Array.from(copy.querySelectorAll(kLeftOut))) node.remove();
@@ -82,9 +142,16 @@ export function snapshotMarkup(root: Element): string | null {
     if (element.tagName === "TEXTAREA") element.textContent = "";
   }
   const html = copy.innerHTML;
-  if (html.trim() === "") return null;
-  if (holdsSecret(html)) return null;
-  return html;
+  if (html.trim() === "" || holdsSecret(html)) return null;
+  return copy;
+}
+
+/**
+ * The markup of `root` as a snapshot keeps it, or null when it must not be kept (empty, or
+ * holding a secret).
+ */
+export function snapshotMarkup(root: Element): string | null {
+  return markupOf(root)?.innerHTML ?? null;
 }
 
 function storage(): Storage | null {
@@ -97,10 +164,10 @@ function storage(): Storage | null {
 
 /** Stores the snapshot of `root` for `userId` at the window's size; false when none was kept. */
 export function saveShellSnapshot(root: Element, userId: string): boolean {
-  const html = snapshotMarkup(root);
+  const markup = markupOf(root);
   const store = storage();
   if (!store) return false;
-  if (html === null) {
+  if (markup === null) {
     store.removeItem(kShellSnapshotKey);
     return false;
   }
@@ -109,7 +176,8 @@ export function saveShellSnapshot(root: Element, userId: string): boolean {
     userId,
     width: window.innerWidth,
     height: window.innerHeight,
-    html,
+    html: markup.innerHTML,
+    css: snapshotStyle(markup),
   };
   try {
     store.setItem(kShellSnapshotKey, JSON.stringify(snapshot));

@@ -1081,6 +1081,10 @@ export type HythonResult = {
   peak_memory_mb: number;
   duration_ms: number;
   hython_path: string;
+  /**
+   * The packages the run kept at their installed version because the registries could not be asked ("{name}@{version}")
+   */
+  kept_installed_packages?: string[] | null;
 };
 
 export type JsonValue = null | boolean | number | string | JsonValue[] | { [key in string]: JsonValue };

@@ -17,12 +17,40 @@ import { noteServiceAnswered } from "./service-answers";
 
 /** The longest a failing scan is held back from the rescans that give a maximum age. */
 export const kMaxScanBackoffMs = 10 * 60 * 1000;
+/** Where the installations of the last scan are kept for the next start. */
+export const kLastScanKey = "brackenfold-houdini-last-scan";
+
+// The installations the last scan found, in an earlier run too: what the window shows until this
+// run's first scan answers, so that its first screen does not say a prepared project needs its
+// Houdini installed and then take that back. None when no scan was kept or it cannot be read.
+function readLastScan(): HoudiniInstallation[] | null {
+  try {
+    const kept: unknown = JSON.parse(localStorage.getItem(kLastScanKey) ?? "null");
+    if (!Array.isArray(kept)) return null;
+    return kept.filter(
+      (i): i is HoudiniInstallation =>
+        typeof i === "object" && i !== null && typeof i.version === "string" && typeof i.isValid === "boolean",
+    );
+  } catch {
+    return null;
+  }
+}
+
+function keepLastScan(installations: HoudiniInstallation[]) {
+  try {
+    localStorage.setItem(kLastScanKey, JSON.stringify(installations));
+  } catch {
+    // A full storage keeps the older list, which this run's scan replaces on screen anyway.
+  }
+}
 
 type HoudiniState = {
   installations: HoudiniInstallation[];
   isLoading: boolean;
   error: string | null;
   installationsScannedAt: number | null;
+  /** The installations an earlier scan found, until this run's first scan has settled. */
+  lastScan: HoudiniInstallation[] | null;
   versions: CatalogueVersion[];
   buildsByVersion: Record<string, SideFxBuild[]>;
   apiBuilds: SideFxBuildsResponse | null;
@@ -50,6 +78,7 @@ export const useHoudiniStore = create<HoudiniState>((set, get) => {
     isLoading: false,
     error: null,
     installationsScannedAt: null,
+    lastScan: readLastScan(),
     scanAttemptedAt: null,
     failedScans: 0,
     versions: [],
@@ -75,14 +104,16 @@ export const useHoudiniStore = create<HoudiniState>((set, get) => {
           set((state) => ({
             installations: keepIfSame(state.installations, installations),
             installationsScannedAt: Date.now(),
+            lastScan: null,
             failedScans: 0,
           }));
+          keepLastScan(installations);
           rebuildCatalogue();
           failed = false;
         },
         { loading: "isLoading", errorLabel: "Failed to discover Houdini installations" },
       );
-      if (failed) set({ failedScans: get().failedScans + 1 });
+      if (failed) set({ failedScans: get().failedScans + 1, lastScan: null });
     },
     uninstallInstallation: async (path) => {
       await commands.uninstallHoudini(path);

@@ -2,11 +2,18 @@
 // on every "session-changed-event", never polled.
 import { create } from "zustand";
 import { commands, events, type BridgeExec, type SessionView, type UnlistenFn } from "../lib/bindings";
+import { isAppError } from "../lib/errors";
 import { reportUiError, openLogsAction } from "./report";
-import { abnormalEnd, endDescription, endHeadline, type SessionEndKind } from "./session-ends";
+import { abnormalEnd, endDescription, endHeadline, isEnded, type SessionEndKind } from "./session-ends";
 import { showToast, type ToastAction } from "./toast";
 import { runAction } from "./actions";
 import { launchLogFor, rememberLaunchLog } from "./launch-logs";
+
+/**
+ * How long a bridge call that lost its connection waits to hear whether its Houdini ended: a
+ * crash the code itself caused breaks the call a moment before (or after) the end is recorded.
+ */
+export const kBridgeEndWaitMs = 2000;
 
 /** A session that ended badly, kept after the registry drops it until the user dismisses it. */
 export type EndedSession = { session: SessionView; kind: SessionEndKind };
@@ -64,7 +71,7 @@ export function pickRecoveryCandidate<T extends { kind: string }>(entries: T[]):
   return entries.find((e) => e.kind === "autosave" || e.kind === "backup") ?? entries[0];
 }
 
-export const useSessionsStore = create<SessionsState>((set, get) => {
+export const useSessionsStore = create<SessionsState>((set, get, store) => {
   // Ends already told about, so that a re-list does not tell them again.
   const noticed = new Set<string>();
   const takeList = (sessions: SessionView[]) => {
@@ -97,6 +104,29 @@ export const useSessionsStore = create<SessionsState>((set, get) => {
     } catch (error) {
       reportUiError(label, error, { toast: false });
     }
+  };
+  // Whether the session has ended, or ends within kBridgeEndWaitMs. A session the list does not
+  // know cannot be followed, so it is not waited for.
+  const endsSoon = async (sessionId: string): Promise<boolean> => {
+    await backgroundRefresh("Session list refresh failed");
+    if (!get().sessions.some((s) => s.sessionId === sessionId)) return false;
+    const ended = (sessions: SessionView[]) => {
+      const session = sessions.find((s) => s.sessionId === sessionId);
+      return !session || isEnded(session.state);
+    };
+    if (ended(get().sessions)) return true;
+    return new Promise((resolve) => {
+      const timer = setTimeout(() => {
+        stop();
+        resolve(false);
+      }, kBridgeEndWaitMs);
+      const stop = store.subscribe((state) => {
+        if (!ended(state.sessions)) return;
+        clearTimeout(timer);
+        stop();
+        resolve(true);
+      });
+    });
   };
   return {
     sessions: [],
@@ -170,7 +200,10 @@ export const useSessionsStore = create<SessionsState>((set, get) => {
       try {
         return await commands.sessionsExecPython(sessionId, code);
       } catch (error) {
-        reportUiError("Houdini bridge call failed", error);
+        // When the Houdini ended under the call, its end is the news, told by its own notice;
+        // the broken call is only logged.
+        const ended = isAppError(error) && error.code === "network_error" && (await endsSoon(sessionId));
+        reportUiError("Houdini bridge call failed", error, ended ? { toast: false } : {});
         return undefined;
       }
     },

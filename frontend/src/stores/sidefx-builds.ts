@@ -31,12 +31,26 @@ type SidefxBuildsState = {
   clearActiveDownload: () => void;
 };
 
+/** What a job the user cancelled rejects with: no failure, so nothing reports it as one. */
+export class DownloadCancelled extends Error {
+  constructor() {
+    super("Download cancelled");
+    this.name = "DownloadCancelled";
+  }
+}
+
+export function isDownloadCancelled(error: unknown): boolean {
+  return error instanceof DownloadCancelled;
+}
+
 function job(downloadId: string, phase: string, message: string | null, installerPath: string | null = null): ActiveDownload {
   return { downloadId, phase, progress: 0, bytesDownloaded: 0, totalBytes: 0, message, installerPath };
 }
 
 export const useSidefxBuildsStore = create<SidefxBuildsState>((set, get) => {
   let unlisten: UnlistenFn | null = null;
+  // The jobs the user asked to cancel, until their command has ended.
+  const cancelled = new Set<string>();
   const dropSubscription = () => {
     const previous = unlisten;
     unlisten = null;
@@ -46,6 +60,7 @@ export const useSidefxBuildsStore = create<SidefxBuildsState>((set, get) => {
   /** Runs one job: its initial record, its progress events, and its failure handling. */
   const track = async <T>(initial: ActiveDownload, failureTitle: string, run: () => Promise<T>): Promise<T> => {
     set({ activeDownload: initial, error: null });
+    cancelled.delete(initial.downloadId);
     dropSubscription();
     try {
       unlisten = await events.sideFxProgressEvent.listen((event) => {
@@ -64,6 +79,10 @@ export const useSidefxBuildsStore = create<SidefxBuildsState>((set, get) => {
       });
       return await run();
     } catch (error) {
+      if (cancelled.has(initial.downloadId)) {
+        set({ error: null, activeDownload: null });
+        throw new DownloadCancelled();
+      }
       if (reportSidefxNotLinked(error, failureTitle)) {
         set({ error: null, activeDownload: null });
         throw error;
@@ -72,6 +91,7 @@ export const useSidefxBuildsStore = create<SidefxBuildsState>((set, get) => {
       set({ error: message, activeDownload: null });
       throw new Error(message, { cause: error });
     } finally {
+      cancelled.delete(initial.downloadId);
       dropSubscription();
     }
   };
@@ -119,6 +139,7 @@ export const useSidefxBuildsStore = create<SidefxBuildsState>((set, get) => {
       );
     },
     cancelDownload: async (downloadId) => {
+      cancelled.add(downloadId);
       try {
         await commands.sidefxCancelDownload(downloadId);
       } catch (error) {

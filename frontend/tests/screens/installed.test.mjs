@@ -81,6 +81,7 @@ const responses = {
   get_claude_code_detected: { ok: false },
   get_remote_session_compat: { ok: true },
   "plugin:app|version": { ok: "0.1.0" },
+  "plugin:opener|reveal_item_in_dir": { ok: null },
   "plugin:window|is_visible": { ok: true },
   "plugin:window|is_focused": { ok: true },
 };
@@ -110,6 +111,14 @@ test("the Installed tab shows usage and cleans up only what nothing uses", async
   assert.equal(await page.getByTestId("installation-19.5.9").getByText("Managed").count(), 0);
   await page.getByTestId("package-acme/old").getByText("Unused").waitFor();
   await screenshot(page, "installed-tab");
+
+  // A build's folder opens in the desktop's file manager, which is no Finder here.
+  await h21.getByRole("button", { name: /^Actions for Houdini 21\.0\.440/ }).click();
+  await page.getByRole("menuitem", { name: "Reveal in file manager" }).click();
+  assert.deepEqual(
+    (await callsOf(page, "plugin:opener|reveal_item_in_dir")).map((c) => c.args),
+    [{ paths: ["/home/ada/.brackenfold/houdini/hfs21.0.440"] }],
+  );
 
   // The clean-up names the managed unused build, never the one installed elsewhere, and the
   // older unpinned package version.

@@ -5,7 +5,10 @@ import { afterEach, beforeEach, expect, test, vi } from "vitest";
 import { HoudiniVersionField } from "../../src/features/houdini/HoudiniVersionField";
 import { InstallHoudiniDialog } from "../../src/features/houdini/InstallHoudiniDialog";
 import { useHoudiniStore } from "../../src/stores/houdini";
+import type { SessionView } from "../../src/lib/bindings";
+import { useSessionsStore } from "../../src/stores/sessions";
 import { useSidefxBuildsStore } from "../../src/stores/sidefx-builds";
+import { useToastStore } from "../../src/stores/toast";
 import { FakeBridge, flush, uninstallBridge } from "./fake-bridge";
 
 const builds = (list: [string, string][]) => list.map(([build, release]) => ({ build, date: "2025-01-01", release, status: "good" }));
@@ -150,4 +153,54 @@ test("Close while downloading leaves the dialog open, with the download's own ca
   fireEvent.click(screen.getByRole("button", { name: "Close" }));
   expect(onClose).not.toHaveBeenCalled();
   expect(screen.getByTestId("install-progress").textContent).toContain("Downloading...");
+});
+
+test("a download the user cancels reads as cancelled, not as a failed install", async () => {
+  useToastStore.getState().dismiss();
+  let fail: (error: unknown) => void = () => undefined;
+  bridge
+    .answer("sidefx_download_build", () => new Promise((_, reject) => (fail = reject)))
+    .answer("sidefx_cancel_download", () => {
+      // As the program answers: the cancel is taken, then the download's command ends with it.
+      setTimeout(() => fail({ code: "internal_error", message: "Download cancelled", status: null, details: null }), 0);
+      return null;
+    });
+  render(<InstallHoudiniDialog open onClose={() => undefined} initialVersion="20.5" />);
+  const row = (await screen.findByText("Houdini 20.5.410")).closest("[role=listitem]")!;
+  fireEvent.click(row.querySelector("button")!);
+  fireEvent.click(await screen.findByRole("button", { name: "Cancel Download" }));
+  await waitFor(() => expect(useToastStore.getState().current?.message).toBe("Houdini download cancelled"));
+  expect(useToastStore.getState().current?.type).toBe("info");
+  expect(bridge.called("report_frontend_error")).toEqual([]);
+  expect(bridge.called("sidefx_install_build")).toEqual([]);
+  // The builds are offered again.
+  await screen.findByText("Houdini 20.5.410");
+});
+
+test("a build already installed is not offered, and one a Houdini runs from says so", async () => {
+  const installed = (version: string) => ({
+    version,
+    path: `/home/u/.brackenfold/houdini/hfs${version}/`,
+    buildNumber: version.split(".")[2],
+    platform: "linux",
+    isValid: true,
+    managed: true,
+    symbolsPresent: null,
+  });
+  bridge.answer("discover_houdini_installations", [installed("20.5.410"), installed("21.0.512")]);
+  useSessionsStore.setState({
+    sessions: [
+      { sessionId: "s1", state: "running", exePath: "/home/u/.brackenfold/houdini/hfs21.0.512/bin/houdini" },
+      // An ended session holds nothing.
+      { sessionId: "s2", state: "exited", exePath: "/home/u/.brackenfold/houdini/hfs20.5.410/bin/houdini" },
+    ] as unknown as SessionView[],
+  });
+  render(<InstallHoudiniDialog open onClose={() => undefined} />);
+  await screen.findByText("Houdini 21.0.512");
+  await waitFor(() => expect(screen.getAllByRole("listitem").map((r) => r.textContent)).toEqual([
+    "Houdini 21.0.5122025-01-01GoodIn use by a running Houdini",
+    "Houdini 20.5.4152025-01-01GoodInstall",
+    "Houdini 20.5.4102025-01-01ProductionGoodInstalled",
+  ]));
+  useSessionsStore.setState({ sessions: [] });
 });

@@ -284,6 +284,18 @@ describe("signed-in events", () => {
     expect(bridge.called("sync_pull_projects")).toHaveLength(2);
   });
 
+  test("projects changed elsewhere (the remote API, the tray) are listed again at once", async () => {
+    await mount();
+    const before = bridge.called("get_projects").length;
+    bridge.answer("get_projects", [{ id: "p-rain", name: "Rain", houdiniVersion: "20.5.410", packageIds: [], syncStatus: "local" }]);
+    await act(async () => {
+      bridge.emit("projects-changed-event", null);
+      for (let i = 0; i < 5; i++) await flush();
+    });
+    expect(bridge.called("get_projects").length).toBe(before + 1);
+    expect(useProjectsStore.getState().projects.map((p) => p.name)).toEqual(["Rain"]);
+  });
+
   test("packages missing posts a warning", async () => {
     await mount();
     act(() => bridge.emit("project-packages-missing-event", { projectId: "p", name: "Ocean", packageCount: 2 }));

@@ -8,6 +8,9 @@ import { LaunchButtons } from "../../src/features/projects/launch/LaunchButtons"
 import { ProjectScriptsMenuItems } from "../../src/features/projects/scripts/ProjectScriptsMenu";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuTrigger } from "../../src/components/ui/dropdown-menu";
 import { useScriptsStore } from "../../src/stores/scripts";
+import { kLastScanKey, useHoudiniStore } from "../../src/stores/houdini";
+import { ProjectLaunchControls } from "../../src/features/projects/launch/ProjectLaunchControls";
+import { FakeBridge, uninstallBridge } from "./fake-bridge";
 
 // The popup code is there, as it is once the window's first screen is up; a use before it has
 // loaded is popup-first-use.test.tsx's.
@@ -154,4 +157,34 @@ test("a team card with an unpublished rename reads the new name, and only for it
   cleanup();
   card(false);
   expect(document.querySelector("[data-project-card]")?.getAttribute("aria-label")).toBe("Smoke Sim");
+});
+
+// Until this run's first scan of Houdini installs settles, a card goes by the installs an earlier
+// scan found, as the picture of the window the start painted did; with none kept it offers
+// nothing yet, rather than offering to install a Houdini that may be there.
+test.each([
+  ["an earlier scan found it", { lastScan: [{ version: "20.5.410", isValid: true }] }, "Launch Houdini"],
+  ["an earlier scan did not", { lastScan: [] }, "Download and prepare"],
+  ["no scan was kept", { lastScan: null }, "Looking for Houdini..."],
+  ["this run's scan found none", { lastScan: [{ version: "20.5.410", isValid: true }], installationsScannedAt: 1 }, "Download and prepare"],
+  ["this run's scan failed", { lastScan: null, failedScans: 1 }, "Download and prepare"],
+])("before and after the first scan: %s", (_, state, control) => {
+  useHoudiniStore.setState({ installations: [], installationsScannedAt: null, failedScans: 0, ...(state as object) });
+  render(
+    <ProjectLaunchControls project={{ id: "p1", houdiniVersion: "20.5.410", packageIds: [] }} debugBuild={false} onPrepare={() => {}} />,
+  );
+  expect(screen.getByRole("button", { name: control })).toBeTruthy();
+});
+
+test("a scan keeps what it found for the next start", async () => {
+  const bridge = new FakeBridge().answer("discover_houdini_installations", [{ version: "20.5.410", isValid: true, path: "/opt/hfs20.5.410" }]);
+  bridge.install();
+  try {
+    await useHoudiniStore.getState().discoverInstallations();
+    expect(JSON.parse(localStorage.getItem(kLastScanKey)!)).toEqual([{ version: "20.5.410", isValid: true, path: "/opt/hfs20.5.410" }]);
+    expect(useHoudiniStore.getState().lastScan).toBeNull();
+  } finally {
+    uninstallBridge();
+    localStorage.clear();
+  }
 });

@@ -83,6 +83,17 @@ describe("coming back to an organization", () => {
     expect(emptyStatesShown()).toEqual([]);
   });
 
+  test("a failure that ends its own sentence is not given a second full stop", async () => {
+    const unreachable = "The Brackenfold service cannot be reached. Check your connection and try again.";
+    render(<ProjectsView />);
+    await switchTo({ kind: "organization", slug: "acme" });
+    bridge.reject("team_list_my_projects", unreachable);
+    await switchTo({ kind: "personal" });
+    await switchTo({ kind: "organization", slug: "acme" });
+    expect(card("acme-1")).not.toBeNull();
+    screen.getByText(`${unreachable} Showing the team projects as last synced.`);
+  });
+
   test("shows what its last sync cached when its list was never loaded", async () => {
     bridge.reject("team_list_my_projects", kDown);
     useSyncStore.setState({

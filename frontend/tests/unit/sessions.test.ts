@@ -200,6 +200,37 @@ describe("useSessionsStore", () => {
     await stop();
   });
 
+  test.each([
+    ["the crash", "k1", true],
+    ["the broken call", "k2", false],
+  ])("a Houdini that crashes under a Python call is told as the crash when %s is heard first", async (_, id, crashFirst) => {
+    const broken = { code: "network_error", message: "Could not reach the in-Houdini bridge on 127.0.0.1:9000: Empty reply from server" };
+    const crashed = session({ sessionId: id, state: "crashed", exit: { code: -11, kind: "crash", at: "2025-01-01T00:01:00+00:00" } });
+    let listed = [session({ sessionId: id })];
+    bridge.answer("sessions_list", () => listed);
+    const crash = () => {
+      listed = [crashed];
+      bridge.emit("session-changed-event", null);
+    };
+    const stop = await useSessionsStore.getState().subscribe();
+    await useSessionsStore.getState().refresh({ background: true });
+    bridge.answer("sessions_exec_python", async () => {
+      if (crashFirst) {
+        crash();
+        await vi.waitFor(() => expect(useSessionsStore.getState().ended).toHaveLength(1));
+      } else {
+        // Its end is recorded a moment after the call broke.
+        setTimeout(crash, 50);
+      }
+      throw broken;
+    });
+    expect(await useSessionsStore.getState().bridgeExec(id, "import os; os.kill(os.getppid(), 11)")).toBeUndefined();
+    expect(useToastStore.getState().current?.message).toBe("Houdini crashed");
+    expect(useToastStore.getState().current?.description).toBe("Houdini for Forest ended by signal 11 (SIGSEGV).");
+    useSessionsStore.getState().dismissAllEnded();
+    await stop();
+  });
+
   test("a launch that left packages out warns instead of announcing success", async () => {
     bridge.answer("launch_project", () => {
       bridge.emit("project-packages-missing-event", { projectId: "p", name: "Forest", packageCount: 1 });

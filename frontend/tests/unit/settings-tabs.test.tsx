@@ -3,6 +3,7 @@
 import { cleanup, fireEvent, render, renderHook, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
 import { useTeamSync } from "../../src/features/shell/use-team-sync";
+import { ClaudeCodeCards } from "../../src/features/settings/ClaudeCodeCards";
 import { GeneralTab } from "../../src/features/settings/GeneralTab";
 import { UpdatesTab } from "../../src/features/settings/UpdatesTab";
 import { useSettingsStore } from "../../src/stores/settings";
@@ -51,4 +52,9 @@ test("Manual only is stored as 0 and starts the organization's background sync w
 
   fireEvent.change(menu, { target: { value: "60" } });
   expect(useSettingsStore.getState().syncIntervalSeconds).toBe(60);
+});
+
+test("the Claude Code card names the skill its plugin adds", () => {
+  render(<ClaudeCodeCards />);
+  expect(document.body.textContent).toContain("The plugin also adds a zel-manifest skill");
 });

@@ -1,6 +1,6 @@
 // The snapshot of the signed-in shell: what it keeps and never keeps, when the page's inline
 // painter shows it before the scripts load and when it shows nothing, and React's takeover.
-import { act, cleanup, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { FakeBridge, flush, uninstallBridge } from "./fake-bridge";
 import { storedCredentials } from "./stored-credentials";
@@ -9,6 +9,7 @@ import { paintShellSnapshot, snapshotPaint, type SnapshotPaint } from "../../src
 import { kShellSnapshotKey, kSnapshotQuietMs, saveShellSnapshot, snapshotMarkup } from "../../src/app/shell-snapshot";
 import { forgetSnapshotSecrets, keepOutOfSnapshots } from "../../src/lib/snapshot-secrets";
 import { kSnapshotHoldLatestMs, mountOverSnapshot } from "../../src/app/snapshot-takeover";
+import { RemoteApiCard } from "../../src/features/settings/RemoteApiCard";
 import { stopUpdateTimer } from "../../src/stores/update";
 import { useAuthStore } from "../../src/stores/auth";
 import { useProjectsStore } from "../../src/stores/projects";
@@ -21,11 +22,12 @@ function signedInAs(user: string | null) {
 }
 const authInitial = useAuthStore.getState();
 const kShell = '<div class="flex h-full flex-col"><header>Projects</header><button>Launch</button></div>';
+const kShellCss = ".flex{display:flex}";
 
 function storeSnapshot(fields: Record<string, unknown> = {}) {
   localStorage.setItem(
     kShellSnapshotKey,
-    JSON.stringify({ version: 1, userId: "u1", width: innerWidth, height: innerHeight, html: kShell, ...fields }),
+    JSON.stringify({ version: 2, userId: "u1", width: innerWidth, height: innerHeight, html: kShell, css: kShellCss, ...fields }),
   );
 }
 
@@ -52,6 +54,7 @@ function paintPage(): SnapshotPaint | null {
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => undefined);
   delete (window as unknown as { __BF_SNAPSHOT_PAINT__?: unknown }).__BF_SNAPSHOT_PAINT__;
+  delete (window as unknown as { __BF_STYLED__?: unknown }).__BF_STYLED__;
   signedInAs("u1");
   document.documentElement.classList.remove("dark");
   forgetSnapshotSecrets();
@@ -78,6 +81,33 @@ describe("the page's painter", () => {
     // It asks the program nothing.
     expect(bridge.calls).toHaveLength(0);
     await vi.waitFor(() => expect(frames()).toBe(1));
+    expect(document.getElementById("bf-snapshot-style")?.textContent).toBe(kShellCss);
+  });
+
+  // The stylesheet and the scripts would hold the picture's frame back: they are asked for once
+  // it is painted, and at once when there is no picture.
+  test("loads the page's stylesheet and scripts after the painted frame, or at once without one", async () => {
+    const assets = { style: "/assets/s.css", script: "/assets/main.js", preloads: ["/assets/lib.js"] };
+    const loaded = () =>
+      Array.from(document.head.querySelectorAll("link[rel=stylesheet],link[rel=modulepreload],script[type=module]"),
+        (e) => e.getAttribute("href") ?? e.getAttribute("src"));
+    new FakeBridge().install();
+    const frames = countFrameNotices();
+    pageRoot();
+    storeSnapshot();
+    paintShellSnapshot(window, assets);
+    expect(loaded()).toEqual([]);
+    await vi.waitFor(() => expect(frames()).toBe(1));
+    expect(loaded()).toEqual(["/assets/s.css", "/assets/lib.js", "/assets/main.js"]);
+    document.head.innerHTML = "";
+
+    localStorage.clear();
+    document.body.innerHTML = "";
+    pageRoot();
+    paintShellSnapshot(window, assets);
+    expect(snapshotPaint()?.outcome).toBe("none");
+    expect(loaded()).toEqual(["/assets/s.css", "/assets/lib.js", "/assets/main.js"]);
+    document.head.innerHTML = "";
   });
 
   test.each([
@@ -87,7 +117,8 @@ describe("the page's painter", () => {
     ["a program that did not say who is signed in", () => storeSnapshot(), undefined, "user"],
     ["another window size", () => storeSnapshot({ width: innerWidth + 100 }), "u1", "size"],
     ["text that is not JSON", () => localStorage.setItem(kShellSnapshotKey, "{\"version\":1,"), "u1", "unreadable"],
-    ["another version", () => storeSnapshot({ version: 2 }), "u1", "unreadable"],
+    ["another version", () => storeSnapshot({ version: 1 }), "u1", "unreadable"],
+    ["no style rules", () => storeSnapshot({ css: undefined }), "u1", "unreadable"],
     ["no markup", () => storeSnapshot({ html: "" }), "u1", "unreadable"],
     ["a record that is not an object", () => localStorage.setItem(kShellSnapshotKey, "42"), "u1", "unreadable"],
   ])("%s paints nothing", (_, keep, user, outcome) => {
@@ -141,6 +172,27 @@ describe("what a snapshot keeps", () => {
     expect(snapshotMarkup(root)).toBe('<div id="list"><p>A</p><p>B</p></div>');
   });
 
+  test("the style rules its markup uses, in their media blocks, and no others", () => {
+    const sheet = document.createElement("style");
+    // (The test's document knows no layers; the program's engine does, and they are walked alike.)
+    sheet.textContent =
+      ":root { --bg: #171717; } .flex { display: flex; backdrop-filter: blur(24px); } .grid { display: grid; } .hover\\:x:hover { color: red; }" +
+      " .p-2::before { content: ''; } @media (min-width: 1px) { .sm\\:flex { display: flex; } .sm\\:grid { display: grid; } }" +
+      " @keyframes spin { to { transform: rotate(360deg); } }";
+    document.head.appendChild(sheet);
+    try {
+      const root = pageRoot();
+      root.innerHTML = '<div class="flex p-2 sm:flex"><p>Project A</p></div>';
+      expect(saveShellSnapshot(root, "u1")).toBe(true);
+      const css: string = JSON.parse(localStorage.getItem(kShellSnapshotKey)!).css;
+      for (const kept of ["--bg", ".flex", ".p-2::before", "@media", ".sm\\:flex", "@keyframes spin"])
+        expect(css).toContain(kept);
+      for (const dropped of [".grid", "hover", ".sm\\:grid", "backdrop"]) expect(css).not.toContain(dropped);
+    } finally {
+      sheet.remove();
+    }
+  });
+
   test("a shell showing a secret the page knows is not kept, and the kept one goes", () => {
     const root = pageRoot();
     root.innerHTML = "<p>Project A</p>";
@@ -153,6 +205,37 @@ describe("what a snapshot keeps", () => {
     expect(localStorage.getItem(kShellSnapshotKey)).toBeNull();
     root.innerHTML = "<p>Project A short</p>";
     expect(snapshotMarkup(root)).toBe("<p>Project A short</p>");
+  });
+});
+
+describe("the remote-control token", () => {
+  // A picture of the shell may hold the settings card where the next start shows it; the token
+  // it reads or regenerates, shown in full, never reaches the stored picture.
+  test("never reaches the stored picture, as read or regenerated", async () => {
+    const token = "bf-remote-token-read-0123456789";
+    const regenerated = "bf-remote-token-new-9876543210";
+    new FakeBridge()
+      .answer("get_remote_api_config", {
+        enabled: true,
+        port: 47800,
+        token,
+        running: true,
+        baseUrl: "http://127.0.0.1:47800",
+      })
+      .answer("regenerate_remote_api_token", regenerated)
+      .install();
+    const root = pageRoot();
+    render(<RemoteApiCard />, { container: root });
+    await vi.waitFor(() => expect(screen.getByRole("button", { name: "Reveal token" }).hasAttribute("disabled")).toBe(false));
+    fireEvent.click(screen.getByRole("button", { name: "Reveal token" }));
+    expect(screen.getByTestId("remote-api-token").textContent).toBe(token);
+    saveShellSnapshot(root, "u1");
+    expect(localStorage.getItem(kShellSnapshotKey) ?? "").not.toContain(token);
+
+    fireEvent.click(screen.getByRole("button", { name: "Regenerate token" }));
+    await vi.waitFor(() => expect(screen.getByTestId("remote-api-token").textContent).toBe(regenerated));
+    saveShellSnapshot(root, "u1");
+    expect(localStorage.getItem(kShellSnapshotKey) ?? "").not.toContain(regenerated);
   });
 });
 
@@ -190,7 +273,7 @@ describe("the main window keeps it", () => {
       timeout: kSnapshotQuietMs * 10,
     });
     const kept = JSON.parse(localStorage.getItem(kShellSnapshotKey)!);
-    expect(kept).toMatchObject({ version: 1, userId: "u1", width: innerWidth, height: innerHeight });
+    expect(kept).toMatchObject({ version: 2, userId: "u1", width: innerWidth, height: innerHeight });
     expect(kept.html).toContain("ada");
 
     // The next start paints it.
@@ -220,6 +303,24 @@ describe("React's takeover", () => {
     useAuthStore.setState({ isLoading: true });
     useAuthStore.setState({ isLoading: false });
     expect(mount).toHaveBeenCalledTimes(1);
+  });
+
+  test("waits for the page's stylesheet, with or without a picture, and then drops the picture's rules", async () => {
+    let styled = () => {};
+    (window as unknown as { __BF_STYLED__?: Promise<void> }).__BF_STYLED__ = new Promise<void>((resolve) => {
+      styled = resolve;
+    });
+    const pictureRules = document.createElement("style");
+    pictureRules.id = "bf-snapshot-style";
+    document.head.appendChild(pictureRules);
+    useAuthStore.setState({ isLoading: false });
+    const mount = vi.fn();
+    mountOverSnapshot({ outcome: "painted" }, mount);
+    await flush();
+    expect(mount).not.toHaveBeenCalled();
+    styled();
+    await vi.waitFor(() => expect(mount).toHaveBeenCalledTimes(1));
+    expect(document.getElementById("bf-snapshot-style")).toBeNull();
   });
 
   test("with nothing painted it renders at once, and a start that never settles still renders", async () => {

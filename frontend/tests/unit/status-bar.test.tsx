@@ -1,7 +1,8 @@
 // The status bar: a failure notification shows its reason, and the sync mark: local changes that could not reach the cloud, and a team sync
 // that failed, stay on screen with their reason instead of vanishing.
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from "vitest";
+import { loadPopupParts } from "../../src/components/ui/popup-code";
 import { FakeBridge, uninstallBridge } from "./fake-bridge";
 import { SyncMark } from "../../src/features/shell/SyncMark";
 import type { Project } from "../../src/lib/bindings";
@@ -15,7 +16,14 @@ import { useToastStore } from "../../src/stores/toast";
 const project = (id: string, syncStatus: Project["syncStatus"]) => ({ id, name: id, syncStatus }) as Project;
 const offline = { code: "network_error", message: "Couldn't connect to server" };
 
+// The service's own words for a connection that failed: a whole sentence.
+const unreachable = {
+  code: "network_error",
+  message: "The Brackenfold service cannot be reached. Check your connection and try again.",
+};
+
 let bridge: FakeBridge;
+beforeAll(() => loadPopupParts());
 beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => undefined);
   bridge = new FakeBridge().answer("report_frontend_error", null).install();
@@ -57,6 +65,30 @@ describe("sync mark", () => {
     mark(scope, "2025-01-01T00:00:00Z");
     expect(screen.getByTestId("sync-pending").textContent).toBe("Not synced");
     expect(screen.queryByText(/^Synced/)).toBeNull();
+  });
+
+  // A reason that ends its own sentence is not given a second full stop.
+  test.each([
+    [
+      "a failed team sync",
+      { kind: "organization", slug: "acme" } as const,
+      "Team projects could not be synced: The Brackenfold service cannot be reached. Check your connection and try again. Showing what was last synced. Click to try again.",
+    ],
+    [
+      "a failed push",
+      { kind: "personal" } as const,
+      "Changes kept on this computer have not reached your account yet: The Brackenfold service cannot be reached. Check your connection and try again. They go out by themselves once the service answers again; click to send them now.",
+    ],
+  ])("the tooltip of %s reads as sentences", async (_, scope, tooltip) => {
+    useProjectsStore.setState({ projects: [project("a", "local")] });
+    bridge.reject("sync_shared_projects", unreachable).reject("sync_push_projects", unreachable);
+    await act(async () => {
+      if (scope.kind === "organization") await useSyncStore.getState().syncSharedProjects("acme").catch(() => undefined);
+      else await useProjectsStore.getState().syncPush();
+    });
+    mark(scope);
+    act(() => screen.getByTestId("sync-pending").focus());
+    expect(screen.getByRole("tooltip").textContent).toContain(tooltip);
   });
 });
 

@@ -57,6 +57,14 @@ int response_status_of(const HttpError& error) {
   return 0;
 }
 
+bool request_unanswered(const HttpError& error) {
+  if (const auto* timed_out = error.get_if<TimedOut>())
+    return timed_out->status == 0;
+  if (const auto* failed = error.get_if<TransferFailed>())
+    return failed->connect_failed;
+  return false;
+}
+
 std::string_view reason_phrase(int status) {
   switch (status) {
   case 100: return "Continue";

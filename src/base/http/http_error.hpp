@@ -86,6 +86,11 @@ using HttpError =
 // when the error is not about a transfer).
 int response_status_of(const HttpError& error);
 
+// The request never reached a server that could answer it: the name did not resolve, no
+// connection could be made, or nothing came back before the time-out. Any answer, an error
+// status included, is not this.
+bool request_unanswered(const HttpError& error);
+
 // The standard reason phrase of a status ("Not Found"), or "" for a status without one.
 std::string_view reason_phrase(int status);
 

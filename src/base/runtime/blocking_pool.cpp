@@ -4,13 +4,16 @@
 
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace base::runtime {
 
-// Shared with the pool's threads, which are detached: a thread that leaves still touches the
+// Shared with the pool's threads: a thread abandoned by a bounded shutdown still touches the
 // state after the pool object is gone, so the state lives as long as its last user.
 struct BlockingPool::State {
   BlockingPoolOptions options;
@@ -22,6 +25,12 @@ struct BlockingPool::State {
   std::size_t idle = 0;
   std::size_t next_id = 0;
   bool stopping = false;
+  // The threads by number. A thread that leaves moves its own handle to `left`, where the next
+  // post or the shutdown joins it: a thread's end goes on after its last line here (the
+  // destructors of its thread-local data, a library's per-thread state among them), and a
+  // shutdown that returns before then races the process's end with that clean-up.
+  std::map<std::size_t, std::thread> running;
+  std::vector<std::thread> left;
 };
 
 namespace {
@@ -51,9 +60,18 @@ void worker(std::shared_ptr<BlockingPool::State> state, std::size_t id) {
     job = nullptr; // what it captured goes before the thread counts as free again
     lock.lock();
   }
+  // Abandoned by a bounded shutdown, the handle was let go: nobody joins this thread.
+  if (auto handle = state->running.extract(id); handle && handle.mapped().joinable())
+    state->left.push_back(std::move(handle.mapped()));
   --state->threads;
   if (state->threads == 0)
     state->all_gone.notify_all();
+}
+
+// Waits for threads that have left the pool to end. Never called by one of them.
+void join_all(std::vector<std::thread> threads) {
+  for (auto& thread : threads)
+    thread.join();
 }
 
 } // namespace
@@ -75,21 +93,26 @@ void BlockingPool::post(Job job) {
     return; // `job` is destroyed here, outside the lock
   }
   state_->queue.push_back(std::move(job));
+  // Threads that left while idle are joined here, outside the lock, so that they do not pile
+  // up in a pool that runs for days.
+  std::vector<std::thread> left = std::exchange(state_->left, {});
   // Idle threads not yet claimed by earlier queued jobs take this one.
   if (state_->idle >= state_->queue.size()) {
     state_->work_ready.notify_one();
-    return;
-  }
-  if (state_->threads < state_->options.max_threads) {
+  } else if (state_->threads < state_->options.max_threads) {
     ++state_->threads;
     std::size_t id = state_->next_id++;
     try {
-      std::thread(worker, state_, id).detach();
+      // Started under the lock, which the thread takes before it can leave: its handle is in
+      // place before the thread looks for it.
+      state_->running.emplace(id, std::thread(worker, state_, id));
     } catch (const std::system_error&) {
       // Out of threads: the job waits for one that is already running.
       --state_->threads;
     }
   }
+  lock.unlock();
+  join_all(std::move(left));
 }
 
 void BlockingPool::shutdown() {
@@ -97,13 +120,26 @@ void BlockingPool::shutdown() {
   state_->stopping = true;
   state_->work_ready.notify_all();
   state_->all_gone.wait(lock, [&] { return state_->threads == 0; });
+  std::vector<std::thread> left = std::exchange(state_->left, {});
+  lock.unlock();
+  join_all(std::move(left));
 }
 
 bool BlockingPool::shutdown_until(std::chrono::steady_clock::time_point deadline) {
   std::unique_lock lock(state_->mutex);
   state_->stopping = true;
   state_->work_ready.notify_all();
-  return state_->all_gone.wait_until(lock, deadline, [&] { return state_->threads == 0; });
+  const bool all_left =
+      state_->all_gone.wait_until(lock, deadline, [&] { return state_->threads == 0; });
+  if (!all_left) {
+    // Left behind: each ends on its own, after the caller may have ended the process.
+    for (auto& [id, thread] : state_->running)
+      thread.detach();
+  }
+  std::vector<std::thread> left = std::exchange(state_->left, {});
+  lock.unlock();
+  join_all(std::move(left));
+  return all_left;
 }
 
 std::size_t BlockingPool::thread_count() const {

@@ -92,6 +92,24 @@ Gate::Permit Gate::acquire() {
   return Permit(state_);
 }
 
+std::optional<Gate::Permit> Gate::acquire_within(std::chrono::milliseconds limit) {
+  std::unique_lock lock(state_->mutex);
+  if (!state_->held) {
+    state_->held = true;
+    return Permit(state_);
+  }
+  BlockedWaiter waiter;
+  state_->waiters.push_back(&waiter);
+  if (waiter.granted_cv.wait_for(lock, limit, [&] { return waiter.granted; }))
+    return Permit(state_);
+  // Not granted, so still queued: taken out before its record leaves this stack.
+  std::erase_if(state_->waiters, [&](const auto& queued) {
+    const auto* blocked = std::get_if<BlockedWaiter*>(&queued);
+    return blocked != nullptr && *blocked == &waiter;
+  });
+  return std::nullopt;
+}
+
 void Gate::acquire_async(Runtime& runtime, std::move_only_function<void(Permit)> then) {
   std::unique_lock lock(state_->mutex);
   if (state_->held) {

@@ -2,6 +2,7 @@
 // Waiting can block the thread, or hand the rest of the work to the runtime as a task.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,10 @@ public:
 
   // Blocks the calling thread until the permit is its own.
   Permit acquire();
+
+  // The same, waiting `limit` at most: none when the permit did not come by then, and the
+  // caller's place in the queue is given up.
+  std::optional<Permit> acquire_within(std::chrono::milliseconds limit);
 
   // Returns at once; `then` runs as a task on `runtime` holding the permit once it is free.
   // When the runtime has shut down, `then` is dropped and the permit passes on.

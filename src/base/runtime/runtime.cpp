@@ -1,6 +1,7 @@
 #include "base/runtime/runtime.hpp"
 
 #include "base/runtime/blocking_pool.hpp"
+#include "base/runtime/kept_until_exit.hpp"
 #include "platform/thread_name.hpp"
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -136,9 +137,10 @@ Runtime::Runtime(RuntimeOptions options) : impl_(std::make_unique<Impl>()) {
 
 Runtime::~Runtime() {
   shutdown();
-  // Threads left running by a bounded shutdown still use the state: it stays for them.
+  // Threads left running by a bounded shutdown still use the state: it stays for them, until
+  // the process ends.
   if (impl_->abandoned)
-    (void)impl_.release();
+    kept_until_exit(impl_.release());
 }
 
 Runtime* Runtime::current() {

@@ -19,6 +19,23 @@ public:
 const SystemClock kSystemClock;
 std::atomic<const Clock*> installed_clock{nullptr};
 
+// `at` plus `nanos` (below a second), or none when the nanosecond count cannot hold it.
+std::optional<TimePoint> time_point_of(std::chrono::sys_seconds at, long long nanos) {
+  constexpr long long kNanosPerSecond = 1'000'000'000;
+  long long seconds = at.time_since_epoch().count();
+  // A second before the epoch is taken one closer to it, so that the range's first second does
+  // not overflow in the product before its fraction brings it back.
+  if (seconds < 0 && nanos > 0) {
+    ++seconds;
+    nanos -= kNanosPerSecond;
+  }
+  long long count = 0;
+  if (__builtin_mul_overflow(seconds, kNanosPerSecond, &count) ||
+      __builtin_add_overflow(count, nanos, &count))
+    return std::nullopt;
+  return TimePoint{std::chrono::nanoseconds{count}};
+}
+
 bool read_digits(std::string_view text, size_t pos, size_t count, int& out) {
   if (pos + count > text.size())
     return false;
@@ -43,39 +60,24 @@ void put_digits(char* end, std::uint64_t value, int width) {
   }
 }
 
-// The wall time of a year beyond four digits, where fmt's widths decide the text.
-std::string format_wide_wall_time(TimePoint at) {
-  using namespace std::chrono;
-  auto day = floor<days>(at);
-  year_month_day ymd{day};
-  hh_mm_ss<nanoseconds> tod{at - day};
-  std::string out = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", int(ymd.year()),
-                                unsigned(ymd.month()), unsigned(ymd.day()), tod.hours().count(),
-                                tod.minutes().count(), tod.seconds().count());
-  long long nanos = tod.subseconds().count();
-  if (nanos != 0) {
-    if (nanos % 1'000'000 == 0) {
-      out += fmt::format(".{:03}", nanos / 1'000'000);
-    } else if (nanos % 1'000 == 0) {
-      out += fmt::format(".{:06}", nanos / 1'000);
-    } else {
-      out += fmt::format(".{:09}", nanos);
-    }
-  }
-  return out;
-}
-
 // "YYYY-MM-DDTHH:MM:SS" and the fraction of a second in 0, 3, 6 or 9 digits. Written digit by
 // digit: every session's heartbeat stamps one, and a formatting library costs more than the
-// rest of the heartbeat's work.
+// rest of the heartbeat's work. The day and the time of day are split on the count itself: the
+// range's first day begins before the first instant the count holds. The range's years, 1677
+// to 2262, all have four digits.
 std::string format_wall_time(TimePoint at) {
   using namespace std::chrono;
-  const auto day = floor<days>(at);
-  const year_month_day date{day};
+  constexpr long long kNanosPerDay = 86'400'000'000'000;
+  const long long count = at.time_since_epoch().count();
+  long long day_number = count / kNanosPerDay;
+  long long into_day = count % kNanosPerDay;
+  if (into_day < 0) {
+    into_day += kNanosPerDay;
+    --day_number;
+  }
+  const year_month_day date{sys_days{days{day_number}}};
   const int year = static_cast<int>(date.year());
-  if (year < 0 || year > 9999)
-    return format_wide_wall_time(at);
-  const auto since_midnight = static_cast<std::uint64_t>((at - day).count());
+  const auto since_midnight = static_cast<std::uint64_t>(into_day);
   const std::uint64_t seconds_of_day = since_midnight / 1'000'000'000;
   std::uint64_t nanos = since_midnight % 1'000'000'000;
 
@@ -169,8 +171,12 @@ std::optional<TimePoint> parse_rfc3339(std::string_view text) {
   }
   if (pos != text.size())
     return std::nullopt;
-  TimePoint local = sys_days{ymd} + hours{h} + minutes{mi} + seconds{s} + nanoseconds{nanos};
-  return local - minutes{offset_minutes};
+  // Whole seconds first, which hold any four-digit year: a time the nanosecond count cannot
+  // hold (before 1677-09-21T00:12:43.145224192Z or after 2262-04-11T23:47:16.854775807Z) is
+  // not read as another date.
+  const sys_seconds utc =
+      sys_days{ymd} + hours{h} + minutes{mi} + seconds{s} - minutes{offset_minutes};
+  return time_point_of(utc, nanos);
 }
 
 const Clock& clock() {

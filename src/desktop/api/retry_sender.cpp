@@ -14,15 +14,6 @@ bool is_transient_status(int status) {
   return status == 429 || status == 502 || status == 503 || status == 504;
 }
 
-// A time-out before any answer, or a connection that could not be made.
-bool is_transient_failure(const base::http::HttpError& error) {
-  if (const auto* timed_out = error.get_if<base::http::TimedOut>())
-    return timed_out->status == 0;
-  if (const auto* failed = error.get_if<base::http::TransferFailed>())
-    return failed->connect_failed;
-  return false;
-}
-
 base::http::Request build_request(const ApiClient& api, std::string_view method,
                                   std::string_view path, std::optional<std::string_view> token,
                                   std::optional<std::string_view> body) {
@@ -57,7 +48,7 @@ std::expected<api::HttpAnswer, SendError> send_with_retry(const ApiClient& api, 
     auto answer = api::send_request(api.http(), build_request(api, name, path, token, body));
     if (!answer) {
       const std::string description = answer.error().message();
-      if (!is_transient_failure(answer.error())) {
+      if (!base::http::request_unanswered(answer.error())) {
         base::log::warn(kTarget, "{} {} network error: {}", name, path, description);
         return std::unexpected(SendNetwork{description});
       }

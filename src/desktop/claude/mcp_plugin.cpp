@@ -13,6 +13,7 @@
 #include "desktop/claude/skills/plugin_skills.hpp"
 #include "desktop/context/identity.hpp"
 #include "desktop/environment/env.hpp"
+#include "desktop/settings/remote_api_token_file.hpp"
 #include "desktop/settings/settings_store.hpp"
 #include "platform/fs/file.hpp"
 #include "platform/home.hpp"
@@ -87,12 +88,12 @@ std::optional<fs::path> sidecar_in(const std::optional<fs::path>& executable_dir
 }
 
 std::expected<void, AppError> install(const fs::path& sidecar) {
-  if (auto token = write_remote_api_token_file(); !token)
+  if (auto token = settings::write_remote_api_token_file(); !token)
     return token;
   auto plugin_dir = claude_desktop_plugin_dir();
   if (!plugin_dir)
     return std::unexpected(std::move(plugin_dir.error()));
-  auto token_path = remote_api_token_path();
+  auto token_path = settings::remote_api_token_path();
   if (!token_path)
     return std::unexpected(std::move(token_path.error()));
 
@@ -146,8 +147,12 @@ void remove() {
   std::error_code ec;
   if (auto root = claude_desktop_dir(); root && fs::exists(*root, ec))
     fs::remove_all(*root, ec);
-  if (auto token = remote_api_token_path(); token && fs::exists(*token, ec))
-    fs::remove(*token, ec);
+  // The token file now serves the command-line client too: it stays while the API is on.
+  if (!settings::read_bool_setting(settings::kRemoteApiEnabledKey,
+                                   settings::kRemoteApiEnabledDefault)) {
+    if (auto token = settings::remote_api_token_path(); token && fs::exists(*token, ec))
+      fs::remove(*token, ec);
+  }
   base::log::info(kTarget, "claude-mcp: removed the brackenfold-desktop Claude Code plugin");
 }
 
@@ -165,27 +170,6 @@ std::expected<fs::path, AppError> claude_desktop_plugin_dir() {
   if (!root)
     return root;
   return *root / std::string(kDesktopMarketplaceName);
-}
-
-std::expected<fs::path, AppError> remote_api_token_path() {
-  auto home = environment::app_home_dir();
-  if (!home)
-    return std::unexpected(std::move(home.error()));
-  return *home / "remote-api-token";
-}
-
-std::expected<void, AppError> write_remote_api_token_file() {
-  auto token = settings::get_or_create_remote_api_token();
-  if (!token)
-    return std::unexpected(std::move(token.error()));
-  auto path = remote_api_token_path();
-  if (!path)
-    return std::unexpected(std::move(path.error()));
-  if (auto written = environment::atomic_write(*path, *token, base::fs::kPrivateFileMode); !written)
-    return std::unexpected(
-        error(ErrorCode::FilesystemError, fmt::format("Failed to write {}: {}", shown(*path),
-                                                      platform::os_error_text(written.error()))));
-  return {};
 }
 
 std::expected<void, AppError> set_claude_plugin_enabled(bool enable) {

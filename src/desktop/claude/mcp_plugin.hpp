@@ -17,13 +17,10 @@ inline constexpr std::string_view kDesktopMarketplaceName = "brackenfold-desktop
 inline constexpr std::string_view kDesktopPluginKey = "brackenfold-desktop@brackenfold-desktop";
 inline constexpr std::string_view kMcpSidecarName = "brackenfold-desktop-mcp";
 
-// <app home>/claude-desktop, its plugin folder, and <app home>/remote-api-token; nothing made.
+// <app home>/claude-desktop and its plugin folder; nothing made. The token file the plugin
+// hands the sidecar is settings/remote_api_token_file.hpp's.
 std::expected<std::filesystem::path, AppError> claude_desktop_dir();
 std::expected<std::filesystem::path, AppError> claude_desktop_plugin_dir();
-std::expected<std::filesystem::path, AppError> remote_api_token_path();
-
-// The stored token, written whole and atomically, readable by the user alone.
-std::expected<void, AppError> write_remote_api_token_file();
 
 // Adds (true) or removes (false) the plugin's key in `enabledPlugins` of
 // ~/.claude/settings.json, keeping every other member; writes nothing when nothing changes.

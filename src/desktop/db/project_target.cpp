@@ -12,9 +12,10 @@ std::expected<ProjectTarget, AppError> project_target(Connection& db, std::strin
   auto team = find_cached_shared_project(db, project_id);
   if (!team)
     return std::unexpected(std::move(team.error()));
-  // An id in neither table is named, so the caller sees which project is unknown.
+  // An id in neither table is named, so the caller sees which project is unknown; whether it
+  // was meant as a personal or a team project cannot be told.
   if (!*team)
-    return std::unexpected(db_error("Shared project not found in cache: {}", project_id));
+    return std::unexpected(db_error("Project not found: {}", project_id));
   return ProjectTarget{std::move(**team)};
 }
 

@@ -21,7 +21,7 @@ struct ProjectTarget {
 };
 
 // The personal lookup's failure is dropped; for an id in neither table the database_error
-// "Shared project not found in cache: {id}", otherwise the cache's failure is returned.
+// "Project not found: {id}", otherwise the cache's failure is returned.
 std::expected<ProjectTarget, AppError> project_target(Connection& db, std::string_view project_id);
 
 // The same lookup on a connection of its own, released before the caller's long work starts.

@@ -255,6 +255,8 @@ std::expected<HythonResult, AppError> run_hython_script(const HythonRun& run,
 
   HythonResult result;
   result.hython_path = base::text::path_to_utf8_lossy(*hython);
+  if (!folder->kept_installed.empty())
+    result.kept_installed_packages = std::move(folder->kept_installed);
   const auto deadline = started + std::chrono::seconds(limits.timeout_secs);
   auto next_sample = Clock::now();
   std::optional<std::string> wait_failure;

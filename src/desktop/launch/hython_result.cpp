@@ -21,6 +21,10 @@ const RecordDesc& describe(Tag<HythonResult>) {
           field<&R::peak_memory_mb>("peak_memory_mb"),
           field<&R::duration_ms>("duration_ms"),
           field<&R::hython_path>("hython_path"),
+          field<&R::kept_installed_packages>("kept_installed_packages")
+              .omit_when_none()
+              .documented(" The packages the run kept at their installed version because the "
+                          "registries could not be asked (\"{name}@{version}\")"),
       },
       "brackenfold_desktop_lib::commands::project::launch::hython");
   return desc;

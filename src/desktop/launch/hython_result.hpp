@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/codec/descriptor.hpp"
 
@@ -18,6 +19,9 @@ struct HythonResult {
   std::uint64_t peak_memory_mb = 0;
   std::uint64_t duration_ms = 0;
   std::string hython_path;
+  // Present when the registries could not be asked and the run went on with these packages'
+  // installed versions ("{name}@{version}").
+  std::optional<std::vector<std::string>> kept_installed_packages;
 };
 
 const base::codec::RecordDesc& describe(base::codec::Tag<HythonResult>);

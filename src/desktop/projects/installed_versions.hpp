@@ -1,21 +1,38 @@
-// What a run may still use while the package registries cannot be asked: the version of a
-// package that the project folder's previous manifest named and that this machine has installed.
+// What a run may still use while the package registries cannot be asked: an installed version of
+// each package that suits the project, the one the folder's last manifest named first.
 #pragma once
 
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+namespace zel::core {
+struct InstalledPackage;
+}
+
 namespace desktop::projects {
 
-// The version to keep for a package given without a version, or none when the folder's last
-// manifest named none for it or the store does not hold that version.
-using InstalledVersionLookup = std::function<std::optional<std::string>(std::string_view name)>;
+// The version kept for a package given without a version, or why none can be: "no version of it
+// is installed on this computer", or which installed versions do not suit the project's Houdini.
+using InstalledChoice = std::expected<std::string, std::string>;
 
-// A lookup over the folder's `zel.toml` as it is before this run writes it anew, and the package
+// `last_named` when it is installed and suits `houdini_version`, else the newest installed version
+// that suits it. A version suits when its package states no Houdini requirement or one that admits
+// the project's Houdini.
+InstalledChoice choose_installed_version(std::span<const zel::core::InstalledPackage> installed,
+                                         std::string_view name,
+                                         std::optional<std::string_view> last_named,
+                                         std::string_view houdini_version);
+
+using InstalledVersionLookup = std::function<InstalledChoice(std::string_view name)>;
+
+// The choice over the folder's `zel.toml` as it is before this run writes it anew, and the package
 // store, each read on first use only (a run whose registries answer reads neither).
-InstalledVersionLookup previously_installed_versions(std::filesystem::path folder);
+InstalledVersionLookup installed_version_lookup(std::filesystem::path folder,
+                                                std::string houdini_version);
 
 } // namespace desktop::projects

@@ -46,10 +46,11 @@ std::expected<ProjectFolder, AppError> set_up_project_folder(const Project& proj
     return std::unexpected(app_error(ErrorCode::FilesystemError,
                                      "Failed to write project.json: " + written.error().message()));
   const auto manifest_path = dir / "zel.toml";
-  auto manifest = generate_project_manifest(project, use_dev_overrides,
-                                            unreachable == UnreachableRegistry::KeepInstalled
-                                                ? previously_installed_versions(dir)
-                                                : InstalledVersionLookup{});
+  auto manifest =
+      generate_project_manifest(project, use_dev_overrides,
+                                unreachable == UnreachableRegistry::KeepInstalled
+                                    ? installed_version_lookup(dir, project.houdini_version)
+                                    : InstalledVersionLookup{});
   if (!manifest) {
     // A registry that could not be asked is a failure of the package step, like the sync's own;
     // the previous manifest stays, so nothing the project had installed is swept away.

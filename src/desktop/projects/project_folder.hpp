@@ -29,8 +29,8 @@ struct ProjectFolder {
 enum class UnreachableRegistry {
   // The folder is not written: a preparation must not sync against a manifest that lacks it.
   Fail,
-  // A run keeps the version the folder's previous manifest named, when it is installed here,
-  // and fails only for a package that has none.
+  // A run takes an installed version that suits the project, the one the folder's previous
+  // manifest named first, and fails only for a package that has none.
   KeepInstalled,
 };
 

@@ -146,26 +146,26 @@ bool is_absence(const zel::core::RegistryError& error) {
          error.is<zel::core::RegistryError::VersionNotFound>();
 }
 
-// One dependency entry of the effective list; fails only when the registries could not tell
-// whether the package exists.
-// A package the registries could not be asked about, at the version installed here, when the
-// run may go on with it.
-bool write_kept_installed(GeneratedManifest& manifest, const InstalledVersionLookup& keep_installed,
-                          std::string_view name, const zel::core::RegistryError& error) {
-  if (!keep_installed)
-    return false;
-  const auto version = keep_installed(name);
+// A package the registries could not be asked about, at the installed version a run may go on
+// with, or the failure that names it and says why no installed version would do.
+std::expected<void, ManifestError>
+write_kept_installed(GeneratedManifest& manifest, const InstalledVersionLookup& keep_installed,
+                     std::string_view name, const zel::core::RegistryError& error) {
+  auto version = keep_installed(name);
   if (!version)
-    return false;
+    return std::unexpected(
+        RegistryLookupFailed{std::string(name), error.message(), std::move(version.error())});
   base::log::warn(kSetupTarget,
                   "Kept installed package {} v{}: the registry could not be asked ({})", name,
                   *version, error.message());
   manifest.text += "# " + comment_text(name) + " (registry unreachable, installed version kept)\n";
   manifest.text += toml_text(name) + " = " + toml_text(*version) + "\n";
   manifest.kept_installed.push_back(fmt::format("{}@{}", name, *version));
-  return true;
+  return {};
 }
 
+// One dependency entry of the effective list; fails only when the registries could not tell
+// whether the package exists.
 std::expected<void, ManifestError>
 write_dependency(GeneratedManifest& manifest, const zel::core::RegistrySet& registries,
                  const LinkMap& dev_overrides, const InstalledVersionLookup& keep_installed,
@@ -184,11 +184,12 @@ write_dependency(GeneratedManifest& manifest, const zel::core::RegistrySet& regi
   }
   auto entries = zel::core::registry_set_get_versions(registries, name);
   if (!entries) {
-    if (!is_absence(entries.error())) {
-      if (write_kept_installed(manifest, keep_installed, name, entries.error()))
-        return {};
+    // A registry that answered, with an error or a broken index, is not out of reach: what it
+    // holds may differ from what is installed here.
+    if (keep_installed && entries.error().unreachable())
+      return write_kept_installed(manifest, keep_installed, name, entries.error());
+    if (!is_absence(entries.error()))
       return std::unexpected(RegistryLookupFailed{std::string(name), entries.error().message()});
-    }
     base::log::debug(kSetupTarget, "Skipped package '{}': not found in registry ({})", name,
                      entries.error().message());
     out += "# " + comment_text(name) + " (not found in registry)\n";
@@ -275,6 +276,8 @@ std::string redacted_manifest(std::string_view text) {
 }
 
 std::string RegistryLookupFailed::message() const {
+  if (!installed.empty())
+    return fmt::format("Could not look up package '{}': {} ({})", name, reason, installed);
   return fmt::format("Could not look up package '{}': {}", name, reason);
 }
 

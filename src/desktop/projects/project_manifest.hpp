@@ -43,6 +43,8 @@ struct ManifestSetupFailed {
 struct RegistryLookupFailed {
   std::string name;
   std::string reason; // the registry error's own text
+  // Why no installed version could stand in, when the run would have taken one.
+  std::string installed{};
   std::string message() const;
 };
 
@@ -59,9 +61,9 @@ struct GeneratedManifest {
 };
 
 // The manifest, or what stopped it. A package no registry knows only gets a comment. With
-// `keep_installed`, a package the registries cannot be asked about keeps the version it gives
-// (the run goes on with what is installed); without it, or when it gives none, that ends the
-// generation.
+// `keep_installed`, a package the registries cannot be asked at all about (not one that answered
+// with an error) gets the version it chooses, and the run goes on with what is installed; without
+// it, or when it chooses none, that ends the generation.
 std::expected<GeneratedManifest, ManifestError>
 generate_project_manifest(const Project& project, bool use_dev_overrides,
                           const InstalledVersionLookup& keep_installed = {});

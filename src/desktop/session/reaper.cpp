@@ -116,10 +116,8 @@ bool run_reaper_pass(const SessionContext& context, base::time::TimePoint now) {
       changed = true;
       break;
     case ReaperAction::MarkExited:
-      registry.update_session(session.session_id, [&](Session& record) {
-        record_session_exit(record, SessionState::Exited,
-                            ExitInfo{std::nullopt, "unknown", now_text});
-      });
+      registry.update_session(session.session_id,
+                              [&](Session& record) { record_unobserved_exit(record, now_text); });
       changed = true;
       break;
     case ReaperAction::MarkUnresponsive:

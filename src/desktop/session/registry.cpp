@@ -165,8 +165,10 @@ SessionRegistry::adopt_session(const AdoptionCheckIn& check_in, std::size_t limi
       if (!record.project_id)
         record.project_id = replaced->project_id;
       record.use_dev_overrides = replaced->use_dev_overrides;
-      // The same Houdini dialling in again: it has been up since its first record said.
+      // The same Houdini dialling in again: it has been up since its first record said, and
+      // runs the program that record named.
       record.started_at = replaced->started_at;
+      record.exe_path = replaced->exe_path;
     }
   }
   state_->sessions.insert_or_assign(record.session_id, std::move(record));

@@ -5,9 +5,11 @@
 #include "base/log/log.hpp"
 #include "base/text/trim.hpp"
 #include "base/text/utf8.hpp"
+#include "base/time/rfc3339.hpp"
 #include "desktop/db/project_target.hpp"
 #include "desktop/session/persist.hpp"
 #include "desktop/session/process_check.hpp"
+#include "desktop/session/session_changes.hpp"
 #include "platform/process/process.hpp"
 
 namespace desktop::session {
@@ -36,7 +38,7 @@ std::optional<std::string> project_name(std::optional<db::Connection>& db,
 // A process id that another program has taken since is never signalled. The session is marked
 // as asked to stop first, so that its wait thread, which may record the end at once, never
 // takes it for a crash.
-bool kill_session_process(SessionRegistry& registry, const Session& session) {
+bool kill_session_process(const SessionRegistry& registry, const Session& session) {
   if (!session.pid || check_session_process(session) != ProcessMatch::Ours)
     return false;
   registry.update_session(session.session_id,
@@ -85,8 +87,12 @@ std::vector<SessionView> list_session_views(SessionRegistry& registry) {
   return views;
 }
 
-std::expected<void, AppError> kill_session(SessionRegistry& registry,
-                                           const std::string& session_id) {
+std::expected<void, AppError> kill_session(const SessionContext& context,
+                                           const std::string& session_id,
+                                           std::chrono::milliseconds end_wait) {
+  if (!context.registry)
+    return std::unexpected(validation("Unknown session"));
+  const SessionRegistry& registry = *context.registry;
   auto session = registry.get_session(session_id);
   if (!session)
     return std::unexpected(validation("Unknown session"));
@@ -94,10 +100,22 @@ std::expected<void, AppError> kill_session(SessionRegistry& registry,
     registry.remove_session(session_id);
     return {};
   }
-  if (kill_session_process(registry, *session))
-    base::log::info(kTarget, "Session {}: kill signalled to pid {}", session_id, *session->pid);
-  else
+  if (!kill_session_process(registry, *session)) {
     base::log::info(kTarget, "Session {}: pid {} already gone", session_id, *session->pid);
+    return {};
+  }
+  base::log::info(kTarget, "Session {}: kill signalled to pid {}", session_id, *session->pid);
+  // A process this run spawned has its end recorded by its wait thread. Any other (adopted, or
+  // followed again after a restart of the program) has no one watching it but the reaper's next
+  // pass: its end is recorded here, as soon as it is seen, as the stop the user asked for.
+  if (registry.is_session_owned(session_id) ||
+      !platform::wait_for_process_end(static_cast<int>(*session->pid), end_wait))
+    return {};
+  const std::string now = base::time::now_rfc3339();
+  registry.update_session(session_id,
+                          [&now](Session& record) { record_unobserved_exit(record, now); });
+  persist_sessions_snapshot(registry);
+  context.announce();
   return {};
 }
 

@@ -2,6 +2,7 @@
 // focus and name one, and end one for a restart.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "desktop/records/app_error.hpp"
 #include "desktop/session/registry.hpp"
+#include "desktop/session/session_context.hpp"
 #include "desktop/session/session_view.hpp"
 
 namespace desktop::session {
@@ -26,10 +28,15 @@ std::optional<std::string> normalize_custom_name(const std::optional<std::string
 // last had while its session has been followed.
 std::vector<SessionView> list_session_views(SessionRegistry& registry);
 
+// How long a stop waits to see the end of a process that no wait thread follows.
+inline constexpr std::chrono::milliseconds kStopEndWait{2000};
+
 // Ends the session's process when that id still runs the session's program; a session without
-// a process yet is dropped. validation_error "Unknown session".
-std::expected<void, AppError> kill_session(SessionRegistry& registry,
-                                           const std::string& session_id);
+// a process yet is dropped. The end of a process that this run did not spawn is recorded and
+// announced once seen, within `end_wait`, else by the reaper. validation_error "Unknown session".
+std::expected<void, AppError> kill_session(const SessionContext& context,
+                                           const std::string& session_id,
+                                           std::chrono::milliseconds end_wait = kStopEndWait);
 
 // Brings the main window of a process to the front; whether one was found. The window system's
 // search in use; tests answer it themselves.

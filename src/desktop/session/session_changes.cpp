@@ -32,4 +32,11 @@ void record_session_exit(Session& session, SessionState state, ExitInfo exit) {
   session.exit = std::move(exit);
 }
 
+void record_unobserved_exit(Session& session, const std::string& now) {
+  if (is_terminal(session.state))
+    return;
+  record_session_exit(session, SessionState::Exited,
+                      ExitInfo{std::nullopt, session.stop_requested ? "killed" : "unknown", now});
+}
+
 } // namespace desktop::session

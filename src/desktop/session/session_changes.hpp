@@ -26,4 +26,9 @@ void touch_session_heartbeat(Session& session, const std::string& now);
 // The new state and exit record of an ended process.
 void record_session_exit(Session& session, SessionState state, ExitInfo exit);
 
+// The end of a process that no wait thread of this run follows (an adopted or re-adopted
+// session), whose exit code cannot be known: exited, as "killed" when the user asked it to stop,
+// else "unknown". An exit recorded meanwhile is kept.
+void record_unobserved_exit(Session& session, const std::string& now);
+
 } // namespace desktop::session

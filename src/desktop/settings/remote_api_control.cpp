@@ -3,6 +3,7 @@
 #include "base/endpoints/endpoints.hpp"
 #include "base/log/log.hpp"
 #include "base/log/panic.hpp"
+#include "desktop/settings/remote_api_token_file.hpp"
 #include "desktop/settings/settings_store.hpp"
 #include "webview/app/app.hpp"
 
@@ -16,6 +17,14 @@ RemoteApiControl& control_of(const webview::AppHandle& app) {
   if (control == nullptr)
     base::panic("RemoteApiControl is not registered as managed state");
   return *control;
+}
+
+// The token's file beside the running API: the programs shipped with the application find the
+// token there, and so does a user who is not signed in and cannot open Settings.
+void keep_token_file() {
+  if (auto written = write_remote_api_token_file(); !written)
+    base::log::warn(kTarget, "Could not write the Remote Control API token file: {}",
+                    written.error().message);
 }
 
 } // namespace
@@ -40,8 +49,10 @@ void start_remote_api(const webview::AppHandle& app) {
     base::log::warn(kTarget, "Remote API control lock poisoned — skipping start");
     return;
   }
-  if (control.running_)
+  if (control.running_) {
+    keep_token_file();
     return;
+  }
   const std::uint16_t port = remote_api_port();
   if (!control.launcher_) {
     base::log::error(kTarget,
@@ -70,6 +81,7 @@ void start_remote_api(const webview::AppHandle& app) {
   control.shutdown_ = std::move(*server);
   control.running_ = true;
   base::log::info(kTarget, "Remote control API listening on http://127.0.0.1:{}", port);
+  keep_token_file();
 }
 
 void stop_remote_api(const webview::AppHandle& app) {

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +66,21 @@ bool automation_requested() {
   return server != nullptr && *server != '\0';
 #else
   return false;
+#endif
+}
+
+// Builds with test hooks run the script in the file that BF_TEST_PAGE_SCRIPT names at the start
+// of the main window's pages, after what the program tells them: how a test watches the frames a
+// start paints before the page's own scripts could.
+std::string test_page_script() {
+#ifdef BF_TEST_HOOKS
+  const char* path = std::getenv("BF_TEST_PAGE_SCRIPT");
+  if (path == nullptr || *path == '\0')
+    return {};
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+#else
+  return {};
 #endif
 }
 
@@ -142,7 +159,8 @@ int run(std::optional<platform::single_instance::ClaimHandles> claim) {
       [] { return context::generate_context(context::kFrontendAssets); });
   webview::GtkHostOptions options;
   options.allow_automation = automation_requested();
-  options.page_scripts.emplace("main", window::first_frame_script(signed_in_user()));
+  options.page_scripts.emplace("main",
+                               window::first_frame_script(signed_in_user()) + test_page_script());
   auto host = webview::make_gtk_host(options);
   if (!host) {
     std::fprintf(stderr, "brackenfold: %s\n", host.error().message().c_str());

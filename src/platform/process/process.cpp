@@ -450,6 +450,35 @@ bool is_alive(int pid) {
   return state != 'Z' && state != 'X';
 }
 
+bool wait_for_process_end(int pid, std::chrono::milliseconds timeout) {
+  if (!is_alive(pid))
+    return true;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  // A pidfd turns readable once its process has ended, whoever its parent is.
+  const UniqueFd pidfd(pidfd_open(pid));
+  if (!pidfd && errno == ESRCH)
+    return true;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left <= std::chrono::milliseconds::zero())
+      return !is_alive(pid);
+    if (!pidfd) {
+      // Kernels without pidfds give nothing to poll: look again shortly.
+      std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(10)));
+      if (!is_alive(pid))
+        return true;
+      continue;
+    }
+    pollfd entry{pidfd.get(), POLLIN, 0};
+    const int rc = ::poll(&entry, 1, static_cast<int>(left.count()));
+    if (rc > 0)
+      return true;
+    if (rc < 0 && errno != EINTR)
+      return !is_alive(pid);
+  }
+}
+
 std::optional<std::filesystem::path> executable_path(int pid) {
   if (pid <= 0)
     return std::nullopt;

@@ -135,4 +135,8 @@ std::optional<std::filesystem::path> executable_path(int pid);
 // Ends the process with this id at once (SIGKILL).
 std::expected<void, std::error_code> kill_process(int pid);
 
+// Waits at most `timeout` for the process with this id, whoever's child it is, to end; whether
+// it has (an ended, unreaped one counts as ended, as for is_alive).
+bool wait_for_process_end(int pid, std::chrono::milliseconds timeout);
+
 } // namespace platform

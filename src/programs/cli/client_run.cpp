@@ -7,6 +7,7 @@
 #include "programs/cli/help_text.hpp"
 #include "programs/cli/program_connection.hpp"
 #include "programs/cli/result_output.hpp"
+#include "programs/remote_client/bounded_json.hpp"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <iterator>
 #include <optional>
 
 namespace programs::cli {
@@ -85,7 +85,7 @@ std::expected<CommandCatalogue, ExitStatus> fetch_catalogue(const ProgramConnect
   auto manifest = connection.manifest();
   if (!manifest)
     return std::unexpected(report(connection.describe(manifest.error())));
-  auto catalogue = read_catalogue(Json::parse(*manifest, nullptr, false));
+  auto catalogue = read_catalogue(remote_client::parse_answer_json(*manifest));
   if (!catalogue) {
     write_err(catalogue.error().message() + "\n");
     return std::unexpected(ExitStatus::CommandFailed);
@@ -93,13 +93,17 @@ std::expected<CommandCatalogue, ExitStatus> fetch_catalogue(const ProgramConnect
   return std::move(*catalogue);
 }
 
+// The help is there whatever the program's state: without the command list it says why.
 ExitStatus show_general_help(const ProgramConnection& connection) {
   auto commands = connection.commands();
   if (!commands) {
-    write_out(general_help(nullptr));
-    return report(connection.describe(commands.error()));
+    const auto& error = commands.error();
+    write_out(general_help(nullptr, error.is<remote_client::NotRunning>()
+                                        ? std::string()
+                                        : connection.describe(error).text));
+    return ExitStatus::Done;
   }
-  const Json names = Json::parse(*commands, nullptr, false);
+  const Json names = remote_client::parse_answer_json(*commands);
   std::vector<std::string> list;
   if (names.is_object() && names.contains("commands") && names["commands"].is_array()) {
     for (const Json& name : names["commands"])
@@ -110,8 +114,19 @@ ExitStatus show_general_help(const ProgramConnection& connection) {
   return ExitStatus::Done;
 }
 
+// The API takes a request body of at most 4 MiB: more arguments than that could never be sent,
+// and a standard input without end (`< /dev/zero`) must not fill the memory.
+constexpr std::size_t kMaxArgumentBytes = 4 * 1024 * 1024;
+
 std::expected<std::string, std::string> read_standard_input() {
-  std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  std::string text;
+  char buffer[64 * 1024];
+  while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(std::cin.gcount()));
+    if (text.size() > kMaxArgumentBytes)
+      return std::unexpected(
+          std::string("it holds more than the 4 MiB that Brackenfold takes in one request"));
+  }
   if (std::cin.bad())
     return std::unexpected(std::string("the read failed"));
   return text;
@@ -175,7 +190,7 @@ ExitStatus run_completion(const std::vector<std::string>& words, TokenOptions to
   auto manifest = connection.manifest();
   if (!manifest)
     return ExitStatus::CommandFailed;
-  auto catalogue = read_catalogue(Json::parse(*manifest, nullptr, false));
+  auto catalogue = read_catalogue(remote_client::parse_answer_json(*manifest));
   if (!catalogue)
     return ExitStatus::CommandFailed;
   std::string text;

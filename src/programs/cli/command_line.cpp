@@ -36,17 +36,16 @@ std::string option_names(const ArgumentSchema& argument) {
   return kebab == argument.name ? "--" + kebab : "--" + kebab + ",--" + argument.name;
 }
 
-// The JSON of `text`; discarded when it is none, an error when it nests too deep to send.
+// The JSON of `text`; discarded when it is none (a number too large for a double included),
+// an error when it nests too deep to send.
 std::expected<Json, UsageError> parsed_json(const std::string& option, std::string_view text) {
-  try {
-    auto parsed = remote_client::parse_bounded_json(text);
-    if (parsed.too_deep)
-      return std::unexpected(UsageError{
-          fmt::format("{} nests deeper than {} levels", option, remote_client::kMaxJsonNesting)});
-    return std::move(parsed.value);
-  } catch (const Json::parse_error&) {
+  auto parsed = remote_client::parse_bounded_json(text);
+  if (!parsed)
     return Json(Json::value_t::discarded);
-  }
+  if (parsed->too_deep)
+    return std::unexpected(UsageError{
+        fmt::format("{} nests deeper than {} levels", option, remote_client::kMaxJsonNesting)});
+  return std::move(parsed->value);
 }
 
 std::expected<Json, UsageError> json_value(const std::string& option, const std::string& text,
@@ -61,10 +60,11 @@ std::expected<Json, UsageError> json_value(const std::string& option, const std:
 std::expected<Json, UsageError> number_value(const std::string& option, const std::string& text) {
   // JSON's own number grammar, so that 30 stays an integer and 1e3 or 0.5 stay numbers.
   const bool plain = !text.empty() && text.find_first_of(" \t\r\n") == std::string::npos;
-  Json value = plain ? Json::parse(text, nullptr, false) : Json(Json::value_t::discarded);
-  if (value.is_discarded() || !value.is_number())
+  auto value = plain ? remote_client::parse_bounded_json(text)
+                     : std::unexpected(remote_client::JsonTextError{});
+  if (!value || !value->value.is_number())
     return std::unexpected(UsageError{fmt::format("{} wants a number, not \"{}\"", option, text)});
-  return value;
+  return std::move(value->value);
 }
 
 // JSON carries text only as UTF-8: other bytes would reach the command as replacement

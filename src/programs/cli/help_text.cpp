@@ -84,7 +84,7 @@ std::string wrapped(std::string_view text, std::size_t width, std::string_view i
   return out;
 }
 
-std::string general_help(const std::vector<std::string>* commands) {
+std::string general_help(const std::vector<std::string>* commands, std::string_view why_none) {
   std::string text = fmt::format(
       "{0} runs the commands of the running Brackenfold from a terminal,\n"
       "through its Remote Control API on this machine (127.0.0.1).\n"
@@ -102,14 +102,19 @@ std::string general_help(const std::vector<std::string>* commands) {
       "General → \"Remote Control API\" → \"Copy token\". Give it with --token-file FILE, by\n"
       "setting BRACKENFOLD_REMOTE_TOKEN, or with --token TOKEN (other users of this machine can\n"
       "see a command line). Without one, {0} reads ~/.brackenfold/remote-api-token,\n"
-      "which Brackenfold keeps while its Claude Code plugin is on.\n"
+      "which Brackenfold writes whenever its Remote Control API is on, signed in or not.\n"
       "\n"
       "Exit status: 0 done, 1 the command failed (or its result could not be written), 2 a\n"
       "usage error, 3 Brackenfold is not running (or another program holds its port), 4 no\n"
       "token or the token was refused.\n",
       kClientName);
   if (commands == nullptr) {
-    text += "\nThe command list comes from the running program: start Brackenfold to see it.\n";
+    if (why_none.empty())
+      text += "\nThe command list comes from the running program: start Brackenfold to see it.\n";
+    else
+      text += fmt::format("\nThe command list comes from the running program, which did not give "
+                          "it:\n{}",
+                          why_none);
     return text;
   }
   text += "\nCommands:\n";

@@ -12,8 +12,9 @@ namespace programs::cli {
 inline constexpr std::string_view kClientName = "brackenfold-desktop-cli";
 
 // The general help. `commands` lists the running program's command names; without them the
-// help says how to get them.
-std::string general_help(const std::vector<std::string>* commands);
+// help says why there are none: `why_none` when given (a missing token, say), otherwise that
+// the program must run.
+std::string general_help(const std::vector<std::string>* commands, std::string_view why_none = {});
 
 // "Usage: brackenfold-desktop-cli <command> --required VALUE [--optional VALUE] ...".
 std::string command_usage(const CommandSchema& command);

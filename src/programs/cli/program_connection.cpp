@@ -19,16 +19,23 @@ std::string token_origin(const rc::TokenSources& sources, const rc::FoundToken& 
   return std::string(rc::kTokenVariable);
 }
 
-std::string no_token_text() {
+std::string no_token_text(const rc::TokenMissing& missing) {
+  const std::string kept =
+      missing.kept_file
+          ? base::text::path_to_utf8_lossy(*missing.kept_file)
+          : std::string("~/.brackenfold/remote-api-token (the home folder is unknown)");
   return fmt::format(
       "{0}: no Remote Control API token.\n"
-      "Copy it in Brackenfold: Settings → General → \"Remote Control API\" → \"Copy token\",\n"
-      "then give it to {0} in one of these ways:\n"
+      "Brackenfold writes it to {2}\n"
+      "whenever its Remote Control API starts, signed in or not, and that file is missing:\n"
+      "start Brackenfold (or switch its Remote Control API off and on), and {0} finds it.\n"
+      "Signed in, Settings → General → \"Remote Control API\" → \"Copy token\" shows it too;\n"
+      "give it to {0} in one of these ways:\n"
       "  --token-file FILE               a file that holds the token\n"
       "  {1}=TOKEN  in the environment\n"
       "  --token TOKEN                   on the command line (others on this machine can see "
       "it)\n",
-      kClientName, rc::kTokenVariable);
+      kClientName, rc::kTokenVariable, kept);
 }
 
 } // namespace
@@ -95,8 +102,8 @@ Failure ProgramConnection::describe(const rc::ClientError& error, std::string_vi
     return {ExitStatus::TokenRefused,
             fmt::format("Brackenfold refused the token from {}.\n{}\n", origin_, error.message())};
   }
-  if (error.is<rc::TokenMissing>())
-    return {ExitStatus::TokenRefused, no_token_text()};
+  if (const auto* missing = error.get_if<rc::TokenMissing>())
+    return {ExitStatus::TokenRefused, no_token_text(*missing)};
   if (error.is<rc::TokenFileUnreadable>())
     return {ExitStatus::TokenRefused, error.message() + "\n"};
   return {ExitStatus::CommandFailed, error.message() + "\n"};

@@ -2,6 +2,7 @@
 
 #include "programs/mcp/protocol_version.hpp"
 #include "programs/mcp/stderr_log.hpp"
+#include "programs/mcp/tool_results.hpp"
 
 #include <algorithm>
 #include <array>
@@ -18,6 +19,12 @@ constexpr std::array<std::string_view, 4> kMethods = {"initialize", "ping", "too
 // the rest stop waiting. The official client gives a server two seconds to end before it
 // sends SIGTERM.
 constexpr std::chrono::milliseconds kShutdownGrace{500};
+
+// What a call that no thread can take is answered, at once, so that the client neither waits
+// for it nor loses the server.
+constexpr std::string_view kBusy =
+    "The Brackenfold MCP server is busy: the system gives it no thread for another call now. "
+    "Try again once calls in flight have answered.";
 
 std::string id_key(const nlohmann::json& id) {
   return id.dump();
@@ -54,11 +61,43 @@ Dispatcher::~Dispatcher() {
 }
 
 void Dispatcher::handle_line(std::string_view line) {
+  dispatch(line, nullptr);
+}
+
+void Dispatcher::serve(std::function<bool(std::string& line)> read_line) {
+  read_line_ = std::move(read_line);
+  if (calls_.start_now([this] { read_on(); })) {
+    std::unique_lock lock(lock_);
+    input_ended_.wait(lock, [this] { return ended_; });
+  } else {
+    // No thread to read on: this one reads, and calls go to the pool as they can.
+    for (std::string line; read_line_(line);)
+      dispatch(line, nullptr);
+  }
+  finish();
+}
+
+void Dispatcher::read_on() {
+  std::string line;
+  while (read_line_(line)) {
+    std::function<void()> call;
+    dispatch(line, &call);
+    if (call) {
+      call();
+      return;
+    }
+  }
+  std::scoped_lock lock(lock_);
+  ended_ = true;
+  input_ended_.notify_all();
+}
+
+void Dispatcher::dispatch(std::string_view line, std::function<void()>* inline_call) {
   std::visit(
       [&](auto&& message) {
         using Message = std::decay_t<decltype(message)>;
         if constexpr (std::is_same_v<Message, RpcRequest>) {
-          handle_request(std::move(message));
+          handle_request(std::move(message), inline_call);
         } else if constexpr (std::is_same_v<Message, RpcNotification>) {
           handle_notification(message);
         } else if constexpr (std::is_same_v<Message, RpcMalformed>) {
@@ -68,7 +107,7 @@ void Dispatcher::handle_line(std::string_view line) {
       read_message(line));
 }
 
-void Dispatcher::handle_request(RpcRequest request) {
+void Dispatcher::handle_request(RpcRequest request, std::function<void()>* inline_call) {
   const nlohmann::json& id = request.id;
   const std::string& method = request.method;
   if (std::ranges::find(kMethods, method) == kMethods.end()) {
@@ -94,14 +133,17 @@ void Dispatcher::handle_request(RpcRequest request) {
   } else if (method == "ping") {
     write_(result_line(id, nlohmann::json::object()));
   } else if (method == "tools/list") {
-    run_async(id, [this, id](const std::atomic<bool>&) {
-      auto tools = tools_.list_tools();
-      if (!tools) {
-        log_line("tools/list failed: " + tools.error());
-        return error_line(id, kInternalError, tools.error());
-      }
-      return result_line(id, std::move(*tools));
-    });
+    run_async(
+        id,
+        [this, id](const std::atomic<bool>&) {
+          auto tools = tools_.list_tools();
+          if (!tools) {
+            log_line("tools/list failed: " + tools.error());
+            return error_line(id, kInternalError, tools.error());
+          }
+          return result_line(id, std::move(*tools));
+        },
+        BusyAnswer::RpcError, inline_call);
   } else {
     auto params = call_params(request.params);
     if (!params) {
@@ -110,15 +152,18 @@ void Dispatcher::handle_request(RpcRequest request) {
                         "are an object"));
       return;
     }
-    run_async(id, [this, id, params = std::move(*params)](const std::atomic<bool>& cancel) {
-      auto result = tools_.call_tool(params.name, params.arguments, &cancel);
-      if (!result)
-        return std::string();
-      if ((*result)["isError"] == true)
-        log_line("tool " + params.name +
-                 " failed: " + (*result)["content"][0]["text"].get<std::string>());
-      return result_line(id, std::move(*result));
-    });
+    run_async(
+        id,
+        [this, id, params = std::move(*params)](const std::atomic<bool>& cancel) {
+          auto result = tools_.call_tool(params.name, params.arguments, &cancel);
+          if (!result)
+            return std::string();
+          if ((*result)["isError"] == true)
+            log_line("tool " + params.name +
+                     " failed: " + (*result)["content"][0]["text"].get<std::string>());
+          return result_line(id, std::move(*result));
+        },
+        BusyAnswer::ToolError, inline_call);
   }
 }
 
@@ -131,14 +176,15 @@ void Dispatcher::handle_notification(const RpcNotification& notification) {
 }
 
 void Dispatcher::run_async(const nlohmann::json& id,
-                           std::function<std::string(const std::atomic<bool>& cancel)> work) {
+                           std::function<std::string(const std::atomic<bool>& cancel)> work,
+                           BusyAnswer busy, std::function<void()>* inline_call) {
   auto cancelled = std::make_shared<std::atomic<bool>>(false);
   std::string key = id_key(id);
   {
     std::scoped_lock lock(lock_);
     running_[key] = cancelled;
   }
-  calls_.submit([this, key = std::move(key), cancelled, work = std::move(work)] {
+  auto job = [this, key, cancelled, work = std::move(work)] {
     std::string answer = work(*cancelled);
     std::scoped_lock lock(lock_);
     if (const auto it = running_.find(key); it != running_.end() && it->second == cancelled)
@@ -146,7 +192,20 @@ void Dispatcher::run_async(const nlohmann::json& id,
     // A cancelled call answers nothing: the client has forgotten its id.
     if (!cancelled->load() && !answer.empty())
       write_(std::move(answer));
-  });
+  };
+  // Read on elsewhere, and run the call here without a hand-off.
+  if (inline_call != nullptr && calls_.start_now([this] { read_on(); })) {
+    *inline_call = std::move(job);
+    return;
+  }
+  if (!calls_.submit(std::move(job))) {
+    log_line("no thread for a call: " + std::string(kBusy));
+    std::scoped_lock lock(lock_);
+    if (const auto it = running_.find(key); it != running_.end() && it->second == cancelled)
+      running_.erase(it);
+    write_(busy == BusyAnswer::ToolError ? result_line(id, tool_busy(kBusy))
+                                         : error_line(id, kInternalError, kBusy));
+  }
 }
 
 void Dispatcher::cancel(const nlohmann::json& id) {

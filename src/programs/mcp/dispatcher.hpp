@@ -8,6 +8,7 @@
 #include "programs/mcp/tool_bridge.hpp"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,6 +37,12 @@ public:
   // One line from the client.
   void handle_line(std::string_view line);
 
+  // Reads the client's lines with `read_line` (false once the client has closed its side) and
+  // answers each, then winds up (finish). A call runs on the thread that read its line while
+  // another thread of the pool reads on: the call starts without a hand-off between threads,
+  // and later lines (a ping, a cancellation) are still read while it runs.
+  void serve(std::function<bool(std::string& line)> read_line);
+
   // The client has closed its side, which is how the protocol shuts a stdio server down: the
   // calls about to answer get a moment to do so (a client that wrote its requests into a pipe
   // and closed it still reads the answers), the others stop waiting for theirs (the commands
@@ -43,12 +50,22 @@ public:
   void finish();
 
 private:
-  void handle_request(RpcRequest request);
+  // Reads lines until the input ends, or until it runs a call itself after handing the reading
+  // on to another thread.
+  void read_on();
+  // `inline_call`, when given, may take a call's work to run on this thread instead of the
+  // pool's, once another thread reads on.
+  void dispatch(std::string_view line, std::function<void()>* inline_call);
+  void handle_request(RpcRequest request, std::function<void()>* inline_call);
   void handle_notification(const RpcNotification& notification);
+  // How a call that no thread can take is answered: as a tool's failure, or as a protocol
+  // error where the request is no tool call.
+  enum class BusyAnswer { ToolError, RpcError };
   // Runs `work` beside the other calls and sends its answer to `id`, unless the call is
-  // cancelled first.
+  // cancelled first; answers at once, as `busy` says, when no thread can take it.
   void run_async(const nlohmann::json& id,
-                 std::function<std::string(const std::atomic<bool>& cancel)> work);
+                 std::function<std::string(const std::atomic<bool>& cancel)> work, BusyAnswer busy,
+                 std::function<void()>* inline_call);
   void cancel(const nlohmann::json& id);
 
   ToolBridge& tools_;
@@ -58,6 +75,10 @@ private:
   std::mutex lock_;
   // The calls running, by their id's JSON text, with the flag that cancels each.
   std::map<std::string, std::shared_ptr<std::atomic<bool>>> running_; // guarded by lock_
+  // Set by serve; used by one reading thread at a time, each handing it to the next.
+  std::function<bool(std::string& line)> read_line_;
+  std::condition_variable input_ended_;
+  bool ended_ = false; // the client closed its side; guarded by lock_
   // Last, so that it is destroyed first: its calls use everything above.
   CallPool calls_;
 };

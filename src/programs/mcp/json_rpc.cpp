@@ -34,13 +34,10 @@ std::string echoed(std::string_view text) {
 }
 
 RpcIncoming read_message(std::string_view line) {
-  remote_client::BoundedJson parsed;
-  try {
-    parsed = remote_client::parse_bounded_json(line);
-  } catch (const nlohmann::json::parse_error& error) {
-    return RpcMalformed{nullptr, kParseError, "Parse error: " + echoed(error.what())};
-  }
-  const nlohmann::json& message = parsed.value;
+  auto parsed = remote_client::parse_bounded_json(line);
+  if (!parsed)
+    return RpcMalformed{nullptr, kParseError, "Parse error: " + echoed(parsed.error().message())};
+  const nlohmann::json& message = parsed->value;
   if (!message.is_object())
     return RpcMalformed{nullptr, kInvalidRequest, "Invalid Request: a message is a JSON object"};
 
@@ -67,7 +64,7 @@ RpcIncoming read_message(std::string_view line) {
   if (!is_usable_id(*id))
     return RpcMalformed{nullptr, kInvalidRequest,
                         R"(Invalid Request: "id" must be a string or an integer)"};
-  if (parsed.too_deep)
+  if (parsed->too_deep)
     return RpcMalformed{*id, kInvalidRequest,
                         "Invalid Request: the message nests deeper than " +
                             std::to_string(remote_client::kMaxJsonNesting) + " levels"};

@@ -17,15 +17,15 @@ LineWriter line_writer(std::FILE* out) {
 }
 
 void serve_lines(std::istream& in, Dispatcher& dispatcher) {
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    if (line.find_first_not_of(" \t") == std::string::npos)
-      continue;
-    dispatcher.handle_line(line);
-  }
-  dispatcher.finish();
+  dispatcher.serve([&in](std::string& line) {
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+      if (line.find_first_not_of(" \t") != std::string::npos)
+        return true;
+    }
+    return false;
+  });
 }
 
 } // namespace programs::mcp

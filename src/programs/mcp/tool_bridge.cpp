@@ -10,11 +10,19 @@ ToolBridge::ToolBridge(rc::TokenSources sources, std::uint16_t port)
     : sources_(std::move(sources)), port_(port) {}
 
 std::expected<rc::RemoteClient, rc::ClientError> ToolBridge::client() {
+  const auto asked = std::chrono::steady_clock::now();
   std::scoped_lock lock(lock_);
   if (!client_) {
+    // A token file that gives nothing for seconds (a FIFO nobody writes) is read once for all
+    // the calls that came while it was being read.
+    if (failure_ && failed_at_ >= asked)
+      return std::unexpected(*failure_);
     auto token = rc::find_token(sources_);
-    if (!token)
+    if (!token) {
+      failure_ = token.error();
+      failed_at_ = std::chrono::steady_clock::now();
       return std::unexpected(std::move(token.error()));
+    }
     client_.emplace(std::move(*token), port_);
   }
   return *client_;

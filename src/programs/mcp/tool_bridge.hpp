@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <mutex>
@@ -37,6 +38,10 @@ private:
   std::uint16_t port_;
   std::mutex lock_;
   std::optional<remote_client::RemoteClient> client_; // guarded by lock_
+  // The last search that found no token and when it ended: calls that waited for it take its
+  // answer instead of each reading a slow source again. Guarded by lock_.
+  std::optional<remote_client::ClientError> failure_;
+  std::chrono::steady_clock::time_point failed_at_;
 };
 
 } // namespace programs::mcp

@@ -1,5 +1,7 @@
 #include "programs/mcp/tool_results.hpp"
 
+#include "programs/remote_client/bounded_json.hpp"
+
 namespace programs::mcp {
 namespace {
 
@@ -11,7 +13,7 @@ nlohmann::json text_result(std::string text, bool is_error) {
 } // namespace
 
 std::expected<nlohmann::json, std::string> tools_from_manifest(const std::string& manifest) {
-  const auto document = nlohmann::json::parse(manifest, nullptr, false);
+  const auto document = remote_client::parse_answer_json(manifest);
   const auto commands = document.is_object() ? document.find("commands") : document.end();
   if (document.is_discarded() || !document.is_object() || commands == document.end() ||
       !commands->is_array())
@@ -35,6 +37,10 @@ std::expected<nlohmann::json, std::string> tools_from_manifest(const std::string
 
 nlohmann::json tool_success(std::string text) {
   return text_result(std::move(text), false);
+}
+
+nlohmann::json tool_busy(std::string_view text) {
+  return text_result(std::string(text), true);
 }
 
 nlohmann::json tool_failure(const remote_client::ClientError& error) {

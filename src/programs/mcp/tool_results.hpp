@@ -8,6 +8,7 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
 
 namespace programs::mcp {
 
@@ -21,5 +22,8 @@ nlohmann::json tool_success(std::string text);
 // A call that failed, told as a tool result the model reads (isError), never as a protocol
 // error: the person at the keyboard can act on the sentence.
 nlohmann::json tool_failure(const remote_client::ClientError& error);
+
+// A call the server could not start, told the same way.
+nlohmann::json tool_busy(std::string_view text);
 
 } // namespace programs::mcp

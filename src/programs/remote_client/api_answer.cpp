@@ -1,6 +1,7 @@
 #include "programs/remote_client/api_answer.hpp"
 
 #include "base/text/trim.hpp"
+#include "programs/remote_client/bounded_json.hpp"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -18,9 +19,11 @@ struct ErrorBody {
 
 // The members of {"error": {...}} when the body is that shape.
 std::optional<ErrorBody> error_body(const std::string& body) {
-  const auto json = nlohmann::json::parse(body, nullptr, false);
-  if (json.is_discarded() || !json.is_object())
+  // Nested past the bound somewhere (in its details, say), its code and message still count.
+  const auto parsed = parse_bounded_json(body);
+  if (!parsed || !parsed->value.is_object())
     return std::nullopt;
+  const nlohmann::json& json = parsed->value;
   const auto error = json.find("error");
   if (error == json.end() || !error->is_object())
     return std::nullopt;

@@ -28,9 +28,14 @@ std::string NotBrackenfold::message() const {
 }
 
 std::string TokenMissing::message() const {
-  return "No Remote Control API token: pass --token or --token-file, or set "
-         "BRACKENFOLD_REMOTE_TOKEN. Copy the token from Brackenfold's Settings → General → "
-         "Remote Control API → Copy token.";
+  const std::string where = kept_file ? base::text::path_to_utf8_lossy(*kept_file)
+                                      : std::string("~/.brackenfold/remote-api-token");
+  return fmt::format(
+      "No Remote Control API token: {} is missing. Brackenfold writes it there "
+      "whenever its Remote Control API starts, signed in or not (signed in, Settings "
+      "→ General → Remote Control API → Copy token shows it too). Or pass --token "
+      "or --token-file, or set BRACKENFOLD_REMOTE_TOKEN.",
+      where);
 }
 
 std::string TokenFileUnreadable::message() const {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace programs::remote_client {
@@ -27,8 +28,10 @@ struct NotBrackenfold {
   std::string message() const;
 };
 
-// No token was handed over and none is stored where the application writes it.
+// No token was handed over and none is stored where the application writes it: `kept_file`,
+// which it keeps whenever its API is on (none when the home folder is unknown).
 struct TokenMissing {
+  std::optional<std::filesystem::path> kept_file = {};
   std::string message() const;
 };
 

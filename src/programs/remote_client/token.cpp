@@ -1,8 +1,13 @@
 #include "programs/remote_client/token.hpp"
 
-#include "base/fs/read_text_file.hpp"
 #include "base/text/trim.hpp"
+#include "base/text/utf8.hpp"
+#include "platform/fs/file.hpp"
 #include "platform/home.hpp"
+#include "platform/os_error.hpp"
+#include "platform/process/pipe_read.hpp"
+
+#include <fmt/format.h>
 
 #include <cstdlib>
 
@@ -37,13 +42,31 @@ TokenSources token_sources(std::optional<std::string> token,
 }
 
 std::expected<std::string, ClientError> read_token_file(const std::filesystem::path& file) {
-  auto text = base::fs::read_text_file(file);
-  if (!text)
+  // Opened without waiting and read against a deadline: a FIFO nobody writes to, a terminal
+  // or a device that never ends (`/dev/zero`) must not hold the reader, while a pipe from a
+  // command (`<(pass show ...)`, `/dev/stdin`) gives its token in good time.
+  auto fd = platform::fs::open_read_nonblocking(file);
+  if (!fd)
+    return std::unexpected(
+        TokenFileUnreadable{file, fd.error() == std::errc::no_such_file_or_directory
+                                      ? "no such file"
+                                      : platform::os_error_text(fd.error())});
+  auto read = platform::read_pipe_bounded(
+      fd->get(), std::chrono::steady_clock::now() + kTokenFileWait, kMaxTokenFileBytes);
+  if (!read)
+    return std::unexpected(TokenFileUnreadable{file, platform::os_error_text(read.error())});
+  if (read->end == platform::BoundedRead::End::TimedOut)
     return std::unexpected(TokenFileUnreadable{
-        file, text.error().not_found ? "no such file" : text.error().error.message()});
-  const std::string_view token = trimmed(*text);
+        file, fmt::format("nothing came from it within {} seconds", kTokenFileWait.count())});
+  if (read->end == platform::BoundedRead::End::TooLarge)
+    return std::unexpected(
+        TokenFileUnreadable{file, fmt::format("it holds more than a token could be (over {} bytes)",
+                                              kMaxTokenFileBytes)});
+  const std::string_view token = trimmed(read->bytes);
   if (token.empty())
     return std::unexpected(TokenFileUnreadable{file, "the file is empty"});
+  if (!base::text::is_valid_utf8(token))
+    return std::unexpected(TokenFileUnreadable{file, "the file does not hold text"});
   return std::string(token);
 }
 
@@ -59,10 +82,15 @@ std::expected<FoundToken, ClientError> find_token(const TokenSources& sources) {
   if (sources.variable && !trimmed(*sources.variable).empty())
     return FoundToken{std::string(trimmed(*sources.variable)), std::nullopt};
   if (sources.kept_file) {
-    if (auto token = read_token_file(*sources.kept_file))
+    // Absent, it is passed over; there but unreadable, it says why.
+    auto token = read_token_file(*sources.kept_file);
+    if (token)
       return FoundToken{std::move(*token), sources.kept_file};
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(*sources.kept_file, ec)))
+      return std::unexpected(std::move(token.error()));
   }
-  return std::unexpected(TokenMissing{});
+  return std::unexpected(TokenMissing{sources.kept_file});
 }
 
 } // namespace programs::remote_client

@@ -5,6 +5,8 @@
 
 #include "programs/remote_client/client_error.hpp"
 
+#include <chrono>
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -14,6 +16,11 @@
 namespace programs::remote_client {
 
 inline constexpr std::string_view kTokenVariable = "BRACKENFOLD_REMOTE_TOKEN";
+
+// A token file gives its token within this long and in no more than this many bytes (the
+// application's tokens are 64 characters); anything else is no token file.
+inline constexpr std::chrono::seconds kTokenFileWait{3};
+inline constexpr std::size_t kMaxTokenFileBytes = 4096;
 
 // Every place a token may come from, in the order they are tried.
 struct TokenSources {
@@ -40,7 +47,8 @@ TokenSources token_sources(std::optional<std::string> token,
                            std::optional<std::filesystem::path> token_file);
 
 // The first token found. A token file named on the command line must hold one; an absent kept
-// file is passed over. Spaces and line ends around a token are not part of it.
+// file is passed over. Spaces and line ends around a token are not part of it. Reading a file
+// takes at most kTokenFileWait.
 std::expected<FoundToken, ClientError> find_token(const TokenSources& sources);
 
 // The token in `file` once more, for a token read from a file.

@@ -99,8 +99,12 @@ StateRegistry& AppHandle::states() const {
 // --- App ---
 
 App::~App() {
-  if (core_)
-    core_->shutdown();
+  if (!core_)
+    return;
+  core_->shutdown();
+  // Handles to the application may outlive it on other threads (a task still running, a timer's
+  // thread): the last of them would end the host wherever it is let go.
+  core_->close_host();
 }
 
 int App::run(RunCallback on_event) {

@@ -60,6 +60,12 @@ void AppCore::shutdown() {
     owned_runtime_->shutdown();
 }
 
+void AppCore::close_host() {
+  main_loop_->store(nullptr);
+  channel_->close();
+  host_->close();
+}
+
 int AppCore::run(RunCallback on_event) {
   AppHandle handle(shared_from_this());
   main_thread_ = std::this_thread::get_id();

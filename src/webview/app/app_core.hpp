@@ -25,6 +25,9 @@ public:
   int run(RunCallback on_event);
   // Waits for the running commands of the application's own runtime and stops it.
   void shutdown();
+  // Ends the host's windows and queued work on this thread, the main one. The core and the host
+  // object may live on in handles held elsewhere; they show and run nothing more.
+  void close_host();
   void own_runtime(std::shared_ptr<base::runtime::Runtime> runtime) {
     owned_runtime_ = std::move(runtime);
   }

@@ -62,6 +62,11 @@ public:
   virtual int run() = 0;
   // Ends the main loop with this code. Main thread.
   virtual void exit(int code) = 0;
+  // Ends what the host shows: its windows and their web views, and the loop's queued work. Main
+  // thread, once the loop has ended. The host stays an empty shell that shows nothing and runs
+  // nothing, so that whichever thread lets the last of it go ends nothing of the window system
+  // there (WebKit aborts when a view of it ends off its thread).
+  virtual void close() {}
 
   // Tray icons and context menus; none where the host cannot show them.
   virtual NativeMenus* native_menus() { return nullptr; }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <latch>
 #include <memory>
 #include <mutex>
@@ -137,6 +138,49 @@ TEST(RuntimeTest, BoundedShutdownAbandonsWorkThatOutlivesItsLimit) {
   }
 }
 
+// A blocking thread's end goes on past its last job: its thread-local data is destroyed then (a
+// library's per-thread state, OpenSSL's error queue among them). A shutdown returns only once
+// that is done, so that a program that ends right after it does not race the clean-up.
+TEST(RuntimeTest, ShutdownWaitsUntilTheBlockingThreadsHaveEnded) {
+  struct SlowThreadState {
+    std::atomic<bool>* ended;
+    ~SlowThreadState() {
+      std::this_thread::sleep_for(200ms);
+      ended->store(true);
+    }
+  };
+  const auto run_and_stop = [](std::atomic<bool>& ended, auto post, auto stop) {
+    auto ran = std::make_shared<std::promise<void>>();
+    post([&ended, ran] {
+      thread_local SlowThreadState state{&ended};
+      (void)state;
+      ran->set_value();
+    });
+    ran->get_future().wait();
+    stop();
+  };
+  {
+    std::atomic<bool> ended = false;
+    BlockingPool pool;
+    run_and_stop(
+        ended, [&](Job job) { pool.post(std::move(job)); }, [&] { pool.shutdown(); });
+    EXPECT_TRUE(ended.load()) << "the pool's shutdown";
+  }
+  for (const bool bounded : {false, true}) {
+    std::atomic<bool> ended = false;
+    Runtime rt({.task_threads = 1});
+    run_and_stop(
+        ended, [&](Job job) { rt.post_blocking(std::move(job)); },
+        [&] {
+          if (bounded)
+            EXPECT_TRUE(rt.shutdown_within(10s));
+          else
+            rt.shutdown();
+        });
+    EXPECT_TRUE(ended.load()) << (bounded ? "the bounded shutdown" : "the runtime's shutdown");
+  }
+}
+
 TEST(RuntimeTest, BoundedShutdownFinishesWorkThatEndsInTime) {
   Runtime rt({.task_threads = 1});
   std::atomic<int> ran{0};
@@ -200,6 +244,36 @@ TEST(GateTest, PermitOfAWaiterDroppedAtShutdownPassesOn) {
     held->release();
   }
   EXPECT_TRUE(gate.try_acquire());
+}
+
+// A wait with a limit gets the permit when it comes in time, and otherwise gives up its place:
+// the permit passes over it to whoever queued next, and is free again after them.
+TEST(GateTest, AWaitWithALimitGivesUpItsPlaceWhenThePermitComesTooLate) {
+  Gate gate;
+  auto held = gate.try_acquire();
+  ASSERT_TRUE(held);
+  EXPECT_FALSE(gate.acquire_within(20ms)) << "held throughout";
+
+  std::promise<void> next_in;
+  std::thread next([&] {
+    std::this_thread::sleep_for(20ms); // queued behind the waits below
+    Gate::Permit permit = gate.acquire();
+    next_in.set_value();
+  });
+  EXPECT_FALSE(gate.acquire_within(50ms));
+  held->release();
+  next_in.get_future().get();
+  next.join();
+  EXPECT_TRUE(gate.try_acquire()) << "nobody is left in the queue";
+
+  auto again = gate.try_acquire();
+  ASSERT_TRUE(again);
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(20ms);
+    again->release();
+  });
+  EXPECT_TRUE(gate.acquire_within(10s)) << "released within the limit";
+  releaser.join();
 }
 
 TEST(TimerTest, FiresOnceAsATask) {

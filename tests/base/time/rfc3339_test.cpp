@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -93,12 +94,9 @@ TEST(Rfc3339, DigitsWrittenByHandMatchTheReferenceTextAcrossTheCalendar) {
        {"2024-02-29T23:59:59+00:00", "2024-02-29T23:59:59.123+00:00",
         "2024-02-29T23:59:59.123456+00:00", "2024-02-29T23:59:59.123456789+00:00",
         "2024-03-01T00:00:00.000000001+00:00", "1970-01-01T00:00:00+00:00",
-        "1969-12-31T23:59:59.5+00:00", "0001-01-01T00:00:00+00:00",
-        "9999-12-31T23:59:59.999999999+00:00", "2000-01-01T12:00:00.010+00:00"})
+        "1969-12-31T23:59:59.5+00:00", "1677-09-22T00:00:00+00:00",
+        "2262-04-11T23:47:16.854775807+00:00", "2000-01-01T12:00:00.010+00:00"})
     points.push_back(*parse_rfc3339(text));
-  // Past the four-digit years.
-  points.push_back(*parse_rfc3339("9999-12-31T23:59:59+00:00") + std::chrono::hours(24));
-  points.push_back(*parse_rfc3339("0000-01-01T00:00:00+00:00") - std::chrono::hours(24));
   std::mt19937_64 random(59);
   std::uniform_int_distribution<long long> spread(0, 4'102'444'800LL * 1'000'000'000LL);
   for (int i = 0; i < 5000; ++i) {
@@ -109,6 +107,40 @@ TEST(Rfc3339, DigitsWrittenByHandMatchTheReferenceTextAcrossTheCalendar) {
   }
   for (const TimePoint at : points)
     ASSERT_EQ(format_rfc3339(at), reference_text(at)) << at.time_since_epoch().count();
+}
+
+// The type counts nanoseconds in 64 bits, from 1677-09-21T00:12:43.145224192Z to
+// 2262-04-11T23:47:16.854775807Z: a time stamp outside is refused, never read as another date.
+TEST(Rfc3339, OnlyTimesTheTypeHoldsAreRead) {
+  struct Case {
+    const char* text;
+    std::optional<TimePoint> read;
+  } cases[] = {
+      {"1677-09-21T00:12:43.145224192Z", TimePoint::min()},
+      {"2262-04-11T23:47:16.854775807Z", TimePoint::max()},
+      {"1677-09-21T00:12:43.145224191Z", std::nullopt},
+      {"2262-04-11T23:47:16.854775808Z", std::nullopt},
+      {"1677-09-21T00:12:43Z", std::nullopt},
+      {"2262-04-11T23:47:17Z", std::nullopt},
+      // The offset decides on which side of a bound the time falls.
+      {"1677-09-21T00:11:43.145224192-00:01", TimePoint::min()},
+      {"1677-09-21T00:13:43.145224192+00:01", TimePoint::min()},
+      {"1677-09-21T00:12:43.145224192+00:01", std::nullopt},
+      {"2262-04-12T01:47:16.854775807+02:00", TimePoint::max()},
+      {"2262-04-11T23:47:16.854775807-00:01", std::nullopt},
+      // Which the count once wrapped round to other dates.
+      {"0001-01-01T00:00:00Z", std::nullopt},
+      {"9999-12-31T23:59:59.999999999Z", std::nullopt},
+      {"1600-01-01T00:00:00+00:00", std::nullopt},
+      {"1678-01-01T00:00:00Z", TimePoint{seconds{-9214560000}}},
+      {"2262-01-01T00:00:00Z", TimePoint{seconds{9214646400}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parse_rfc3339(c.text), c.read) << c.text;
+  }
+  // The bounds are written back as they were read.
+  EXPECT_EQ(format_rfc3339(TimePoint::min(), UtcSuffix::Z), "1677-09-21T00:12:43.145224192Z");
+  EXPECT_EQ(format_rfc3339(TimePoint::max(), UtcSuffix::Z), "2262-04-11T23:47:16.854775807Z");
 }
 
 } // namespace

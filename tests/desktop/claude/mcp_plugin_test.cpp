@@ -15,6 +15,8 @@
 #include "desktop/commands/settings/settings.hpp"
 #include "desktop/db/meta.hpp"
 #include "desktop/db/recovery.hpp"
+#include "desktop/settings/remote_api_token_file.hpp"
+#include "desktop/settings/settings_store.hpp"
 #include "fakes/capturing_log.hpp"
 #include "fakes/files.hpp"
 #include "fakes/scoped_env.hpp"
@@ -129,6 +131,10 @@ TEST_F(McpPlugin, TheSwitchOffRemovesEverythingTheInstallMade) {
   auto other = nlohmann::json::parse(fakes::read_file(registry));
   other["kept"] = {{"source", "x"}};
   write(registry, other.dump());
+  // The token file serves the command-line client too: it goes with the plugin only while the
+  // remote API is off.
+  auto db = db::open_db();
+  ASSERT_TRUE(db::meta_set(*db, settings::kRemoteApiEnabledKey, "false"));
   ASSERT_TRUE(commands::set_claude_mcp_plugin({}, false));
   EXPECT_FALSE(fs::exists(app_home / "claude-desktop"));
   EXPECT_FALSE(fs::exists(app_home / "remote-api-token"));
@@ -141,6 +147,14 @@ TEST_F(McpPlugin, TheSwitchOffRemovesEverythingTheInstallMade) {
   ASSERT_FALSE(log.records().empty());
   EXPECT_EQ(log.records().back().message,
             "claude-mcp: removed the brackenfold-desktop Claude Code plugin");
+
+  ASSERT_TRUE(db::meta_set(*db, settings::kRemoteApiEnabledKey, "true"));
+  ASSERT_TRUE(db::meta_set(*db, settings::kClaudeMcpPluginKey, "true"));
+  sync_claude_mcp_plugin(bin);
+  ASSERT_TRUE(fs::exists(app_home / "remote-api-token"));
+  ASSERT_TRUE(commands::set_claude_mcp_plugin({}, false));
+  EXPECT_FALSE(fs::exists(app_home / "claude-desktop"));
+  EXPECT_TRUE(fs::exists(app_home / "remote-api-token"));
 }
 
 TEST_F(McpPlugin, NothingHappensWithoutClaudeCodeOrWithoutTheSidecar) {
@@ -203,17 +217,23 @@ TEST_F(McpPlugin, ClaudeSettingsAreEditedOnlyWhereTheKeyChanges) {
   }
 }
 
-TEST_F(McpPlugin, ARegeneratedTokenReachesTheTokenFileOnlyWhileThePluginIsWanted) {
-  ASSERT_TRUE(write_remote_api_token_file());
+TEST_F(McpPlugin, ARegeneratedTokenReachesTheTokenFileWhileThePluginOrTheApiWantsIt) {
+  ASSERT_TRUE(settings::write_remote_api_token_file());
   const std::string before = fakes::read_file(app_home / "remote-api-token");
   ASSERT_TRUE(commands::set_claude_mcp_plugin({}, true));
   auto fresh = commands::regenerate_remote_api_token({});
   ASSERT_TRUE(fresh);
   EXPECT_EQ(fakes::read_file(app_home / "remote-api-token"), *fresh);
 
+  // The plugin off, the API on: the command-line client still reads the file.
   auto db = db::open_db();
   ASSERT_TRUE(db::meta_set(*db, settings::kClaudeMcpPluginKey, "false"));
-  std::ofstream(app_home / "remote-api-token") << before;
+  fresh = commands::regenerate_remote_api_token({});
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(fakes::read_file(app_home / "remote-api-token"), *fresh);
+
+  ASSERT_TRUE(db::meta_set(*db, settings::kRemoteApiEnabledKey, "false"));
+  std::ofstream(app_home / "remote-api-token", std::ios::trunc) << before;
   ASSERT_TRUE(commands::regenerate_remote_api_token({}));
   EXPECT_EQ(fakes::read_file(app_home / "remote-api-token"), before);
 }

@@ -131,7 +131,7 @@ TEST_F(LinksTest, ProjectTargetPrefersPersonalThenCache) {
   ASSERT_TRUE(target->team());
   EXPECT_EQ(target->team()->name, "Team");
   // An id in neither table is named in the failure.
-  EXPECT_EQ(project_target(db_, "none").error().message, "Shared project not found in cache: none");
+  EXPECT_EQ(project_target(db_, "none").error().message, "Project not found: none");
   EXPECT_EQ(project_target(db_, "none").error().code, ErrorCode::DatabaseError);
 }
 

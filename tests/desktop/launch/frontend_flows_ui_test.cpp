@@ -16,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace frontend_flows_ui_test {
+
 using namespace program_ui;
 
 namespace {
@@ -254,3 +256,5 @@ TEST_F(ProgramUi, ACropRequestShowsTheCropperWithTheImageAndItsResultReachesTheM
   EXPECT_EQ(refused_open["ok"], false);
   EXPECT_EQ(refused_open["value"]["message"], "\"notes.png\" is not a JPEG, PNG or WebP image.");
 }
+
+} // namespace frontend_flows_ui_test

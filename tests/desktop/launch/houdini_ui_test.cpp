@@ -12,6 +12,8 @@
 
 #include <fstream>
 
+namespace houdini_ui_test {
+
 using namespace program_ui;
 
 namespace {
@@ -228,3 +230,53 @@ TEST_F(ProgramUi, AProjectIsPreparedItsBuildChangedInTheEditorAndTheOldBuildClea
   EXPECT_EQ(wait_until(*session, "!document.body.innerText.includes('Houdini 21.0.440') && 'gone'"),
             "gone");
 }
+
+// A download the user cancels in the "Install Houdini" dialog is told as cancelled, never as an
+// install that failed, and the dialog offers the builds again.
+TEST_F(ProgramUi, ADownloadTheUserCancelsReadsAsCancelled) {
+  fakes::FakeCloud cloud;
+  fakes::FakeSideFx sidefx(cloud);
+  sidefx.list({{"20.5", {{"410", "gold"}}}});
+  // Long enough to be cancelled: a megabyte, 16 KB a quarter second.
+  sidefx.trickle(16 * 1024, std::chrono::milliseconds(250), 1 << 20);
+  sidefx.publish_installer("20.5", "410");
+  cloud.answer("/v1/user/team-projects", 200, R"({"projects":[]})");
+  const std::string user = R"({"id":"u-7","email":"ada@example.com","username":"ada.l"})";
+  cloud.answer("/v1/auth/refresh", 200, fakes::FakeCloud::token_body("acc-2", "ref-2", 3600, user));
+  cloud.answer("/v1/user/profile", 200,
+               R"({"id":"u-7","email":"ada@example.com","username":"ada.l","name":"Ada"})");
+  env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+  env_.set("BF_HOUDINI_INSTALL_ROOT", (home_.path() / "opt").string());
+  env_.set("BF_SIDEFX_LAUNCHER_CLI", (home_.path() / "no-launcher").string());
+  write_credentials(home_.path());
+
+  auto session = open();
+  ASSERT_TRUE(session);
+  // Every notification the status bar shows from here on.
+  ASSERT_EQ(session->run("const shown = () => document.querySelector("
+                         "'[data-testid=status-toast] .truncate')?.textContent;"
+                         " window.__toasts = []; new MutationObserver(() => { const m = shown();"
+                         " if (m && window.__toasts.at(-1) !== m) window.__toasts.push(m); })"
+                         ".observe(document.body, {subtree: true, childList: true,"
+                         " characterData: true}); done('watching')"),
+            "watching");
+  ASSERT_EQ(press_pointer(*session, "button[aria-label='User menu']"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "[role=menuitem]", "Settings"), "pressed");
+  ASSERT_EQ(press_pointer(*session, "[role=tab]", "Houdini"), "pressed");
+  ASSERT_EQ(click_button(*session, "Install New Version"), "clicked");
+  ASSERT_EQ(press_pointer(*session, "[aria-label='Houdini builds'] button", "Install"), "pressed");
+  ASSERT_EQ(click_button(*session, "Cancel Download"), "clicked");
+  EXPECT_EQ(wait_until(*session, "window.__toasts.includes('Houdini download cancelled')"
+                                 " && 'told'"),
+            "told");
+  EXPECT_EQ(wait_until(*session, "document.querySelector('[aria-label=\"Houdini builds\"]"
+                                 " button') && 'offered'"),
+            "offered")
+      << "the builds are offered again";
+  const auto toasts = session->run("done(window.__toasts)");
+  EXPECT_EQ(session->run("done(window.__toasts.some((t) => /fail/i.test(t)))"), Json(false))
+      << toasts.dump();
+  EXPECT_FALSE(fs::exists(home_.path() / ".brackenfold/houdini/hfs20.5.410"));
+}
+
+} // namespace houdini_ui_test

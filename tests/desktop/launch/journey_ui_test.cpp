@@ -3,12 +3,15 @@
 // through the remote API, which the window shows at once and the service gets by itself),
 // download and prepare it, launch it, find its session and run a line of Python there, restart
 // the program under it and find it running again with a working console, stop it, see a crash
-// in a second launch stay until dismissed, visit the organization and come back to it while the
-// service is down, edit a project and launch it while the service is down, the edit waiting
-// until the service is back on the same port with what it kept.
+// in a second launch stay until dismissed, visit the organization, add to the project a package
+// a headless run of another project installed, and come back to the organization while the
+// service is down, edit the project and launch it while the service is down with the package
+// added since its last launch, make a new project and launch and run it while the service is
+// still down, the edits waiting until the service is back on the same port with what it kept.
 #include "desktop/remote_api/http_exchange.hpp"
 #include "fake_houdini_runs.hpp"
 #include "fakes/kit_service.hpp"
+#include "journey_install_steps.hpp"
 #include "journey_quick_exit_steps.hpp"
 #include "journey_restart_steps.hpp"
 #include "journey_scope_switch_steps.hpp"
@@ -18,12 +21,19 @@
 #include <algorithm>
 #include <memory>
 
+namespace journey_ui_test {
+
 using namespace program_ui;
 
 namespace {
 
 std::string card(const std::string& name) {
   return "document.querySelector('[data-project-card][aria-label=" + Json(name).dump() + "]')";
+}
+
+std::string card_button(const std::string& name, const std::string& label) {
+  return "[data-project-card][aria-label=" + Json(name).dump() +
+         "] button[aria-label=" + Json(label).dump() + "]";
 }
 
 std::string press(webview_test::WebDriverSession& session, const std::string& selector) {
@@ -172,11 +182,20 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   EXPECT_EQ(wait_until(*session, page_shows("Forest")), "shown");
   ASSERT_EQ(press(*session, "button[aria-label='Python console']"), "clicked");
   EXPECT_EQ(run_python(*session, "print(6*7)", "42"), "42");
+  ASSERT_NO_FATAL_FAILURE(the_running_build_is_not_offered_for_install(*session));
   ASSERT_NO_FATAL_FAILURE(journey_restart::restart_under_a_live_session(
       session, [&] { return open(); }, "Forest"));
+  // Followed again by this run, which did not start it, it still ends as the stop asked for,
+  // at once, and is no crash.
   ASSERT_EQ(press(*session, "button[aria-label='Stop Houdini']"), "clicked");
   ASSERT_EQ(click_button(*session, "Stop"), "clicked");
+  EXPECT_EQ(journey_restart::the_row_reads(*session, "Forest", "Stopped"), "reads")
+      << session->run("done(document.body.innerText)").dump();
   EXPECT_EQ(wait_until(*session, page_shows("No active Houdini sessions")), "shown");
+  EXPECT_EQ(session->run("done(!document.querySelector('[data-ended-session-id]') &&"
+                         " !document.body.innerText.includes('Houdini crashed'))"),
+            Json(true))
+      << "no crash notice";
 
   // Launched again, it crashes: the session shows it.
   ASSERT_EQ(open_tab(*session, "Projects"), "pressed");
@@ -190,6 +209,15 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   ASSERT_EQ(click_button(*session, "Run"), "clicked");
   EXPECT_EQ(wait_until(*session, page_shows("Houdini crashed")), "shown");
   EXPECT_EQ(wait_until(*session, page_shows("Houdini for Forest ended")), "shown");
+  // The call the crash broke has answered (its console runs again, or went with its row): the
+  // status bar tells the crash, not the broken call.
+  EXPECT_EQ(wait_until(*session, "![...document.querySelectorAll('button')].some((b) =>"
+                                 " b.textContent.startsWith('Running')) && 'answered'"),
+            "answered");
+  const std::string status = "document.querySelector('[data-testid=status-toast] .truncate')"
+                             "?.textContent ?? ''";
+  EXPECT_EQ(session->run("done(" + status + ")").get<std::string>().rfind("Houdini crashed", 0), 0u)
+      << session->run("done(" + status + ")").dump();
   // It stays until the user has seen it.
   ASSERT_EQ(open_tab(*session, "Projects"), "pressed");
   ASSERT_EQ(open_tab(*session, "Sessions"), "pressed");
@@ -200,6 +228,43 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
       *session, kit->cloud(), home_.path() / ".brackenfold/houdini/hfs20.5.410"));
 
   journey_scope_switch::visit_the_organization(*session, *kit);
+
+  // An agent's headless run of another project brings Core Lib into the store; Forest gets it in
+  // its editor afterwards and does not launch again before the service goes down.
+  const auto clouds = remote_invoke(*session, remote_api_port_,
+                                    {{"command", "create_project"},
+                                     {"args",
+                                      {{"request",
+                                        {{"name", "Clouds"},
+                                         {"houdiniVersion", "20.5.410"},
+                                         {"packageIds", {"acme/core-lib"}}}}}}});
+  ASSERT_EQ(clouds.status, 200) << clouds.body;
+  const auto baked = remote_invoke(
+      *session, remote_api_port_,
+      {{"command", "run_hython"},
+       {"args", {{"project_id", Json::parse(clouds.body)["id"]}, {"code", "print('baked')"}}}});
+  ASSERT_EQ(baked.status, 200) << baked.body;
+  EXPECT_EQ(Json::parse(baked.body).value("stdout", ""), "baked\n");
+  EXPECT_FALSE(Json::parse(baked.body).contains("kept_installed_packages"));
+  ASSERT_EQ(press(*session, "[data-project-card][aria-label='Forest']"), "clicked");
+  ASSERT_EQ(wait_until(*session, page_shows("Edit Project")), "shown");
+  ASSERT_EQ(click_control(*session, "Add Packages"), "clicked");
+  ASSERT_EQ(wait_until(*session, page_shows("Add Selected")), "shown");
+  ASSERT_EQ(click_control(*session, "Core Lib"), "clicked");
+  // The picker counts the project's packages with the new one.
+  ASSERT_EQ(click_control(*session, "Add Selected (2)"), "clicked");
+  ASSERT_EQ(wait_until(*session, "document.querySelector('[data-package=\"acme/core-lib\"]')"
+                                 " && 'listed'"),
+            "listed");
+  ASSERT_EQ(click_control(*session, "Back to projects"), "clicked");
+  EXPECT_TRUE(eventually([&] {
+    const auto stored = kit->projects().stored();
+    return std::any_of(stored.begin(), stored.end(), [](const Json& project) {
+      return project.value("name", "") == "Forest" &&
+             project.value("packageIds", Json::array()).dump().find("acme/core-lib") !=
+                 std::string::npos;
+    });
+  })) << "the added package reaches the service";
 
   // The service goes down: an edit is kept on this computer, and the status bar says it waits.
   const int port = kit->cloud().port();
@@ -221,12 +286,33 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   EXPECT_EQ(wait_for_sync(*session, page_shows("1 project waiting to sync")), "shown");
 
   // Still without the service (and its registry), the prepared project launches with the
-  // packages installed here, and says so.
-  ASSERT_EQ(press(*session, "[data-project-card] button[aria-label='Launch Houdini']"), "clicked");
+  // packages installed here, the one added since its last launch too, and says so.
+  ASSERT_EQ(press(*session, card_button("Forest at Night", "Launch Houdini")), "clicked");
   EXPECT_EQ(wait_for_sync(*session, page_shows("Houdini launched with the installed packages")),
             "shown")
       << session->run("done(document.body.innerText)").dump();
-  EXPECT_EQ(wait_until(*session, page_shows("pyro-tools")), "shown");
+  EXPECT_EQ(wait_until(*session, page_shows("acme/pyro-tools 1.0.0, acme/core-lib 1.2.0.")),
+            "shown");
+
+  // A project made while the service is down, never prepared, launches and runs headless with
+  // the session bridge package installed here.
+  const auto dawn =
+      remote_invoke(*session, remote_api_port_,
+                    {{"command", "create_project"},
+                     {"args", {{"request", {{"name", "Dawn"}, {"houdiniVersion", "20.5.410"}}}}}});
+  ASSERT_EQ(dawn.status, 200) << dawn.body;
+  ASSERT_EQ(press(*session, card_button("Dawn", "Launch Houdini")), "clicked");
+  EXPECT_EQ(wait_for_sync(*session, page_shows("were used: brackenfold/brackenfold 1.0.0.")),
+            "shown")
+      << session->run("done(document.body.innerText)").dump();
+  const auto dawn_run = remote_invoke(
+      *session, remote_api_port_,
+      {{"command", "run_hython"},
+       {"args", {{"project_id", Json::parse(dawn.body)["id"]}, {"code", "print(6*7)"}}}});
+  ASSERT_EQ(dawn_run.status, 200) << dawn_run.body;
+  EXPECT_EQ(Json::parse(dawn_run.body).value("stdout", ""), "42\n");
+  EXPECT_EQ(Json::parse(dawn_run.body)["kept_installed_packages"],
+            Json::array({"brackenfold/brackenfold@1.0.0"}));
 
   // Back on the same port with what it kept; the edit reaches it by itself, with no click, so
   // it may already be there beside the project it renames.
@@ -247,3 +333,5 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   })) << "the offline edit reaches the service";
   end_fake_houdinis(reports, fs::canonical(home_.path() / ".brackenfold/houdini"));
 }
+
+} // namespace journey_ui_test

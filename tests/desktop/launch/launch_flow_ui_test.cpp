@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+namespace launch_flow_ui_test {
+
 using namespace program_ui;
 
 namespace {
@@ -338,3 +340,5 @@ TEST_F(ProgramUi, FromSignInThroughPreparingToLaunchingAndFixingAYankedPackage) 
             "true");
   end_fake_houdinis(reports, fs::canonical(home_.path() / ".brackenfold/houdini"));
 }
+
+} // namespace launch_flow_ui_test

@@ -13,6 +13,8 @@
 
 #include <fstream>
 
+namespace packages_flow_ui_test {
+
 using namespace program_ui;
 
 namespace {
@@ -193,3 +195,5 @@ TEST_F(ProgramUi, ProjectPackagesFromThePickerToTheirScripts) {
   ASSERT_EQ(click_control(*session, "Cancel Long job"), "clicked");
   EXPECT_EQ(wait_until(*session, page_shows("Script 'long' cancelled")), "shown");
 }
+
+} // namespace packages_flow_ui_test

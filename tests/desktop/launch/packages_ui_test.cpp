@@ -12,6 +12,8 @@
 #include <mutex>
 #include <random>
 
+namespace packages_ui_test {
+
 using namespace program_ui;
 
 namespace {
@@ -180,3 +182,5 @@ TEST_F(ProgramUi, APackageIsReleasedFromItsDevFolderAndYankedFromThePackagesTab)
   EXPECT_EQ(yanks[0].method, "PATCH");
   EXPECT_EQ(Json::parse(yanks[0].body), (Json{{"isActive", false}}));
 }
+
+} // namespace packages_ui_test

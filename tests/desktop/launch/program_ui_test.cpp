@@ -19,6 +19,8 @@
 #include <mutex>
 #include <signal.h>
 
+namespace program_ui_test {
+
 using namespace program_ui;
 
 namespace {
@@ -381,3 +383,5 @@ TEST_F(ProgramUi, TheUpdaterChecksVerifiesInstallsAndRestarts) {
   ASSERT_TRUE(eventually([&] { return fs::exists(marker) && fs::file_size(marker) > 0; }));
   EXPECT_EQ(fakes::read_file(marker), "--from-webdriver\n");
 }
+
+} // namespace program_ui_test

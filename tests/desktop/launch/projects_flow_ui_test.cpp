@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <fstream>
 
+namespace projects_flow_ui_test {
+
 using namespace program_ui;
 
 namespace {
@@ -428,3 +430,5 @@ TEST_F(ProgramUi, OpeningAProjectInTheEditorSavesNothing) {
             true);
   EXPECT_EQ(service.stored().at(0)["houdiniVersion"], "20.5");
 }
+
+} // namespace projects_flow_ui_test

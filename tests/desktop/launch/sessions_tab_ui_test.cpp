@@ -9,6 +9,8 @@
 
 #include <fstream>
 
+namespace sessions_tab_ui_test {
+
 using namespace program_ui;
 
 namespace {
@@ -124,3 +126,5 @@ TEST_F(ProgramUi, TheSessionsTabFollowsAConnectedHoudiniFromPythonToRecovery) {
   std::ifstream in(houdini_temp / *copy);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "autosaved scene");
 }
+
+} // namespace sessions_tab_ui_test

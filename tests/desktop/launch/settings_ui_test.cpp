@@ -10,6 +10,8 @@
 
 #include <fstream>
 
+namespace settings_ui_test {
+
 using namespace program_ui;
 
 namespace {
@@ -121,3 +123,5 @@ TEST_F(ProgramUi, TheSettingsDialogShowsStoredValuesAndSwitchesTheRemoteApi) {
                                      page_shows("Current version: " + version.get<std::string>())),
             "shown");
 }
+
+} // namespace settings_ui_test

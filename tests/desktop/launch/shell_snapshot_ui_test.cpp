@@ -1,15 +1,21 @@
 // The main window's first frame in the real program: a start after a signed-in one paints the
 // shell as the user left it before the page's scripts have loaded, then the scripts take the
 // window over and it answers clicks; a start as another user, or after a sign-out, paints
-// nothing of the snapshot.
+// nothing of the snapshot. Every frame from the first painted one through the takeover shows the
+// whole top bar and nothing that the data then takes back or that the picture cannot know.
 #include "fakes/fake_cloud.hpp"
+#include "fakes/fake_houdini.hpp"
 #include "fakes/fake_project_service.hpp"
 #include "fakes/test_time.hpp"
 #include "page_steps.hpp"
 #include "program_ui_fixture.hpp"
 #include "ui_steps.hpp"
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
+
+namespace shell_snapshot_ui_test {
 
 using namespace program_ui;
 
@@ -39,6 +45,51 @@ std::string shell_taken_over(webview_test::WebDriverSession& session) {
   return wait_until(session, "(() => { const r = document.getElementById('root').firstElementChild;"
                              " return r && !r.hasAttribute('inert') &&"
                              " document.querySelector('[role=tab]') && 'live'; })()");
+}
+
+// Runs at the start of the main window's pages, ahead of the page's own scripts: at each frame
+// the window renders, what its shell shows (whether it is the kept picture, the top bar's text,
+// each card's launch control, how many session rows), noted whenever it differs from the frame
+// before.
+constexpr std::string_view kFrameRecorder = R"js((() => {
+  const frames = [];
+  window.__BF_FRAMES__ = frames;
+  let last = "";
+  const text = (e) => e.textContent.replace(/\s+/g, " ").trim();
+  const control = (card) => {
+    const labels = [...card.querySelectorAll("button[aria-label]")].map((b) => b.getAttribute("aria-label"));
+    return labels.find((l) => l === "Download and prepare" || l === "Launch Houdini" ||
+      l === "Preparing..." || l === "Looking for Houdini...") ?? "none";
+  };
+  const look = () => {
+    const shell = document.getElementById("root")?.firstElementChild;
+    if (!shell) return { empty: true };
+    const header = shell.querySelector("header");
+    const box = header?.getBoundingClientRect();
+    return {
+      picture: shell.hasAttribute("inert"),
+      header: header && box.width > 0 && box.height > 0 ? text(header) : "",
+      cards: [...shell.querySelectorAll("[data-project-card]")].map(
+        (c) => c.getAttribute("aria-label") + ": " + control(c)),
+      sessions: shell.querySelectorAll("[data-session-id]").length + shell.querySelectorAll("[data-live]").length,
+      screen: text(shell).slice(0, 160),
+    };
+  };
+  const frame = () => {
+    const seen = look();
+    const key = JSON.stringify(seen);
+    if (key !== last) {
+      last = key;
+      frames.push({ t: Math.round(performance.now()), ...seen });
+    }
+    if (frames.length < 400) requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+})();)js";
+
+// The frames the recorder noted from the page's first frame to now.
+Json recorded_frames(webview_test::WebDriverSession& session) {
+  return session.run("done(window.__BF_FRAMES__ || null)");
 }
 
 void quit(webview_test::WebDriverSession& session) {
@@ -99,6 +150,124 @@ TEST_F(ShellSnapshotUi, ASecondStartPaintsTheLastShellThenTheScriptsTakeItOverAn
   EXPECT_EQ(session->run("done(document.querySelectorAll('#root [inert]').length)"), 0);
 }
 
+// The starts after one that left the Sessions tab with a Houdini running, which ended while the
+// program was down, and after ones that left the Projects tab with a prepared project: from the
+// first frame that shows anything, the top bar is whole; no frame of the picture has a session
+// row; and no frame says the prepared project needs its Houdini installed.
+TEST_F(ShellSnapshotUi, EveryFrameThroughTheTakeoverIsWholeAndTrue) {
+  const fs::path recorder = home_.path() / "frame-recorder.js";
+  std::ofstream(recorder) << kFrameRecorder;
+  env_.set("BF_TEST_PAGE_SCRIPT", recorder.string());
+  const fs::path opt = home_.path() / "opt";
+  env_.set("BF_HOUDINI_INSTALL_ROOT", opt.string());
+  fs::create_directories(opt / "hfs20.5.410/bin");
+  fs::create_directories(opt / "hfs20.5.410/toolkit/include/SYS");
+  std::ofstream(opt / "hfs20.5.410/bin/houdini") << "#!/bin/sh\n";
+  std::ofstream(opt / "hfs20.5.410/toolkit/include/SYS/SYS_Version.h")
+      << "#define SYS_VERSION_FULL \"20.5.410\"\n";
+  projects_.add({{"id", "rp-1"},
+                 {"name", "Forest"},
+                 {"houdiniVersion", "20.5.410"},
+                 {"includeDefaultPackage", false}});
+
+  // A Houdini started by hand connects while the Sessions tab shows; the program quits, and the
+  // Houdini ends before the next start.
+  fakes::FakeHoudiniInstall install(home_.path() / "hfs20.5.123");
+  std::optional<platform::Child> houdini;
+  {
+    auto session = open();
+    ASSERT_TRUE(session);
+    ASSERT_EQ(wait_until(*session, "document.querySelector('[data-project-card]') &&"
+                                   " document.querySelector('[aria-label=\"Launch Houdini\"]') &&"
+                                   " 'ready'"),
+              "ready");
+    ASSERT_EQ(press_pointer(*session, "[role=tab]", "Sessions"), "pressed");
+    const fs::path socket = home_.path() / ".brackenfold/brackenfold-daemon.sock";
+    ASSERT_TRUE(eventually([&] { return fs::exists(socket); }));
+    platform::SpawnOptions options;
+    options.program = install.houdini();
+    options.extra_env = {{"BF_SESSION_ENDPOINT", socket.string()},
+                         {"FAKE_HOUDINI_SESSION", "connect"},
+                         {"FAKE_HOUDINI_HIP", "/shots/shot_010.hipnc"},
+                         {"FAKE_HOUDINI_DIR", home_.path().string()}};
+    options.out = platform::Stdio::null();
+    auto spawned = platform::spawn(options);
+    ASSERT_TRUE(spawned.has_value());
+    houdini.emplace(std::move(*spawned));
+    ASSERT_EQ(wait_until(*session, page_shows("1 session")), "shown");
+    // A snapshot taken since the session shows.
+    session->run("localStorage.removeItem('brackenfold-shell-snapshot'); done(true);");
+    ASSERT_EQ(wait_until(*session,
+                         "(() => { const s = JSON.parse(localStorage.getItem("
+                         "'brackenfold-shell-snapshot') || 'null');"
+                         " return s && s.html.includes('sessions-panel') && 'kept'; })()"),
+              "kept");
+    quit(*session);
+  }
+  ASSERT_TRUE(houdini->kill());
+  (void)houdini->wait_for(fakes::scaled(10s));
+
+  const auto check_frames = [&](const Json& frames, const std::string& start) {
+    ASSERT_TRUE(frames.is_array() && !frames.empty()) << start << ": " << frames.dump();
+    const auto first =
+        std::ranges::find_if(frames, [](const Json& f) { return !f.value("empty", false); });
+    ASSERT_NE(first, frames.end()) << start << ": " << frames.dump();
+    EXPECT_TRUE(first->value("picture", false)) << start << ": the first frame is not the picture\n"
+                                                << frames.dump(1);
+    const std::string header = first->value("header", "");
+    for (const char* part : {"Brackenfold", "Personal", "ada.l"})
+      EXPECT_NE(header.find(part), std::string::npos)
+          << start << ": the first frame's top bar lacks " << part << "\n"
+          << frames.dump(1);
+    for (const auto& frame : frames) {
+      if (frame.value("picture", false))
+        EXPECT_EQ(frame.value("sessions", 0), 0) << start << ": the picture shows sessions\n"
+                                                 << frames.dump(1);
+      for (const auto& card : frame.value("cards", Json::array()))
+        EXPECT_NE(card.get<std::string>(), "Forest: Download and prepare")
+            << start << ": a prepared card read \"Download and prepare\"\n"
+            << frames.dump(1);
+    }
+  };
+
+  // The picture of the Sessions tab, then of the Projects tab, twice.
+  {
+    auto session = open();
+    ASSERT_TRUE(session);
+    EXPECT_EQ(snapshot_outcome(*session), "painted");
+    ASSERT_EQ(shell_taken_over(*session), "live");
+    ASSERT_EQ(wait_until(*session, page_shows("No active Houdini sessions")), "shown");
+    check_frames(recorded_frames(*session), "the start on the Sessions tab");
+    ASSERT_EQ(press_pointer(*session, "[role=tab]", "Projects"), "pressed");
+    ASSERT_EQ(wait_until(*session,
+                         "(() => { const s = JSON.parse(localStorage.getItem("
+                         "'brackenfold-shell-snapshot') || 'null');"
+                         " return s && s.html.includes('Launch Houdini') && 'kept'; })()"),
+              "kept");
+    quit(*session);
+  }
+  for (int start = 1; start <= 2; ++start) {
+    auto session = open();
+    ASSERT_TRUE(session);
+    EXPECT_EQ(snapshot_outcome(*session), "painted");
+    ASSERT_EQ(shell_taken_over(*session), "live");
+    // Through the takeover to the settled screen: the card has its launch control.
+    ASSERT_EQ(wait_until(*session, "document.querySelector('[data-project-card]"
+                                   " [aria-label=\"Launch Houdini\"]') && 'settled'"),
+              "settled");
+    const Json frames = recorded_frames(*session);
+    check_frames(frames, "start " + std::to_string(start) + " on the Projects tab");
+    EXPECT_TRUE(std::ranges::any_of(frames,
+                                    [](const Json& f) {
+                                      return f.value("picture", false) &&
+                                             f.value("cards", Json::array()).size() == 1;
+                                    }))
+        << "the picture shows the card\n"
+        << frames.dump(1);
+    quit(*session);
+  }
+}
+
 TEST_F(ShellSnapshotUi, AnotherUserOrASignOutPaintsNothingOfIt) {
   start_and_leave_a_snapshot("u-7");
 
@@ -129,3 +298,5 @@ TEST_F(ShellSnapshotUi, AnotherUserOrASignOutPaintsNothingOfIt) {
   EXPECT_EQ(snapshot_outcome(*session), "none");
   ASSERT_EQ(shell_taken_over(*session), "live");
 }
+
+} // namespace shell_snapshot_ui_test

@@ -14,6 +14,8 @@
 
 #include <fstream>
 
+namespace teams_flow_ui_test {
+
 using namespace program_ui;
 
 namespace {
@@ -405,3 +407,5 @@ TEST_F(ProgramUi, ATeamProjectListedWithoutItsTeamSlugIsDeletedThroughItsTeam) {
   EXPECT_EQ(wait_until(*session, page_shows("Team project deleted")), "shown");
   EXPECT_TRUE(eventually([&] { return !service.project("tp-old").has_value(); }));
 }
+
+} // namespace teams_flow_ui_test

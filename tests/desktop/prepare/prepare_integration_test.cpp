@@ -303,7 +303,7 @@ TEST_F(PrepareTest, UnavailableBuildsAndUnknownProjects) {
   ASSERT_TRUE(gone.error().details.has_value());
   EXPECT_EQ(std::get<HoudiniBuildUnavailable>(*gone.error().details).available_builds.size(), 3u);
   events.clear();
-  EXPECT_EQ(prepare("nobody").error().message, "Shared project not found in cache: nobody");
+  EXPECT_EQ(prepare("nobody").error().message, "Project not found: nobody");
   EXPECT_TRUE(events.empty());
 
   // Listed, but the service has no installer for it: the error carries the service's answer as

@@ -211,7 +211,10 @@ TEST_F(RemoteSessions, LaunchRefusalsComeBackAsTheLaunchGivesThem) {
       invoke("launch_project", {{"project_id", "p1"}, {"profiler_args", Json::array({"-x", 1})}});
   EXPECT_EQ(bad_list.json["error"]["message"],
             "invalid argument 'profiler_args': invalid type: integer `1`, expected a string");
-  EXPECT_NE(invoke("launch_project", {{"project_id", "nope"}}).status, 200);
+  // An id that names no project is named as such: it may have been meant as a personal one.
+  const auto unknown = invoke("launch_project", {{"project_id", "nope"}});
+  EXPECT_NE(unknown.status, 200);
+  EXPECT_EQ(unknown.json["error"]["message"], "Project not found: nope");
   EXPECT_TRUE(registry().snapshot_sessions().empty());
 }
 

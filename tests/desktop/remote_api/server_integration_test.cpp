@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "desktop/remote_api/invoke.hpp"
 #include "desktop/remote_api/remote_commands.hpp"
 #include "fakes/capturing_log.hpp"
+#include "fakes/files.hpp"
 #include "fakes/test_time.hpp"
 #include "remote_api_fixture.hpp"
 
@@ -310,6 +312,50 @@ TEST_F(RemoteApi, SymbolInstallsRunAsJobsThatClientsPoll) {
   });
   EXPECT_EQ(status["status"], "failed");
   EXPECT_TRUE(status["error"].is_string());
+}
+
+// A command that comes in once the application has ended, before its server has stopped, finds
+// nobody to run it: the answer is a bare 503, whether its body was read where it came in or,
+// being large, where commands run.
+TEST_F(RemoteApi, ACommandAfterTheApplicationHasEndedIsAnsweredUnavailable) {
+  std::optional<fakes::HeadlessApp> ended(std::in_place);
+  const std::uint16_t ended_port = fakes::free_loopback_port();
+  auto server = desktop::remote_api::remote_api_server(ended->handle(), *runtime, ended_port);
+  ASSERT_TRUE(server.has_value()) << server.error();
+  ended.reset();
+  const std::string small = R"({"command":"get_remote_session_compat","args":{}})";
+  const std::string large = R"({"command":"get_remote_session_compat","args":{"pad":")" +
+                            std::string(100'000, 'x') + R"("}})";
+  for (const std::string* body : {&small, &large}) {
+    const auto answer = remote_api_test::exchange(
+        ended_port,
+        format_request(Request{.method = "POST",
+                               .path = "/v1/invoke",
+                               .host = "127.0.0.1:" + std::to_string(ended_port),
+                               .extra_headers = "Authorization: Bearer " + token() + "\r\n",
+                               .body = *body}));
+    EXPECT_EQ(answer.status, 503) << body->size() << " bytes";
+    EXPECT_EQ(answer.body, "") << body->size() << " bytes";
+  }
+  (*server)->signal_shutdown();
+}
+
+// The programs beside the application, and a user who is not signed in and so cannot open
+// Settings, find the token in its file whenever the API runs.
+TEST_F(RemoteApi, TheRunningApiKeepsItsTokenInItsFile) {
+  const auto file = home.path() / ".brackenfold" / "remote-api-token";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(fakes::read_file(file), token());
+  EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const auto fresh = desktop::commands::regenerate_remote_api_token({});
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(fakes::read_file(file), *fresh);
+  // Gone from under a running API, it is back once the API is switched on again.
+  std::filesystem::remove(file);
+  const auto handle = app->handle();
+  ASSERT_TRUE(desktop::commands::set_remote_api_enabled({&handle}, true));
+  EXPECT_EQ(fakes::read_file(file), *fresh);
 }
 
 TEST_F(RemoteApi, StopThenStartBindsAgainAtOnce) {

@@ -6,6 +6,7 @@
 #include "session_fixture.hpp"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -13,8 +14,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <set>
 
 namespace session_test {
 namespace {
@@ -163,6 +168,52 @@ TEST_F(SessionPipe, ALiveServerKeepsTheNameAndADeadOnesSocketIsTakenOver) {
   ASSERT_TRUE(fs::exists(endpoint_));
   serve();
   EXPECT_EQ(call(endpoint_, "admin.ping")["result"]["server"], "brackenfold-desktop");
+}
+
+// The sockets process `pid` holds, by their numbers.
+std::set<std::string> socket_inodes(pid_t pid) {
+  std::set<std::string> sockets;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    const auto target = fs::read_symlink(entry.path(), error);
+    if (!error && target.native().starts_with("socket:"))
+      sockets.insert(target.native());
+  }
+  return sockets;
+}
+
+// A program that something else in the process starts while a session talks, by a route that
+// closes nothing (a library's own spawn), does not take the session's connection with it: it
+// would hold the connection open after the server has ended it.
+TEST_F(SessionPipe, AProgramStartedWhileAConnectionIsOpenDoesNotHoldIt) {
+  serve({.read_timeout = 500ms});
+  const auto before = socket_inodes(::getpid());
+  auto silent = platform::ipc::connect_local(endpoint_);
+  ASSERT_TRUE(silent);
+  // The client's end and, once the server has taken the connection, its own.
+  std::set<std::string> opened;
+  ASSERT_TRUE(eventually([&] {
+    opened.clear();
+    std::ranges::set_difference(socket_inodes(::getpid()), before,
+                                std::inserter(opened, opened.end()));
+    return opened.size() >= 2;
+  })) << "the server did not take the connection";
+
+  pid_t child = 0;
+  char program[] = "sleep";
+  char seconds[] = "60";
+  char* argv[] = {program, seconds, nullptr};
+  // Returns once the program runs: what it was not to inherit is closed by then.
+  ASSERT_EQ(::posix_spawnp(&child, program, nullptr, nullptr, argv, environ), 0);
+  const auto held = socket_inodes(child);
+  for (const auto& socket : opened)
+    EXPECT_FALSE(held.contains(socket)) << socket << " is held by the program";
+  // The server lets the silent connection go, and its end is gone for good.
+  auto rest = platform::ipc::receive_all(silent->get(), 100,
+                                         std::chrono::steady_clock::now() + fakes::scaled(5s));
+  EXPECT_TRUE(rest.has_value()) << "the connection stayed open";
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
 }
 
 // Runs `body` in a child process as the user "nobody"; its exit code (127 when it could not

@@ -139,7 +139,7 @@ TEST_F(SpawnedSession, AStopTheUserAskedForEndsAsKilledNotCrashed) {
   fakes::CapturingLog log;
   const auto stopped = spawn_fake();
   ASSERT_TRUE(running(stopped.ids.session_id));
-  ASSERT_TRUE(desktop::session::kill_session(registry(), stopped.ids.session_id));
+  ASSERT_TRUE(desktop::session::kill_session(context_, stopped.ids.session_id));
   auto record = ended(stopped.ids.session_id);
   ASSERT_TRUE(record);
   EXPECT_EQ(record->state, SessionState::Exited);

@@ -150,3 +150,45 @@ TEST_F(KitService, TheStartScriptSaysWhatItTakesAndGivesTheProgramAHomeOfItsOwn)
 }
 
 } // namespace
+
+namespace {
+
+// The stand-in installer as an archive unpacks it, run as the program runs it with `env`; its
+// output.
+std::string run_installer(const fs::path& folder,
+                          const std::vector<std::pair<std::string, std::string>>& env) {
+  fs::create_directories(folder);
+  fs::copy_file(fs::path(BF_FAKE_HOUDINI_DIR) / "houdini.install", folder / "houdini.install",
+                fs::copy_options::overwrite_existing);
+  fakes::write_text(folder / "version", "20.5.410");
+  platform::SpawnOptions install{
+      .program = folder / "houdini.install",
+      .args = {"--auto-install", "--accept-EULA", "2021-10-13", (folder / "hfs").string()}};
+  for (const auto& [name, value] : env)
+    install.extra_env[name] = value;
+  return fakes::program_output(install);
+}
+
+} // namespace
+
+// A program started against the service keeps its environment when the service is started again
+// with or without --slow; the installer reads the pace of the service as it is now.
+TEST_F(Kit, TheInstallersPaceIsTheServicesAsItRunsNow) {
+  const fs::path state = home_.path() / "kit";
+  const auto started_with = [&] {
+    fakes::KitService quick(fakes::KitOptions{.port = 0, .state = state});
+    EXPECT_EQ(fakes::read_file(quick.installer_seconds_file()), "0\n");
+    return quick.environment();
+  }();
+  EXPECT_EQ(run_installer(home_.path() / "quick", started_with).find("Installing files"),
+            std::string::npos);
+
+  fakes::KitService slow(fakes::KitOptions{.port = 0, .state = state, .slow = true});
+  EXPECT_EQ(fakes::read_file(slow.installer_seconds_file()), "30\n");
+  for (const auto& [name, value] : slow.environment())
+    EXPECT_NE(name, "BF_FAKE_INSTALLER_SECONDS") << "no pace is fixed in a program's environment";
+  // Not the half minute: the pace is read from that file as the install starts.
+  fakes::write_text(slow.installer_seconds_file(), "1\n");
+  const std::string output = run_installer(home_.path() / "slow", started_with);
+  EXPECT_NE(output.find("Installing files (1/1)"), std::string::npos) << output;
+}

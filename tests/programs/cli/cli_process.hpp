@@ -2,6 +2,7 @@
 // output in a pipe, or on a pseudo-terminal; standard input from a given text.
 #pragma once
 
+#include "fakes/exec_line.hpp"
 #include "fakes/test_time.hpp"
 #include "platform/process/captured_output.hpp"
 #include "platform/process/process.hpp"
@@ -14,10 +15,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace cli_test {
@@ -50,55 +54,34 @@ inline CliRun run_piped(const std::vector<std::string>& args,
   auto child = platform::spawn(options);
   if (!child)
     return run;
+  // A client that hangs fails its test in good time, ended by a signal, rather than at the
+  // test run's own limit.
+  std::mutex lock;
+  std::condition_variable ended;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock guard(lock);
+    if (!ended.wait_for(guard, fakes::scaled(std::chrono::seconds(60)), [&] { return done; }))
+      (void)child->kill();
+  });
   auto output = platform::wait_with_output(*child);
+  {
+    std::scoped_lock guard(lock);
+    done = true;
+  }
+  ended.notify_all();
+  watchdog.join();
   std::filesystem::remove(input_file);
   if (!output)
     return run;
   return {output->status.code, output->out, output->err};
 }
 
-// The client's command line and environment (this process's, with `env` on top), made before
-// a fork so that only exec-safe calls follow it.
-struct ExecLine {
-  ExecLine(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
-    words.push_back(BF_CLI_PROGRAM);
-    words.insert(words.end(), args.begin(), args.end());
-    std::map<std::string, std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string text(*entry);
-      const auto eq = text.find('=');
-      variables[text.substr(0, eq)] = eq == std::string::npos ? "" : text.substr(eq + 1);
-    }
-    for (const auto& [name, value] : env)
-      variables[name] = value;
-    for (const auto& [name, value] : variables)
-      env_texts.push_back(name + "=" + value);
-    for (auto& word : words)
-      argv.push_back(word.data());
-    argv.push_back(nullptr);
-    for (auto& text : env_texts)
-      envp.push_back(text.data());
-    envp.push_back(nullptr);
-  }
-  ExecLine(const ExecLine&) = delete;
-  ExecLine& operator=(const ExecLine&) = delete;
-
-  [[noreturn]] void exec() {
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
-
-  std::vector<std::string> words;
-  std::vector<std::string> env_texts;
-  std::vector<char*> argv;
-  std::vector<char*> envp;
-};
-
 // Standard output and standard error on a pseudo-terminal; what it showed, without the
 // terminal's carriage returns.
 inline CliRun run_on_terminal(const std::vector<std::string>& args,
                               const std::map<std::string, std::string>& env = {}) {
-  ExecLine line(args, env);
+  fakes::ExecLine line(BF_CLI_PROGRAM, args, env);
   int master = -1;
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
   if (pid == 0) {
@@ -136,7 +119,7 @@ inline CliRun run_into_closed_pipe(const std::vector<std::string>& args,
   if (::pipe(out) != 0 || ::pipe(err) != 0)
     return run;
   ::close(out[0]);
-  ExecLine line(args, env);
+  fakes::ExecLine line(BF_CLI_PROGRAM, args, env);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(out[1], 1);

@@ -8,9 +8,12 @@
 #include "desktop/remote_api/remote_commands.hpp"
 #include "desktop/remote_api/server.hpp"
 #include "fakes/free_port.hpp"
+#include "fakes/http_server.hpp"
 #include "programs/cli/command_schema.hpp"
 
 #include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
 
 namespace cli_test {
 namespace {
@@ -217,6 +220,76 @@ TEST_F(CliAgainstProgram, FindsTheTokenWhereTheApiSaysAndNamesWhereItIsWhenThere
   EXPECT_EQ(kept.code, kDone) << kept;
 }
 
+// Options and files no person would give, and one a script might: each ends in its status with
+// a sentence, within the few seconds a token file is given, never with a signal or a hang.
+TEST_F(CliAgainstProgram, HostileOptionsAndTokenSourcesEndInAStatusNotASignalOrAWait) {
+  const fs::path fifo = home.path() / "token-fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::vector<std::string> words;
+    std::string input;
+    int code;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {{"get_projects", "--args", R"({"x":1e400})", "--token", token}, "", kUsage, "--args wants"},
+      {{"get_projects", "--args", "-", "--token", token},
+       R"({"x":[-1e400]})",
+       kUsage,
+       "--args wants"},
+      {{"sessions_list", "--token-file", fifo.string()},
+       "",
+       kTokenRefused,
+       fifo.string() + ": nothing came from it within 3 seconds"},
+      {{"sessions_list", "--token-file", "/dev/zero"},
+       "",
+       kTokenRefused,
+       "/dev/zero: it holds more than a token could be"},
+      // A token piped in still counts.
+      {{"sessions_list", "--token-file", "/dev/stdin"}, token + "\n", kDone, ""},
+  };
+  // A token file named on the command line goes before the variable.
+  for (const Case& c : cases) {
+    const CliRun ran = run_piped(c.words, {{"BRACKENFOLD_REMOTE_TOKEN", "stale"}}, c.input);
+    EXPECT_EQ(ran.code, c.code) << ran;
+    EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran;
+  }
+
+  // Arguments read from a standard input without end stop at what one request can carry.
+  platform::SpawnOptions options;
+  options.program = BF_CLI_PROGRAM;
+  options.args = {"get_projects", "--args", "-"};
+  options.extra_env = with_token();
+  options.in = platform::Stdio::file("/dev/zero");
+  options.out = platform::Stdio::pipe();
+  options.err = platform::Stdio::pipe();
+  auto child = platform::spawn(options);
+  ASSERT_TRUE(child);
+  const auto endless = platform::wait_with_output(*child);
+  ASSERT_TRUE(endless);
+  EXPECT_EQ(endless->status.code, kUsage) << endless->err;
+  EXPECT_NE(endless->err.find("more than the 4 MiB"), std::string::npos) << endless->err;
+}
+
+// The help is there whatever state the program is in; without the command list it says why.
+TEST_F(CliAgainstProgram, TheHelpExitsZeroAndSaysWhyTheCommandListIsMissing) {
+  auto stopped = with_token();
+  stopped["BF_REMOTE_API_PORT"] = std::to_string(fakes::free_loopback_port());
+  const CliRun alone = run_piped({"--help"}, stopped);
+  EXPECT_EQ(alone.code, kDone) << alone;
+  EXPECT_NE(alone.out.find("start Brackenfold to see it"), std::string::npos) << alone;
+
+  // Running, with no token anywhere: the help names the file the token is kept in.
+  const CliRun tokenless = run_piped({"--help"});
+  EXPECT_EQ(tokenless.code, kDone) << tokenless;
+  EXPECT_EQ(tokenless.out.find("start Brackenfold to see it"), std::string::npos) << tokenless;
+  EXPECT_NE(tokenless.out.find("no Remote Control API token"), std::string::npos) << tokenless;
+  EXPECT_NE(tokenless.out.find((home.path() / ".brackenfold" / "remote-api-token").string()),
+            std::string::npos)
+      << tokenless;
+  EXPECT_EQ(run_piped({"help"}).code, kDone);
+}
+
 TEST_F(CliAgainstProgram, SaysWhenTheProgramIsNotRunning) {
   auto env_now = with_token();
   env_now["BF_REMOTE_API_PORT"] = std::to_string(fakes::free_loopback_port());
@@ -278,6 +351,55 @@ TEST_F(CliAgainstProgram, BashCompletesCommandAndArgumentNames) {
   EXPECT_EQ(complete("brackenfold-desktop-cli help sessions_k", 2), "sessions_kill\n");
   EXPECT_EQ(complete("brackenfold-desktop-cli launch_project --pro", 2),
             "--project-id\n--profiler\n--profiler-args\n");
+}
+
+// Another program on the API's port: a web server is told apart from Brackenfold (status 3,
+// as for a program that does not run), and answers nested past any stack are read without
+// running it out.
+TEST(CliAgainstAStranger, AnotherProgramOnThePortAndAnswersNestedPastAnyStack) {
+  fakes::HttpServer web;
+  const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
+  std::string manifest = R"({"commands":[{"name":"get_projects","description":"List.",)"
+                         R"("input_schema":{"type":"object","properties":{},"required":[]}},)"
+                         R"({"name":"fail","description":"Fails.",)"
+                         R"("input_schema":{"type":"object","properties":{},"required":[]}}]})";
+  web.route("/v1/manifest", [&](const fakes::LoggedRequest&) {
+    return fakes::ScriptedAnswer{200, manifest};
+  });
+  web.route("/v1/invoke", [&](const fakes::LoggedRequest& request) {
+    if (Json::parse(request.body)["command"] == "fail")
+      return fakes::ScriptedAnswer{400, R"({"error":{"code":"x","message":"it failed","details":)" +
+                                            deep + "}}"};
+    return fakes::ScriptedAnswer{200, deep};
+  });
+  web.route("/v1/commands", [](const fakes::LoggedRequest&) {
+    return fakes::ScriptedAnswer{200, "<html>a web page</html>", "text/html"};
+  });
+  const std::map<std::string, std::string> env{{"BF_REMOTE_API_PORT", std::to_string(web.port())},
+                                               {"BRACKENFOLD_REMOTE_TOKEN", "secret"}};
+
+  const CliRun result = run_on_terminal({"get_projects"}, env);
+  EXPECT_EQ(result.code, kDone) << result.out.substr(0, 200);
+  EXPECT_EQ(result.out, deep + "\n");
+  const CliRun failure = run_piped({"fail"}, env);
+  EXPECT_EQ(failure.code, kCommandFailed) << failure.err.substr(0, 200);
+  EXPECT_TRUE(failure.err.starts_with("fail failed: ")) << failure.err.substr(0, 200);
+
+  manifest = R"({"commands":)" + deep + "}";
+  const CliRun nested = run_piped({"get_projects"}, env);
+  EXPECT_EQ(nested.code, kCommandFailed) << nested;
+
+  web.route("/v1/manifest", [](const fakes::LoggedRequest&) {
+    return fakes::ScriptedAnswer{404, "<html>not here</html>", "text/html"};
+  });
+  const CliRun stranger = run_piped({"get_projects"}, env);
+  EXPECT_EQ(stranger.code, kNotRunning) << stranger;
+  EXPECT_NE(stranger.err.find("Something other than Brackenfold answers"), std::string::npos)
+      << stranger;
+  // Its help still comes, with the word of what holds the port.
+  const CliRun help = run_piped({"--help"}, env);
+  EXPECT_EQ(help.code, kDone) << help;
+  EXPECT_NE(help.out.find("Something other than Brackenfold answers"), std::string::npos) << help;
 }
 
 } // namespace

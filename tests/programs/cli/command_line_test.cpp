@@ -134,6 +134,14 @@ TEST(CommandLine, SaysWhatIsWrong) {
        {"--session-id", "s", "--method", "m", "--params",
         "{\"a\":" + std::string(100'000, '[') + std::string(100'000, ']') + "}"},
        "--params nests deeper"},
+      // A number no double holds, wherever it stands, is a usage error like any other text
+      // that is not JSON.
+      {"launch_project", {"--args", R"({"x":1e400})"}, "--args wants the arguments"},
+      {"launch_project", {"--args", R"({"x":[-1e400]})"}, "--args wants the arguments"},
+      {"sessions_bridge_call",
+       {"--session-id", "s", "--method", "m", "--params", R"({"x":1e400})"},
+       "--params wants an object"},
+      {"run_hython", {"--project-id", "p", "--timeout-secs", "1e400"}, "wants a number"},
   };
   for (const Case& c : cases) {
     auto line = read(c.command, c.words);

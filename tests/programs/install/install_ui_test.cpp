@@ -66,11 +66,15 @@ TEST_F(ProgramUi, TheInstallPutsTheProgramAndItsSidecarsInPlaceAndTheUninstallTa
   EXPECT_TRUE(read_file(home / ".local/share/icons/hicolor/32x32/apps/com.brackenfold.desktop.png")
                   .starts_with("\x89PNG\r\n\x1a\n"));
 
-  // The installed client before the program runs: its help, and the word that nothing answers.
+  // The installed client before the program runs: its help, which says where the command list
+  // comes from, and the word that nothing answers.
   const fs::path cli = home / ".local/bin/brackenfold-desktop-cli";
   const Ran alone = run(cli, {"--help"});
-  EXPECT_EQ(alone.code, 3) << alone.out;
-  EXPECT_NE(alone.out.find("Brackenfold is not running"), std::string::npos) << alone.out;
+  EXPECT_EQ(alone.code, 0) << alone.out;
+  EXPECT_NE(alone.out.find("start Brackenfold to see it"), std::string::npos) << alone.out;
+  const Ran nothing = run(cli, {"get_projects"});
+  EXPECT_EQ(nothing.code, 3) << nothing.out;
+  EXPECT_NE(nothing.out.find("Brackenfold is not running"), std::string::npos) << nothing.out;
 
   // Started through its link, the program finds its sidecars beside itself in the install.
   {
@@ -87,19 +91,39 @@ TEST_F(ProgramUi, TheInstallPutsTheProgramAndItsSidecarsInPlaceAndTheUninstallTa
     const Ran answered = run(cli, {"get_minimize_to_tray"});
     EXPECT_EQ(answered.code, 0) << answered.out;
     EXPECT_TRUE(answered.out == "true\n" || answered.out == "false\n") << answered.out;
+    EXPECT_TRUE(eventually(
+        [&] {
+          return fs::exists(
+              home / ".local/share/applications/com.brackenfold.desktop-brackenfold.desktop");
+        },
+        60s));
   }
 
+  // The program registers its link handler once its page has shown, while it ran above.
+  const fs::path handler =
+      home / ".local/share/applications/com.brackenfold.desktop-brackenfold.desktop";
+  EXPECT_NE(read_file(handler).find("Exec=" + (folder / "brackenfold").string()),
+            std::string::npos);
   const Ran uninstalled = run(BF_INSTALL_SCRIPT, {"--uninstall"});
   ASSERT_EQ(uninstalled.code, 0) << uninstalled.out;
+  // What points into the folder goes with it: the link handler, and the Claude Code plugin
+  // whose server was there. The folder the install made goes too once empty.
   for (const fs::path& made :
        {folder, home / ".local/bin/brackenfold", home / ".local/bin/brackenfold-desktop-cli",
         home / ".local/bin/zel", home / ".local/share/applications/com.brackenfold.desktop.desktop",
-        home / ".local/share/icons"})
-    EXPECT_FALSE(fs::exists(fs::symlink_status(made))) << made;
-  // Nothing else: the user's own program, and the data and files the program made for itself.
+        home / ".local/share/icons", handler, home / ".brackenfold/claude-desktop",
+        home / ".local/lib"})
+    EXPECT_FALSE(fs::exists(fs::symlink_status(made))) << made << "\n" << uninstalled.out;
+  EXPECT_EQ(Json::parse(read_file(home / ".claude/settings.json"))["enabledPlugins"],
+            Json::object());
+  EXPECT_FALSE(Json::parse(read_file(home / ".claude/plugins/known_marketplaces.json"))
+                   .contains("brackenfold-desktop"));
+  EXPECT_NE(uninstalled.out.find("Removed the Claude Code plugin brackenfold-desktop"),
+            std::string::npos)
+      << uninstalled.out;
+  // Nothing else: the user's own program and folder, and the data the program keeps.
   EXPECT_TRUE(fs::exists(home / ".local/bin/my-tool"));
   EXPECT_TRUE(fs::exists(home / ".brackenfold/projects.db"));
-  EXPECT_TRUE(fs::exists(home / ".brackenfold/claude-desktop"));
 }
 
 // What is not the install's own stays as it is: a program of the user's under a linked name, a
@@ -138,10 +162,43 @@ TEST(Install, LeavesWhatIsNotItsOwnAlone) {
   EXPECT_NE(foreign.code, 0);
   EXPECT_TRUE(fs::exists(home / "papers/thesis.txt"));
 
+  // A link handler and a start-at-login entry of another install stay as they are.
+  const fs::path other_handler =
+      home / ".local/share/applications/com.brackenfold.desktop-brackenfold.desktop";
+  std::ofstream(other_handler) << "[Desktop Entry]\nExec=/opt/elsewhere/brackenfold %u\n";
   const Ran uninstalled = run(BF_INSTALL_SCRIPT, {"--uninstall"});
   ASSERT_EQ(uninstalled.code, 0) << uninstalled.out;
   EXPECT_EQ(read_file(home / ".local/bin/zel"), "the user's own zel\n");
   EXPECT_FALSE(fs::exists(fs::symlink_status(home / ".local/bin/brackenfold")));
-  EXPECT_FALSE(fs::exists(home / ".local/lib/brackenfold"));
+  EXPECT_FALSE(fs::exists(home / ".local/lib"));
+  EXPECT_TRUE(fs::exists(other_handler));
   EXPECT_TRUE(fs::exists(home / "papers/thesis.txt"));
+}
+
+// A fresh account: the install makes ~/.local/bin and ~/.local/lib, and the uninstall takes back
+// every folder it made and left empty, with the start-at-login entry that started it.
+TEST(Install, TheUninstallTakesBackTheFoldersItMadeAndWhatPointsIntoIt) {
+  fakes::TempHome temp_home;
+  const fs::path home = temp_home.path();
+  const fs::path built = home / "built";
+  fs::create_directories(built);
+  for (const char* name : {"brackenfold", "libbrackenfold-app.so"}) {
+    std::ofstream(built / name) << "#!/bin/sh\n";
+    fs::permissions(built / name, fs::perms::owner_all);
+  }
+  const Ran installed = run(BF_INSTALL_SCRIPT, {"--from", built.string()});
+  ASSERT_EQ(installed.code, 0) << installed.out;
+  const fs::path folder = home / ".local/lib/brackenfold";
+  ASSERT_TRUE(fs::exists(folder / "brackenfold"));
+  // What the program writes for itself when it runs: start at login, from its folder.
+  fs::create_directories(home / ".config/autostart");
+  const fs::path autostart = home / ".config/autostart/Brackenfold Desktop.desktop";
+  std::ofstream(autostart) << "[Desktop Entry]\nExec=" << (folder / "brackenfold").string() << "\n";
+
+  const Ran uninstalled = run(BF_INSTALL_SCRIPT, {"--uninstall"});
+  ASSERT_EQ(uninstalled.code, 0) << uninstalled.out;
+  for (const fs::path& made : {home / ".local", autostart})
+    EXPECT_FALSE(fs::exists(made)) << made << "\n" << uninstalled.out;
+  EXPECT_TRUE(fs::exists(home / ".config/autostart"));
+  EXPECT_TRUE(fs::exists(built / "brackenfold"));
 }

@@ -37,6 +37,11 @@ protected:
     EXPECT_TRUE(digest) << (digest ? "" : digest.error().message());
     return digest.value_or("");
   }
+  std::string hash_with(const fs::path& dir, unsigned readers) {
+    auto digest = compute_tree_hash(dir, readers);
+    EXPECT_TRUE(digest) << (digest ? "" : digest.error().message());
+    return digest.value_or("");
+  }
 };
 
 std::string sha_hex(std::string_view data) {
@@ -124,6 +129,38 @@ TEST_F(TreeHash, NonUtf8NamesAreReplacedAndFailuresNameTheOperation) {
   ASSERT_FALSE(fetch);
   EXPECT_EQ(fetch.error().message(),
             "IO error: failed to walk directory for checksum " + (root_ / "missing").string());
+}
+
+// Many files are read ahead on several threads; the digest is still the one of reading them in
+// turn, and the failure reported is the first in path order.
+TEST_F(TreeHash, ReadingAheadGivesTheDigestOfReadingInTurn) {
+  fs::path t = tree("many");
+  for (int i = 0; i < 300; ++i)
+    write(t, "d" + std::to_string(i % 7) + "/f" + std::to_string(i),
+          std::string(i * 37 % 3000, 'a' + i % 26));
+  write(t, "d0/empty", "");
+  write(t, "big/exactly-a-head", std::string(256 * 1024, 'h'));
+  write(t, "big/past-a-head", std::string(256 * 1024 * 3 + 17, 'p'));
+  write(t, "d3/.zel-checksum", "ignored");
+  fs::create_symlink(t / "d1" / "f1", t / "d2" / "link");
+  fs::create_directory_symlink(t / "d4", t / "dirlink");
+
+  const std::string in_turn = hash_with(t, 0);
+  EXPECT_EQ(in_turn.size(), 64U);
+  for (unsigned readers : {1U, 2U, 3U, 8U})
+    EXPECT_EQ(hash_with(t, readers), in_turn) << readers << " readers";
+  EXPECT_EQ(hash(t), in_turn);
+
+  if (::geteuid() != 0) {
+    fs::permissions(t / "d5" / "f5", fs::perms::none);
+    fs::permissions(t / "d6" / "f6", fs::perms::none);
+    for (unsigned readers : {0U, 3U}) {
+      auto locked = compute_tree_hash(t, readers);
+      ASSERT_FALSE(locked);
+      EXPECT_EQ(locked.error().op, "open file for checksum");
+      EXPECT_EQ(locked.error().path, t / "d5" / "f5") << readers << " readers";
+    }
+  }
 }
 
 } // namespace

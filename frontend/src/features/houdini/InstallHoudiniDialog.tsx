@@ -6,11 +6,13 @@ import { Button } from "../../components/ui/button";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../../components/ui/dialog";
 import { Progress } from "../../components/ui/progress";
 import { Spinner } from "../../components/ui/spinner";
-import { commands, type SideFxBuild } from "../../lib/bindings";
+import { commands, type HoudiniInstallation, type SessionView, type SideFxBuild } from "../../lib/bindings";
 import { reportUiError } from "../../stores/report";
 import { formatBytes, isSidefxNotLinked, isWin64Host } from "../../lib/sidefx";
 import { useHoudiniStore } from "../../stores/houdini";
-import { useSidefxBuildsStore } from "../../stores/sidefx-builds";
+import { isEnded } from "../../stores/session-ends";
+import { useSessionsStore } from "../../stores/sessions";
+import { isDownloadCancelled, useSidefxBuildsStore } from "../../stores/sidefx-builds";
 import { showToast } from "../../stores/toast";
 
 const kBusy = new Set(["downloading", "verifying", "installing"]);
@@ -22,6 +24,23 @@ function compareVersionKeysDescending(a: string, b: string): number {
   const [a1, a2] = a.split(".").map(Number);
   const [b1, b2] = b.split(".").map(Number);
   return b1 - a1 || b2 - a2;
+}
+
+/**
+ * What a build's row offers: a build already here is not installed again, and one a Houdini runs
+ * from could not be (its files are busy), so it says so before anything is downloaded.
+ */
+export function buildOffer(
+  fullVersion: string,
+  installations: HoudiniInstallation[],
+  sessions: SessionView[],
+): "install" | "installed" | "in_use" {
+  const here = installations.filter((i) => i.version === fullVersion);
+  const inUse = here.some((i) =>
+    sessions.some((s) => !isEnded(s.state) && s.exePath != null && s.exePath.startsWith(`${i.path.replace(/\/+$/, "")}/`)),
+  );
+  if (inUse) return "in_use";
+  return here.some((i) => i.isValid) ? "installed" : "install";
 }
 
 function phaseTitle(phase: string): string {
@@ -41,6 +60,8 @@ export function InstallHoudiniDialog({
   organization?: string | null;
 }) {
   const { buildsResponse, isFetchingBuilds, activeDownload, error } = useSidefxBuildsStore();
+  const installations = useHoudiniStore((s) => s.installations);
+  const sessions = useSessionsStore((s) => s.sessions);
   const store = useSidefxBuildsStore.getState;
   const [versionFilter, setVersionFilter] = useState<string>("");
   const [withSymbols, setWithSymbols] = useState(false);
@@ -53,6 +74,7 @@ export function InstallHoudiniDialog({
     setVersionFilter(initialVersion ?? "");
     setWithSymbols(false);
     void store().fetchBuilds(null, false, organization ?? null);
+    void useHoudiniStore.getState().discoverInstallations();
     commands
       .sidefxHasLauncherCli()
       .then(setHasLauncher)
@@ -108,9 +130,9 @@ export function InstallHoudiniDialog({
       showToast("success", "Houdini installed successfully");
       void useHoudiniStore.getState().discoverInstallations();
     } catch (error) {
-      // The store's error watch above reports the failure; a missing link was reported with
-      // its link action already.
-      void error;
+      // A cancel is what the user asked for, not a failure. The store's error watch above
+      // reports a failure; a missing link was reported with its link action already.
+      if (isDownloadCancelled(error)) showToast("info", "Houdini download cancelled");
       return;
     }
     if (!withSymbols) return;
@@ -221,9 +243,10 @@ export function InstallHoudiniDialog({
                     <div className="flex items-center gap-2">
                       {build.release === "gold" && <Badge>Production</Badge>}
                       <Badge variant="outline">{build.status === "good" ? "Good" : build.status}</Badge>
-                      <Button size="sm" onClick={() => void install(version, build.build)}>
-                        Install
-                      </Button>
+                      <BuildAction
+                        offer={buildOffer(`${version}.${build.build}`, installations, sessions)}
+                        onInstall={() => void install(version, build.build)}
+                      />
                     </div>
                   </div>
                 ))
@@ -233,5 +256,21 @@ export function InstallHoudiniDialog({
         )}
       </DialogContent>
     </Dialog>
+  );
+}
+
+function BuildAction({ offer, onInstall }: { offer: ReturnType<typeof buildOffer>; onInstall: () => void }) {
+  if (offer === "installed") return <Badge variant="secondary">Installed</Badge>;
+  if (offer === "in_use") {
+    return (
+      <span className="text-xs text-muted-foreground" title="Quit the Houdini sessions of this build to install it again.">
+        In use by a running Houdini
+      </span>
+    );
+  }
+  return (
+    <Button size="sm" onClick={onInstall}>
+      Install
+    </Button>
   );
 }

@@ -80,7 +80,7 @@ export function InstallationActionsMenu({ installation }: { installation: Houdin
           <DropdownMenuItem
             onSelect={() => revealItemInDir(installation.path).catch((e) => reportUiError("Failed to reveal folder", e))}
           >
-            Reveal in Finder
+            Reveal in file manager
           </DropdownMenuItem>
           <DropdownMenuItem
             onSelect={() =>

@@ -12,6 +12,7 @@ import { preloadPopupParts } from "../../components/ui/popup-code";
 import type { Project, TeamProject, UpdateTeamProjectRequest } from "../../lib/bindings";
 import { afterNextPaint, afterNextPaintOr } from "../../lib/after-paint";
 import { announcePageShown } from "../../lib/native/host";
+import { asSentence } from "../../lib/sentence";
 import { reportUiError } from "../../stores/report";
 import { useNavigationStore } from "../../stores/navigation";
 import { useCreatorStore, useDevPackagesFor } from "../../stores/creator";
@@ -399,7 +400,7 @@ export function ProjectsView() {
             title={teamsError ? "Couldn't load teams" : "Couldn't load team projects"}
             reason={
               teamProjectsError && teamProjects.length > 0
-                ? `${loadError}. Showing the team projects as last synced.`
+                ? `${asSentence(loadError)} Showing the team projects as last synced.`
                 : loadError
             }
             onRetry={retryTeams}
@@ -488,7 +489,7 @@ const LocalProjectCard = memo(function LocalProjectCard({
       devPackageNames={devLinks.map((link) => link.name)}
       debugBuild={hasDevOverrides ? { checked: debugBuild, onToggle: () => actions.toggleDebugBuild(project.id) } : undefined}
       dragHandle={dragHandle}
-      extraMenuItems={ready ? <ProjectScriptsMenuItems projectId={project.id} /> : undefined}
+      extraMenuItems={ready === true ? <ProjectScriptsMenuItems projectId={project.id} /> : undefined}
       onMenuOpen={() => void useScriptsStore.getState().fetchScripts(project.id)}
       progress={progress}
       actions={

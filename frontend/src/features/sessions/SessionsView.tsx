@@ -26,7 +26,8 @@ export function SessionsView() {
 
   return (
     <ScrollBody>
-      <div className="mx-auto flex w-full max-w-4xl flex-col gap-4 p-6">
+      {/* What runs now, which a picture of the window kept for the next start cannot know. */}
+      <div className="mx-auto flex w-full max-w-4xl flex-col gap-4 p-6" data-live="">
         <div className="flex items-center justify-between">
           <p className="text-sm text-muted-foreground">
             {sessions.length} {sessions.length === 1 ? "session" : "sessions"}

@@ -46,7 +46,7 @@ export function ClaudeCodeCards() {
           <CardDescription>
             Publishes a Brackenfold plugin to Claude Code so AI agents can drive this app — manage projects, packages, Houdini
             installs and sessions — through its local Remote Control API. The connection stays on your machine and uses the same
-            bearer token shown below. The plugin also adds an <Code>zel-manifest</Code> skill that helps you write and migrate a
+            bearer token shown below. The plugin also adds a <Code>zel-manifest</Code> skill that helps you write and migrate a
             package's <Code>zel.toml</Code>.
           </CardDescription>
         </CardHeader>

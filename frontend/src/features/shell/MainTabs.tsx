@@ -68,6 +68,7 @@ export function MainTabs({
               aria-hidden="true"
               className="ml-1.5 inline-block size-1.5 rounded-full bg-destructive align-middle"
               data-testid="tab-attention"
+              data-live=""
             />
           )}
           {!indicator && tab.id === active && (

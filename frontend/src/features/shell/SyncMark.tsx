@@ -6,6 +6,7 @@ import { CloudOff } from "lucide-react";
 import { Spinner } from "../../components/ui/spinner";
 import { DeferredTooltip } from "../../components/ui/deferred-popups";
 import { formatRelativeTime } from "../../lib/relative-time";
+import { asSentence } from "../../lib/sentence";
 import { useProjectsStore } from "../../stores/projects";
 import type { Scope } from "../../stores/scope";
 import { useSyncStore } from "../../stores/sync";
@@ -41,17 +42,17 @@ export function SyncMark({ scope, lastSyncAt }: { scope: Scope; lastSyncAt: stri
     return (
       <NotSynced
         label="Not synced"
-        tooltip={`Team projects could not be synced: ${syncError}. Showing what was last synced. Click to try again.`}
+        tooltip={`Team projects could not be synced: ${asSentence(syncError)} Showing what was last synced. Click to try again.`}
         onRetry={() => void useSyncStore.getState().syncSharedProjects(scope.slug).catch(() => undefined)}
       />
     );
   }
   if (scope.kind === "personal" && waiting > 0) {
-    const reason = pushError ? `: ${pushError}` : "";
+    const reason = pushError ? `: ${asSentence(pushError)}` : ".";
     return (
       <NotSynced
         label={waitingText(waiting)}
-        tooltip={`Changes kept on this computer have not reached your account yet${reason}. They go out by themselves once the service answers again; click to send them now.`}
+        tooltip={`Changes kept on this computer have not reached your account yet${reason} They go out by themselves once the service answers again; click to send them now.`}
         onRetry={() => void useProjectsStore.getState().syncPush()}
       />
     );

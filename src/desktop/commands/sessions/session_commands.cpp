@@ -5,6 +5,7 @@
 #include "desktop/session/bridge_client.hpp"
 #include "desktop/session/recovery.hpp"
 #include "desktop/session/registry.hpp"
+#include "desktop/session/session_context.hpp"
 #include "platform/desktop/window_focus.hpp"
 
 namespace desktop::commands {
@@ -34,7 +35,10 @@ std::expected<Unit, AppError> sessions_kill(const context::CommandContext& conte
   auto registry = registry_of(context);
   if (!registry)
     return std::unexpected(std::move(registry.error()));
-  return context::to_unit(session::kill_session(*registry, session_id));
+  session::SessionContext sessions =
+      context.app != nullptr ? session::session_context(*context.app) : session::SessionContext{};
+  sessions.registry = std::move(*registry);
+  return context::to_unit(session::kill_session(sessions, session_id));
 }
 
 std::expected<Unit, AppError> sessions_focus(const context::CommandContext& context,

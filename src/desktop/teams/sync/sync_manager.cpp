@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <mutex>
 
 #include "base/log/log.hpp"
 
@@ -83,7 +84,7 @@ SyncManager::~SyncManager() {
 
 void SyncManager::start(std::string org_slug, std::uint64_t interval_seconds,
                         SyncEventSink events) {
-  std::lock_guard control(control_);
+  const auto control = control_.acquire();
   if (loop_) {
     std::unique_lock lock(loop_->mutex);
     loop_->request_stop(lock);
@@ -107,7 +108,7 @@ void SyncManager::start(std::string org_slug, std::uint64_t interval_seconds,
 }
 
 void SyncManager::stop() {
-  std::lock_guard control(control_);
+  const auto control = control_.acquire();
   if (!loop_)
     return;
   {
@@ -122,8 +123,8 @@ void SyncManager::shutdown() {
   // A start or stop holds the control until the pass it ends has finished, which a slow service
   // stretches to its calls' time-outs. The loop it ends stops by itself; a loop it starts then
   // waits on a timer that the ending program no longer fires.
-  std::unique_lock control(control_, kShutdownControlWait);
-  if (!control.owns_lock()) {
+  const auto control = control_.acquire_within(kShutdownControlWait);
+  if (!control) {
     base::log::info(kTarget, "Background sync is being changed at exit; not waited for");
     return;
   }
@@ -137,7 +138,7 @@ void SyncManager::shutdown() {
 }
 
 bool SyncManager::running() const {
-  std::lock_guard control(control_);
+  const auto control = control_.acquire();
   if (!loop_)
     return false;
   std::lock_guard lock(loop_->mutex);

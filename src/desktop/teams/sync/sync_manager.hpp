@@ -6,9 +6,9 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "base/runtime/gate.hpp"
 #include "desktop/api/api_client.hpp"
 #include "desktop/teams/sync/background_pass.hpp"
 #include "desktop/teams/sync/pass_timer.hpp"
@@ -50,7 +50,9 @@ public:
 private:
   std::shared_ptr<const api::ApiClient> api_;
   PassTimerFactory timers_;
-  mutable std::timed_mutex control_;
+  // Starts, stops and the program's end pass it one at a time, in the order they come; the end
+  // waits for it only a moment.
+  mutable base::runtime::Gate control_;
   std::shared_ptr<Loop> loop_;
 };
 

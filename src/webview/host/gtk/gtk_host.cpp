@@ -30,15 +30,7 @@ constexpr std::string_view kLogTarget = "webview::host";
 class GtkHost final : public Host {
 public:
   explicit GtkHost(GtkHostOptions options) : options_(std::move(options)) {}
-  ~GtkHost() override {
-    drop_main_tasks();
-    *self_ = nullptr;
-    for (auto& [label, window] : windows_)
-      window->destroy_silently();
-    windows_.clear();
-    if (context_ != nullptr)
-      g_object_unref(context_);
-  }
+  ~GtkHost() override { close(); }
 
   std::expected<void, HostError> create_windows(const std::vector<WindowConfig>& windows,
                                                 const RgbaImage& default_icon,
@@ -79,6 +71,21 @@ public:
       gtk_main_quit();
   }
 
+  void close() override {
+    if (closed_)
+      return;
+    closed_ = true;
+    drop_main_tasks();
+    *self_ = nullptr;
+    for (auto& [label, window] : windows_)
+      window->destroy_silently();
+    windows_.clear();
+    order_.clear();
+    if (context_ != nullptr)
+      g_object_unref(context_);
+    context_ = nullptr;
+  }
+
   NativeMenus* native_menus() override { return menus_.get(); }
   NativeDialogs* native_dialogs() override { return dialogs_.get(); }
 
@@ -106,6 +113,7 @@ private:
   std::map<std::string, std::unique_ptr<GtkHostWindow>, std::less<>> windows_;
   std::vector<std::string> order_;
   bool running_ = false;
+  bool closed_ = false;
   int exit_code_ = 0;
   std::mutex outbox_mutex_;
   std::vector<std::pair<std::string, std::string>> outbox_;

@@ -3,6 +3,7 @@
 #include "base/log/log.hpp"
 #include "webview/bridge/bridge_script.hpp"
 #include "webview/bridge/page_batch.hpp"
+#include "webview/host/gtk/page_values.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -133,7 +134,7 @@ Monitor describe(GdkMonitor* monitor) {
 // The bridge's notices: ["shown"], the page has painted the screen it starts with; ["painted"],
 // its first frame. Calls begin with their number.
 std::string notice_of(JSCValue* message) {
-  JSCValue* first = jsc_value_object_get_property_at_index(message, 0);
+  JSCValue* first = counted_page_value(jsc_value_object_get_property_at_index(message, 0));
   std::string notice;
   if (jsc_value_is_string(first)) {
     gchar* text = jsc_value_to_string(first);
@@ -296,9 +297,13 @@ void GtkHostWindow::deliver(const std::vector<std::string>& messages) {
   GVariantBuilder args;
   g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&args, "{sv}", "m", g_variant_new_string(batch.c_str()));
-  webkit_web_view_call_async_javascript_function(view_, kPageBatchReceiver, -1,
-                                                 g_variant_builder_end(&args), nullptr, nullptr,
-                                                 nullptr, nullptr, nullptr);
+  // The builder's result is floating, and the web view takes only a reference of its own, not
+  // the floating one: held here and let go after the call, each batch is freed once sent,
+  // whatever the WebKit version does with it.
+  GVariant* arguments = g_variant_ref_sink(g_variant_builder_end(&args));
+  webkit_web_view_call_async_javascript_function(view_, kPageBatchReceiver, -1, arguments, nullptr,
+                                                 nullptr, nullptr, nullptr, nullptr);
+  g_variant_unref(arguments);
 }
 
 #pragma GCC diagnostic push
@@ -314,9 +319,9 @@ void GtkHostWindow::host_message(WebKitJavascriptResult* result) {
       on_page_painted();
     return;
   }
-  JSCValue* id_value = jsc_value_object_get_property_at_index(value, 0);
-  JSCValue* cmd_value = jsc_value_object_get_property_at_index(value, 1);
-  JSCValue* args_value = jsc_value_object_get_property_at_index(value, 2);
+  JSCValue* id_value = counted_page_value(jsc_value_object_get_property_at_index(value, 0));
+  JSCValue* cmd_value = counted_page_value(jsc_value_object_get_property_at_index(value, 1));
+  JSCValue* args_value = counted_page_value(jsc_value_object_get_property_at_index(value, 2));
   InvokeRequest request;
   const bool well_formed = jsc_value_is_number(id_value) && jsc_value_is_string(cmd_value) &&
                            jsc_value_is_string(args_value);

@@ -36,6 +36,9 @@ struct RegistryError : KindedError<RegistryError> {
   struct NetworkError {
     static constexpr std::string_view kName = "NetworkError";
     std::string text;
+    // The registry could not be asked at all (no name, no connection, no answer in time), as
+    // opposed to one that answered with an error status.
+    bool unreachable = false;
     std::string message() const { return "Failed to connect to registry: " + text; }
     void debug_fields(DebugForm& form) const { form.field("0", text); }
   };
@@ -76,6 +79,12 @@ struct RegistryError : KindedError<RegistryError> {
   base::ErrorFamily<PackageNotFound, VersionNotFound, NoCompatibleBuild, NetworkError, ParseError,
                     Io, GitError, ChecksumMismatch, UnknownRegistry>
       kind;
+
+  // The registry could not be asked: what it holds is unknown, not absent or broken.
+  bool unreachable() const {
+    const auto* network = get_if<NetworkError>();
+    return network != nullptr && network->unreachable;
+  }
 
   template <typename K>
   requires std::constructible_from<decltype(kind), K&&> RegistryError(K&& k)

@@ -37,8 +37,8 @@ const codec::RecordDesc& describe(codec::Tag<BuildsResponse>) {
   return desc;
 }
 
-RegistryError network_error(std::string text) {
-  return RegistryError(RegistryError::NetworkError{std::move(text)});
+RegistryError network_error(std::string text, bool unreachable = false) {
+  return RegistryError(RegistryError::NetworkError{std::move(text), unreachable});
 }
 
 RegistryError parse_error(std::string text) {
@@ -71,7 +71,8 @@ std::expected<Answer, RegistryError> fetch(const base::http::Client& client,
           network_error(base::http::HttpError{base::http::StatusError{url, status}}.message()));
     if (status != 0 || response.error().is<base::http::BodyTooLarge>())
       return std::unexpected(parse_error(response.error().message()));
-    return std::unexpected(network_error(response.error().message()));
+    return std::unexpected(network_error(response.error().message(),
+                                         base::http::request_unanswered(response.error())));
   }
   if (response->status == 404)
     return Answer{Outcome::NotFound, {}};

@@ -1,6 +1,6 @@
 // Launches and hython runs while the cloud service (and with it the package registry) cannot be
-// reached: what the project needs and has installed is enough to start; a package that was
-// never installed ends the run with the registry's reason, naming it.
+// reached: what the project needs and has installed is enough to start, whether or not the project
+// ever ran in its folder; a package with no installed version that suits ends the run, naming it.
 #include "launch_fixture.hpp"
 
 #include "desktop/commands/launch/hython_commands.hpp"
@@ -14,6 +14,7 @@ namespace desktop::launch {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -21,7 +22,8 @@ class OfflineLaunch : public launch_test::LaunchFixture {
 protected:
   OfflineLaunch() {
     env.set("BF_CLOUD_API_ORIGIN", cloud.origin());
-    for (const std::string name : {"brackenfold/brackenfold", "acme/tool", "acme/never"})
+    for (const std::string name :
+         {"brackenfold/brackenfold", "acme/tool", "acme/never", "acme/added"})
       cloud.answer("/v1/registry/packages/" + name, 200,
                    R"({"versions":[{"name":")" + name +
                        R"(","vers":"1.0.0","dl":"https://dl.example/x.zip"}]})");
@@ -37,8 +39,10 @@ protected:
     add_project("fresh", "20.5", [](Project& p) { p.package_ids = {"acme/never"}; });
   }
 
-  void install_in_store(const std::string& slug, const std::string& path) {
-    fakes::write_package(home.path() / ".zel" / "packages" / (slug + "@1.0.0"), path, "1.0.0");
+  void install_in_store(const std::string& slug, const std::string& path,
+                        const std::string& version = "1.0.0", const std::string& extra = "") {
+    fakes::write_package(home.path() / ".zel" / "packages" / (slug + "@" + version), path, version,
+                         {}, extra);
   }
   std::expected<LaunchResult, AppError> launch(const std::string& id) {
     return commands::launch::launch_project_command(context(), id, false, std::nullopt);
@@ -59,6 +63,10 @@ TEST_F(OfflineLaunch, WhatIsInstalledStartsAndWhatIsNotEndsTheRunNamingIt) {
     ASSERT_TRUE(online.has_value()) << id << ": " << online.error().message;
     EXPECT_FALSE(online->kept_installed_packages) << id;
   }
+  // Newer versions arrive in the store meanwhile, through other projects; the one for another
+  // Houdini is never a candidate.
+  install_in_store("tool", "acme/tool", "1.1.0");
+  install_in_store("tool", "acme/tool", "9.0.0", "[compat]\nhoudini = '>=21'\n");
   cloud.stop();
 
   auto bare = launch("bare");
@@ -69,7 +77,8 @@ TEST_F(OfflineLaunch, WhatIsInstalledStartsAndWhatIsNotEndsTheRunNamingIt) {
   ASSERT_TRUE(installed.has_value()) << installed.error().message;
   EXPECT_TRUE(installed->success);
   EXPECT_EQ(installed->kept_installed_packages,
-            (std::vector<std::string>{"brackenfold/brackenfold@1.0.0", "acme/tool@1.0.0"}));
+            (std::vector<std::string>{"brackenfold/brackenfold@1.0.0", "acme/tool@1.0.0"}))
+      << "the versions the project ran with last, not the newest";
   EXPECT_THAT(manifest("installed"), HasSubstr("\n\"acme/tool\" = \"1.0.0\"\n"));
   const auto report = fakes::fake_houdini_report(reports, static_cast<int>(*installed->process_id));
   ASSERT_TRUE(report);
@@ -80,16 +89,20 @@ TEST_F(OfflineLaunch, WhatIsInstalledStartsAndWhatIsNotEndsTheRunNamingIt) {
   auto ran = hython("installed");
   ASSERT_TRUE(ran.has_value()) << ran.error().message;
   EXPECT_EQ(ran->stdout_text, "ok\n");
+  EXPECT_EQ(ran->kept_installed_packages, installed->kept_installed_packages);
   auto bare_run = hython("bare");
   ASSERT_TRUE(bare_run.has_value()) << bare_run.error().message;
+  EXPECT_FALSE(bare_run->kept_installed_packages);
 
-  // acme/never was never installed: the run ends before the folder is written.
+  // acme/never was never installed: the run ends before the folder is written, naming it and
+  // not the session bridge package beside it, which is installed.
   const auto names_the_package = [&](const AppError& error) {
     EXPECT_EQ(error.code, ErrorCode::PackageError);
     EXPECT_THAT(error.message,
                 StartsWith("Could not look up package 'acme/never': Failed to connect to registry: "
                            "request to " +
                            cloud.origin() + "/v1/registry/packages/acme/never failed: "));
+    EXPECT_THAT(error.message, EndsWith(" (no version of it is installed on this computer)"));
   };
   auto fresh = launch("fresh");
   ASSERT_FALSE(fresh.has_value());
@@ -98,13 +111,39 @@ TEST_F(OfflineLaunch, WhatIsInstalledStartsAndWhatIsNotEndsTheRunNamingIt) {
   ASSERT_FALSE(fresh_run.has_value());
   names_the_package(fresh_run.error());
   EXPECT_FALSE(fs::exists(home.path() / ".brackenfold/projects/fresh/zel.toml"));
+}
 
-  // An installed version the last manifest did not name is no reason to start either.
-  fs::remove_all(home.path() / ".zel" / "packages" / "tool@1.0.0");
-  fakes::write_package(home.path() / ".zel" / "packages" / "tool@0.9.0", "acme/tool", "0.9.0");
-  auto gone = launch("installed");
-  ASSERT_FALSE(gone.has_value());
-  EXPECT_THAT(gone.error().message, StartsWith("Could not look up package 'acme/tool': "));
+// A project made while offline, or never prepared, has no manifest of its own to keep versions
+// from; nor has a package added since the last run: each takes the newest installed version that
+// suits the project's Houdini.
+TEST_F(OfflineLaunch, WithoutALastManifestTheNewestSuitableInstalledVersionIsTaken) {
+  auto online = launch("installed");
+  ASSERT_TRUE(online.has_value()) << online.error().message;
+  install_in_store("added", "acme/added", "2.0.0");
+  install_in_store("added", "acme/added", "2.5.0", "[compat]\nhoudini = '^19'\n");
+  install_in_store("brackenfold", "brackenfold/brackenfold", "1.2.0");
+  cloud.stop();
+  add_project("offline", "20.5", [](Project& p) { p.include_default_package = true; });
+  auto db = db::open_db();
+  auto edited = db::get_project_by_id(*db, "installed");
+  ASSERT_TRUE(edited.has_value());
+  edited->package_ids.push_back("acme/added");
+  ASSERT_TRUE(db::write_project_columns(*db, *edited).has_value());
+
+  auto made_offline = launch("offline");
+  ASSERT_TRUE(made_offline.has_value()) << made_offline.error().message;
+  EXPECT_EQ(made_offline->kept_installed_packages,
+            (std::vector<std::string>{"brackenfold/brackenfold@1.2.0"}));
+  auto run = hython("offline");
+  ASSERT_TRUE(run.has_value()) << run.error().message;
+  EXPECT_EQ(run->kept_installed_packages, made_offline->kept_installed_packages);
+
+  auto added = launch("installed");
+  ASSERT_TRUE(added.has_value()) << added.error().message;
+  EXPECT_EQ(added->kept_installed_packages,
+            (std::vector<std::string>{"brackenfold/brackenfold@1.0.0", "acme/tool@1.0.0",
+                                      "acme/added@2.0.0"}));
+  EXPECT_THAT(manifest("installed"), HasSubstr("\n\"acme/added\" = \"2.0.0\"\n"));
 }
 
 } // namespace

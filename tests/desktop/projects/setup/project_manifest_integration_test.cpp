@@ -17,6 +17,7 @@
 #include "fakes/fake_cloud.hpp"
 #include "fakes/fake_registry.hpp"
 #include "fakes/files.hpp"
+#include "fakes/package_folders.hpp"
 #include "fakes/scoped_env.hpp"
 #include "fakes/temp_home.hpp"
 #include "zel/package/load_manifest.hpp"
@@ -216,6 +217,51 @@ TEST_F(ProjectManifestTest, ARegistryThatCannotBeAskedFailsInsteadOfDroppingTheP
               ::testing::StartsWith("Could not look up package 'studio/resolved': Failed to "
                                     "connect to registry: request to "
                                     "http://127.0.0.1:9/v1/packages/studio/resolved failed: "));
+}
+
+// A run keeps installed versions only while the registries cannot be asked at all: a registry
+// that answers, with an error status or an index that does not read, keeps its error, since what
+// it holds may differ from what is installed here.
+TEST_F(ProjectManifestTest, OnlyARegistryOutOfReachLetsARunKeepTheInstalledVersion) {
+  Project p = sample();
+  p.package_ids = {"acme/a"};
+  p.include_default_package = false;
+  fakes::write_package(home.path() / ".zel" / "packages" / "a@1.0.0", "acme/a", "1.0.0");
+  const auto run = [&] {
+    return set_up_project_folder(p, false, UnreachableRegistry::KeepInstalled);
+  };
+  struct Answer {
+    int status;
+    std::string body;
+    std::string error; // the start of the run's error
+  };
+  for (const auto& [status, body, error] : std::vector<Answer>{
+           {500, "oops",
+            "Could not look up package 'acme/a': Failed to connect to registry: HTTP "
+            "status 500 Internal Server Error for "},
+           {200, "<html>", "Could not look up package 'acme/a': Failed to parse registry data: "},
+       }) {
+    registry.answer("/packages/acme/a", status, body);
+    auto answered = run();
+    ASSERT_FALSE(answered.has_value()) << status;
+    EXPECT_EQ(answered.error().code, ErrorCode::PackageError);
+    EXPECT_THAT(answered.error().message, ::testing::StartsWith(error));
+    EXPECT_THAT(answered.error().message, ::testing::Not(::testing::HasSubstr("installed")));
+  }
+  registry.answer("/packages/acme/a", 404, "");
+  auto missing = run();
+  ASSERT_TRUE(missing.has_value()) << missing.error().message;
+  EXPECT_EQ(missing->left_out, std::vector<std::string>{"acme/a"});
+  EXPECT_TRUE(missing->kept_installed.empty());
+
+  std::ofstream(home.path() / ".zel" / "config.toml", std::ios::trunc)
+      << "[[registries]]\nname = \"gone\"\nurl = \"http://127.0.0.1:9/v1\"\ntype = \"api\"\n";
+  auto unreachable = run();
+  ASSERT_TRUE(unreachable.has_value()) << unreachable.error().message;
+  EXPECT_EQ(unreachable->kept_installed, std::vector<std::string>{"acme/a@1.0.0"});
+  EXPECT_THAT(fakes::read_file(unreachable->dir / "zel.toml"),
+              ::testing::HasSubstr("\n# acme/a (registry unreachable, installed version kept)\n"
+                                   "\"acme/a\" = \"1.0.0\"\n"));
 }
 
 TEST_F(ProjectManifestTest, AnIdThatIsNotOneFolderNameTouchesNothing) {

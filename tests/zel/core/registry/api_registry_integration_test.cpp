@@ -135,6 +135,7 @@ TEST(ApiRegistry, AnswersForMissingThingsFailingServersAndBadBodies) {
   const auto boom = main.get_versions("acme/boom");
   ASSERT_FALSE(boom);
   EXPECT_TRUE(boom.error().is<RegistryError::NetworkError>());
+  EXPECT_FALSE(boom.error().unreachable()) << "a server that answers, even with 500, was reached";
   EXPECT_EQ(boom.error().message(), "Failed to connect to registry: HTTP status 500 Internal "
                                     "Server Error for " +
                                         registry.base_url() + "/packages/acme/boom");
@@ -163,9 +164,12 @@ TEST(ApiRegistry, AnswersForMissingThingsFailingServersAndBadBodies) {
   registry.search("[[],3]");
   EXPECT_EQ(main.search("x")->total, 3u) << "the positional form";
 
+  EXPECT_FALSE(html.error().unreachable());
+
   const auto closed = build({api("closed", "http://127.0.0.1:1")});
-  EXPECT_TRUE(
-      closed.registries()[0]->get_versions("a/b").error().is<RegistryError::NetworkError>());
+  const auto refused = closed.registries()[0]->get_versions("a/b");
+  EXPECT_TRUE(refused.error().is<RegistryError::NetworkError>());
+  EXPECT_TRUE(refused.error().unreachable()) << "a refused connection never reached a registry";
 }
 
 TEST(ApiRegistry, ChoosesTheHostBuildAndKeepsYankedEntries) {

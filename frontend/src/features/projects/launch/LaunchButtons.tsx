@@ -64,7 +64,8 @@ export function LaunchButtons({
   onLaunchProfile,
   onPrepare,
 }: {
-  isReady: boolean;
+  /** Null while it is not known yet: the controls then hold their place and offer nothing. */
+  isReady: boolean | null;
   isPreparing: boolean;
   isLaunching: boolean;
   launchMode: LaunchMode | null;
@@ -85,6 +86,9 @@ export function LaunchButtons({
         <Spinner />
       </Button>
     );
+  }
+  if (isReady === null) {
+    return <Button size="icon" variant="outline" disabled aria-label="Looking for Houdini..." />;
   }
   if (!isReady) {
     return (

@@ -45,10 +45,18 @@ export function useLaunchProgressLine(projectId: string): string | undefined {
   return undefined;
 }
 
-/** Whether the project's Houdini is on this machine (or given by path), by the installations found. */
-export function useIsProjectReady(project: LaunchableProject): boolean {
+/**
+ * Whether the project's Houdini is on this machine (or given by path), by the installations
+ * found; until this run's first scan has settled, by those an earlier scan found, and null when
+ * there is none to go by.
+ */
+export function useIsProjectReady(project: LaunchableProject): boolean | null {
   const installations = useHoudiniStore((s) => s.installations);
-  return isProjectReady(project, installations);
+  const lastScan = useHoudiniStore((s) => s.lastScan);
+  const settled = useHoudiniStore((s) => s.installationsScannedAt !== null || s.failedScans > 0);
+  if (settled) return isProjectReady(project, installations);
+  if (lastScan) return isProjectReady(project, lastScan);
+  return project.houdiniPath ? true : null;
 }
 
 export function ProjectLaunchControls({

@@ -38,7 +38,7 @@ export function TeamProjectCard({
   return (
     <ProjectCard
       {...card}
-      extraMenuItems={ready ? card.extraMenuItems : undefined}
+      extraMenuItems={ready === true ? card.extraMenuItems : undefined}
       project={project}
       progress={progress}
       debugBuild={hasDevOverrides ? { checked: debugBuild, onToggle: onToggleDebugBuild } : undefined}

@@ -1,0 +1,15 @@
+// Test files share their workers' module registry and window, for speed: each file leaves them
+// as the next one expects to find them, with the stores, the module state behind them and the
+// page's storage as a fresh page has them. Loaded before every test file.
+import { cleanup } from "@testing-library/react";
+import { afterAll, vi } from "vitest";
+
+afterAll(() => {
+  cleanup();
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+  vi.resetModules();
+  delete (window as unknown as { __BF_BRIDGE__?: unknown }).__BF_BRIDGE__;
+  window.localStorage.clear();
+  window.sessionStorage.clear();
+});
