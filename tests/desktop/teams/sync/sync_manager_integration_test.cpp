@@ -222,11 +222,14 @@ TEST_F(SyncLoopTest, TheProgramsEndDoesNotWaitForAStopHeldByAPass) {
   std::condition_variable held_changed;
   bool asked = false;
   bool released = false;
+  bool answered = false;
   cloud.answer_with(std::string(kVersions), [&](const fakes::LoggedRequest&) {
     std::unique_lock lock(held_mutex);
     asked = true;
     held_changed.notify_all();
     held_changed.wait(lock, [&] { return released; });
+    answered = true;
+    held_changed.notify_all();
     return fakes::FakeCloud::json(200, R"({"versions":[]})");
   });
   manager.start("acme", 60, recording_sink());
@@ -242,10 +245,14 @@ TEST_F(SyncLoopTest, TheProgramsEndDoesNotWaitForAStopHeldByAPass) {
   manager.shutdown();
   const auto took = std::chrono::steady_clock::now() - before;
   {
-    std::lock_guard lock(held_mutex);
+    std::unique_lock lock(held_mutex);
     released = true;
+    held_changed.notify_all();
+    // The service's thread is done with the condition, which lives on this stack, before the
+    // test goes on: its answer reaches the pass over a socket, which orders nothing for the
+    // race checker.
+    held_changed.wait(lock, [&] { return answered; });
   }
-  held_changed.notify_all();
   pass.join();
   stopper.join();
   EXPECT_LT(took, 5s);
