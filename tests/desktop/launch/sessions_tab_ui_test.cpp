@@ -110,10 +110,12 @@ TEST_F(ProgramUi, TheSessionsTabFollowsAConnectedHoudiniFromPythonToRecovery) {
   ASSERT_EQ(click_labelled(*session, "Stop Houdini"), "clicked");
   EXPECT_EQ(wait_until(*session, page_shows("Stop this Houdini session?")), "shown");
   ASSERT_EQ(click_button(*session, "Stop"), "clicked");
-  EXPECT_EQ(wait_until(*session, page_shows("Exited")), "shown");
+  // A stop the user asked for reads as such, though no wait thread of this run follows the
+  // process; the ended row is shown for a few seconds only, so its recovery is clicked at once.
+  EXPECT_EQ(wait_until(*session, page_shows("Stopped")), "shown");
+  ASSERT_EQ(click_labelled(*session, "Recover autosave"), "clicked");
   auto ended = fake->wait_for(fakes::scaled(10s));
   ASSERT_TRUE(ended && *ended) << "the Houdini process ended";
-  ASSERT_EQ(click_labelled(*session, "Recover autosave"), "clicked");
   EXPECT_EQ(wait_until(*session, page_shows("Autosave recovered to a new file")), "shown");
   std::vector<std::string> copies;
   for (const auto& entry : fs::directory_iterator(houdini_temp))
