@@ -5,8 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +38,7 @@
 #include "desktop/window/first_frame.hpp"
 #include "desktop/window/minimize_to_tray.hpp"
 #include "desktop/window/window_placement.hpp"
+#include "platform/fs/read_whole_file.hpp"
 #include "webview/app/app.hpp"
 #include "webview/host/gtk/gtk_host.hpp"
 #include "webview/modules/core_modules.hpp"
@@ -77,8 +76,7 @@ std::string test_page_script() {
   const char* path = std::getenv("BF_TEST_PAGE_SCRIPT");
   if (path == nullptr || *path == '\0')
     return {};
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
+  return platform::fs::read_whole_file(path).value_or(std::string());
 #else
   return {};
 #endif
