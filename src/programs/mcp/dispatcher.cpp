@@ -36,7 +36,8 @@ struct CallParams {
   std::string name;
   nlohmann::json arguments;
 };
-std::optional<CallParams> call_params(const nlohmann::json& params) {
+// Takes the arguments out of `params` rather than copying them.
+std::optional<CallParams> call_params(nlohmann::json& params) {
   if (!params.is_object())
     return std::nullopt;
   const auto name = params.find("name");
@@ -46,7 +47,7 @@ std::optional<CallParams> call_params(const nlohmann::json& params) {
   if (const auto given = params.find("arguments"); given != params.end() && !given->is_null()) {
     if (!given->is_object())
       return std::nullopt;
-    arguments = *given;
+    arguments = std::move(*given);
   }
   return CallParams{name->get<std::string>(), std::move(arguments)};
 }
@@ -158,10 +159,9 @@ void Dispatcher::handle_request(RpcRequest request, std::function<void()>* inlin
           auto result = tools_.call_tool(params.name, params.arguments, &cancel);
           if (!result)
             return std::string();
-          if ((*result)["isError"] == true)
-            log_line("tool " + params.name +
-                     " failed: " + (*result)["content"][0]["text"].get<std::string>());
-          return result_line(id, std::move(*result));
+          if (result->is_error)
+            log_line("tool " + params.name + " failed: " + result->text);
+          return tool_result_line(id, std::move(*result));
         },
         BusyAnswer::ToolError, inline_call);
   }
@@ -203,8 +203,9 @@ void Dispatcher::run_async(const nlohmann::json& id,
     std::scoped_lock lock(lock_);
     if (const auto it = running_.find(key); it != running_.end() && it->second == cancelled)
       running_.erase(it);
-    write_(busy == BusyAnswer::ToolError ? result_line(id, tool_busy(kBusy))
-                                         : error_line(id, kInternalError, kBusy));
+    write_(busy == BusyAnswer::ToolError
+               ? tool_result_line(id, {std::string(kBusy), /*is_error=*/true})
+               : error_line(id, kInternalError, kBusy));
   }
 }
 

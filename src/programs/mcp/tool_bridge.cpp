@@ -38,9 +38,9 @@ std::expected<nlohmann::json, std::string> ToolBridge::list_tools() {
   return tools_from_manifest(*manifest);
 }
 
-std::optional<nlohmann::json> ToolBridge::call_tool(const std::string& name,
-                                                    const nlohmann::json& arguments,
-                                                    const std::atomic<bool>* cancel) {
+std::optional<ToolText> ToolBridge::call_tool(const std::string& name,
+                                              const nlohmann::json& arguments,
+                                              const std::atomic<bool>* cancel) {
   auto remote = client();
   if (!remote)
     return tool_failure(remote.error());
@@ -54,7 +54,7 @@ std::optional<nlohmann::json> ToolBridge::call_tool(const std::string& name,
       return std::nullopt;
     return tool_failure(answer.error());
   }
-  return tool_success(std::move(*answer));
+  return ToolText{std::move(*answer), false};
 }
 
 } // namespace programs::mcp

@@ -2,6 +2,7 @@
 // manifest on every ask, and a call runs the command through its invoke endpoint.
 #pragma once
 
+#include "programs/mcp/tool_results.hpp"
 #include "programs/remote_client/remote_client.hpp"
 #include "programs/remote_client/token.hpp"
 
@@ -26,8 +27,8 @@ public:
 
   // The tools/call result of `name` with `arguments` (an object, or null for none); every
   // failure is a result with isError. None when the call was cancelled.
-  std::optional<nlohmann::json> call_tool(const std::string& name, const nlohmann::json& arguments,
-                                          const std::atomic<bool>* cancel);
+  std::optional<ToolText> call_tool(const std::string& name, const nlohmann::json& arguments,
+                                    const std::atomic<bool>* cancel);
 
 private:
   // The client, made once a token is found: a token that appears after the server started
