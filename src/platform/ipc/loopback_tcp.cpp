@@ -39,11 +39,19 @@ std::expected<bool, std::error_code> wait_connected(int fd, std::chrono::millise
   }
 }
 
+void set_wait(int fd, int option, std::chrono::milliseconds slice) {
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(slice).count();
+  const timeval wait{static_cast<time_t>(micros / 1'000'000),
+                     static_cast<suseconds_t>(micros % 1'000'000)};
+  ::setsockopt(fd, SOL_SOCKET, option, &wait, sizeof wait);
+}
+
 } // namespace
 
-std::expected<UniqueFd, std::error_code> connect_loopback_tcp(std::uint16_t port,
-                                                              std::chrono::milliseconds within,
-                                                              std::chrono::milliseconds slice) {
+std::expected<UniqueFd, std::error_code>
+connect_loopback_tcp(std::uint16_t port, std::chrono::milliseconds within,
+                     std::chrono::milliseconds send_slice,
+                     std::chrono::milliseconds receive_slice) {
   auto created = new_tcp_socket_v4();
   if (!created)
     return std::unexpected(created.error());
@@ -52,11 +60,8 @@ std::expected<UniqueFd, std::error_code> connect_loopback_tcp(std::uint16_t port
   ::setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   // The time-outs of sends and receives make the slices: a call blocks in the system for at
   // most that long, and no wait of our own is needed before it.
-  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(slice).count();
-  const timeval wait{static_cast<time_t>(micros / 1'000'000),
-                     static_cast<suseconds_t>(micros % 1'000'000)};
-  ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-  ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+  set_wait(socket.get(), SO_SNDTIMEO, send_slice);
+  set_wait(socket.get(), SO_RCVTIMEO, receive_slice);
   // Connecting without blocking bounds the wait: a listener whose backlog is full leaves a
   // blocking connect waiting for minutes.
   const int flags = ::fcntl(socket.get(), F_GETFL);
@@ -82,6 +87,10 @@ std::expected<UniqueFd, std::error_code> connect_loopback_tcp(std::uint16_t port
   }
   ::fcntl(socket.get(), F_SETFL, flags);
   return socket;
+}
+
+void set_receive_slice(int fd, std::chrono::milliseconds slice) {
+  set_wait(fd, SO_RCVTIMEO, slice);
 }
 
 std::expected<std::size_t, std::error_code> send_some(int fd, std::span<const char> bytes) {

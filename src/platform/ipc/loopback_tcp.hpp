@@ -18,12 +18,15 @@
 namespace platform::ipc {
 
 // A connection to 127.0.0.1:`port` with Nagle's delay off (a request goes out whole at once),
-// closed on exec, whose sends and receives wait at most `slice`. Fails with the system's error:
-// connection refused when nothing listens, std::errc::timed_out when the connect was not
-// answered within `within`.
-std::expected<UniqueFd, std::error_code> connect_loopback_tcp(std::uint16_t port,
-                                                              std::chrono::milliseconds within,
-                                                              std::chrono::milliseconds slice);
+// closed on exec, whose sends wait at most `send_slice` and receives `receive_slice`. Fails with
+// the system's error: connection refused when nothing listens, std::errc::timed_out when the
+// connect was not answered within `within`.
+std::expected<UniqueFd, std::error_code>
+connect_loopback_tcp(std::uint16_t port, std::chrono::milliseconds within,
+                     std::chrono::milliseconds send_slice, std::chrono::milliseconds receive_slice);
+
+// Sets how long a receive on `fd` waits at most.
+void set_receive_slice(int fd, std::chrono::milliseconds slice);
 
 // Sends what fits: the count sent, 0 when no room came within the slice. A peer that has gone
 // fails with its error (never a signal).

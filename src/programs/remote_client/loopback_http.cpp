@@ -10,7 +10,8 @@
 namespace programs::remote_client {
 namespace {
 
-// How long one wait on the socket lasts before a cancellation is looked at again.
+// How long one wait on the socket lasts before a cancellation is looked at again, once the
+// first wait of an answer has run out.
 constexpr std::chrono::milliseconds kCancelCheck{50};
 // Connections kept idle at most: a burst of calls at once leaves no more than these open.
 constexpr std::size_t kMaxIdle = 8;
@@ -38,7 +39,8 @@ LoopbackHttp::LoopbackHttp(std::uint16_t port)
     : port_(port), host_(fmt::format("127.0.0.1:{}", port)) {}
 
 std::expected<HttpAnswer, ClientError> LoopbackHttp::send(const LoopbackRequest& request,
-                                                          const std::atomic<bool>* cancel) const {
+                                                          const std::atomic<bool>* cancel,
+                                                          const SlowAnswer& on_slow) const {
   if (cancelled(cancel))
     return std::unexpected(Cancelled{});
   std::string wire = fmt::format("{} {} HTTP/1.1\r\nHost: {}\r\nAuthorization: Bearer {}\r\n"
@@ -52,23 +54,27 @@ std::expected<HttpAnswer, ClientError> LoopbackHttp::send(const LoopbackRequest&
   wire += request.json_body;
 
   bool kept = false;
-  auto first = connection(/*fresh=*/false, kept);
+  auto first = connection(/*fresh=*/false, kept, on_slow);
   if (!first)
     return std::unexpected(std::move(first.error()));
-  Attempt tried = attempt(std::move(*first), kept, wire, cancel);
+  Attempt tried = attempt(std::move(*first), kept, wire, cancel, on_slow);
   // The API ends connections that sit idle: a kept one it has closed is replaced, once.
   if (tried.stale && kept) {
-    auto fresh = connection(/*fresh=*/true, kept);
+    auto fresh = connection(/*fresh=*/true, kept, on_slow);
     if (!fresh)
       return std::unexpected(std::move(fresh.error()));
-    tried = attempt(std::move(*fresh), kept, wire, cancel);
+    tried = attempt(std::move(*fresh), kept, wire, cancel, on_slow);
   }
   return std::move(tried.result);
 }
 
 LoopbackHttp::Attempt LoopbackHttp::attempt(platform::UniqueFd connection, bool kept,
-                                            std::string_view wire,
-                                            const std::atomic<bool>* cancel) const {
+                                            std::string_view wire, const std::atomic<bool>* cancel,
+                                            const SlowAnswer& on_slow) const {
+  const auto slow = [&on_slow] {
+    if (on_slow)
+      on_slow();
+  };
   const auto broken = [this](std::string_view what, const std::error_code& error) {
     return std::unexpected(ClientError(
         TransportFailed{port_, fmt::format("{}: {}", what, platform::os_error_text(error))}));
@@ -79,11 +85,16 @@ LoopbackHttp::Attempt LoopbackHttp::attempt(platform::UniqueFd connection, bool 
     const auto sent = platform::ipc::send_some(connection.get(), wire);
     if (!sent)
       return {broken("sending the request failed", sent.error()), kept};
+    if (*sent == 0)
+      slow();
     wire.remove_prefix(*sent);
   }
 
   HttpAnswerReader reader;
   std::array<char, 64 * 1024> buffer;
+  // Past the first wait, the waits are longer: a command that runs for minutes is not woken
+  // for every few milliseconds of it.
+  bool waits_longer = false;
   for (;;) {
     const auto received = platform::ipc::receive_some(connection.get(), buffer);
     if (!received)
@@ -92,6 +103,11 @@ LoopbackHttp::Attempt LoopbackHttp::attempt(platform::UniqueFd connection, bool 
     if (!received->has_value()) {
       if (cancelled(cancel))
         return {std::unexpected(Cancelled{})};
+      if (!waits_longer) {
+        waits_longer = true;
+        platform::ipc::set_receive_slice(connection.get(), kCancelCheck);
+        slow();
+      }
       continue;
     }
     if (**received == 0) {
@@ -111,15 +127,18 @@ LoopbackHttp::Attempt LoopbackHttp::attempt(platform::UniqueFd connection, bool 
     }
     if (*whole) {
       HttpAnswer answer = std::move(reader.answer());
-      if (answer.reusable)
+      if (answer.reusable) {
+        if (waits_longer)
+          platform::ipc::set_receive_slice(connection.get(), kFirstWait);
         keep(std::move(connection));
+      }
       return {std::move(answer)};
     }
   }
 }
 
-std::expected<platform::UniqueFd, ClientError> LoopbackHttp::connection(bool fresh,
-                                                                        bool& kept) const {
+std::expected<platform::UniqueFd, ClientError>
+LoopbackHttp::connection(bool fresh, bool& kept, const SlowAnswer& on_slow) const {
   if (!fresh) {
     std::unique_lock lock(lock_);
     while (!idle_.empty()) {
@@ -135,7 +154,11 @@ std::expected<platform::UniqueFd, ClientError> LoopbackHttp::connection(bool fre
     }
   }
   kept = false;
-  auto connected = platform::ipc::connect_loopback_tcp(port_, kConnectTimeout, kCancelCheck);
+  // A listener whose backlog is full keeps a connect waiting.
+  if (on_slow)
+    on_slow();
+  auto connected =
+      platform::ipc::connect_loopback_tcp(port_, kConnectTimeout, kCancelCheck, kFirstWait);
   if (connected)
     return std::move(*connected);
   const std::error_code& error = connected.error();

@@ -13,12 +13,19 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace programs::remote_client {
+
+// Called, on the calling thread, when an answer does not come at once (its first wait runs
+// out, or a connection must be made first): a caller with other work waiting (a server reading
+// its client's next message) hands that work on then rather than before every call. It may be
+// called more than once in a call.
+using SlowAnswer = std::function<void()>;
 
 struct LoopbackRequest {
   std::string_view method;
@@ -32,6 +39,9 @@ class LoopbackHttp {
 public:
   // Loopback accepts at once or refuses at once; the bound is for a listener that does neither.
   static constexpr std::chrono::milliseconds kConnectTimeout{10'000};
+  // How long an answer may take before it is slow: a command that does nothing much answers
+  // in a small part of it.
+  static constexpr std::chrono::milliseconds kFirstWait{2};
 
   explicit LoopbackHttp(std::uint16_t port);
 
@@ -39,7 +49,8 @@ public:
   // NotBrackenfold when what answers does not speak HTTP, Cancelled once `*cancel` is set,
   // TransportFailed for the rest. An answer has no time limit.
   std::expected<HttpAnswer, ClientError> send(const LoopbackRequest& request,
-                                              const std::atomic<bool>* cancel) const;
+                                              const std::atomic<bool>* cancel,
+                                              const SlowAnswer& on_slow = {}) const;
 
 private:
   struct Attempt;
@@ -47,9 +58,10 @@ private:
   // One round on `connection`: the request `wire` out, its answer in. `kept`: the connection
   // served an earlier request.
   Attempt attempt(platform::UniqueFd connection, bool kept, std::string_view wire,
-                  const std::atomic<bool>* cancel) const;
+                  const std::atomic<bool>* cancel, const SlowAnswer& on_slow) const;
   // A kept connection that still works (unless `fresh`), else a new one; `kept` says which.
-  std::expected<platform::UniqueFd, ClientError> connection(bool fresh, bool& kept) const;
+  std::expected<platform::UniqueFd, ClientError> connection(bool fresh, bool& kept,
+                                                            const SlowAnswer& on_slow) const;
   void keep(platform::UniqueFd connection) const;
 
   std::uint16_t port_;

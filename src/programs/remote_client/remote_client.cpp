@@ -44,9 +44,10 @@ struct RemoteClient::State {
 
   std::expected<std::string, ClientError> send_once(LoopbackRequest request,
                                                     const std::string& bearer,
-                                                    const std::atomic<bool>* cancel) const {
+                                                    const std::atomic<bool>* cancel,
+                                                    const SlowAnswer& on_slow) const {
     request.bearer = bearer;
-    auto answer = http.send(request, cancel);
+    auto answer = http.send(request, cancel, on_slow);
     if (!answer)
       return std::unexpected(std::move(answer.error()));
     if (!is_brackenfold_answer(answer->status, answer->content_type))
@@ -57,12 +58,15 @@ struct RemoteClient::State {
   }
 
   std::expected<std::string, ClientError> send(const LoopbackRequest& request,
-                                               const std::atomic<bool>* cancel) {
+                                               const std::atomic<bool>* cancel,
+                                               const SlowAnswer& on_slow = {}) {
     const std::string bearer = current_token();
-    auto answer = send_once(request, bearer, cancel);
+    auto answer = send_once(request, bearer, cancel, on_slow);
     if (!answer && answer.error().is<TokenRefused>()) {
+      if (on_slow)
+        on_slow();
       if (auto fresh = fresh_token(bearer))
-        return send_once(request, *fresh, cancel);
+        return send_once(request, *fresh, cancel, on_slow);
     }
     return answer;
   }
@@ -82,13 +86,14 @@ std::expected<std::string, ClientError> RemoteClient::commands() const {
   return state_->send({.method = "GET", .path = "/v1/commands"}, nullptr);
 }
 
-std::expected<std::string, ClientError> RemoteClient::manifest() const {
-  return state_->send({.method = "GET", .path = "/v1/manifest"}, nullptr);
+std::expected<std::string, ClientError> RemoteClient::manifest(const SlowAnswer& on_slow) const {
+  return state_->send({.method = "GET", .path = "/v1/manifest"}, nullptr, on_slow);
 }
 
-std::expected<std::string, ClientError>
-RemoteClient::invoke(std::string_view command, std::string_view args_json,
-                     const std::atomic<bool>* cancel) const {
+std::expected<std::string, ClientError> RemoteClient::invoke(std::string_view command,
+                                                             std::string_view args_json,
+                                                             const std::atomic<bool>* cancel,
+                                                             const SlowAnswer& on_slow) const {
   std::string body =
       R"({"command":)" + nlohmann::json(std::string(command))
                              .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -97,7 +102,7 @@ RemoteClient::invoke(std::string_view command, std::string_view args_json,
     body += args_json;
   }
   body += "}";
-  return state_->send({.method = "POST", .path = "/v1/invoke", .json_body = body}, cancel);
+  return state_->send({.method = "POST", .path = "/v1/invoke", .json_body = body}, cancel, on_slow);
 }
 
 } // namespace programs::remote_client
