@@ -18,6 +18,10 @@ std::unexpected<AnswerFault> fault(AnswerFault::Kind kind, std::string detail) {
   return std::unexpected(AnswerFault{kind, std::move(detail)});
 }
 
+std::unexpected<AnswerFault> bad_chunk() {
+  return fault(AnswerFault::Kind::Malformed, "a chunk of the answer is framed wrongly");
+}
+
 bool equals_lower(std::string_view text, std::string_view lower) {
   return std::ranges::equal(
       text, lower, [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
@@ -101,7 +105,7 @@ std::expected<bool, AnswerFault> HttpAnswerReader::next_chunk_line(std::string_v
   const std::size_t end = pending_.find('\n', parsed_);
   if (end == std::string::npos) {
     if (pending_.size() - parsed_ > kMaxFramingLine)
-      return fault(AnswerFault::Kind::Malformed, "a chunk of the answer is framed wrongly");
+      return bad_chunk();
     return false;
   }
   line = std::string_view(pending_).substr(parsed_, end - parsed_);
@@ -113,6 +117,13 @@ std::expected<bool, AnswerFault> HttpAnswerReader::next_chunk_line(std::string_v
 
 std::expected<bool, AnswerFault> HttpAnswerReader::advance() {
   for (;;) {
+    // The states of chunk framing that read a line start with it.
+    std::string_view line;
+    if (state_ == State::ChunkSize || state_ == State::ChunkEnd || state_ == State::Trailers) {
+      auto got = next_chunk_line(line);
+      if (!got || !*got)
+        return got;
+    }
     switch (state_) {
     case State::Head: {
       const std::string_view seen = pending_;
@@ -149,16 +160,12 @@ std::expected<bool, AnswerFault> HttpAnswerReader::advance() {
       break;
     }
     case State::ChunkSize: {
-      std::string_view line;
-      auto got = next_chunk_line(line);
-      if (!got || !*got)
-        return got;
       line = line.substr(0, line.find(';'));
       line = base::text::trim_whitespace(line);
       std::uint64_t size = 0;
       const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), size, 16);
       if (line.empty() || error != std::errc() || end != line.data() + line.size())
-        return fault(AnswerFault::Kind::Malformed, "a chunk of the answer is framed wrongly");
+        return bad_chunk();
       left_ = size;
       state_ = size == 0 ? State::Trailers : State::ChunkData;
       break;
@@ -178,22 +185,14 @@ std::expected<bool, AnswerFault> HttpAnswerReader::advance() {
       break;
     }
     case State::ChunkEnd: {
-      std::string_view line;
-      auto got = next_chunk_line(line);
-      if (!got || !*got)
-        return got;
       if (!line.empty())
-        return fault(AnswerFault::Kind::Malformed, "a chunk of the answer is framed wrongly");
+        return bad_chunk();
       pending_.erase(0, parsed_);
       parsed_ = 0;
       state_ = State::ChunkSize;
       break;
     }
     case State::Trailers: {
-      std::string_view line;
-      auto got = next_chunk_line(line);
-      if (!got || !*got)
-        return got;
       if (line.empty()) {
         answer_.reusable = answer_.reusable && parsed_ == pending_.size();
         pending_.clear();
