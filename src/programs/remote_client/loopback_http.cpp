@@ -1,5 +1,7 @@
 #include "programs/remote_client/loopback_http.hpp"
 
+#include "base/http/header.hpp"
+#include "base/http/http_error.hpp"
 #include "platform/ipc/loopback_tcp.hpp"
 #include "platform/os_error.hpp"
 
@@ -43,6 +45,11 @@ std::expected<HttpAnswer, ClientError> LoopbackHttp::send(const LoopbackRequest&
                                                           const SlowAnswer& on_slow) const {
   if (cancelled(cancel))
     return std::unexpected(Cancelled{});
+  // A token from a file or the command line that would end its header line would put lines of
+  // its own into the request.
+  if (!base::http::is_valid_header_value(request.bearer))
+    return std::unexpected(
+        TransportFailed{port_, base::http::InvalidHeader{"Authorization"}.message()});
   std::string wire = fmt::format("{} {} HTTP/1.1\r\nHost: {}\r\nAuthorization: Bearer {}\r\n"
                                  "User-Agent: brackenfold-desktop-client\r\n",
                                  request.method, request.path, host_, request.bearer);

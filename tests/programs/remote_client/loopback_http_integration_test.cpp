@@ -174,6 +174,18 @@ TEST(LoopbackHttpTest, KeptConnectionsTheServerClosedAreReplacedAndCutAnswersFai
   EXPECT_EQ(peer.connections(), 4);
 }
 
+TEST(LoopbackHttpTest, ATokenThatWouldEndItsHeaderLineIsNeverSent) {
+  ScriptedPeer peer({});
+  RemoteClient client(FoundToken{"secret\r\nX-Injected: 1", std::nullopt}, peer.port());
+  const auto answer = client.commands();
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error().message(),
+            fmt::format("Could not talk to Brackenfold on 127.0.0.1:{}: the header Authorization "
+                        "has a name or value that cannot be sent",
+                        peer.port()));
+  EXPECT_EQ(peer.connections(), 0);
+}
+
 TEST(LoopbackHttpTest, CancellingGivesUpOnAnAnswerThatDoesNotCome) {
   // The peer reads the request and never answers.
   ScriptedPeer peer({{"HTTP/1.1 200 OK\r\n"}});
