@@ -17,6 +17,10 @@
 // goal: no slower). Each shell keeps its snapshot in a data folder of its own, which one start
 // before the rounds fills.
 //
+// The main window is mapped before the page has painted anything (the web process is still
+// starting): how long it is on screen before the first frame is given too. It shows its
+// background colour, the page's own, meanwhile.
+//
 // Every figure gives the machine's load it was taken at. BF_BENCH_RUNS=N makes N rounds instead
 // of 11; BF_BENCH_CLOUD_MS=N answers the commands that ask the cloud service N ms late;
 // BF_BENCH_TRACE=1 prints each command with its time and arguments; BF_BENCH_BUNDLE=FOLDER serves
@@ -185,6 +189,9 @@ struct FirstPaint {
   double with_creation_ms = 0;
   // To the page's first screen of its own (React's takeover of the window), from the setup hook.
   double takeover_ms = 0;
+  // How long the main window was on screen before that first frame: it shows its background
+  // colour meanwhile (without one, the web view's white).
+  double unpainted_ms = 0;
   bool snapshot_painted = false;
 };
 
@@ -199,17 +206,21 @@ FirstPaint first_paint(bool plain, bool keep_snapshot) {
   Clock::time_point created;
   Clock::time_point frame;
   Clock::time_point painted;
+  Clock::time_point mapped;
   bool framed = false; // main thread
   webview::GtkHostOptions options;
+  options.on_window_mapped = [&] { mapped = Clock::now(); };
   options.on_page_painted = [&] {
     if (framed)
       return;
     framed = true;
     frame = Clock::now();
   };
-  // As the program does: the page learns who is signed in before its scripts load.
+  // As the program does: the page learns who is signed in before its scripts load, and the
+  // window shows the page's background until the page paints.
   if (!plain)
     options.page_scripts.emplace("main", desktop::window::first_frame_script("u1"));
+  options.backgrounds.emplace("main", desktop::window::kMainPageBackground);
   auto host = webview::make_gtk_host(std::move(options));
   if (!host) {
     fmt::print(stderr, "cannot start the GTK host: {}\n", host.error().message());
@@ -294,6 +305,7 @@ FirstPaint first_paint(bool plain, bool keep_snapshot) {
   return {.after_creation_ms = ms(first - created),
           .with_creation_ms = ms(first - building),
           .takeover_ms = ms(painted - created),
+          .unpainted_ms = ms(first - mapped),
           .snapshot_painted = framed};
 }
 
@@ -330,8 +342,8 @@ int main(int argc, char** argv) {
     });
     watchdog.detach();
     const FirstPaint times = first_paint(std::string_view(argv[1]) == "--plain", keep);
-    fmt::print("{:.3f} {:.3f} {:.3f} {}\n", times.after_creation_ms, times.with_creation_ms,
-               times.takeover_ms, times.snapshot_painted ? 1 : 0);
+    fmt::print("{:.3f} {:.3f} {:.3f} {:.3f} {}\n", times.after_creation_ms, times.with_creation_ms,
+               times.takeover_ms, times.unpainted_ms, times.snapshot_painted ? 1 : 0);
     return 0;
   }
   print_bundle();
@@ -358,10 +370,11 @@ int main(int argc, char** argv) {
       return std::nullopt;
     FirstPaint times;
     int painted = 0;
-    const int read = std::fscanf(child, "%lf %lf %lf %d", &times.after_creation_ms,
-                                 &times.with_creation_ms, &times.takeover_ms, &painted);
+    const int read =
+        std::fscanf(child, "%lf %lf %lf %lf %d", &times.after_creation_ms, &times.with_creation_ms,
+                    &times.takeover_ms, &times.unpainted_ms, &painted);
     ::pclose(child);
-    if (read != 4)
+    if (read != 5)
       return std::nullopt;
     times.snapshot_painted = painted != 0;
     return times;
@@ -428,6 +441,10 @@ int main(int argc, char** argv) {
          listed, &FirstPaint::after_creation_ms);
   report("the same with 100 projects, window creation included", listed,
          &FirstPaint::with_creation_ms);
+  report("the signed-in shell's window on screen before its first frame (in the page's "
+         "background colour)",
+         shell, &FirstPaint::unpainted_ms);
+  report("the same without a kept snapshot", bare_shell, &FirstPaint::unpainted_ms);
   report("takeover by React of the signed-in shell, after window creation", shell,
          &FirstPaint::takeover_ms);
   report("the shell's first screen without a kept snapshot, after window creation", bare_shell,

@@ -12,6 +12,7 @@ import {
 } from "../lib/bindings";
 import { fetchIntoMap, runAction } from "./actions";
 import { keepIfSame } from "./keep-unchanged";
+import { keepAnswer, readKept } from "./kept-answers";
 
 export type InitPackageRequest = {
   path: string;
@@ -67,6 +68,26 @@ type CreatorState = {
   reset: () => void;
 };
 
+/** Where the dev-package links of the last listing are kept for the next start's first frames. */
+export const kKeptDevPackagesKey = "brackenfold-dev-packages";
+
+function readKeptDevPackages(): DevPackage[] {
+  return (
+    readKept(kKeptDevPackagesKey, (kept) =>
+      Array.isArray(kept)
+        ? kept.filter(
+            (link): link is DevPackage =>
+              typeof link === "object" &&
+              link !== null &&
+              typeof link.name === "string" &&
+              typeof link.targetId === "string" &&
+              typeof link.path === "string",
+          )
+        : null,
+    ) ?? []
+  );
+}
+
 const kInitial = {
   packages: [],
   packagesByOrg: {},
@@ -93,10 +114,16 @@ export const useCreatorStore = create<CreatorState>((set, get) => {
       allDevPackages: all,
       devPackagesByTargetId: { ...state.devPackagesByTargetId, [targetId]: forTarget },
     }));
+    keepAnswer(kKeptDevPackagesKey, all);
   };
+  // Until this run's listing answers, the last run's links: the dev-launch buttons and the
+  // package lines the start's picture shows.
+  const kept = readKeptDevPackages();
   const rethrow = { rethrow: true } as const;
   return {
     ...kInitial,
+    allDevPackages: kept,
+    devPackagesByTargetId: byTarget(kept),
     fetchPackages: async () => {
       await runAction(set, async () => set({ packages: await commands.creatorListPackages() }), {
         loading: "isLoading",
@@ -127,6 +154,7 @@ export const useCreatorStore = create<CreatorState>((set, get) => {
         set,
         async () => {
           const all = await commands.listAllDevPackages();
+          keepAnswer(kKeptDevPackagesKey, all);
           set((state) => {
             const allDevPackages = keepIfSame(state.allDevPackages, all);
             return allDevPackages === state.allDevPackages ? {} : { allDevPackages, devPackagesByTargetId: byTarget(all) };

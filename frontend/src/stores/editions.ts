@@ -3,6 +3,20 @@ import { create } from "zustand";
 import { commands, type HoudiniEdition } from "../lib/bindings";
 import { reportUiError } from "./report";
 import { keepIfSame } from "./keep-unchanged";
+import { keepAnswer, readKept } from "./kept-answers";
+
+/** Where the editions of the last listing are kept for the next start's first frames. */
+export const kKeptEditionsKey = "brackenfold-project-editions";
+const kEditions: readonly string[] = ["core", "fx", "indie", "apprentice"];
+
+function readKeptEditions(): Record<string, HoudiniEdition> | null {
+  return readKept(kKeptEditionsKey, (kept) => {
+    if (typeof kept !== "object" || kept === null || Array.isArray(kept)) return null;
+    return Object.fromEntries(
+      Object.entries(kept).filter(([, edition]) => typeof edition === "string" && kEditions.includes(edition)),
+    ) as Record<string, HoudiniEdition>;
+  });
+}
 
 type EditionsState = {
   editions: Record<string, HoudiniEdition>;
@@ -12,7 +26,8 @@ type EditionsState = {
 };
 
 export const useEditionsStore = create<EditionsState>((set, get) => ({
-  editions: {},
+  // Until this run's listing answers, the last run's: the labels the start's picture shows.
+  editions: readKeptEditions() ?? {},
   fetchEditions: async () => {
     try {
       const listed = await commands.listProjectHoudiniEditions();
@@ -20,6 +35,7 @@ export const useEditionsStore = create<EditionsState>((set, get) => ({
         Object.entries(listed ?? {}).filter(([, edition]) => edition),
       ) as Record<string, HoudiniEdition>;
       set((state) => ({ editions: keepIfSame(state.editions, editions) }));
+      keepAnswer(kKeptEditionsKey, editions);
     } catch (error) {
       reportUiError("Failed to load Houdini editions", error, { toast: false });
     }
@@ -32,6 +48,7 @@ export const useEditionsStore = create<EditionsState>((set, get) => ({
     set({ editions: next });
     try {
       await commands.setProjectHoudiniEdition(projectId, edition);
+      keepAnswer(kKeptEditionsKey, get().editions);
     } catch (error) {
       set({ editions: previous });
       reportUiError("Failed to change Houdini edition", error);

@@ -14,6 +14,7 @@ import { buildCatalogue, type CatalogueVersion } from "./houdini-catalogue";
 import { runAction } from "./actions";
 import { keepIfSame } from "./keep-unchanged";
 import { noteServiceAnswered } from "./service-answers";
+import { keepAnswer, readKept } from "./kept-answers";
 
 /** The longest a failing scan is held back from the rescans that give a maximum age. */
 export const kMaxScanBackoffMs = 10 * 60 * 1000;
@@ -24,24 +25,14 @@ export const kLastScanKey = "brackenfold-houdini-last-scan";
 // run's first scan answers, so that its first screen does not say a prepared project needs its
 // Houdini installed and then take that back. None when no scan was kept or it cannot be read.
 function readLastScan(): HoudiniInstallation[] | null {
-  try {
-    const kept: unknown = JSON.parse(localStorage.getItem(kLastScanKey) ?? "null");
-    if (!Array.isArray(kept)) return null;
-    return kept.filter(
-      (i): i is HoudiniInstallation =>
-        typeof i === "object" && i !== null && typeof i.version === "string" && typeof i.isValid === "boolean",
-    );
-  } catch {
-    return null;
-  }
-}
-
-function keepLastScan(installations: HoudiniInstallation[]) {
-  try {
-    localStorage.setItem(kLastScanKey, JSON.stringify(installations));
-  } catch {
-    // A full storage keeps the older list, which this run's scan replaces on screen anyway.
-  }
+  return readKept(kLastScanKey, (kept) =>
+    Array.isArray(kept)
+      ? kept.filter(
+          (i): i is HoudiniInstallation =>
+            typeof i === "object" && i !== null && typeof i.version === "string" && typeof i.isValid === "boolean",
+        )
+      : null,
+  );
 }
 
 type HoudiniState = {
@@ -107,7 +98,7 @@ export const useHoudiniStore = create<HoudiniState>((set, get) => {
             lastScan: null,
             failedScans: 0,
           }));
-          keepLastScan(installations);
+          keepAnswer(kLastScanKey, installations);
           rebuildCatalogue();
           failed = false;
         },

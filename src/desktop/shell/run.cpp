@@ -41,6 +41,7 @@
 #include "platform/fs/read_whole_file.hpp"
 #include "webview/app/app.hpp"
 #include "webview/host/gtk/gtk_host.hpp"
+#include "webview/host/start_stages.hpp"
 #include "webview/modules/core_modules.hpp"
 
 namespace desktop::shell {
@@ -48,6 +49,8 @@ namespace {
 
 constexpr std::size_t kTaskThreads = 4;
 constexpr std::string_view kTarget = "brackenfold_desktop_lib::shell";
+// Where the start's stages on the way to the main window's first frame are logged.
+constexpr std::string_view kStartTarget = "brackenfold_desktop_lib::shell::start";
 // Background work still running at exit (a cloud call waiting on a slow network or its retry's
 // pause, a download, a package command) has this long to finish; then the program ends without
 // it rather than waiting out its time-outs. What the user saved is on disk by then: files are
@@ -133,6 +136,7 @@ std::optional<std::string> signed_in_user() {
 } // namespace
 
 int run(std::optional<platform::single_instance::ClaimHandles> claim) {
+  webview::start_stage_clock(kStartTarget);
   install_panic_hook();
   auto bindings = std::make_shared<const bindings::BindingsBuilder>(bindings::build_bindings());
 
@@ -153,13 +157,17 @@ int run(std::optional<platform::single_instance::ClaimHandles> claim) {
   auto outcome = std::make_shared<SetupOutcome>();
   builder.setup(make_setup_hook(std::move(bindings), runtime, outcome));
 
+  webview::note_start_stage("app", "builder ready");
   webview::Context context = create_context_on_own_thread(
       [] { return context::generate_context(context::kFrontendAssets); });
+  webview::note_start_stage("app", "context made");
   webview::GtkHostOptions options;
   options.allow_automation = automation_requested();
   options.page_scripts.emplace("main",
                                window::first_frame_script(signed_in_user()) + test_page_script());
+  options.backgrounds.emplace("main", window::kMainPageBackground);
   auto host = webview::make_gtk_host(options);
+  webview::note_start_stage("app", "host made");
   if (!host) {
     std::fprintf(stderr, "brackenfold: %s\n", host.error().message().c_str());
     return 1;

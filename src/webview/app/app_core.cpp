@@ -10,6 +10,7 @@
 #include "webview/bridge/page_message.hpp"
 #include "webview/events/event_commands.hpp"
 #include "webview/events/window_drag_events.hpp"
+#include "webview/host/start_stages.hpp"
 
 #include <exception>
 #include <string>
@@ -77,18 +78,22 @@ int AppCore::run(RunCallback on_event) {
                   r.error().message());
     }
   }
+  note_start_stage("app", "plugins ready");
   if (auto r = host_->create_windows(context_.config.windows, context_.default_window_icon, *this);
       !r) {
     base::panic("failed to create the application windows: " + r.error().message());
   }
+  note_start_stage("app", "windows created");
   for (const auto& plugin : plugins_)
     plugin->windows_created(handle);
   if (context_.assets)
     context_.assets->setup();
   if (setup_) {
     host_->run_on_main([this, handle] {
+      note_start_stage("app", "setup begun");
       if (auto r = setup_(handle); !r)
         base::panic("the setup hook failed: " + r.error().message());
+      note_start_stage("app", "setup done");
     });
   }
   const int code = host_->run();

@@ -48,6 +48,13 @@ struct WindowConfig {
   std::optional<bool> devtools;
 };
 
+// An opaque colour.
+struct Rgb {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+};
+
 struct RgbaImage {
   std::span<const std::uint8_t> rgba;
   std::uint32_t width = 0;

@@ -10,8 +10,10 @@
 #include "page_steps.hpp"
 #include "program_ui_fixture.hpp"
 #include "ui_steps.hpp"
+#include "window_watch.hpp"
 
 #include <algorithm>
+#include <fmt/format.h>
 #include <fstream>
 #include <optional>
 
@@ -49,8 +51,8 @@ std::string shell_taken_over(webview_test::WebDriverSession& session) {
 
 // Runs at the start of the main window's pages, ahead of the page's own scripts: at each frame
 // the window renders, what its shell shows (whether it is the kept picture, the top bar's text,
-// each card's launch control, how many session rows), noted whenever it differs from the frame
-// before.
+// each card's launch control, its Houdini edition and whether it offers a dev launch, how many
+// session rows), noted whenever it differs from the frame before.
 constexpr std::string_view kFrameRecorder = R"js((() => {
   const frames = [];
   window.__BF_FRAMES__ = frames;
@@ -58,8 +60,10 @@ constexpr std::string_view kFrameRecorder = R"js((() => {
   const text = (e) => e.textContent.replace(/\s+/g, " ").trim();
   const control = (card) => {
     const labels = [...card.querySelectorAll("button[aria-label]")].map((b) => b.getAttribute("aria-label"));
-    return labels.find((l) => l === "Download and prepare" || l === "Launch Houdini" ||
+    const launch = labels.find((l) => l === "Download and prepare" || l === "Launch Houdini" ||
       l === "Preparing..." || l === "Looking for Houdini...") ?? "none";
+    const edition = labels.find((l) => l.startsWith("Houdini edition:")) ?? "no edition";
+    return [launch, edition, labels.includes("Launch with dev packages") ? "dev" : "no dev"].join(" | ");
   };
   const look = () => {
     const shell = document.getElementById("root")?.firstElementChild;
@@ -168,7 +172,10 @@ TEST_F(ShellSnapshotUi, EveryFrameThroughTheTakeoverIsWholeAndTrue) {
   projects_.add({{"id", "rp-1"},
                  {"name", "Forest"},
                  {"houdiniVersion", "20.5.410"},
+                 {"packageIds", {"tools@1.0.0"}},
                  {"includeDefaultPackage", false}});
+  const fs::path tools = home_.path() / "dev/tools";
+  fs::create_directories(tools);
 
   // A Houdini started by hand connects while the Sessions tab shows; the program quits, and the
   // Houdini ends before the next start.
@@ -181,6 +188,22 @@ TEST_F(ShellSnapshotUi, EveryFrameThroughTheTakeoverIsWholeAndTrue) {
                                    " document.querySelector('[aria-label=\"Launch Houdini\"]') &&"
                                    " 'ready'"),
               "ready");
+    // The card launches with Houdini FX, and with its package from a dev folder.
+    ASSERT_EQ(press_pointer(*session, "[aria-label^=\"Houdini edition\"]"), "pressed");
+    ASSERT_EQ(wait_until(*session, "(() => { const i = [...document.querySelectorAll("
+                                   "'[role=menuitemcheckbox]')].find(i => i.textContent.trim() ==="
+                                   " 'Houdini FX'); if (i) { i.click(); return 'chosen'; } })()"),
+              "chosen");
+    ASSERT_EQ(wait_until(*session, "document.querySelector('[aria-label=\"Houdini edition: Houdini"
+                                   " FX\"]') && 'fx'"),
+              "fx");
+    const Json linked = session->run(
+        "const id = "
+        "document.querySelector('[data-project-card]').getAttribute('data-project-card');"
+        " window.__BF_BRIDGE__.invoke('add_dev_package', {name: 'tools', path: " +
+        Json(tools.string()).dump() +
+        ", targetId: id}).then(() => done('linked'), (e) => done(String(e)));");
+    ASSERT_EQ(linked, "linked");
     ASSERT_EQ(press_pointer(*session, "[role=tab]", "Sessions"), "pressed");
     const fs::path socket = home_.path() / ".brackenfold/brackenfold-daemon.sock";
     ASSERT_TRUE(eventually([&] { return fs::exists(socket); }));
@@ -224,7 +247,7 @@ TEST_F(ShellSnapshotUi, EveryFrameThroughTheTakeoverIsWholeAndTrue) {
         EXPECT_EQ(frame.value("sessions", 0), 0) << start << ": the picture shows sessions\n"
                                                  << frames.dump(1);
       for (const auto& card : frame.value("cards", Json::array()))
-        EXPECT_NE(card.get<std::string>(), "Forest: Download and prepare")
+        EXPECT_FALSE(card.get<std::string>().starts_with("Forest: Download and prepare"))
             << start << ": a prepared card read \"Download and prepare\"\n"
             << frames.dump(1);
     }
@@ -242,7 +265,9 @@ TEST_F(ShellSnapshotUi, EveryFrameThroughTheTakeoverIsWholeAndTrue) {
     ASSERT_EQ(wait_until(*session,
                          "(() => { const s = JSON.parse(localStorage.getItem("
                          "'brackenfold-shell-snapshot') || 'null');"
-                         " return s && s.html.includes('Launch Houdini') && 'kept'; })()"),
+                         " return s && s.html.includes('Launch Houdini') &&"
+                         " s.html.includes('Launch with dev packages') &&"
+                         " s.html.includes('Houdini edition: Houdini FX') && 'kept'; })()"),
               "kept");
     quit(*session);
   }
@@ -257,6 +282,14 @@ TEST_F(ShellSnapshotUi, EveryFrameThroughTheTakeoverIsWholeAndTrue) {
               "settled");
     const Json frames = recorded_frames(*session);
     check_frames(frames, "start " + std::to_string(start) + " on the Projects tab");
+    // The card's edition and dev launch are the picture's from its first frame to the settled
+    // one: the takeover never drops them until the data comes and brings them back.
+    for (const auto& frame : frames)
+      for (const auto& card : frame.value("cards", Json::array()))
+        EXPECT_NE(card.get<std::string>().find("Houdini edition: Houdini FX | dev"),
+                  std::string::npos)
+            << "start " << start << ": the card's edition or dev launch changed\n"
+            << frames.dump(1);
     EXPECT_TRUE(std::ranges::any_of(frames,
                                     [](const Json& f) {
                                       return f.value("picture", false) &&
@@ -264,6 +297,39 @@ TEST_F(ShellSnapshotUi, EveryFrameThroughTheTakeoverIsWholeAndTrue) {
                                     }))
         << "the picture shows the card\n"
         << frames.dump(1);
+    quit(*session);
+  }
+}
+
+// What the window shows on screen from the moment it is mapped, at a first start (nothing kept)
+// and at one that paints the kept picture: never the web view's white before the page has
+// painted, and the picture's first frame with anything in it has its top bar.
+TEST_F(ShellSnapshotUi, TheWindowIsNeverWhiteAndItsFirstDrawnFrameHasTheTopBar) {
+  for (const bool picture : {false, true}) {
+    const std::string start = picture ? "the start with the picture" : "the first start";
+    WindowWatch watch("Brackenfold Desktop");
+    auto session = open();
+    ASSERT_TRUE(session);
+    if (picture) {
+      EXPECT_EQ(snapshot_outcome(*session), "painted");
+    }
+    ASSERT_EQ(shell_taken_over(*session), "live");
+    if (!picture) {
+      ASSERT_EQ(kept_snapshot_for(*session, "u-7"), "kept");
+    }
+    const auto looks = watch.stop();
+    ASSERT_FALSE(looks.empty()) << start << ": the window was never seen mapped";
+    std::string seen;
+    for (const auto& look : looks)
+      seen += fmt::format("white {:.2f}, content {}, top bar {}\n", look.white, look.content,
+                          look.top_bar);
+    for (const auto& look : looks)
+      EXPECT_LT(look.white, 0.5) << start << ": the window showed white\n" << seen;
+    if (picture) {
+      const auto first = std::ranges::find_if(looks, [](const auto& l) { return l.content; });
+      ASSERT_NE(first, looks.end()) << seen;
+      EXPECT_TRUE(first->top_bar) << start << ": the first drawn frame lacks its top bar\n" << seen;
+    }
     quit(*session);
   }
 }

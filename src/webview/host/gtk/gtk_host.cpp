@@ -5,6 +5,7 @@
 #include "webview/host/gtk/gtk_dialogs.hpp"
 #include "webview/host/gtk/gtk_menus.hpp"
 #include "webview/host/gtk/gtk_window.hpp"
+#include "webview/host/start_stages.hpp"
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -154,6 +155,7 @@ std::expected<void, HostError> GtkHost::create_windows(const std::vector<WindowC
                      this);
   }
 
+  note_start_stage("host", "web context made");
   bool has_visible = false;
   for (const auto& config : windows) {
     if (!config.create)
@@ -182,9 +184,14 @@ std::expected<void, HostError> GtkHost::create_windows(const std::vector<WindowC
     auto window = std::make_unique<GtkHostWindow>(config, context_, content, delegate,
                                                   options_.allow_automation);
     g_object_unref(content);
+    note_start_stage(config.label, "view made");
     GtkHostWindow* raw = window.get();
+    if (const auto colour = options_.backgrounds.find(config.label);
+        colour != options_.backgrounds.end())
+      raw->set_background(colour->second);
     raw->on_destroyed = [this, label = config.label] { destroyed(label); };
     raw->on_page_painted = options_.on_page_painted;
+    raw->on_first_mapped = options_.on_window_mapped;
     raw->on_navigation_refused = [self = self_](std::string_view url) {
       if (GtkHost* host = *self)
         host->refuse(url);
@@ -204,7 +211,9 @@ std::expected<void, HostError> GtkHost::create_windows(const std::vector<WindowC
       };
       // The load goes first: the web process starts while the window is realised and mapped.
       raw->load(url);
+      note_start_stage(config.label, "load asked");
       raw->show_at_start();
+      note_start_stage(config.label, "shown");
       has_visible = true;
     } else {
       raw->defer_load(std::move(url));
@@ -253,6 +262,11 @@ void GtkHost::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) 
 void GtkHost::serve(WebKitURISchemeRequest* request) {
   const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
   const char* path = webkit_uri_scheme_request_get_path(request);
+  // A page's document, not each of its files, marks a stage of the start.
+  const bool document =
+      path == nullptr || g_str_has_suffix(path, ".html") || g_str_equal(path, "/");
+  if (document)
+    note_start_stage("host", fmt::format("first request of {}", path != nullptr ? path : "/"));
   auto response = is_app_url(uri) && delegate_ != nullptr
                       ? delegate_->on_asset_request(path != nullptr ? path : "/")
                       : std::unexpected(AssetNotFound{std::string(uri)});
@@ -278,6 +292,8 @@ void GtkHost::serve(WebKitURISchemeRequest* request) {
   }
   webkit_uri_scheme_response_set_http_headers(reply, headers);
   webkit_uri_scheme_request_finish_with_response(request, reply);
+  if (document)
+    note_start_stage("host", fmt::format("first answer to {}", path != nullptr ? path : "/"));
   g_object_unref(reply);
   g_object_unref(stream);
   g_bytes_unref(bytes);
@@ -386,6 +402,7 @@ void GtkHost::drop_main_tasks() {
 } // namespace
 
 std::expected<std::unique_ptr<Host>, HostError> make_gtk_host(GtkHostOptions options) {
+  start_stage_clock();
   if (!gtk_init_check(nullptr, nullptr)) {
     // What GTK tried to reach, from the variables it reads.
     auto variable = [](const char* name) -> std::string {
@@ -394,6 +411,7 @@ std::expected<std::unique_ptr<Host>, HostError> make_gtk_host(GtkHostOptions opt
     };
     return std::unexpected(NoDisplay{variable("DISPLAY"), variable("WAYLAND_DISPLAY")});
   }
+  note_start_stage("host", "GTK ready");
   return std::make_unique<GtkHost>(std::move(options));
 }
 

@@ -4,11 +4,13 @@
 #include "webview/bridge/bridge_script.hpp"
 #include "webview/bridge/page_batch.hpp"
 #include "webview/host/gtk/page_values.hpp"
+#include "webview/host/start_stages.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cmath>
+#include <fmt/format.h>
 
 namespace webview {
 namespace {
@@ -34,6 +36,11 @@ gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
 
 gboolean on_state(GtkWidget*, GdkEventWindowState* e, gpointer self) {
   static_cast<GtkHostWindow*>(self)->state_changed(e->new_window_state);
+  return FALSE;
+}
+
+gboolean on_map(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkHostWindow*>(self)->mapped();
   return FALSE;
 }
 
@@ -226,6 +233,7 @@ GtkHostWindow::GtkHostWindow(const WindowConfig& config, WebKitWebContext* conte
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(window_, "map-event", G_CALLBACK(on_map), this);
 }
 
 void GtkHostWindow::show_at_start() {
@@ -277,6 +285,19 @@ void GtkHostWindow::set_menu_bar(GtkWidget* bar) {
   gtk_widget_show_all(bar);
 }
 
+void GtkHostWindow::set_background(Rgb colour) {
+  const GdkRGBA rgba{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0, 1.0};
+  webkit_web_view_set_background_color(view_, &rgba);
+  // The window's own surface shows until the web view has drawn at all.
+  GtkCssProvider* css = gtk_css_provider_new();
+  const std::string rule = fmt::format("window {{ background-color: rgb({}, {}, {}); }}",
+                                       colour.red, colour.green, colour.blue);
+  gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window_), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+}
+
 void GtkHostWindow::load(const std::string& url) {
   webkit_web_view_load_uri(view_, url.c_str());
 }
@@ -313,6 +334,7 @@ void GtkHostWindow::host_message(WebKitJavascriptResult* result) {
   if (!jsc_value_is_array(value))
     return;
   if (const std::string notice = notice_of(value); !notice.empty()) {
+    note_start_stage(label_, notice == "shown" ? "first screen" : "first frame");
     if (notice == "shown" && on_page_shown)
       on_page_shown();
     else if (notice == "painted" && on_page_painted)
@@ -351,7 +373,17 @@ void GtkHostWindow::host_message(WebKitJavascriptResult* result) {
 }
 #pragma GCC diagnostic pop
 
+void GtkHostWindow::mapped() {
+  if (mapped_once_)
+    return;
+  mapped_once_ = true;
+  note_start_stage(label_, "mapped");
+  if (on_first_mapped)
+    on_first_mapped();
+}
+
 void GtkHostWindow::page_committed() {
+  note_start_stage(label_, "page committed");
   delegate_.on_page_load(label_);
 }
 

@@ -27,6 +27,8 @@ public:
   // The top-level widget; none once the window is gone.
   GtkWidget* widget() const { return alive_ ? window_ : nullptr; }
   void load(const std::string& url);
+  // Paints the window and its web view in this colour wherever the page has not painted yet.
+  void set_background(Rgb colour);
   // Shows a window that is visible from the start; the host does it once its page is loading.
   void show_at_start();
   // Puts `bar` (a floating GtkMenuBar) above the page in place of the current one; null takes
@@ -42,6 +44,7 @@ public:
   // A call arrived on the bridge channel of this web view.
   void host_message(WebKitJavascriptResult* result);
   void page_committed();
+  void mapped();
   void page_finished();
   // Tears the window down without raising events (host shutdown).
   void destroy_silently();
@@ -55,6 +58,8 @@ public:
   std::function<void()> on_page_shown;
   // The page's first frame, which may come before the screen it starts with.
   std::function<void()> on_page_painted;
+  // The window's first mapping.
+  std::function<void()> on_first_mapped;
 
   const std::string& label() const override { return label_; }
   const WindowConfig& config() const override { return config_; }
@@ -115,6 +120,7 @@ private:
   bool alive_ = true;
   std::optional<std::string> pending_url_;
   bool first_load_done_ = false;
+  bool mapped_once_ = false;
   bool minimized_ = false;
   bool maximized_ = false;
   bool fullscreen_ = false;
