@@ -64,6 +64,11 @@ bool CallPool::start_now(std::function<void()> job) {
   return true;
 }
 
+bool CallPool::can_start_now() const {
+  std::scoped_lock guard(lock_);
+  return idle_ > calls_.size() || threads_.size() < max_threads_;
+}
+
 void CallPool::wait_idle() {
   std::unique_lock guard(lock_);
   done_.wait(guard, [this] { return unfinished_ == 0; });

@@ -35,6 +35,10 @@ public:
   // (and nothing run) when every thread is busy and no more may or can be made.
   bool start_now(std::function<void()> job);
 
+  // Whether start_now would find a thread now. Calls given only ever free threads, so for the
+  // one thread that gives them it stays true until it gives another.
+  bool can_start_now() const;
+
   // Returns once every call given so far has ended.
   void wait_idle();
   // The same, waiting at most `limit`: whether every call had ended by then.

@@ -36,7 +36,8 @@ struct CallParams {
   std::string name;
   nlohmann::json arguments;
 };
-std::optional<CallParams> call_params(const nlohmann::json& params) {
+// Takes the arguments out of `params` rather than copying them.
+std::optional<CallParams> call_params(nlohmann::json& params) {
   if (!params.is_object())
     return std::nullopt;
   const auto name = params.find("name");
@@ -46,7 +47,7 @@ std::optional<CallParams> call_params(const nlohmann::json& params) {
   if (const auto given = params.find("arguments"); given != params.end() && !given->is_null()) {
     if (!given->is_object())
       return std::nullopt;
-    arguments = *given;
+    arguments = std::move(*given);
   }
   return CallParams{name->get<std::string>(), std::move(arguments)};
 }
@@ -80,19 +81,26 @@ void Dispatcher::serve(std::function<bool(std::string& line)> read_line) {
 void Dispatcher::read_on() {
   std::string line;
   while (read_line_(line)) {
-    std::function<void()> call;
+    InlineCall call;
     dispatch(line, &call);
-    if (call) {
-      call();
+    if (!call)
+      continue;
+    bool handed_on = false;
+    call([this, &handed_on] {
+      if (!handed_on)
+        handed_on = calls_.start_now([this] { read_on(); });
+    });
+    // Handed on, another thread reads; else (a quick answer, or no thread to be had) this one
+    // goes on reading.
+    if (handed_on)
       return;
-    }
   }
   std::scoped_lock lock(lock_);
   ended_ = true;
   input_ended_.notify_all();
 }
 
-void Dispatcher::dispatch(std::string_view line, std::function<void()>* inline_call) {
+void Dispatcher::dispatch(std::string_view line, InlineCall* inline_call) {
   std::visit(
       [&](auto&& message) {
         using Message = std::decay_t<decltype(message)>;
@@ -107,7 +115,7 @@ void Dispatcher::dispatch(std::string_view line, std::function<void()>* inline_c
       read_message(line));
 }
 
-void Dispatcher::handle_request(RpcRequest request, std::function<void()>* inline_call) {
+void Dispatcher::handle_request(RpcRequest request, InlineCall* inline_call) {
   const nlohmann::json& id = request.id;
   const std::string& method = request.method;
   if (std::ranges::find(kMethods, method) == kMethods.end()) {
@@ -135,8 +143,8 @@ void Dispatcher::handle_request(RpcRequest request, std::function<void()>* inlin
   } else if (method == "tools/list") {
     run_async(
         id,
-        [this, id](const std::atomic<bool>&) {
-          auto tools = tools_.list_tools();
+        [this, id](const std::atomic<bool>&, const remote_client::SlowAnswer& on_slow) {
+          auto tools = tools_.list_tools(on_slow);
           if (!tools) {
             log_line("tools/list failed: " + tools.error());
             return error_line(id, kInternalError, tools.error());
@@ -154,14 +162,14 @@ void Dispatcher::handle_request(RpcRequest request, std::function<void()>* inlin
     }
     run_async(
         id,
-        [this, id, params = std::move(*params)](const std::atomic<bool>& cancel) {
-          auto result = tools_.call_tool(params.name, params.arguments, &cancel);
+        [this, id, params = std::move(*params)](const std::atomic<bool>& cancel,
+                                                const remote_client::SlowAnswer& on_slow) {
+          auto result = tools_.call_tool(params.name, params.arguments, &cancel, on_slow);
           if (!result)
             return std::string();
-          if ((*result)["isError"] == true)
-            log_line("tool " + params.name +
-                     " failed: " + (*result)["content"][0]["text"].get<std::string>());
-          return result_line(id, std::move(*result));
+          if (result->is_error)
+            log_line("tool " + params.name + " failed: " + result->text);
+          return tool_result_line(id, std::move(*result));
         },
         BusyAnswer::ToolError, inline_call);
   }
@@ -175,17 +183,17 @@ void Dispatcher::handle_notification(const RpcNotification& notification) {
   // notifications/initialized and every other notification need nothing of this server.
 }
 
-void Dispatcher::run_async(const nlohmann::json& id,
-                           std::function<std::string(const std::atomic<bool>& cancel)> work,
-                           BusyAnswer busy, std::function<void()>* inline_call) {
+void Dispatcher::run_async(const nlohmann::json& id, CallWork work, BusyAnswer busy,
+                           InlineCall* inline_call) {
   auto cancelled = std::make_shared<std::atomic<bool>>(false);
   std::string key = id_key(id);
   {
     std::scoped_lock lock(lock_);
     running_[key] = cancelled;
   }
-  auto job = [this, key, cancelled, work = std::move(work)] {
-    std::string answer = work(*cancelled);
+  auto job = [this, key, cancelled,
+              work = std::move(work)](const remote_client::SlowAnswer& on_slow) {
+    std::string answer = work(*cancelled, on_slow);
     std::scoped_lock lock(lock_);
     if (const auto it = running_.find(key); it != running_.end() && it->second == cancelled)
       running_.erase(it);
@@ -193,18 +201,20 @@ void Dispatcher::run_async(const nlohmann::json& id,
     if (!cancelled->load() && !answer.empty())
       write_(std::move(answer));
   };
-  // Read on elsewhere, and run the call here without a hand-off.
-  if (inline_call != nullptr && calls_.start_now([this] { read_on(); })) {
+  // Run here, when the reading can be handed on should the call be slow; else the call waits
+  // for a thread of the pool and this one reads on.
+  if (inline_call != nullptr && calls_.can_start_now()) {
     *inline_call = std::move(job);
     return;
   }
-  if (!calls_.submit(std::move(job))) {
+  if (!calls_.submit([job = std::move(job)] { job({}); })) {
     log_line("no thread for a call: " + std::string(kBusy));
     std::scoped_lock lock(lock_);
     if (const auto it = running_.find(key); it != running_.end() && it->second == cancelled)
       running_.erase(it);
-    write_(busy == BusyAnswer::ToolError ? result_line(id, tool_busy(kBusy))
-                                         : error_line(id, kInternalError, kBusy));
+    write_(busy == BusyAnswer::ToolError
+               ? tool_result_line(id, {std::string(kBusy), /*is_error=*/true})
+               : error_line(id, kInternalError, kBusy));
   }
 }
 

@@ -38,9 +38,10 @@ public:
   void handle_line(std::string_view line);
 
   // Reads the client's lines with `read_line` (false once the client has closed its side) and
-  // answers each, then winds up (finish). A call runs on the thread that read its line while
-  // another thread of the pool reads on: the call starts without a hand-off between threads,
-  // and later lines (a ping, a cancellation) are still read while it runs.
+  // answers each, then winds up (finish). A call runs on the thread that read its line, without
+  // a hand-off between threads; once its answer is slow to come, another thread of the pool
+  // reads on, so that later lines (a ping, a cancellation, more calls) are read while it runs.
+  // A call that answers at once costs no other thread anything.
   void serve(std::function<bool(std::string& line)> read_line);
 
   // The client has closed its side, which is how the protocol shuts a stdio server down: the
@@ -53,19 +54,23 @@ private:
   // Reads lines until the input ends, or until it runs a call itself after handing the reading
   // on to another thread.
   void read_on();
+  // A call's work to run on the reading thread: given what hands the reading on, for when its
+  // answer is slow.
+  using InlineCall = std::function<void(const remote_client::SlowAnswer& hand_on)>;
   // `inline_call`, when given, may take a call's work to run on this thread instead of the
-  // pool's, once another thread reads on.
-  void dispatch(std::string_view line, std::function<void()>* inline_call);
-  void handle_request(RpcRequest request, std::function<void()>* inline_call);
+  // pool's.
+  void dispatch(std::string_view line, InlineCall* inline_call);
+  void handle_request(RpcRequest request, InlineCall* inline_call);
   void handle_notification(const RpcNotification& notification);
   // How a call that no thread can take is answered: as a tool's failure, or as a protocol
   // error where the request is no tool call.
   enum class BusyAnswer { ToolError, RpcError };
   // Runs `work` beside the other calls and sends its answer to `id`, unless the call is
   // cancelled first; answers at once, as `busy` says, when no thread can take it.
-  void run_async(const nlohmann::json& id,
-                 std::function<std::string(const std::atomic<bool>& cancel)> work, BusyAnswer busy,
-                 std::function<void()>* inline_call);
+  // `work` gets the call's cancel flag and what to call once its answer is slow.
+  using CallWork = std::function<std::string(const std::atomic<bool>& cancel,
+                                             const remote_client::SlowAnswer& on_slow)>;
+  void run_async(const nlohmann::json& id, CallWork work, BusyAnswer busy, InlineCall* inline_call);
   void cancel(const nlohmann::json& id);
 
   ToolBridge& tools_;

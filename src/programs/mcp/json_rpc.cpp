@@ -37,7 +37,7 @@ RpcIncoming read_message(std::string_view line) {
   auto parsed = remote_client::parse_bounded_json(line);
   if (!parsed)
     return RpcMalformed{nullptr, kParseError, "Parse error: " + echoed(parsed.error().message())};
-  const nlohmann::json& message = parsed->value;
+  nlohmann::json& message = parsed->value;
   if (!message.is_object())
     return RpcMalformed{nullptr, kInvalidRequest, "Invalid Request: a message is a JSON object"};
 
@@ -74,7 +74,7 @@ RpcIncoming read_message(std::string_view line) {
     // JSON-RPC's params are an object or an array, never a single value.
     if (!given->is_structured())
       return RpcMalformed{*id, kInvalidRequest, R"(Invalid Request: "params" must be an object)"};
-    params = *given;
+    params = std::move(*given);
   }
   return RpcRequest{*id, method->get<std::string>(), std::move(params)};
 }

@@ -3,15 +3,6 @@
 #include "programs/remote_client/bounded_json.hpp"
 
 namespace programs::mcp {
-namespace {
-
-nlohmann::json text_result(std::string text, bool is_error) {
-  return {{"content", nlohmann::json::array({{{"type", "text"}, {"text", std::move(text)}}})},
-          {"isError", is_error}};
-}
-
-} // namespace
-
 std::expected<nlohmann::json, std::string> tools_from_manifest(const std::string& manifest) {
   const auto document = remote_client::parse_answer_json(manifest);
   const auto commands = document.is_object() ? document.find("commands") : document.end();
@@ -35,16 +26,21 @@ std::expected<nlohmann::json, std::string> tools_from_manifest(const std::string
   return nlohmann::json{{"tools", std::move(tools)}};
 }
 
-nlohmann::json tool_success(std::string text) {
-  return text_result(std::move(text), false);
+ToolText tool_failure(const remote_client::ClientError& error) {
+  return {error.message(), true};
 }
 
-nlohmann::json tool_busy(std::string_view text) {
-  return text_result(std::string(text), true);
-}
-
-nlohmann::json tool_failure(const remote_client::ClientError& error) {
-  return text_result(error.message(), true);
+std::string tool_result_line(const nlohmann::json& id, ToolText result) {
+  // Written in place rather than built as a value and written: the one text of a command's
+  // answer, however long, is escaped once and copied once.
+  constexpr auto kReplace = nlohmann::json::error_handler_t::replace;
+  std::string line = R"({"id":)";
+  line += id.dump(-1, ' ', false, kReplace);
+  line += R"(,"jsonrpc":"2.0","result":{"content":[{"text":)";
+  line += nlohmann::json(std::move(result.text)).dump(-1, ' ', false, kReplace);
+  line += R"(,"type":"text"}],"isError":)";
+  line += result.is_error ? "true}}" : "false}}";
+  return line;
 }
 
 } // namespace programs::mcp

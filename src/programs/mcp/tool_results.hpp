@@ -16,14 +16,18 @@ namespace programs::mcp {
 // in the manifest's order; a sentence when the body is not a manifest.
 std::expected<nlohmann::json, std::string> tools_from_manifest(const std::string& manifest);
 
-// A call's result: the command's JSON answer as text.
-nlohmann::json tool_success(std::string text);
+// A call's result: the command's JSON answer as text, or the sentence of a failure (isError).
+// A failure is told as a tool result the model reads, never as a protocol error: the person at
+// the keyboard can act on the sentence.
+struct ToolText {
+  std::string text;
+  bool is_error = false;
+};
 
-// A call that failed, told as a tool result the model reads (isError), never as a protocol
-// error: the person at the keyboard can act on the sentence.
-nlohmann::json tool_failure(const remote_client::ClientError& error);
+ToolText tool_failure(const remote_client::ClientError& error);
 
-// A call the server could not start, told the same way.
-nlohmann::json tool_busy(std::string_view text);
+// The answer line of a tools/call with `id`: {"content": [{"text", "type": "text"}],
+// "isError"} as its result, written as result_line writes it (members in key order).
+std::string tool_result_line(const nlohmann::json& id, ToolText result);
 
 } // namespace programs::mcp

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "programs/remote_client/client_error.hpp"
+#include "programs/remote_client/loopback_http.hpp"
 #include "programs/remote_client/token.hpp"
 
 #include <atomic>
@@ -32,13 +33,14 @@ public:
   // GET /v1/commands: {"commands": [names...]}.
   std::expected<std::string, ClientError> commands() const;
   // GET /v1/manifest: {"commands": [{"name", "description", "input_schema"}...]}.
-  std::expected<std::string, ClientError> manifest() const;
+  std::expected<std::string, ClientError> manifest(const SlowAnswer& on_slow = {}) const;
   // POST /v1/invoke with {"command": command, "args": args}: the command's JSON result.
   // `args_json` is one JSON value as text, or empty to send no arguments. Setting `*cancel`
   // from another thread gives up on the answer (the command itself runs on in the program).
   std::expected<std::string, ClientError> invoke(std::string_view command,
                                                  std::string_view args_json,
-                                                 const std::atomic<bool>* cancel = nullptr) const;
+                                                 const std::atomic<bool>* cancel = nullptr,
+                                                 const SlowAnswer& on_slow = {}) const;
 
   struct State;
 

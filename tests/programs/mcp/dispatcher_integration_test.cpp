@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <thread>
 
 #include "fakes/http_server.hpp"
 #include "fakes/test_time.hpp"
@@ -219,6 +221,50 @@ TEST_F(DispatcherTest, WhenTheClientClosesItsSideQuickCallsAnswerAndSlowOnesStop
   EXPECT_FALSE(released);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0]["id"], 7);
+}
+
+// Served from its input, a call runs on the thread that read it: one whose answer is slow hands
+// the reading on, so that the lines after it (another call, a ping, a cancellation) are read
+// and answered while it waits.
+TEST_F(DispatcherTest, ServingFromInputASlowCallLeavesTheNextLinesRead) {
+  std::mutex input_lock;
+  std::condition_variable input_changed;
+  std::deque<std::string> input; // guarded by input_lock; an empty line ends the input
+  const auto type_line = [&](std::string line) {
+    std::scoped_lock guard(input_lock);
+    input.push_back(std::move(line));
+    input_changed.notify_all();
+  };
+  const auto type = [&](const Json& message) { type_line(message.dump()); };
+  std::thread serving([&] {
+    dispatcher->serve([&](std::string& line) {
+      std::unique_lock guard(input_lock);
+      input_changed.wait(guard, [&] { return !input.empty(); });
+      line = std::move(input.front());
+      input.pop_front();
+      return !line.empty();
+    });
+  });
+
+  type(call(1, "get_projects"));
+  ASSERT_TRUE(answer_to(1));
+  type(call(2, "hold"));
+  type(call(3, "hold"));
+  type({{"jsonrpc", "2.0"}, {"id", 4}, {"method", "ping"}});
+  ASSERT_TRUE(answer_to(4));
+  // Both held calls reached the program: they wait side by side.
+  EXPECT_TRUE(fakes::eventually([&] { return api.requests().size() == 3; }));
+  type({{"jsonrpc", "2.0"}, {"method", "notifications/cancelled"}, {"params", {{"requestId", 2}}}});
+  type(call(5, "get_projects"));
+  ASSERT_TRUE(answer_to(5));
+  release();
+  ASSERT_TRUE(answer_to(3));
+
+  type_line("");
+  serving.join();
+  std::scoped_lock guard(lock);
+  for (const Json& answer : answers)
+    EXPECT_NE(answer["id"], 2) << answer.dump();
 }
 
 } // namespace
