@@ -7,6 +7,8 @@
 
 #include "paired_runs.hpp"
 
+#include <arpa/inet.h>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,9 +16,13 @@
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
+#include <netinet/in.h>
 #include <random>
 #include <string>
+#include <string_view>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -125,8 +131,9 @@ public:
                            "class Quiet(http.server.SimpleHTTPRequestHandler):\n"
                            "    def log_message(self, *args): pass\n"
                            "handler = functools.partial(Quiet, directory=sys.argv[1])\n"
-                           "http.server.ThreadingHTTPServer.request_queue_size = 128\n"
-                           "server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)\n"
+                           "class Server(http.server.ThreadingHTTPServer):\n"
+                           "    request_queue_size = 128\n"
+                           "server = Server(('127.0.0.1', 0), handler)\n"
                            "print(server.server_address[1], flush=True)\n"
                            "server.serve_forever()\n";
       ::execlp("python3", "python3", "-c", script, root.c_str(), nullptr);
@@ -135,12 +142,15 @@ public:
     ::close(out[1]);
     // Benchmark failures end the program through std::exit; the server ends with it.
     server_pid = pid_;
-    std::atexit([] { ::kill(server_pid, SIGTERM); });
+    std::atexit([] {
+      if (server_pid > 0)
+        ::kill(server_pid, SIGTERM);
+    });
     char buffer[32] = {};
     const ssize_t got = ::read(out[0], buffer, sizeof buffer - 1);
     ::close(out[0]);
     port_ = got > 0 ? std::atoi(buffer) : 0;
-    if (port_ == 0) {
+    if (port_ == 0 || !answers()) {
       fmt::print(stderr, "the file server did not start\n");
       std::exit(1);
     }
@@ -148,10 +158,48 @@ public:
   ~FileServer() {
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
+    // Its process id is free for another process now.
+    server_pid = -1;
   }
   std::string origin() const { return fmt::format("http://127.0.0.1:{}", port_); }
 
 private:
+  // Whether the server answers a request, tried until it does: the first request a benchmark
+  // times must meet a server that serves, not one still starting. No answer within ten seconds,
+  // or the server gone, is a failure.
+  bool answers() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_)
+        return false;
+      if (head_answered())
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  bool head_answered() const {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+      return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port_));
+    std::string answer;
+    constexpr std::string_view request = "HEAD / HTTP/1.0\r\n\r\n";
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size())) {
+      char chunk[512];
+      for (ssize_t n = 0; (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;)
+        answer.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return answer.starts_with("HTTP/");
+  }
+
   pid_t pid_ = -1;
   int port_ = 0;
 };

@@ -2,7 +2,9 @@
 //  1. `zel install` of the store benchmark's package set (50 registry packages of 200
 //     incompressible files, 2 MB each, tar.gz) into an empty store, beside the same install
 //     through the program's project sync in this process. Paired runs, alternating which goes
-//     first; medians. Goal: at most 1.1 times the sync.
+//     first; medians. Goal: at most 1.1 times the sync. Beside it the same sync in a process
+//     of its own, started for each run as zel is: what a program pays that starts cold (loading
+//     its libraries, first use of its memory) and a sync in a running program does not.
 //  2. `zel pack` of the packing benchmark's folder (5,000 files, 200 MB), beside
 //     `zip -r -6 -X` of the same folder. Paired runs; medians. Goal: at most 0.64 times zip.
 // The registry and download host is python3's HTTP server in a process of its own.
@@ -27,7 +29,12 @@ void zel(const fs::path& home, const std::string& args) {
   run("HOME=" + quoted(home) + " " + quoted(BF_ZEL) + " " + args + " > /dev/null");
 }
 
-void install_figure(const fs::path& data) {
+// The sync of `folder` into the store under `home`, in this program started again.
+void sync_in_own_process(const fs::path& self, const fs::path& folder, const fs::path& home) {
+  run(quoted(self) + " --sync " + quoted(folder) + " " + quoted(home));
+}
+
+void install_figure(const fs::path& self, const fs::path& data) {
   if (!fs::exists(data / "www" / "dl" / (bench::package_name(bench::kPackages - 1) + ".tar.gz")))
     fs::remove_all(bench::make_package_set(data) / "src");
   bench::FileServer server(data / "www");
@@ -64,6 +71,13 @@ void install_figure(const fs::path& data) {
   // One line a figure, named and followed by its ratio, for whatever reads the figures.
   fmt::print("zel_install ratio {:.2f}x (quartiles {:.2f}-{:.2f}; goal at most 1.1x)  {}\n",
              times.ratio, times.ratio_q1, times.ratio_q3, bench::load_note());
+  const auto cold = [&] { sync_in_own_process(self, theirs_folder, theirs_home); };
+  const bench::Paired started =
+      bench::paired({clear_ours, ours}, {clear_theirs, cold}, bench::kPackagePairs);
+  fmt::print("zel install {:.3f} s  project sync in a process of its own {:.3f} s\n", started.ours,
+             started.theirs);
+  fmt::print("zel_install_vs_started_sync ratio {:.2f}x (quartiles {:.2f}-{:.2f})  {}\n",
+             started.ratio, started.ratio_q1, started.ratio_q3, bench::load_note());
   clear_ours();
   clear_theirs();
 }
@@ -98,8 +112,13 @@ void pack_figure(const fs::path& data) {
 } // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string_view(argv[1]) == "--sync") {
+    bench::sync_project(argv[2], argv[3]);
+    return 0;
+  }
+  const fs::path self = fs::absolute(argv[0]);
   const fs::path data = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/bf-zel-bench");
-  install_figure(data);
+  install_figure(self, data);
   pack_figure(data);
   if (std::getenv("BF_BENCH_KEEP") == nullptr)
     fs::remove_all(data);

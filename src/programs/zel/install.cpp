@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/text/utf8.hpp"
+#include "platform/freed_memory.hpp"
 #include "platform/terminal.hpp"
 #include "programs/zel/install_progress.hpp"
 #include "programs/zel/output.hpp"
@@ -14,6 +15,10 @@
 namespace zel_cli {
 
 int run_install(const std::string& given, bool locked) {
+  // Every package's download, extraction and checksum run at once, each with buffers of
+  // hundreds of kilobytes, and zel ends soon after: what it frees is better kept for the next
+  // buffer than handed back to the system and faulted in again.
+  platform::keep_freed_memory();
   auto opened = open_package_folder(given);
   if (!opened)
     return fail(opened.error().message());

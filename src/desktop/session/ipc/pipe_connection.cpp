@@ -7,6 +7,7 @@
 #include <boost/asio/write.hpp>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <optional>
 
@@ -16,6 +17,7 @@
 #include "desktop/session/ipc/pipe_protocol.hpp"
 #include "desktop/session/ipc/pipe_server.hpp"
 #include "platform/ipc/local_socket.hpp"
+#include "platform/ipc/receive_within.hpp"
 
 namespace desktop::session {
 namespace {
@@ -28,6 +30,10 @@ using Local = asio::local::stream_protocol;
 constexpr std::size_t kInlineLineBytes = 64 * 1024;
 // What is taken from a connection as soon as it is accepted: any line the bridge sends.
 constexpr std::size_t kFirstReceiveBytes = 8192;
+// How long the I/O thread waits for a first line that has not arrived with the connection; a
+// connection still quiet then is waited on by the I/O context. Only the user's own processes
+// get this far.
+constexpr auto kFirstLineWait = std::chrono::milliseconds(1);
 
 void log_connection_error(std::string_view what) {
   base::log::debug(kPipeLogTarget, "Session IPC: connection error: {}", what);
@@ -151,7 +157,17 @@ private:
 void serve_pipe_connection(platform::UniqueFd socket,
                            const std::shared_ptr<const PipeServing>& serving) {
   std::array<char, kFirstReceiveBytes> first;
-  const auto received = platform::ipc::receive_waiting(socket.get(), first);
+  auto received = platform::ipc::receive_waiting(socket.get(), first);
+  if (!received && platform::ipc::is_would_block(received.error())) {
+    // The bridge sends its line right after it connects, mostly a moment after the connection
+    // is taken: waiting that moment here costs less than handing the connection to the I/O
+    // context, which waits for it with a second round of the poller.
+    auto within = platform::ipc::receive_within(socket.get(), first, kFirstLineWait);
+    if (!within)
+      received = std::unexpected(within.error());
+    else if (*within)
+      received = **within;
+  }
   if (!received && !platform::ipc::is_would_block(received.error()))
     return log_connection_error(received.error().message());
   if (received && *received == 0)
