@@ -1,5 +1,7 @@
 #include "desktop/projects/images/image_fit.hpp"
 
+#include "desktop/projects/images/image_library.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -14,16 +16,20 @@ namespace {
 void start_vips() {
   static std::once_flag once;
   std::call_once(once, [] {
-    if (VIPS_INIT("brackenfold") != 0)
-      vips_error_clear();
-    // One command's image at a time is small work; the library's own thread pool and
-    // operation cache would only hold memory between uploads.
-    vips_cache_set_max(0);
+    in_image_library([] {
+      if (VIPS_INIT("brackenfold") != 0)
+        vips_error_clear();
+      // One command's image at a time is small work; the library's own thread pool and
+      // operation cache would only hold memory between uploads.
+      vips_cache_set_max(0);
+    });
   });
 }
 
 struct ImageUnref {
-  void operator()(VipsImage* image) const { g_object_unref(image); }
+  void operator()(VipsImage* image) const {
+    in_image_library([image] { g_object_unref(image); });
+  }
 };
 using Image = std::unique_ptr<VipsImage, ImageUnref>;
 
@@ -45,22 +51,21 @@ ImageError error(ImageError::Kind kind) {
 Image load(std::string_view bytes, ImageFormat format, int shrink = 1) {
   VipsImage* out = nullptr;
   void* data = const_cast<char*>(bytes.data());
-  int failed = 0;
-  switch (format) {
-  case ImageFormat::Jpeg:
-    failed = vips_jpegload_buffer(data, bytes.size(), &out, "shrink", shrink, "autorotate", FALSE,
+  const int failed = in_image_library([&] {
+    switch (format) {
+    case ImageFormat::Jpeg:
+      return vips_jpegload_buffer(data, bytes.size(), &out, "shrink", shrink, "autorotate", FALSE,
                                   "fail_on", VIPS_FAIL_ON_ERROR, "access", VIPS_ACCESS_SEQUENTIAL,
                                   nullptr);
-    break;
-  case ImageFormat::Png:
-    failed = vips_pngload_buffer(data, bytes.size(), &out, "fail_on", VIPS_FAIL_ON_ERROR, "access",
+    case ImageFormat::Png:
+      return vips_pngload_buffer(data, bytes.size(), &out, "fail_on", VIPS_FAIL_ON_ERROR, "access",
                                  VIPS_ACCESS_SEQUENTIAL, nullptr);
-    break;
-  case ImageFormat::WebP:
-    failed = vips_webpload_buffer(data, bytes.size(), &out, "scale", 1.0 / shrink, "fail_on",
+    case ImageFormat::WebP:
+      return vips_webpload_buffer(data, bytes.size(), &out, "scale", 1.0 / shrink, "fail_on",
                                   VIPS_FAIL_ON_ERROR, "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
-    break;
-  }
+    }
+    return -1;
+  });
   return Image(failed == 0 ? out : nullptr);
 }
 
@@ -74,23 +79,22 @@ std::uint64_t decoded_bytes(VipsImage* image) {
 std::expected<std::string, ImageError> encode(VipsImage* image, ImageFormat format) {
   void* buffer = nullptr;
   std::size_t length = 0;
-  int failed = 0;
-  switch (format) {
-  case ImageFormat::Jpeg:
-    failed = vips_jpegsave_buffer(image, &buffer, &length, "Q", 75, "strip", TRUE, nullptr);
-    break;
-  case ImageFormat::Png:
-    failed = vips_pngsave_buffer(image, &buffer, &length, "strip", TRUE, nullptr);
-    break;
-  case ImageFormat::WebP:
-    failed =
-        vips_webpsave_buffer(image, &buffer, &length, "lossless", TRUE, "strip", TRUE, nullptr);
-    break;
-  }
+  const int failed = in_image_library([&] {
+    switch (format) {
+    case ImageFormat::Jpeg:
+      return vips_jpegsave_buffer(image, &buffer, &length, "Q", 75, "strip", TRUE, nullptr);
+    case ImageFormat::Png:
+      return vips_pngsave_buffer(image, &buffer, &length, "strip", TRUE, nullptr);
+    case ImageFormat::WebP:
+      return vips_webpsave_buffer(image, &buffer, &length, "lossless", TRUE, "strip", TRUE,
+                                  nullptr);
+    }
+    return -1;
+  });
   if (failed != 0)
     return std::unexpected(error(ImageError::Kind::Encode));
   std::string out(static_cast<const char*>(buffer), length);
-  g_free(buffer);
+  in_image_library([buffer] { g_free(buffer); });
   return out;
 }
 
@@ -149,7 +153,7 @@ std::expected<std::string, ImageError> fit_image(std::string_view bytes, ImageFo
     // Uploaded as given; decoding every pixel is the check that it is an image at all.
     Image image = load(bytes, format);
     double average = 0;
-    if (!image || vips_avg(image.get(), &average, nullptr) != 0)
+    if (!image || in_image_library([&] { return vips_avg(image.get(), &average, nullptr); }) != 0)
       return std::unexpected(error(ImageError::Kind::Decode));
     return std::string(bytes);
   }
@@ -161,22 +165,26 @@ std::expected<std::string, ImageError> fit_image(std::string_view bytes, ImageFo
   const double hscale = static_cast<double>(target.width) / vips_image_get_width(loaded.get());
   const double vscale = static_cast<double>(target.height) / vips_image_get_height(loaded.get());
   VipsImage* resized = nullptr;
-  if (vips_resize(loaded.get(), &resized, hscale, "vscale", vscale, "kernel", VIPS_KERNEL_LANCZOS3,
-                  nullptr) != 0)
+  if (in_image_library([&] {
+        return vips_resize(loaded.get(), &resized, hscale, "vscale", vscale, "kernel",
+                           VIPS_KERNEL_LANCZOS3, nullptr);
+      }) != 0)
     return std::unexpected(error(ImageError::Kind::Decode));
   Image shrunk(resized);
   // Rounding inside the resampler may miss the exact size by a pixel: cut or pad to it.
   if (vips_image_get_width(shrunk.get()) != target.width ||
       vips_image_get_height(shrunk.get()) != target.height) {
     VipsImage* exact = nullptr;
-    if (vips_gravity(shrunk.get(), &exact, VIPS_COMPASS_DIRECTION_NORTH_WEST, target.width,
-                     target.height, "extend", VIPS_EXTEND_COPY, nullptr) != 0)
+    if (in_image_library([&] {
+          return vips_gravity(shrunk.get(), &exact, VIPS_COMPASS_DIRECTION_NORTH_WEST, target.width,
+                              target.height, "extend", VIPS_EXTEND_COPY, nullptr);
+        }) != 0)
       return std::unexpected(error(ImageError::Kind::Decode));
     shrunk.reset(exact);
   }
   // The pixels are decoded only now, into the small shrunk image: a damaged file fails here,
   // and what the encoder meets afterwards is its own failure.
-  VipsImage* in_memory = vips_image_copy_memory(shrunk.get());
+  VipsImage* in_memory = in_image_library([&] { return vips_image_copy_memory(shrunk.get()); });
   if (in_memory == nullptr)
     return std::unexpected(error(ImageError::Kind::Decode));
   Image decoded(in_memory);

@@ -9,31 +9,34 @@
 #include <string>
 
 #include "desktop/projects/images/image_format.hpp"
+#include "desktop/projects/images/image_library.hpp"
 
 namespace desktop::projects::images::testing {
 
 inline std::string make_image(int width, int height, ImageFormat format) {
-  static const bool started = VIPS_INIT("test") == 0;
-  (void)started;
-  VipsImage* black = nullptr;
-  VipsImage* image = nullptr;
-  vips_black(&black, width, height, "bands", 3, nullptr);
-  vips_linear1(black, &image, 1.0, 90.0, nullptr); // a grey, so encoders have pixels to keep
-  g_object_unref(black);
-  VipsImage* typed = nullptr;
-  vips_cast(image, &typed, VIPS_FORMAT_UCHAR, nullptr);
-  g_object_unref(image);
-  void* buffer = nullptr;
-  std::size_t length = 0;
-  switch (format) {
-  case ImageFormat::Jpeg: vips_jpegsave_buffer(typed, &buffer, &length, nullptr); break;
-  case ImageFormat::Png: vips_pngsave_buffer(typed, &buffer, &length, nullptr); break;
-  case ImageFormat::WebP: vips_webpsave_buffer(typed, &buffer, &length, nullptr); break;
-  }
-  g_object_unref(typed);
-  std::string out(static_cast<const char*>(buffer), length);
-  g_free(buffer);
-  return out;
+  return in_image_library([&] {
+    static const bool started = VIPS_INIT("test") == 0;
+    (void)started;
+    VipsImage* black = nullptr;
+    VipsImage* image = nullptr;
+    vips_black(&black, width, height, "bands", 3, nullptr);
+    vips_linear1(black, &image, 1.0, 90.0, nullptr); // a grey, so encoders have pixels to keep
+    g_object_unref(black);
+    VipsImage* typed = nullptr;
+    vips_cast(image, &typed, VIPS_FORMAT_UCHAR, nullptr);
+    g_object_unref(image);
+    void* buffer = nullptr;
+    std::size_t length = 0;
+    switch (format) {
+    case ImageFormat::Jpeg: vips_jpegsave_buffer(typed, &buffer, &length, nullptr); break;
+    case ImageFormat::Png: vips_pngsave_buffer(typed, &buffer, &length, nullptr); break;
+    case ImageFormat::WebP: vips_webpsave_buffer(typed, &buffer, &length, nullptr); break;
+    }
+    g_object_unref(typed);
+    std::string out(static_cast<const char*>(buffer), length);
+    g_free(buffer);
+    return out;
+  });
 }
 
 inline void append_u32(std::string& out, std::uint32_t value) {
