@@ -359,13 +359,13 @@ TEST_F(CliAgainstProgram, BashCompletesCommandAndArgumentNames) {
 TEST(CliAgainstAStranger, AnotherProgramOnThePortAndAnswersNestedPastAnyStack) {
   fakes::HttpServer web;
   const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
-  std::string manifest = R"({"commands":[{"name":"get_projects","description":"List.",)"
-                         R"("input_schema":{"type":"object","properties":{},"required":[]}},)"
-                         R"({"name":"fail","description":"Fails.",)"
-                         R"("input_schema":{"type":"object","properties":{},"required":[]}}]})";
-  web.route("/v1/manifest", [&](const fakes::LoggedRequest&) {
-    return fakes::ScriptedAnswer{200, manifest};
-  });
+  // Answers change through the server's own routes, which its threads read under its lock.
+  web.route("/v1/manifest",
+            fakes::ScriptedAnswer{
+                200, R"({"commands":[{"name":"get_projects","description":"List.",)"
+                     R"("input_schema":{"type":"object","properties":{},"required":[]}},)"
+                     R"({"name":"fail","description":"Fails.",)"
+                     R"("input_schema":{"type":"object","properties":{},"required":[]}}]})"});
   web.route("/v1/invoke", [&](const fakes::LoggedRequest& request) {
     if (Json::parse(request.body)["command"] == "fail")
       return fakes::ScriptedAnswer{400, R"({"error":{"code":"x","message":"it failed","details":)" +
@@ -385,7 +385,7 @@ TEST(CliAgainstAStranger, AnotherProgramOnThePortAndAnswersNestedPastAnyStack) {
   EXPECT_EQ(failure.code, kCommandFailed) << failure.err.substr(0, 200);
   EXPECT_TRUE(failure.err.starts_with("fail failed: ")) << failure.err.substr(0, 200);
 
-  manifest = R"({"commands":)" + deep + "}";
+  web.route("/v1/manifest", fakes::ScriptedAnswer{200, R"({"commands":)" + deep + "}"});
   const CliRun nested = run_piped({"get_projects"}, env);
   EXPECT_EQ(nested.code, kCommandFailed) << nested;
 

@@ -54,7 +54,6 @@ struct McpHostileTest : ::testing::Test {
   std::mutex lock;
   std::condition_variable changed;
   bool released = false; // guarded by lock
-  std::string manifest = R"({"commands":[{"name":"get_projects"}]})";
 
   void SetUp() override {
     api.route("/v1/invoke", [this](const fakes::LoggedRequest& request) {
@@ -65,9 +64,8 @@ struct McpHostileTest : ::testing::Test {
       }
       return fakes::ScriptedAnswer{200, R"({"ran":true})"};
     });
-    api.route("/v1/manifest", [this](const fakes::LoggedRequest&) {
-      return fakes::ScriptedAnswer{200, manifest};
-    });
+    api.route("/v1/manifest",
+              fakes::ScriptedAnswer{200, R"({"commands":[{"name":"get_projects"}]})"});
   }
   void TearDown() override { release(); }
   void release() {
@@ -143,8 +141,10 @@ TEST_F(McpHostileTest, ATokenFileThatNeverGivesATokenEndsTheCallNotTheServer) {
 // A program on the API's port that answers a manifest nested a million deep: tools/list says
 // it is no manifest, where reading it whole would run the stack out.
 TEST_F(McpHostileTest, AnAnswerNestedPastAnyStackIsNoManifest) {
-  manifest = R"({"commands":[{"name":"x","input_schema":)" + std::string(1'000'000, '[') +
-             std::string(1'000'000, ']') + "}]}";
+  api.route("/v1/manifest",
+            fakes::ScriptedAnswer{200, R"({"commands":[{"name":"x","input_schema":)" +
+                                           std::string(1'000'000, '[') +
+                                           std::string(1'000'000, ']') + "}]}"});
   McpProcess server({"--token", "secret"}, env());
   server.send(Json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/list"}});
   const auto answer = server.answer_to(1, 20s);
