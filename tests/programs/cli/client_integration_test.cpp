@@ -357,8 +357,9 @@ TEST_F(CliAgainstProgram, BashCompletesCommandAndArgumentNames) {
 // as for a program that does not run), and answers nested past any stack are read without
 // running it out.
 TEST(CliAgainstAStranger, AnotherProgramOnThePortAndAnswersNestedPastAnyStack) {
-  fakes::HttpServer web;
+  // Made before the server, whose threads read it, so that it outlives them.
   const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
+  fakes::HttpServer web;
   // Answers change through the server's own routes, which its threads read under its lock.
   web.route("/v1/manifest",
             fakes::ScriptedAnswer{
