@@ -1,4 +1,5 @@
 #include "frame_close.hpp"
+#include "x_display.hpp"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -20,7 +21,7 @@ bool has_title(Display* display, Window window, const std::string& title) {
 } // namespace
 
 bool close_from_frame(const std::string& title) {
-  std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+  const XDisplay display = open_x_display();
   if (!display)
     return false;
   Window root = 0;

@@ -1,4 +1,5 @@
 #include "window_watch.hpp"
+#include "x_display.hpp"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -96,7 +97,7 @@ std::vector<WindowWatch::Look> WindowWatch::stop() {
 }
 
 void WindowWatch::watch() {
-  std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+  const XDisplay display = open_x_display();
   if (!display)
     return;
   while (!stopping_) {

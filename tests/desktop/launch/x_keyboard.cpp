@@ -1,5 +1,6 @@
 #include "x_keyboard.hpp"
 #include "fakes/test_time.hpp"
+#include "x_display.hpp"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -13,19 +14,6 @@
 
 namespace program_ui {
 namespace {
-
-using DisplayPtr = std::unique_ptr<Display, int (*)(Display*)>;
-
-// A window listed by the tree can be gone by the time its attributes are asked for; Xlib's
-// default handler would end the test for that.
-int ignore_x_errors(Display*, XErrorEvent*) {
-  return 0;
-}
-
-DisplayPtr open_display() {
-  XSetErrorHandler(ignore_x_errors);
-  return DisplayPtr(XOpenDisplay(nullptr), XCloseDisplay);
-}
 
 std::set<unsigned long> viewable_children(Display* display) {
   std::set<unsigned long> out;
@@ -71,12 +59,12 @@ void press(Display* display, KeySym symbol, bool shift, bool control) {
 } // namespace
 
 std::set<unsigned long> top_level_windows() {
-  auto display = open_display();
+  auto display = open_x_display();
   return display ? viewable_children(display.get()) : std::set<unsigned long>{};
 }
 
 bool type_location_into_new_window(const std::set<unsigned long>& before, const std::string& text) {
-  auto display = open_display();
+  auto display = open_x_display();
   if (!display)
     return false;
   Window target = 0;
