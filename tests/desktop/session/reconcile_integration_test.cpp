@@ -105,6 +105,9 @@ protected:
     }));
     server_->stop();
     desktop::session::persist_sessions_snapshot(registry());
+    // The first run ends here: its wait thread, which would otherwise record the stand-in's end
+    // and save its own snapshot over the next run's, touches nothing from now on.
+    ASSERT_TRUE(desktop::session::end_session_wait_threads(fakes::scaled(5s)));
 
     next_.context.registry = desktop::session::SessionRegistry{};
     next_.context.announce_change = [counter = next_.announced] { ++*counter; };
