@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <string>
+
+#include <zlib.h>
 
 using namespace zel::core;
 using fakes::FakeRegistry;
@@ -16,6 +20,21 @@ using zel::config::RegistrySourceConfig;
 using zel::config::RegistryType;
 
 namespace {
+
+// `text` as one gzip member.
+std::string gzipped(const std::string& text) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, text.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
 
 // Points the cloud service's address at a loopback origin for the life of the object.
 class CloudOrigin {
@@ -316,16 +335,31 @@ TEST(ApiRegistry, RefusesAnAnswerLargerThanTheCap) {
   std::string huge = R"({"versions":[],"pad":")";
   huge.append(kMaxRegistryAnswerBytes, 'x');
   huge += "\"}";
-  // Streamed without a length, and with its length declared up front: the same refusal. Large
-  // chunks, so that the stream reaches the cap well within the client's time limit on a busy
-  // machine. The test server compresses "application/json" for a client that accepts it, which
-  // would turn the declared length into a small compressed one (or a stream): with a charset
-  // added, the answer goes out as it is, in the framing asked for.
-  for (const bool chunked : {true, false}) {
-    SCOPED_TRACE(chunked ? "chunked" : "declared length");
-    registry.answer(
-        "/packages/acme/huge",
-        {200, huge, "application/json; charset=utf-8", {}, {}, chunked, {}, std::nullopt, 1 << 20});
+  // With its length declared up front, and as a compressed stream without a length whose
+  // decoded size passes the cap: the same refusal, counted on what the answer decodes to. The
+  // stream is small on the wire, so the test does not depend on how fast a busy machine moves
+  // 64 MiB. A charset keeps the test server from compressing the answers again on its own.
+  struct Case {
+    const char* name;
+    bool chunked;
+    std::string body;
+    std::multimap<std::string, std::string> headers;
+  };
+  const Case cases[] = {
+      {"declared length", false, huge, {}},
+      {"compressed stream", true, gzipped(huge), {{"Content-Encoding", "gzip"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    registry.answer("/packages/acme/huge", {200,
+                                            c.body,
+                                            "application/json; charset=utf-8",
+                                            c.headers,
+                                            {},
+                                            c.chunked,
+                                            {},
+                                            std::nullopt,
+                                            1 << 20});
     const RegistrySet set = build({api("main", registry.base_url())});
     const auto refused = set.registries()[0]->get_versions("acme/huge");
     ASSERT_FALSE(refused);
