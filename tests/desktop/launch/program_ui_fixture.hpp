@@ -88,7 +88,7 @@ protected:
       return nullptr;
     driver_.emplace(std::move(*driver));
     auto session = driver_->open(program, args);
-    EXPECT_TRUE(session.has_value()) << session.error();
+    EXPECT_TRUE(session.has_value()) << session.error() << "\n" << what_the_start_left();
     if (!session)
       return nullptr;
     (*session)->before_end([this] { end_programs(); });
@@ -114,6 +114,17 @@ protected:
   // than being killed with its driver. The port is no mark of them: the program users get does
   // not serve it, so another test can be handed the same free port meanwhile.
   void end_programs() {
+    const std::vector<int> pids = programs_of_this_test();
+    for (const int pid : pids)
+      ::kill(pid, SIGTERM);
+    const bool ended =
+        eventually([&] { return std::ranges::none_of(pids, platform::is_alive); }, 60s);
+    EXPECT_TRUE(ended) << "the program did not end after its termination request\n"
+                       << (ended ? std::string() : where_programs_wait(pids));
+  }
+
+  // The programs this test started: those run in its own home's runtime folder.
+  std::vector<int> programs_of_this_test() const {
     const std::string marker = "XDG_RUNTIME_DIR=" + (home_.path() / "run").string();
     std::vector<int> pids;
     std::error_code ec;
@@ -134,12 +145,15 @@ protected:
         }
       }
     }
-    for (const int pid : pids)
-      ::kill(pid, SIGTERM);
-    const bool ended =
-        eventually([&] { return std::ranges::none_of(pids, platform::is_alive); }, 60s);
-    EXPECT_TRUE(ended) << "the program did not end after its termination request\n"
-                       << (ended ? std::string() : where_programs_wait(pids));
+    return pids;
+  }
+
+  // What a start that never reached the driver left behind: this test's programs still running
+  // and the end of the program's log.
+  std::string what_the_start_left() {
+    const auto pids = programs_of_this_test();
+    std::string report = std::to_string(pids.size()) + " program(s) of this test running\n";
+    return report + where_programs_wait(pids);
   }
 
   // What a program that does not end is doing: each thread's stack, when gdb is installed, and
