@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fakes/desktop_tools.hpp"
+#include "fakes/files.hpp"
 #include "fakes/free_port.hpp"
 #include "fakes/run_program.hpp"
 #include "fakes/scoped_env.hpp"
@@ -23,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace program_ui {
@@ -82,7 +84,7 @@ protected:
                                                        const std::vector<std::string>& args = {}) {
     driver_.reset();
     wait_for_earlier_program_end();
-    auto driver = webview_test::WebDriver::start(*driver_program_);
+    auto driver = webview_test::WebDriver::start(*driver_program_, driver_output());
     EXPECT_TRUE(driver.has_value()) << driver.error();
     if (!driver)
       return nullptr;
@@ -123,10 +125,19 @@ protected:
                        << (ended ? std::string() : where_programs_wait(pids));
   }
 
-  // The programs this test started: those run in its own home's runtime folder.
+  // The programs this test started.
   std::vector<int> programs_of_this_test() const {
-    const std::string marker = "XDG_RUNTIME_DIR=" + (home_.path() / "run").string();
     std::vector<int> pids;
+    for (const auto& [pid, name] : processes_of_this_test())
+      if (name == "brackenfold")
+        pids.push_back(pid);
+    return pids;
+  }
+
+  // The processes run in this test's own home's runtime folder, each with its program's name.
+  std::vector<std::pair<int, std::string>> processes_of_this_test() const {
+    const std::string marker = "XDG_RUNTIME_DIR=" + (home_.path() / "run").string();
+    std::vector<std::pair<int, std::string>> found;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
       const std::string name = entry.path().filename().string();
@@ -134,26 +145,35 @@ protected:
         continue;
       const int pid = std::stoi(name);
       const auto executable = platform::executable_path(pid);
-      if (!executable || executable->filename() != "brackenfold")
+      if (!executable)
         continue;
       std::ifstream variables(entry.path() / "environ", std::ios::binary);
       std::string variable;
       while (std::getline(variables, variable, '\0')) {
         if (variable == marker) {
-          pids.push_back(pid);
+          found.emplace_back(pid, executable->filename().string());
           break;
         }
       }
     }
-    return pids;
+    return found;
   }
 
-  // What a start that never reached the driver left behind: this test's programs still running
-  // and the end of the program's log.
+  // Where the driver's output and that of the programs it starts (a crash's last words among
+  // it) are kept for the report of a start that fails.
+  fs::path driver_output() const { return home_.path() / "driver-output.log"; }
+
+  // What a start that never reached the driver left behind: the processes of this test still
+  // running (WebKit's among them), what its programs are doing, the end of the program's log
+  // and of what the driver and the programs printed.
   std::string what_the_start_left() {
-    const auto pids = programs_of_this_test();
-    std::string report = std::to_string(pids.size()) + " program(s) of this test running\n";
-    return report + where_programs_wait(pids);
+    std::string report = "processes of this test:";
+    for (const auto& [pid, name] : processes_of_this_test())
+      report += " " + name + "(" + std::to_string(pid) + ")";
+    report += "\n" + where_programs_wait(programs_of_this_test());
+    const std::string output = fakes::read_file(driver_output());
+    return report + "\ndriver output:\n" +
+           output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
   }
 
   // What a program that does not end is doing: each thread's stack, when gdb is installed, and
