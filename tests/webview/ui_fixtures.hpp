@@ -146,6 +146,12 @@ public:
     return BackgroundProcess(pid);
   }
 
+  // Asks the program to end without waiting for it; the object still waits for it when it goes.
+  void ask_to_end() const {
+    if (pid_ > 0)
+      ::kill(pid_, SIGTERM);
+  }
+
 private:
   explicit BackgroundProcess(pid_t pid) : pid_(pid) {}
   pid_t pid_ = -1;

@@ -172,6 +172,10 @@ public:
 
   const std::string& base() const { return base_; }
 
+  // Ends the driver while a request to it may still be pending on another thread, which then
+  // fails at once instead of waiting out its time limit.
+  void stop() const { process_.ask_to_end(); }
+
 private:
   WebDriver(BackgroundProcess process, std::string base)
       : process_(std::move(process)), base_(std::move(base)) {}

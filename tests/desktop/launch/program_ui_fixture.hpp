@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -82,20 +83,54 @@ protected:
   // A session over the program (at `program`), its environment as set up to here.
   std::unique_ptr<webview_test::WebDriverSession> open(const std::string& program = BF_PROGRAM,
                                                        const std::vector<std::string>& args = {}) {
-    driver_.reset();
-    wait_for_earlier_program_end();
-    auto driver = webview_test::WebDriver::start(*driver_program_, driver_output());
-    EXPECT_TRUE(driver.has_value()) << driver.error();
-    if (!driver)
-      return nullptr;
-    driver_.emplace(std::move(*driver));
-    auto session = driver_->open(program, args);
-    EXPECT_TRUE(session.has_value()) << session.error() << "\n" << what_the_start_left();
-    if (!session)
-      return nullptr;
-    (*session)->before_end([this] { end_programs(); });
-    wait_for_live_page(**session);
-    return std::move(*session);
+    for (int attempt = 1;; ++attempt) {
+      driver_.reset();
+      wait_for_earlier_program_end();
+      fs::remove(driver_output());
+      auto driver = webview_test::WebDriver::start(*driver_program_, driver_output());
+      EXPECT_TRUE(driver.has_value()) << driver.error();
+      if (!driver)
+        return nullptr;
+      driver_.emplace(std::move(*driver));
+      bool port_taken = false;
+      auto session = open_unless_the_inspector_port_is_taken(program, args, port_taken);
+      if (port_taken && attempt < 3) {
+        EXPECT_TRUE(eventually([&] { return programs_of_this_test().empty(); }, 60s));
+        continue;
+      }
+      EXPECT_TRUE(session.has_value()) << session.error() << "\n" << what_the_start_left();
+      if (!session)
+        return nullptr;
+      (*session)->before_end([this] { end_programs(); });
+      wait_for_live_page(**session);
+      return std::move(*session);
+    }
+  }
+
+  // The driver hands the program a loopback port it found free for the inspector it connects
+  // through, and the program binds it a moment later: a server of another test can take the
+  // port in between, and the driver then waits in vain for the program. That start is ended as
+  // soon as the program says so, before it has come far enough to change what the test's next
+  // start finds, and `port_taken` tells the caller to start again.
+  std::expected<std::unique_ptr<webview_test::WebDriverSession>, std::string>
+  open_unless_the_inspector_port_is_taken(const std::string& program,
+                                          const std::vector<std::string>& args, bool& port_taken) {
+    auto pending = std::async(std::launch::async, [&] { return driver_->open(program, args); });
+    while (pending.wait_for(20ms) != std::future_status::ready) {
+      if (port_taken || !inspector_port_was_taken())
+        continue;
+      port_taken = true;
+      for (const int pid : programs_of_this_test())
+        ::kill(pid, SIGKILL);
+      driver_->stop();
+    }
+    return pending.get();
+  }
+
+  // Whether the program the driver started could not serve its inspector on the port given.
+  bool inspector_port_was_taken() const {
+    return fakes::read_file(driver_output()).find("Failed to start remote inspector server") !=
+           std::string::npos;
   }
 
   // A start after a signed-in one shows the kept picture of the shell until the page's scripts
