@@ -21,9 +21,9 @@ std::string_view stored_text(bool value) {
 }
 
 // The store's own reader for the values it serves over and over: what it read, remembered until
-// this process writes the table, and one connection for what it must read. It closes as the
-// process ends, so that, the last connection gone, SQLite folds its write-ahead log into the file
-// and removes it as it does for a connection of one operation.
+// this process writes the table or another changes the file, and one connection for what it must
+// read. It closes as the process ends, so that, the last connection gone, SQLite folds its
+// write-ahead log into the file and removes it as it does for a connection of one operation.
 db::KeptMetaReader& kept_reader() {
   static db::KeptMetaReader reader;
   return reader;
