@@ -17,17 +17,34 @@ bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 std::optional<KeptMetaReader::Value> KeptMetaReader::get(const std::filesystem::path& file,
                                                          std::string_view key) {
-  // A path that names no file is left to the caller, whose connection creates it.
-  auto identity = platform::fs::file_identity(file);
-  if (!identity)
-    return std::nullopt;
   // Taken before the read: a write that ends while the file is read leaves the count ahead of
   // it, so that what the read gave is not trusted beyond the next read.
   const std::uint64_t writes = meta_writes();
   {
+    // A watched folder whose count has not moved needs no look at the file. A watch that ended
+    // says so before it moves its count a last time, which a read may have taken after it.
     std::lock_guard lock(remembered_mutex_);
-    if (same_path(remembered_.file, file) && remembered_.identity == *identity &&
-        remembered_.writes == writes) {
+    if (remembered_.watch && remembered_.watch->changes() == remembered_.changes &&
+        remembered_.watch->watching() && remembered_.writes == writes &&
+        same_path(remembered_.file, file)) {
+      if (const auto it = remembered_.values.find(key); it != remembered_.values.end())
+        return it->second;
+    }
+  }
+  // A path that names no file is left to the caller, whose connection creates it.
+  auto identity = platform::fs::file_identity(file);
+  if (!identity)
+    return std::nullopt;
+  // Set up, and its count taken, before the read, as the write count is.
+  Watch watch = watch_for(file);
+  const std::uint64_t changes = watch ? watch->changes() : 0;
+  const auto current = [&] {
+    return same_path(remembered_.file, file) && remembered_.identity == *identity &&
+           remembered_.watch == watch;
+  };
+  {
+    std::lock_guard lock(remembered_mutex_);
+    if (current() && remembered_.writes == writes && remembered_.changes == changes) {
       if (const auto it = remembered_.values.find(key); it != remembered_.values.end())
         return it->second;
     }
@@ -36,16 +53,41 @@ std::optional<KeptMetaReader::Value> KeptMetaReader::get(const std::filesystem::
   if (!value)
     return std::nullopt;
   std::lock_guard lock(remembered_mutex_);
-  if (!same_path(remembered_.file, file) || remembered_.identity != *identity ||
-      remembered_.writes != writes) {
-    // Values of an older count stay only when this read is the older one.
-    if (remembered_.writes > writes && same_path(remembered_.file, file) &&
-        remembered_.identity == *identity)
+  if (!current() || remembered_.writes != writes || remembered_.changes != changes) {
+    // Values of a later count stay only when this read is the older one.
+    if (current() && remembered_.writes >= writes && remembered_.changes >= changes)
       return value;
-    remembered_ = Remembered{.file = file, .identity = *identity, .writes = writes, .values = {}};
+    remembered_ = Remembered{.file = file,
+                             .identity = *identity,
+                             .writes = writes,
+                             .watch = std::move(watch),
+                             .changes = changes,
+                             .values = {}};
   }
   remembered_.values.insert_or_assign(std::string(key), *value);
   return value;
+}
+
+KeptMetaReader::Watch KeptMetaReader::watch_for(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.parent_path();
+  std::lock_guard lock(watch_mutex_);
+  if (watch_ && watch_->watching() && same_path(watch_->folder(), folder))
+    return watch_;
+  if (same_path(unwatched_, folder))
+    return nullptr;
+  // SQLite writes a change into the log file first (write-ahead or rollback, by the file's
+  // journal mode) and into the database itself when it folds the log in.
+  const std::string name = file.filename().string();
+  auto started =
+      platform::fs::FileChangeWatch::start(folder, {name, name + "-wal", name + "-journal"});
+  if (!started) {
+    unwatched_ = folder;
+    watch_.reset();
+    return nullptr;
+  }
+  unwatched_.clear();
+  watch_ = std::move(*started);
+  return watch_;
 }
 
 void KeptMetaReader::forget() {

@@ -6,16 +6,19 @@
 // locks: each costs far more than what a remote request does with the value.
 //
 // What is remembered holds while this process writes nothing to the table (meta.hpp counts its
-// writes) and `projects.db` is still the file it was read from: any write, of any key and over
-// any connection of this process, sends the next read of every key to the file again, and so
-// does another home or a file made anew there (recovery moves a broken one aside). A write by
-// another process is not seen until one of those happens; only this process writes the
-// settings.
+// writes) and nothing else changes `projects.db`: any write, of any key and over any connection
+// of this process, sends the next read of every key to the file again, and so does another home.
+// Changes by other processes (a write, or a file made anew there, as recovery does when it moves
+// a broken one aside) are seen by a watch on the file's folder, and do the same from the moment
+// the watch sees them; a read that is served from memory then looks at no file at all. Where no
+// watch can be set, each read looks at which file the path names instead, which sees a file
+// made anew but not another process's write into the same file.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,6 +26,7 @@
 
 #include "desktop/db/meta.hpp"
 #include "desktop/db/mod.hpp"
+#include "platform/fs/file_changes.hpp"
 #include "platform/fs/file_identity.hpp"
 
 namespace desktop::db {
@@ -47,14 +51,22 @@ public:
   void forget();
 
 private:
-  // The file's values as last read, valid while the file and the write count are unchanged.
+  using Watch = std::shared_ptr<const platform::fs::FileChangeWatch>;
+
+  // The file's values as last read, valid while the file, the write count and the watch's count
+  // are unchanged.
   struct Remembered {
     std::filesystem::path file;
     platform::fs::FileIdentity identity;
     std::uint64_t writes = 0;
+    // None where the folder could not be watched.
+    Watch watch;
+    std::uint64_t changes = 0;
     std::map<std::string, Value, std::less<>> values;
   };
 
+  // The watch on the folder of `file`, set up on first use; none where none can be set there.
+  Watch watch_for(const std::filesystem::path& file);
   std::optional<Value> read_file(const std::filesystem::path& file,
                                  const platform::fs::FileIdentity& identity, std::string_view key);
   bool keep(const std::filesystem::path& file, const platform::fs::FileIdentity& identity);
@@ -72,6 +84,11 @@ private:
   std::optional<Connection> db_;
   // Declared after the connection, so that its statement is finalised first.
   std::optional<MetaReader> reader_;
+  // Guards the watch; held only to look at it or replace it.
+  std::mutex watch_mutex_;
+  Watch watch_;
+  // A folder where a watch could not be set: reads there look at the file instead of trying again.
+  std::filesystem::path unwatched_;
 };
 
 } // namespace desktop::db

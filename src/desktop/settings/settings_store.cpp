@@ -1,6 +1,8 @@
 #include "desktop/settings/settings_store.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "base/codec/json.hpp"
@@ -21,9 +23,9 @@ std::string_view stored_text(bool value) {
 }
 
 // The store's own reader for the values it serves over and over: what it read, remembered until
-// this process writes the table, and one connection for what it must read. It closes as the
-// process ends, so that, the last connection gone, SQLite folds its write-ahead log into the file
-// and removes it as it does for a connection of one operation.
+// this process writes the table or another changes the file, and one connection for what it must
+// read. It closes as the process ends, so that, the last connection gone, SQLite folds its
+// write-ahead log into the file and removes it as it does for a connection of one operation.
 db::KeptMetaReader& kept_reader() {
   static db::KeptMetaReader reader;
   return reader;
@@ -32,10 +34,25 @@ db::KeptMetaReader& kept_reader() {
 // The value under `key` read over the kept connection, or nothing when it cannot serve the
 // read and the caller's own connection must.
 std::optional<db::KeptMetaReader::Value> kept_value(std::string_view key) {
-  auto path = db::db_path();
-  if (!path)
-    return std::nullopt;
-  return kept_reader().get(*path, key);
+  // The database's path follows HOME where it is set: each thread keeps the path it last put
+  // together for it, which costs more to put together than the value's look-up.
+  thread_local std::string home;
+  thread_local std::filesystem::path file;
+  const char* now = std::getenv("HOME");
+  if (now == nullptr || *now == '\0') {
+    auto path = db::db_path();
+    if (!path)
+      return std::nullopt;
+    return kept_reader().get(*path, key);
+  }
+  if (file.empty() || home != now) {
+    auto path = db::db_path();
+    if (!path)
+      return std::nullopt;
+    home = now;
+    file = std::move(*path);
+  }
+  return kept_reader().get(file, key);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The remote-control API over real HTTP on a loopback port: health, the guard's answers before
 // any route, the catalogue and manifest, the invoke endpoint's plain-text refusals and limits,
-// dispatch with sorted keys, a token that changes under a running server, and stop and start.
+// dispatch with sorted keys, a token that changes under a running server (here or in another
+// writer), and stop and start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop/commands/settings/settings.hpp"
+#include "desktop/db/mod.hpp"
 #include "desktop/remote_api/handlers/handlers.hpp"
 #include "desktop/remote_api/invoke.hpp"
 #include "desktop/remote_api/remote_commands.hpp"
@@ -65,6 +67,27 @@ TEST_F(RemoteApi, ARegeneratedTokenAppliesFromTheNextRequest) {
   EXPECT_EQ(refused.status, 401);
   EXPECT_NE(refused.body.find("bearer token rejected: "), std::string::npos);
   EXPECT_EQ(get("/v1/commands").status, 200);
+}
+
+TEST_F(RemoteApi, ATokenChangedByAnotherWriterAppliesOnceSeen) {
+  const std::string old_token = token();
+  const std::string new_token(64, 'a');
+  const auto status_with = [this](const std::string& bearer) {
+    return send(Request{.path = "/v1/commands",
+                        .extra_headers = "Authorization: Bearer " + bearer + "\r\n"})
+        .status;
+  };
+  ASSERT_EQ(status_with(old_token), 200);
+  // As another process writes it: over a connection of its own, past the settings store.
+  {
+    auto db = desktop::db::open_db();
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->execute("UPDATE meta SET value = ?1 WHERE key = ?2", new_token,
+                            std::string_view("remote_api_token")));
+  }
+  EXPECT_TRUE(fakes::eventually([&] { return status_with(old_token) == 401; }));
+  EXPECT_EQ(status_with(new_token), 200);
+  EXPECT_EQ(token(), new_token);
 }
 
 TEST_F(RemoteApi, TheCatalogueAndManifestFollowTheTableOrder) {
