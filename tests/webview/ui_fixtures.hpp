@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <expected>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -109,7 +110,8 @@ private:
   std::string display_;
 };
 
-// A program running beside the test, its output discarded; ended when the fixture goes.
+// A program running beside the test, its output discarded or appended to a file; ended when the
+// fixture goes.
 class BackgroundProcess {
 public:
   BackgroundProcess(const BackgroundProcess&) = delete;
@@ -121,8 +123,9 @@ public:
     }
   }
 
-  static std::expected<BackgroundProcess, std::string> start(const std::string& program,
-                                                             std::vector<std::string> args) {
+  static std::expected<BackgroundProcess, std::string>
+  start(const std::string& program, std::vector<std::string> args,
+        const std::filesystem::path& output = "/dev/null") {
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (auto& a : args)
       argv.push_back(a.data());
@@ -132,15 +135,21 @@ public:
       return std::unexpected(std::string("fork failed"));
     if (pid == 0) {
       ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-      const int null = ::open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-        ::dup2(null, 1);
-        ::dup2(null, 2);
+      const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      if (out >= 0) {
+        ::dup2(out, 1);
+        ::dup2(out, 2);
       }
       ::execv(program.c_str(), argv.data());
       ::_exit(127);
     }
     return BackgroundProcess(pid);
+  }
+
+  // Asks the program to end without waiting for it; the object still waits for it when it goes.
+  void ask_to_end() const {
+    if (pid_ > 0)
+      ::kill(pid_, SIGTERM);
   }
 
 private:

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -121,14 +122,16 @@ private:
   std::function<void()> before_end_;
 };
 
-// WebKitWebDriver on a free loopback port, for the life of the object.
+// WebKitWebDriver on a free loopback port, for the life of the object. Its output, and that of
+// the programs it starts, is discarded or appended to `output`.
 class WebDriver {
 public:
-  static std::expected<WebDriver, std::string> start(const std::string& program) {
+  static std::expected<WebDriver, std::string>
+  start(const std::string& program, const std::filesystem::path& output = "/dev/null") {
     const int port = free_port();
     if (port <= 0)
       return std::unexpected(std::string("no free port"));
-    auto process = BackgroundProcess::start(program, {"--port=" + std::to_string(port)});
+    auto process = BackgroundProcess::start(program, {"--port=" + std::to_string(port)}, output);
     if (!process)
       return std::unexpected(process.error());
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
@@ -168,6 +171,10 @@ public:
   }
 
   const std::string& base() const { return base_; }
+
+  // Ends the driver while a request to it may still be pending on another thread, which then
+  // fails at once instead of waiting out its time limit.
+  void stop() const { process_.ask_to_end(); }
 
 private:
   WebDriver(BackgroundProcess process, std::string base)

@@ -51,6 +51,17 @@ export const useSidefxBuildsStore = create<SidefxBuildsState>((set, get) => {
   let unlisten: UnlistenFn | null = null;
   // The jobs the user asked to cancel, until their command has ended.
   const cancelled = new Set<string>();
+  // The jobs the program has reported on: it sends a job's first progress only once the job can
+  // be cancelled. A cancel asked before that waits for it, since the program ignores a cancel
+  // of a job it has not taken up yet, and the job would go on to its end.
+  const announced = new Set<string>();
+  const sendCancel = async (downloadId: string) => {
+    try {
+      await commands.sidefxCancelDownload(downloadId);
+    } catch (error) {
+      reportUiError("Failed to cancel download", error, { toast: false });
+    }
+  };
   const dropSubscription = () => {
     const previous = unlisten;
     unlisten = null;
@@ -61,10 +72,17 @@ export const useSidefxBuildsStore = create<SidefxBuildsState>((set, get) => {
   const track = async <T>(initial: ActiveDownload, failureTitle: string, run: () => Promise<T>): Promise<T> => {
     set({ activeDownload: initial, error: null });
     cancelled.delete(initial.downloadId);
+    announced.delete(initial.downloadId);
     dropSubscription();
     try {
       unlisten = await events.sideFxProgressEvent.listen((event) => {
         const p = event.payload;
+        if (!announced.has(p.downloadId)) {
+          announced.add(p.downloadId);
+          if (cancelled.has(p.downloadId)) void sendCancel(p.downloadId);
+        }
+        // A job the user cancelled is no longer shown, whatever it still reports.
+        if (cancelled.has(p.downloadId)) return;
         set((state) => ({
           activeDownload: {
             downloadId: p.downloadId,
@@ -77,8 +95,15 @@ export const useSidefxBuildsStore = create<SidefxBuildsState>((set, get) => {
           },
         }));
       });
-      return await run();
+      const result = await run();
+      // A cancel that reached the job too late to stop it: the user still asked for no more.
+      if (cancelled.has(initial.downloadId)) {
+        set({ error: null, activeDownload: null });
+        throw new DownloadCancelled();
+      }
+      return result;
     } catch (error) {
+      if (error instanceof DownloadCancelled) throw error;
       if (cancelled.has(initial.downloadId)) {
         set({ error: null, activeDownload: null });
         throw new DownloadCancelled();
@@ -92,6 +117,7 @@ export const useSidefxBuildsStore = create<SidefxBuildsState>((set, get) => {
       throw new Error(message, { cause: error });
     } finally {
       cancelled.delete(initial.downloadId);
+      announced.delete(initial.downloadId);
       dropSubscription();
     }
   };
@@ -140,12 +166,8 @@ export const useSidefxBuildsStore = create<SidefxBuildsState>((set, get) => {
     },
     cancelDownload: async (downloadId) => {
       cancelled.add(downloadId);
-      try {
-        await commands.sidefxCancelDownload(downloadId);
-      } catch (error) {
-        reportUiError("Failed to cancel download", error, { toast: false });
-      }
       set({ activeDownload: null });
+      if (announced.has(downloadId)) await sendCancel(downloadId);
     },
     clearError: () => set({ error: null }),
     clearActiveDownload: () => set({ activeDownload: null }),

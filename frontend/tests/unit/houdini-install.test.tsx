@@ -155,25 +155,55 @@ test("Close while downloading leaves the dialog open, with the download's own ca
   expect(screen.getByTestId("install-progress").textContent).toContain("Downloading...");
 });
 
-test("a download the user cancels reads as cancelled, not as a failed install", async () => {
+const downloading = (bytes: number) => ({
+  downloadId: "houdini-20.5-410",
+  phase: "downloading",
+  progress: bytes / 10,
+  bytesDownloaded: bytes,
+  totalBytes: 1000,
+  message: null,
+});
+
+// The program ignores a cancel of a download it has not taken up yet, and reports progress
+// only once it has: a cancel pressed earlier is sent with the first progress. A download that
+// ends before the cancel could stop it is not installed either.
+test.each([
+  { when: "while the download reports progress", early: false, outcome: "cancelled" },
+  { when: "before the program has taken the download up", early: true, outcome: "cancelled" },
+  { when: "too late to stop the download", early: true, outcome: "finished" },
+])("a download the user cancels $when reads as cancelled and is not installed", async ({ early, outcome }) => {
   useToastStore.getState().dismiss();
   let fail: (error: unknown) => void = () => undefined;
+  let finish: (path: string) => void = () => undefined;
   bridge
-    .answer("sidefx_download_build", () => new Promise((_, reject) => (fail = reject)))
+    .answer("sidefx_download_build", () => new Promise((resolve, reject) => ((fail = reject), (finish = resolve))))
     .answer("sidefx_cancel_download", () => {
       // As the program answers: the cancel is taken, then the download's command ends with it.
-      setTimeout(() => fail({ code: "internal_error", message: "Download cancelled", status: null, details: null }), 0);
+      if (outcome === "cancelled")
+        setTimeout(() => fail({ code: "internal_error", message: "Download cancelled", status: null, details: null }), 0);
       return null;
     });
   render(<InstallHoudiniDialog open onClose={() => undefined} initialVersion="20.5" />);
   const row = (await screen.findByText("Houdini 20.5.410")).closest("[role=listitem]")!;
   fireEvent.click(row.querySelector("button")!);
-  fireEvent.click(await screen.findByRole("button", { name: "Cancel Download" }));
+  const cancel = await screen.findByRole("button", { name: "Cancel Download" });
+  if (!early) act(() => bridge.emit("side-fx-progress-event", downloading(100)));
+  fireEvent.click(cancel);
+  await flush();
+  // The builds are offered again at once.
+  await screen.findByText("Houdini 20.5.410");
+  expect(bridge.called("sidefx_cancel_download").length).toBe(early ? 0 : 1);
+  if (early) {
+    act(() => bridge.emit("side-fx-progress-event", downloading(100)));
+    await waitFor(() => expect(bridge.called("sidefx_cancel_download").length).toBe(1));
+    expect(screen.queryByTestId("install-progress")).toBeNull();
+  }
+  if (outcome === "finished") finish("/home/u/.brackenfold/downloads/houdini-20.5.410.tar.gz");
   await waitFor(() => expect(useToastStore.getState().current?.message).toBe("Houdini download cancelled"));
+  expect(bridge.called("sidefx_cancel_download")[0].args).toEqual({ downloadId: "houdini-20.5-410" });
   expect(useToastStore.getState().current?.type).toBe("info");
   expect(bridge.called("report_frontend_error")).toEqual([]);
   expect(bridge.called("sidefx_install_build")).toEqual([]);
-  // The builds are offered again.
   await screen.findByText("Houdini 20.5.410");
 });
 

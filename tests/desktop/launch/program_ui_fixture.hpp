@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fakes/desktop_tools.hpp"
+#include "fakes/files.hpp"
 #include "fakes/free_port.hpp"
 #include "fakes/run_program.hpp"
 #include "fakes/scoped_env.hpp"
@@ -18,11 +19,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace program_ui {
@@ -80,20 +83,54 @@ protected:
   // A session over the program (at `program`), its environment as set up to here.
   std::unique_ptr<webview_test::WebDriverSession> open(const std::string& program = BF_PROGRAM,
                                                        const std::vector<std::string>& args = {}) {
-    driver_.reset();
-    wait_for_earlier_program_end();
-    auto driver = webview_test::WebDriver::start(*driver_program_);
-    EXPECT_TRUE(driver.has_value()) << driver.error();
-    if (!driver)
-      return nullptr;
-    driver_.emplace(std::move(*driver));
-    auto session = driver_->open(program, args);
-    EXPECT_TRUE(session.has_value()) << session.error() << "\n" << what_the_start_left();
-    if (!session)
-      return nullptr;
-    (*session)->before_end([this] { end_programs(); });
-    wait_for_live_page(**session);
-    return std::move(*session);
+    for (int attempt = 1;; ++attempt) {
+      driver_.reset();
+      wait_for_earlier_program_end();
+      fs::remove(driver_output());
+      auto driver = webview_test::WebDriver::start(*driver_program_, driver_output());
+      EXPECT_TRUE(driver.has_value()) << driver.error();
+      if (!driver)
+        return nullptr;
+      driver_.emplace(std::move(*driver));
+      bool port_taken = false;
+      auto session = open_unless_the_inspector_port_is_taken(program, args, port_taken);
+      if (port_taken && attempt < 3) {
+        EXPECT_TRUE(eventually([&] { return programs_of_this_test().empty(); }, 60s));
+        continue;
+      }
+      EXPECT_TRUE(session.has_value()) << session.error() << "\n" << what_the_start_left();
+      if (!session)
+        return nullptr;
+      (*session)->before_end([this] { end_programs(); });
+      wait_for_live_page(**session);
+      return std::move(*session);
+    }
+  }
+
+  // The driver hands the program a loopback port it found free for the inspector it connects
+  // through, and the program binds it a moment later: a server of another test can take the
+  // port in between, and the driver then waits in vain for the program. That start is ended as
+  // soon as the program says so, before it has come far enough to change what the test's next
+  // start finds, and `port_taken` tells the caller to start again.
+  std::expected<std::unique_ptr<webview_test::WebDriverSession>, std::string>
+  open_unless_the_inspector_port_is_taken(const std::string& program,
+                                          const std::vector<std::string>& args, bool& port_taken) {
+    auto pending = std::async(std::launch::async, [&] { return driver_->open(program, args); });
+    while (pending.wait_for(20ms) != std::future_status::ready) {
+      if (port_taken || !inspector_port_was_taken())
+        continue;
+      port_taken = true;
+      for (const int pid : programs_of_this_test())
+        ::kill(pid, SIGKILL);
+      driver_->stop();
+    }
+    return pending.get();
+  }
+
+  // Whether the program the driver started could not serve its inspector on the port given.
+  bool inspector_port_was_taken() const {
+    return fakes::read_file(driver_output()).find("Failed to start remote inspector server") !=
+           std::string::npos;
   }
 
   // A start after a signed-in one shows the kept picture of the shell until the page's scripts
@@ -123,10 +160,19 @@ protected:
                        << (ended ? std::string() : where_programs_wait(pids));
   }
 
-  // The programs this test started: those run in its own home's runtime folder.
+  // The programs this test started.
   std::vector<int> programs_of_this_test() const {
-    const std::string marker = "XDG_RUNTIME_DIR=" + (home_.path() / "run").string();
     std::vector<int> pids;
+    for (const auto& [pid, name] : processes_of_this_test())
+      if (name == "brackenfold")
+        pids.push_back(pid);
+    return pids;
+  }
+
+  // The processes run in this test's own home's runtime folder, each with its program's name.
+  std::vector<std::pair<int, std::string>> processes_of_this_test() const {
+    const std::string marker = "XDG_RUNTIME_DIR=" + (home_.path() / "run").string();
+    std::vector<std::pair<int, std::string>> found;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/proc", ec)) {
       const std::string name = entry.path().filename().string();
@@ -134,26 +180,35 @@ protected:
         continue;
       const int pid = std::stoi(name);
       const auto executable = platform::executable_path(pid);
-      if (!executable || executable->filename() != "brackenfold")
+      if (!executable)
         continue;
       std::ifstream variables(entry.path() / "environ", std::ios::binary);
       std::string variable;
       while (std::getline(variables, variable, '\0')) {
         if (variable == marker) {
-          pids.push_back(pid);
+          found.emplace_back(pid, executable->filename().string());
           break;
         }
       }
     }
-    return pids;
+    return found;
   }
 
-  // What a start that never reached the driver left behind: this test's programs still running
-  // and the end of the program's log.
+  // Where the driver's output and that of the programs it starts (a crash's last words among
+  // it) are kept for the report of a start that fails.
+  fs::path driver_output() const { return home_.path() / "driver-output.log"; }
+
+  // What a start that never reached the driver left behind: the processes of this test still
+  // running (WebKit's among them), what its programs are doing, the end of the program's log
+  // and of what the driver and the programs printed.
   std::string what_the_start_left() {
-    const auto pids = programs_of_this_test();
-    std::string report = std::to_string(pids.size()) + " program(s) of this test running\n";
-    return report + where_programs_wait(pids);
+    std::string report = "processes of this test:";
+    for (const auto& [pid, name] : processes_of_this_test())
+      report += " " + name + "(" + std::to_string(pid) + ")";
+    report += "\n" + where_programs_wait(programs_of_this_test());
+    const std::string output = fakes::read_file(driver_output());
+    return report + "\ndriver output:\n" +
+           output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
   }
 
   // What a program that does not end is doing: each thread's stack, when gdb is installed, and
