@@ -104,6 +104,20 @@ function(bf_test_code)
   endforeach()
 endfunction()
 
+# bf_fakes_http(): the loopback fakes' HTTP servers (tests/fakes), compiled once into a library
+# that the test programs, the fakes' own programs and the benchmarks that serve a fake link,
+# instead of in every unit that uses a fake: the HTTP library is the heaviest header they read.
+function(bf_fakes_http)
+  if(TARGET fakes_http)
+    return()
+  endif()
+  set(dir "${PROJECT_SOURCE_DIR}/tests/fakes")
+  add_library(fakes_http STATIC "${dir}/http_server.cpp" "${dir}/fake_storage.cpp")
+  target_include_directories(fakes_http PUBLIC "${PROJECT_SOURCE_DIR}/tests" "${BF_SRC_ROOT}")
+  target_link_libraries(fakes_http PUBLIC base_crypto PkgConfig::HTTPLIB Threads::Threads)
+  bf_test_code(fakes_http)
+endfunction()
+
 # bf_tests(LIBS targets... [EXTRA_SOURCES files...] [TEST_PROPERTIES name value...])
 # Every *_test.cpp of the current folder becomes part of one test program per label:
 #   *_ui_test.cpp          -> label "ui"
@@ -138,7 +152,8 @@ function(bf_tests)
     set(target "test_${stem}_${label}")
     add_executable(${target} ${files} ${ARG_EXTRA_SOURCES})
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${BF_SRC_ROOT}")
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} fakes_http GTest::gtest GTest::gmock
+                          GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE
       BF_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
       BF_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")

@@ -3,26 +3,41 @@
 // memory), then answered as the test scripts it. Each upload is logged with its headers.
 #pragma once
 
-#include <httplib.h>
-
 #include "base/crypto/sha256.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+namespace httplib {
+class Server;
+} // namespace httplib
+
 namespace fakes {
+
+// Header names compare without regard to letter case, as HTTP has them.
+struct HeaderNameLess {
+  bool operator()(const std::string& a, const std::string& b) const {
+    return std::lexicographical_compare(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
+  }
+};
 
 struct StoredUpload {
   std::string method;
   std::string target;
   // Names compare without regard to case.
-  httplib::Headers headers;
+  std::multimap<std::string, std::string, HeaderNameLess> headers;
   std::uint64_t size = 0;
   std::string sha256;
   // The bytes, when the store keeps them.
@@ -37,36 +52,8 @@ struct StoredUpload {
 
 class FakeStorage {
 public:
-  explicit FakeStorage(bool keep_bodies = true) : keep_bodies_(keep_bodies) {
-    server_.Put(".*", [this](const httplib::Request& request, httplib::Response& response,
-                             const httplib::ContentReader& content) {
-      StoredUpload upload{request.method, request.target, request.headers, 0, {}, {}};
-      base::crypto::Sha256 hash;
-      content([&](const char* data, std::size_t size) {
-        hash.update(data, size);
-        upload.size += size;
-        if (keep_bodies_)
-          upload.body.append(data, size);
-        wait_while_held(upload.size);
-        return true;
-      });
-      upload.sha256 = base::crypto::to_hex(hash.finish());
-      std::lock_guard lock(mutex_);
-      uploads_.push_back(std::move(upload));
-      response.status = answer_status_;
-      if (!answer_body_.empty())
-        response.set_content(answer_body_, "application/xml");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running())
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~FakeStorage() {
-    release();
-    server_.stop();
-    thread_.join();
-  }
+  explicit FakeStorage(bool keep_bodies = true);
+  ~FakeStorage();
   FakeStorage(const FakeStorage&) = delete;
   FakeStorage& operator=(const FakeStorage&) = delete;
 
@@ -111,13 +98,9 @@ public:
 
 private:
   // A minute at most: the client gives up on an upload that stalls longer.
-  void wait_while_held(std::uint64_t received) {
-    std::unique_lock lock(mutex_);
-    released_.wait_for(lock, std::chrono::minutes(1),
-                       [&] { return !hold_after_ || received < *hold_after_; });
-  }
+  void wait_while_held(std::uint64_t received);
 
-  httplib::Server server_;
+  std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
   std::thread thread_;
   const bool keep_bodies_;

@@ -64,6 +64,8 @@ afterEach(() => {
   stopUpdateTimer();
   uninstallBridge();
   localStorage.clear();
+  // The painter's style rules and the links it adds go too, so that no test finds another's.
+  document.head.innerHTML = "";
   document.body.innerHTML = "";
 });
 

@@ -42,6 +42,8 @@ afterEach(() => {
   uninstallBridge();
   useTeamsStore.getState().resetAll();
   useSyncStore.getState().resetAll();
+  // A test that enters an organization leaves it: the lists refuse loads for any other one.
+  useScopeStore.getState().reset();
   localStorage.clear();
 });
 

@@ -167,6 +167,11 @@ describe("checks and downloads", () => {
 });
 
 describe("timers", () => {
+  // The check loads the updater's module on first use, which takes more than the faked clock's
+  // turns when no earlier test has loaded it.
+  beforeEach(async () => {
+    await import("../../src/lib/native/updater");
+  });
   afterEach(() => {
     stopUpdateTimer();
     vi.useRealTimers();
