@@ -1,5 +1,6 @@
 // Counting changes of named files: a write, a replacement and a removal each move the count
 // once seen, and the folder going away ends the watch.
+#include "fakes/test_folder.hpp"
 #include "fakes/test_time.hpp"
 #include "platform/fs/file_changes.hpp"
 
@@ -15,17 +16,15 @@ namespace stdfs = std::filesystem;
 
 class FileChanges : public testing::Test {
 protected:
-  stdfs::path folder_ =
-      stdfs::path(testing::TempDir()) /
-      ("file_changes_" +
-       std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-
-  void SetUp() override {
-    stdfs::remove_all(folder_);
+  void SetUp() override { fill(); }
+  // The folder as each case starts from: the database file alone.
+  void fill() {
     stdfs::create_directories(folder_);
     std::ofstream(folder_ / "data.db") << "first";
   }
-  void TearDown() override { stdfs::remove_all(folder_); }
+
+  fakes::TestFolder test_folder_{"file_changes_"};
+  const stdfs::path& folder_ = test_folder_.path();
 
   std::unique_ptr<FileChangeWatch> start() {
     auto watch = FileChangeWatch::start(folder_, {"data.db", "data.db-wal"});
@@ -58,7 +57,7 @@ TEST_F(FileChanges, EachKindOfChangeOfAWatchedFileMovesTheCount) {
 
 TEST_F(FileChanges, TheFolderGoingAwayEndsTheWatch) {
   for (const bool moved : {false, true}) {
-    SetUp();
+    fill();
     auto watch = start();
     ASSERT_TRUE(watch);
     const std::uint64_t before = watch->changes();
