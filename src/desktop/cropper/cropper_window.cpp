@@ -20,8 +20,10 @@ namespace {
 constexpr std::string_view kCropperWindow = "cropper";
 constexpr std::string_view kCropperNotFound = "Cropper window not found";
 constexpr std::string_view kLogTarget = "brackenfold_desktop_lib::commands::cropper";
-// How long an open waits for the cropper's page to listen, and how often it looks.
-constexpr auto kListenerWait = std::chrono::seconds(10);
+// How long an open waits for the cropper's page to listen, and how often it looks. Beside a
+// Houdini that keeps every core busy the hidden page can take well over ten seconds to load,
+// and an open sent before it listens is lost: the cropper would wait for its image for ever.
+constexpr auto kListenerWait = std::chrono::seconds(60);
 constexpr auto kListenerPoll = std::chrono::milliseconds(20);
 
 AppError app_error(ErrorCode code, std::string message) {
