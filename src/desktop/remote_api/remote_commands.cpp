@@ -161,8 +161,10 @@ const std::array<RemoteCommand, 46> kRemoteCommands = {{
      "watchdog (omitted = half the machine's RAM, 0 = disabled, else clamped to [256, total RAM]); "
      "a breach kills the run and sets mem_killed — split leaky batch work (e.g. many APEX snippet "
      "compiles) across smaller runs instead of raising the cap. Returns exit_code (null if "
-     "killed), stdout, stderr, timed_out, mem_killed, peak_memory_mb, duration_ms, and the "
-     "resolved hython_path. Use this for headless cooks, regression checks, or scene queries; use "
+     "killed), stdout, stderr, timed_out, mem_killed, peak_memory_mb, duration_ms, the resolved "
+     "hython_path, and, when the package registries could not be asked, kept_installed_packages "
+     "(the packages run at their installed version, as \"name@version\"). Use this for headless "
+     "cooks, regression checks, or scene queries; use "
      "sessions_exec_python to drive an already-running GUI session instead.",
      kRunHythonParams, &handle_run_hython},
     {"get_credentials",

@@ -56,8 +56,9 @@ ExitStatus usage_error(std::string_view what, std::string_view usage, std::strin
 }
 
 std::string general_usage() {
-  return fmt::format("Usage: {} <command> [--name value ...] | help <command> | completion bash",
-                     kClientName);
+  return fmt::format(
+      "Usage: {} <command> [--name value ...] | help <command> | completion bash | --version",
+      kClientName);
 }
 
 std::string general_hint() {
@@ -234,6 +235,8 @@ ExitStatus run(const std::vector<std::string>& words) {
   app.set_help_flag();
   bool help = false;
   app.add_flag("-h,--help", help);
+  bool version = false;
+  app.add_flag("--version", version);
   TokenOptions token;
   add_token_options(app, token);
   // Everything from the first word that is not one of these options is the command's.
@@ -245,6 +248,10 @@ ExitStatus run(const std::vector<std::string>& words) {
     return usage_error(error.what(), general_usage(), general_hint());
   }
   const std::vector<std::string> rest = app.remaining();
+  if (version) {
+    write_out(fmt::format("{} {}\n", kClientName, BF_PROGRAM_VERSION));
+    return ExitStatus::Done;
+  }
   if (help || rest.empty())
     return show_general_help(ProgramConnection(token));
   // "--" ends the client's own options: the command comes next.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace programs::cli {
@@ -36,12 +37,15 @@ std::string option_names(const ArgumentSchema& argument) {
   return kebab == argument.name ? "--" + kebab : "--" + kebab + ",--" + argument.name;
 }
 
-// The JSON of `text`; discarded when it is none (a number too large for a double included),
-// an error when it nests too deep to send.
-std::expected<Json, UsageError> parsed_json(const std::string& option, std::string_view text) {
+// The JSON of `text`. Text that is none (a number too large for a double included) is the
+// error `not_json` words with the JSON reader's reason; one that nests too deep to send is an
+// error too.
+std::expected<Json, UsageError>
+parsed_json(const std::string& option, std::string_view text,
+            const std::function<std::string(std::string_view reason)>& not_json) {
   auto parsed = remote_client::parse_bounded_json(text);
   if (!parsed)
-    return Json(Json::value_t::discarded);
+    return std::unexpected(UsageError{not_json(parsed.error().message())});
   if (parsed->too_deep)
     return std::unexpected(UsageError{
         fmt::format("{} nests deeper than {} levels", option, remote_client::kMaxJsonNesting)});
@@ -50,11 +54,9 @@ std::expected<Json, UsageError> parsed_json(const std::string& option, std::stri
 
 std::expected<Json, UsageError> json_value(const std::string& option, const std::string& text,
                                            const char* wanted) {
-  auto value = parsed_json(option, text);
-  if (value && value->is_discarded())
-    return std::unexpected(
-        UsageError{fmt::format("{} wants {} in JSON, not: {}", option, wanted, text)});
-  return value;
+  return parsed_json(option, text, [&](std::string_view reason) {
+    return fmt::format("{} wants {} in JSON, not: {} ({})", option, wanted, text, reason);
+  });
 }
 
 std::expected<Json, UsageError> number_value(const std::string& option, const std::string& text) {
@@ -124,15 +126,14 @@ std::expected<Json, UsageError> whole_arguments(const std::string& option, const
           UsageError{fmt::format("{} -: cannot read standard input: {}", option, read.error())});
     source = std::move(*read);
   }
-  auto parsed = parsed_json(option, source);
-  if (!parsed)
-    return parsed;
-  Json value = std::move(*parsed);
-  if (value.is_discarded() || !value.is_object()) {
-    return std::unexpected(UsageError{fmt::format(
-        "{} wants the arguments as one JSON object, such as {{\"project_id\":\"...\"}}", option)});
-  }
-  return value;
+  const std::string wanted = fmt::format(
+      "{} wants the arguments as one JSON object, such as {{\"project_id\":\"...\"}}", option);
+  auto parsed = parsed_json(option, source, [&wanted](std::string_view reason) {
+    return fmt::format("{}: {}", wanted, reason);
+  });
+  if (parsed && !parsed->is_object())
+    return std::unexpected(UsageError{wanted});
+  return parsed;
 }
 
 } // namespace

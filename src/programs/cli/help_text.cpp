@@ -93,6 +93,7 @@ std::string general_help(const std::vector<std::string>* commands, std::string_v
       "  {0} <command> [--name value ...]   run a command and print its JSON result\n"
       "  {0} help <command>                 what a command does and its arguments\n"
       "  {0} completion bash                bash completion of commands and arguments\n"
+      "  {0} --version                      the client's version\n"
       "\n"
       "Arguments are named as in the command's help, in kebab or snake case (--project-id or\n"
       "--project_id); --args '{{...}}' gives all of them as one JSON object, --args - reads it\n"

@@ -96,7 +96,7 @@ Failure ProgramConnection::describe(const rc::ClientError& error, std::string_vi
             error.message() + "\nIf it is running, switch its Remote Control API on in Settings → "
                               "General → \"Remote Control API\".\n"};
   }
-  if (error.is<rc::NotBrackenfold>())
+  if (error.is<rc::NotBrackenfold>() || error.is<rc::NoAnswer>())
     return {ExitStatus::NotRunning, error.message() + "\n"};
   if (error.is<rc::TokenRefused>()) {
     return {ExitStatus::TokenRefused,

@@ -65,6 +65,10 @@ void Dispatcher::handle_line(std::string_view line) {
   dispatch(line, nullptr);
 }
 
+void Dispatcher::refuse_line(int code, std::string_view message) {
+  write_(error_line(nullptr, code, message));
+}
+
 void Dispatcher::serve(std::function<bool(std::string& line)> read_line) {
   read_line_ = std::move(read_line);
   if (calls_.start_now([this] { read_on(); })) {

@@ -36,6 +36,8 @@ public:
 
   // One line from the client.
   void handle_line(std::string_view line);
+  // Answers a line that was not read (its id unknown) with this error.
+  void refuse_line(int code, std::string_view message);
 
   // Reads the client's lines with `read_line` (false once the client has closed its side) and
   // answers each, then winds up (finish). A call runs on the thread that read its line, without

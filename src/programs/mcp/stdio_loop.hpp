@@ -3,9 +3,11 @@
 #pragma once
 
 #include "programs/mcp/dispatcher.hpp"
+#include "programs/mcp/line_reader.hpp"
 
 #include <cstdio>
-#include <istream>
+#include <expected>
+#include <system_error>
 
 namespace programs::mcp {
 
@@ -13,8 +15,13 @@ namespace programs::mcp {
 // never mix.
 LineWriter line_writer(std::FILE* out);
 
-// Hands every line of `in` to the dispatcher until the client closes it, then winds up the
-// calls still running.
-void serve_lines(std::istream& in, Dispatcher& dispatcher);
+// The program's standard input, read as it comes.
+ByteSource standard_input();
+
+// Hands every line of `lines` to the dispatcher until the client closes its side, then winds
+// up the calls still running. A line past the reader's bound is answered with an error that
+// names the bound, and the lines after it are read on. A read that fails ends the serving too,
+// with its error: the client did not close anything, so it is no end of input.
+std::expected<void, std::error_code> serve_lines(LineReader& lines, Dispatcher& dispatcher);
 
 } // namespace programs::mcp

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 namespace programs::remote_client {
@@ -15,6 +16,14 @@ namespace {
 struct ErrorBody {
   std::optional<std::string> code;
   std::optional<std::string> message;
+};
+
+// The beginnings of the API's plain-text refusals of a request body.
+constexpr std::array<std::string_view, 4> kPlainRefusals = {
+    "Expected request with `Content-Type: application/json`",
+    "Failed to buffer the request body: ",
+    "Failed to parse the request body as JSON",
+    "Failed to deserialize the JSON body into the target type: ",
 };
 
 // The members of {"error": {...}} when the body is that shape.
@@ -44,11 +53,20 @@ std::string media_type(std::string_view content_type) {
 
 } // namespace
 
-bool is_brackenfold_answer(int status, std::string_view content_type) {
+bool is_brackenfold_answer(int status, std::string_view content_type, const std::string& body) {
   const std::string type = media_type(content_type);
   if (status >= 200 && status < 300)
     return type == "application/json";
-  return type.empty() || type == "application/json" || type == "text/plain";
+  if (type != "application/json" && type != "text/plain" && !type.empty())
+    return false;
+  // Its 404, 405 and 503 say nothing.
+  if (base::text::trim_whitespace(body).empty())
+    return true;
+  if (type == "text/plain")
+    return std::ranges::any_of(kPlainRefusals,
+                               [&body](std::string_view start) { return body.starts_with(start); });
+  const auto error = error_body(body);
+  return error && error->message;
 }
 
 std::optional<ClientError> answer_error(int status, const std::string& body) {
@@ -61,7 +79,7 @@ std::optional<ClientError> answer_error(int status, const std::string& body) {
   if (error) {
     api.code = error->code.value_or("");
     api.text = error->message.value_or(http_status_text(status));
-  } else if (!body.empty() && body.find_first_not_of(" \t\r\n") != std::string::npos) {
+  } else if (!base::text::trim_whitespace(body).empty()) {
     // The API's plain-text refusals of a request body.
     api.text = body;
   } else {

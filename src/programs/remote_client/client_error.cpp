@@ -27,6 +27,13 @@ std::string NotBrackenfold::message() const {
                      port, answer);
 }
 
+std::string NoAnswer::message() const {
+  return fmt::format("Something on 127.0.0.1:{} took the connection but has not answered in {} s, "
+                     "where Brackenfold answers at once: another program holds the port of "
+                     "Brackenfold's Remote Control API, or Brackenfold no longer responds.",
+                     port, seconds);
+}
+
 std::string TokenMissing::message() const {
   const std::string where = kept_file ? base::text::path_to_utf8_lossy(*kept_file)
                                       : std::string("~/.brackenfold/remote-api-token");

@@ -1,7 +1,7 @@
 // What can go wrong when a program shipped beside the application speaks to its remote-control
-// API, one kind per struct: nothing answers, something else answers, no token to send, the
-// token refused, the API's own error answer, the request given up on, or another failure on the
-// way.
+// API, one kind per struct: nothing answers, something else answers, something takes the
+// connection and never answers, no token to send, the token refused, the API's own error answer,
+// the request given up on, or another failure on the way.
 #pragma once
 
 #include "base/error/error_family.hpp"
@@ -25,6 +25,14 @@ struct NotRunning {
 struct NotBrackenfold {
   std::uint16_t port = 0;
   int status = 0;
+  std::string message() const;
+};
+
+// Something took the connection on the API's port and did not answer a request in `seconds`,
+// one the application answers at once.
+struct NoAnswer {
+  std::uint16_t port = 0;
+  long long seconds = 0;
   std::string message() const;
 };
 
@@ -77,7 +85,8 @@ struct TransportFailed {
 // "HTTP 404 Not Found"; "HTTP 599" for a status without a reason phrase.
 std::string http_status_text(int status);
 
-using ClientError = base::ErrorFamily<NotRunning, NotBrackenfold, TokenMissing, TokenFileUnreadable,
-                                      TokenRefused, ApiError, Cancelled, TransportFailed>;
+using ClientError =
+    base::ErrorFamily<NotRunning, NotBrackenfold, NoAnswer, TokenMissing, TokenFileUnreadable,
+                      TokenRefused, ApiError, Cancelled, TransportFailed>;
 
 } // namespace programs::remote_client

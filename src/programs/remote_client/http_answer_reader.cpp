@@ -108,6 +108,9 @@ std::expected<bool, AnswerFault> HttpAnswerReader::next_chunk_line(std::string_v
       return bad_chunk();
     return false;
   }
+  // Bounded whether or not its end came in the same read.
+  if (end - parsed_ > kMaxFramingLine)
+    return bad_chunk();
   line = std::string_view(pending_).substr(parsed_, end - parsed_);
   if (line.ends_with('\r'))
     line.remove_suffix(1);
@@ -139,9 +142,10 @@ std::expected<bool, AnswerFault> HttpAnswerReader::advance() {
         end = bare;
         body = bare + 2;
       }
+      // Bounded whether or not its end came in the same read.
+      if (end == std::string_view::npos ? seen.size() > kMaxHeadBytes : end > kMaxHeadBytes)
+        return fault(AnswerFault::Kind::Malformed, "the answer's head is too large");
       if (end == std::string_view::npos) {
-        if (seen.size() > kMaxHeadBytes)
-          return fault(AnswerFault::Kind::Malformed, "the answer's head is too large");
         parsed_ = seen.size();
         return false;
       }
@@ -210,13 +214,14 @@ std::expected<bool, AnswerFault> HttpAnswerReader::advance() {
 
 std::expected<void, AnswerFault> HttpAnswerReader::read_head(std::string_view head) {
   const std::string_view status_line = cut_line(head);
-  // "HTTP/1.1 200 OK": the version, a space, three digits, then the end or a space.
+  // "HTTP/1.1 200 OK": the version, a space, three digits (HTTP's statuses start at 100), then
+  // the end or a space.
   const bool one_point_x =
       status_line.starts_with("HTTP/1.1 ") || status_line.starts_with("HTTP/1.0 ");
   const std::string_view code = status_line.substr(std::min<std::size_t>(9, status_line.size()), 3);
   if (!one_point_x || code.size() != 3 ||
       !std::ranges::all_of(code, [](unsigned char c) { return std::isdigit(c) != 0; }) ||
-      (status_line.size() > 12 && status_line[12] != ' '))
+      code[0] == '0' || (status_line.size() > 12 && status_line[12] != ' '))
     return fault(AnswerFault::Kind::NotHttp, "the answer is not HTTP/1.x");
   answer_ = HttpAnswer{};
   answer_.status = (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
@@ -230,8 +235,10 @@ std::expected<void, AnswerFault> HttpAnswerReader::read_head(std::string_view he
   while (!head.empty()) {
     const std::string_view line = cut_line(head);
     const std::size_t colon = line.find(':');
+    // A carriage return ends a line only before its line feed: anywhere else it would stand in
+    // a header's value.
     if (colon == std::string_view::npos || colon == 0 || line.front() == ' ' ||
-        line.front() == '\t')
+        line.front() == '\t' || line.find('\r') != std::string_view::npos)
       return fault(AnswerFault::Kind::Malformed, "a header line of the answer is malformed");
     const std::string_view name = line.substr(0, colon);
     const std::string_view value = base::text::trim_whitespace(line.substr(colon + 1));

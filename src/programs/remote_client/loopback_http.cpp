@@ -64,19 +64,20 @@ std::expected<HttpAnswer, ClientError> LoopbackHttp::send(const LoopbackRequest&
   auto first = connection(/*fresh=*/false, kept, on_slow);
   if (!first)
     return std::unexpected(std::move(first.error()));
-  Attempt tried = attempt(std::move(*first), kept, wire, cancel, on_slow);
+  Attempt tried = attempt(std::move(*first), kept, wire, request, cancel, on_slow);
   // The API ends connections that sit idle: a kept one it has closed is replaced, once.
   if (tried.stale && kept) {
     auto fresh = connection(/*fresh=*/true, kept, on_slow);
     if (!fresh)
       return std::unexpected(std::move(fresh.error()));
-    tried = attempt(std::move(*fresh), kept, wire, cancel, on_slow);
+    tried = attempt(std::move(*fresh), kept, wire, request, cancel, on_slow);
   }
   return std::move(tried.result);
 }
 
 LoopbackHttp::Attempt LoopbackHttp::attempt(platform::UniqueFd connection, bool kept,
-                                            std::string_view wire, const std::atomic<bool>* cancel,
+                                            std::string_view wire, const LoopbackRequest& request,
+                                            const std::atomic<bool>* cancel,
                                             const SlowAnswer& on_slow) const {
   const auto slow = [&on_slow] {
     if (on_slow)
@@ -97,6 +98,17 @@ LoopbackHttp::Attempt LoopbackHttp::attempt(platform::UniqueFd connection, bool 
     wire.remove_prefix(*sent);
   }
 
+  const auto deadline = request.answer_within
+                            ? std::chrono::steady_clock::now() + *request.answer_within
+                            : std::chrono::steady_clock::time_point::max();
+  const auto too_late = [&request, deadline] {
+    return request.answer_within && std::chrono::steady_clock::now() >= deadline;
+  };
+  const auto no_answer = [this, &request] {
+    return std::unexpected(ClientError(NoAnswer{
+        port_, std::chrono::duration_cast<std::chrono::seconds>(*request.answer_within).count()}));
+  };
+
   HttpAnswerReader reader;
   std::array<char, 64 * 1024> buffer;
   // Past the first wait, the waits are longer: a command that runs for minutes is not woken
@@ -110,6 +122,8 @@ LoopbackHttp::Attempt LoopbackHttp::attempt(platform::UniqueFd connection, bool 
     if (!received->has_value()) {
       if (cancelled(cancel))
         return {std::unexpected(Cancelled{})};
+      if (too_late())
+        return {no_answer()};
       if (!waits_longer) {
         waits_longer = true;
         platform::ipc::set_receive_slice(connection.get(), kCancelCheck);
@@ -132,6 +146,9 @@ LoopbackHttp::Attempt LoopbackHttp::attempt(platform::UniqueFd connection, bool 
         return {std::unexpected(NotBrackenfold{port_, 0})};
       return {std::unexpected(TransportFailed{port_, whole.error().detail})};
     }
+    // A peer that trickles bytes without end is no quicker to answer than a silent one.
+    if (!*whole && too_late())
+      return {no_answer()};
     if (*whole) {
       HttpAnswer answer = std::move(reader.answer());
       if (answer.reusable) {

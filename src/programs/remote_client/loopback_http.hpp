@@ -15,6 +15,7 @@
 #include <expected>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ struct LoopbackRequest {
   std::string_view bearer = {};
   // A body is sent as JSON; a request without one sends none.
   std::string_view json_body = {};
+  // How long the whole answer may take, for a request the API answers at once; none for a
+  // command, which takes as long as it runs.
+  std::optional<std::chrono::milliseconds> answer_within = {};
 };
 
 class LoopbackHttp {
@@ -46,8 +50,9 @@ public:
   explicit LoopbackHttp(std::uint16_t port);
 
   // The answer, of any status. Failures: NotRunning when nothing accepts the connection,
-  // NotBrackenfold when what answers does not speak HTTP, Cancelled once `*cancel` is set,
-  // TransportFailed for the rest. An answer has no time limit.
+  // NotBrackenfold when what answers does not speak HTTP, NoAnswer when the answer is not whole
+  // within the request's `answer_within`, Cancelled once `*cancel` is set, TransportFailed for
+  // the rest. An answer has no time limit unless the request gives one.
   std::expected<HttpAnswer, ClientError> send(const LoopbackRequest& request,
                                               const std::atomic<bool>* cancel,
                                               const SlowAnswer& on_slow = {}) const;
@@ -58,7 +63,8 @@ private:
   // One round on `connection`: the request `wire` out, its answer in. `kept`: the connection
   // served an earlier request.
   Attempt attempt(platform::UniqueFd connection, bool kept, std::string_view wire,
-                  const std::atomic<bool>* cancel, const SlowAnswer& on_slow) const;
+                  const LoopbackRequest& request, const std::atomic<bool>* cancel,
+                  const SlowAnswer& on_slow) const;
   // A kept connection that still works (unless `fresh`), else a new one; `kept` says which.
   std::expected<platform::UniqueFd, ClientError> connection(bool fresh, bool& kept,
                                                             const SlowAnswer& on_slow) const;

@@ -50,7 +50,7 @@ struct RemoteClient::State {
     auto answer = http.send(request, cancel, on_slow);
     if (!answer)
       return std::unexpected(std::move(answer.error()));
-    if (!is_brackenfold_answer(answer->status, answer->content_type))
+    if (!is_brackenfold_answer(answer->status, answer->content_type, answer->body))
       return std::unexpected(NotBrackenfold{port, answer->status});
     if (auto error = answer_error(answer->status, answer->body))
       return std::unexpected(std::move(*error));
@@ -83,11 +83,14 @@ std::uint16_t RemoteClient::port() const {
 }
 
 std::expected<std::string, ClientError> RemoteClient::commands() const {
-  return state_->send({.method = "GET", .path = "/v1/commands"}, nullptr);
+  return state_->send(
+      {.method = "GET", .path = "/v1/commands", .answer_within = kCatalogueAnswerTime}, nullptr);
 }
 
 std::expected<std::string, ClientError> RemoteClient::manifest(const SlowAnswer& on_slow) const {
-  return state_->send({.method = "GET", .path = "/v1/manifest"}, nullptr, on_slow);
+  return state_->send(
+      {.method = "GET", .path = "/v1/manifest", .answer_within = kCatalogueAnswerTime}, nullptr,
+      on_slow);
 }
 
 std::expected<std::string, ClientError> RemoteClient::invoke(std::string_view command,

@@ -1,8 +1,9 @@
 // The client both programs shipped beside the application (the MCP server and the command-line
 // client) speak to its remote-control API with: on 127.0.0.1 only, at the API's port, with the
 // bearer token found by token.hpp. Answers are the API's JSON text; failures are ClientErrors.
-// Calls may run at once from several threads, and none has a time limit of its own: a command
-// such as a long `run_hython` takes as long as it takes.
+// Calls may run at once from several threads, and a command has no time limit of its own: a
+// long `run_hython` takes as long as it takes. The command list and the manifest, which the
+// application answers at once, have one.
 #pragma once
 
 #include "programs/remote_client/client_error.hpp"
@@ -10,6 +11,7 @@
 #include "programs/remote_client/token.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -20,6 +22,10 @@ namespace programs::remote_client {
 
 // The port the application serves its API on when nothing moves it.
 inline constexpr std::uint16_t kRemoteApiPort = 18925;
+
+// How long the command list and the manifest may take: the application answers them at once,
+// so a peer that has said nothing by then never will.
+inline constexpr std::chrono::milliseconds kCatalogueAnswerTime{10'000};
 
 // The API's port in effect (test builds let BF_REMOTE_API_PORT choose another).
 std::uint16_t api_port();

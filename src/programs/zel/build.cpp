@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/text/utf8.hpp"
 #include "platform/process/process.hpp"
 #include "programs/zel/output.hpp"
 #include "programs/zel/package_folder.hpp"
@@ -25,6 +26,8 @@ std::expected<int, StepFailure> run_step(const zel::core::PreparedScript& prepar
   if (!plan)
     return std::unexpected(
         StepFailure{std::visit([](const auto& error) { return error.message(); }, plan.error())});
+  // Named in a failure to start it: a missing program is the usual cause.
+  const std::string program = base::text::path_to_utf8_lossy(plan->program);
   platform::SpawnOptions options;
   options.program = plan->program;
   options.args = std::move(plan->args);
@@ -33,7 +36,8 @@ std::expected<int, StepFailure> run_step(const zel::core::PreparedScript& prepar
   options.in = platform::Stdio::null();
   auto child = platform::spawn(options);
   if (!child)
-    return std::unexpected(StepFailure{"Failed to spawn build: " + child.error().message()});
+    return std::unexpected(StepFailure{
+        fmt::format("Failed to spawn build ({}): {}", program, child.error().message())});
   auto status = child->wait();
   if (!status)
     return std::unexpected(

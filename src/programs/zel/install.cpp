@@ -31,7 +31,9 @@ int run_install(const std::string& given, bool locked) {
   std::optional<int> columns;
   if (platform::is_terminal(platform::StandardStream::Out))
     columns = platform::terminal_columns(platform::StandardStream::Out).value_or(80);
-  InstallProgress progress(stdout, columns, manifest.dependencies.size());
+  // A locked install checks each package's files against the lock once all have landed: a
+  // package is installed only then.
+  InstallProgress progress(stdout, columns, manifest.dependencies.size(), /*checked_after=*/locked);
   zel::core::InstallRequest request;
   request.locked = locked;
   request.zel_version = zel_version();
@@ -39,7 +41,7 @@ int run_install(const std::string& given, bool locked) {
     progress.update(event);
   };
   auto report = zel::core::install_project(*project, request);
-  progress.finish();
+  progress.finish(report.has_value());
   if (!report) {
     // A fetch or store error tells what went wrong, not with which dependency.
     std::string text = error_text(report.error());

@@ -23,8 +23,9 @@ std::string byte_count_text(std::uint64_t bytes) {
   return fmt::format("{} B", bytes);
 }
 
-InstallProgress::InstallProgress(std::FILE* out, std::optional<int> columns, std::size_t packages)
-    : out_(out), columns_(columns), packages_(packages) {}
+InstallProgress::InstallProgress(std::FILE* out, std::optional<int> columns, std::size_t packages,
+                                 bool checked_after)
+    : out_(out), columns_(columns), packages_(packages), checked_after_(checked_after) {}
 
 void InstallProgress::update(const zel::core::DependencyProgress& event) {
   std::lock_guard lock(mutex_);
@@ -44,6 +45,11 @@ void InstallProgress::update(const zel::core::DependencyProgress& event) {
     ++done_;
     if (event.stage == Stage::Failed && !first_failed_)
       first_failed_ = event.name;
+    if (event.stage == Stage::Installed && checked_after_) {
+      waiting_lines_.push_back(fmt::format("installed {}\n", event.name));
+      draw_bar(true);
+      return;
+    }
     if (bar_shown_)
       fmt::print(out_, "{}", kClearLine);
     fmt::print(out_, "{} {}\n", event.stage == Stage::Installed ? "installed" : "failed   ",
@@ -55,11 +61,15 @@ void InstallProgress::update(const zel::core::DependencyProgress& event) {
   }
 }
 
-void InstallProgress::finish() {
+void InstallProgress::finish(bool installed) {
   std::lock_guard lock(mutex_);
   if (bar_shown_)
     fmt::print(out_, "{}", kClearLine);
   bar_shown_ = false;
+  if (installed)
+    for (const std::string& line : waiting_lines_)
+      fmt::print(out_, "{}", line);
+  waiting_lines_.clear();
   std::fflush(out_);
 }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "zel/core/sync/project_sync.hpp"
 
@@ -17,13 +18,17 @@ namespace zel_cli {
 
 class InstallProgress {
 public:
-  // `columns`: the terminal's width when drawing on one, none for plain lines.
-  InstallProgress(std::FILE* out, std::optional<int> columns, std::size_t packages);
+  // `columns`: the terminal's width when drawing on one, none for plain lines. `checked_after`:
+  // a package that lands is not installed until the whole install has checked it (a locked
+  // install compares every package with the lock at the end), so its line waits for finish.
+  InstallProgress(std::FILE* out, std::optional<int> columns, std::size_t packages,
+                  bool checked_after = false);
 
   // From the install tasks' threads.
   void update(const zel::core::DependencyProgress& event);
-  // Clears the bar; the lines stay.
-  void finish();
+  // Clears the bar; the lines stay. `installed`: the install as a whole succeeded, so the lines
+  // that waited for it are written.
+  void finish(bool installed);
   // The package whose install failed first, if one did.
   std::optional<std::string> first_failed() const;
 
@@ -44,6 +49,8 @@ private:
   std::map<std::string, Package> state_;
   std::size_t done_ = 0;
   std::optional<std::string> first_failed_;
+  bool checked_after_;
+  std::vector<std::string> waiting_lines_;
   bool bar_shown_ = false;
   std::chrono::steady_clock::time_point last_draw_{};
 };

@@ -36,6 +36,7 @@ TEST(RemoteLaunch, LaunchProjectAsksTheLauncherAndAnswersItsOutcome) {
   ASSERT_TRUE(answer.has_value()) << answer.error().message;
   EXPECT_EQ(*answer, base::codec::to_value(started(4242)));
   EXPECT_EQ((*answer)["processId"], 4242);
+  EXPECT_FALSE(answer->contains("keptInstalledPackages")) << "left out when nothing was kept";
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].project_id, "p-1");
   EXPECT_TRUE(asked[0].use_dev_overrides);
@@ -47,6 +48,14 @@ TEST(RemoteLaunch, LaunchProjectAsksTheLauncherAndAnswersItsOutcome) {
   EXPECT_FALSE(asked[1].use_dev_overrides);
   EXPECT_FALSE(asked[1].profiler);
 
+  // What an offline launch kept at its installed version, under the name the page reads.
+  LaunchResult kept = started(4243);
+  kept.kept_installed_packages = std::vector<std::string>{"acme/tool@1.0.0"};
+  outcome = kept;
+  const auto offline = handle_launch_project_with(Json{{"project_id", "p-1"}}, launcher);
+  ASSERT_TRUE(offline.has_value());
+  EXPECT_EQ((*offline)["keptInstalledPackages"], Json::array({"acme/tool@1.0.0"}));
+
   outcome = std::unexpected(AppError{ErrorCode::HoudiniError, "No Houdini 20.5 installed"});
   const auto failed = handle_launch_project_with(Json{{"project_id", "p-1"}}, launcher);
   ASSERT_FALSE(failed);
@@ -56,7 +65,7 @@ TEST(RemoteLaunch, LaunchProjectAsksTheLauncherAndAnswersItsOutcome) {
   const auto refused = handle_launch_project_with(Json{{"use_dev_overrides", true}}, launcher);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().code, ErrorCode::ValidationError);
-  EXPECT_EQ(asked.size(), 3u) << "a request without a project never reaches the launcher";
+  EXPECT_EQ(asked.size(), 4u) << "a request without a project never reaches the launcher";
 }
 
 TEST(RemoteLaunch, RunHythonHandsOverEveryArgumentAndAnswersTheRun) {
@@ -79,6 +88,7 @@ TEST(RemoteLaunch, RunHythonHandsOverEveryArgumentAndAnswersTheRun) {
   ASSERT_TRUE(answer.has_value()) << answer.error().message;
   EXPECT_EQ(*answer, base::codec::to_value(ran));
   EXPECT_EQ(answer->dump(), base::codec::to_value(ran).dump()) << "members in byte order";
+  EXPECT_FALSE(answer->contains("kept_installed_packages")) << "left out when nothing was kept";
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].project_id, "p-1");
   EXPECT_FALSE(asked[0].code);
@@ -88,9 +98,16 @@ TEST(RemoteLaunch, RunHythonHandsOverEveryArgumentAndAnswersTheRun) {
   EXPECT_EQ(asked[0].timeout_secs, 600u);
   EXPECT_EQ(asked[0].max_memory_mb, 0u) << "0 turns the watchdog off, so it must arrive as 0";
 
+  // What an offline run kept at its installed version, under the name the tool's description
+  // gives an agent.
+  ran.kept_installed_packages = std::vector<std::string>{"acme/tool@1.0.0"};
+  const auto offline = handle_run_hython_with(Json{{"project_id", "p-1"}, {"code", "1"}}, runner);
+  ASSERT_TRUE(offline.has_value());
+  EXPECT_EQ((*offline)["kept_installed_packages"], Json::array({"acme/tool@1.0.0"}));
+
   EXPECT_FALSE(
       handle_run_hython_with(Json{{"project_id", "p-1"}, {"timeout_secs", "soon"}}, runner));
-  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked.size(), 2u);
 }
 
 class RemoteRestart : public ::testing::Test {

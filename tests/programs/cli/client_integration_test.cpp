@@ -9,11 +9,14 @@
 #include "desktop/remote_api/server.hpp"
 #include "fakes/free_port.hpp"
 #include "fakes/http_server.hpp"
+#include "fakes/silent_listener.hpp"
 #include "programs/cli/command_schema.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
+
+#include <regex>
 
 namespace cli_test {
 namespace {
@@ -232,11 +235,15 @@ TEST_F(CliAgainstProgram, HostileOptionsAndTokenSourcesEndInAStatusNotASignalOrA
     std::string said;
   };
   const std::vector<Case> cases = {
-      {{"get_projects", "--args", R"({"x":1e400})", "--token", token}, "", kUsage, "--args wants"},
+      {{"get_projects", "--args", R"({"x":1e400})", "--token", token},
+       "",
+       kUsage,
+       "--args wants the arguments as one JSON object, such as {\"project_id\":\"...\"}: "
+       "[json.exception.out_of_range.406] number overflow parsing '1e400'"},
       {{"get_projects", "--args", "-", "--token", token},
        R"({"x":[-1e400]})",
        kUsage,
-       "--args wants"},
+       "number overflow parsing '-1e400'"},
       {{"sessions_list", "--token-file", fifo.string()},
        "",
        kTokenRefused,
@@ -397,10 +404,45 @@ TEST(CliAgainstAStranger, AnotherProgramOnThePortAndAnswersNestedPastAnyStack) {
   EXPECT_EQ(stranger.code, kNotRunning) << stranger;
   EXPECT_NE(stranger.err.find("Something other than Brackenfold answers"), std::string::npos)
       << stranger;
+  // JSON is no sign of Brackenfold: its refusals have their own shape.
+  for (const auto& [status, body] : std::vector<std::pair<int, std::string>>{
+           {404, R"({"message":"Not Found"})"}, {401, R"({"message":"Unauthorized"})"}}) {
+    web.route("/v1/manifest", [status, body](const fakes::LoggedRequest&) {
+      return fakes::ScriptedAnswer{status, body};
+    });
+    const CliRun json = run_piped({"get_projects"}, env);
+    EXPECT_EQ(json.code, kNotRunning) << json;
+    EXPECT_NE(json.err.find("Something other than Brackenfold answers on 127.0.0.1:" +
+                            std::to_string(web.port()) + " (it answered HTTP " +
+                            std::to_string(status)),
+              std::string::npos)
+        << json;
+  }
   // Its help still comes, with the word of what holds the port.
   const CliRun help = run_piped({"--help"}, env);
   EXPECT_EQ(help.code, kDone) << help;
   EXPECT_NE(help.out.find("Something other than Brackenfold answers"), std::string::npos) << help;
+}
+
+TEST(CliProgram, TellsItsVersionWithoutTheProgram) {
+  const CliRun version = run_piped({"--version"});
+  EXPECT_EQ(version.code, kDone) << version;
+  EXPECT_TRUE(std::regex_match(version.out,
+                               std::regex("brackenfold-desktop-cli [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version;
+}
+
+// Something that takes the connection and never answers: the command list is given up on in
+// its time, with a word of what holds the port (a command itself has no time limit).
+TEST(CliAgainstAStranger, APeerThatNeverAnswersIsGivenUpOnWithAWord) {
+  fakes::SilentListener silent;
+  ASSERT_NE(silent.port(), 0);
+  const std::map<std::string, std::string> env{
+      {"BF_REMOTE_API_PORT", std::to_string(silent.port())}, {"BRACKENFOLD_REMOTE_TOKEN", "x"}};
+  const CliRun ran = run_piped({"get_projects"}, env);
+  EXPECT_EQ(ran.code, kNotRunning) << ran;
+  EXPECT_NE(ran.err.find("took the connection but has not answered in 10 s"), std::string::npos)
+      << ran;
 }
 
 } // namespace

@@ -135,12 +135,18 @@ TEST(CommandLine, SaysWhatIsWrong) {
         "{\"a\":" + std::string(100'000, '[') + std::string(100'000, ']') + "}"},
        "--params nests deeper"},
       // A number no double holds, wherever it stands, is a usage error like any other text
-      // that is not JSON.
-      {"launch_project", {"--args", R"({"x":1e400})"}, "--args wants the arguments"},
-      {"launch_project", {"--args", R"({"x":[-1e400]})"}, "--args wants the arguments"},
+      // that is not JSON, with the JSON reader's reason.
+      {"launch_project",
+       {"--args", R"({"x":1e400})"},
+       "--args wants the arguments as one JSON object, such as {\"project_id\":\"...\"}: "
+       "[json.exception.out_of_range.406] number overflow parsing '1e400'"},
+      {"launch_project", {"--args", R"({"x":[-1e400]})"}, "number overflow parsing '-1e400'"},
+      {"launch_project", {"--args", "{"}, "--args wants the arguments as one JSON object"},
+      {"launch_project", {"--args", "{"}, "parse error at line 1, column 2"},
       {"sessions_bridge_call",
        {"--session-id", "s", "--method", "m", "--params", R"({"x":1e400})"},
-       "--params wants an object"},
+       "--params wants an object in JSON, not: {\"x\":1e400} ([json.exception.out_of_range.406] "
+       "number overflow parsing '1e400')"},
       {"run_hython", {"--project-id", "p", "--timeout-secs", "1e400"}, "wants a number"},
   };
   for (const Case& c : cases) {

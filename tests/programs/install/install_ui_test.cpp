@@ -33,6 +33,18 @@ Ran run(const fs::path& program, const std::vector<std::string>& args) {
   return output ? Ran{output->status.code, output->out + output->err} : Ran{};
 }
 
+// A build's program folder with stand-ins of `names`, for an install that never starts them.
+fs::path stand_in_build(const fs::path& home, std::initializer_list<const char*> names = {
+                                                  "brackenfold", "libbrackenfold-app.so"}) {
+  const fs::path built = home / "built";
+  fs::create_directories(built);
+  for (const char* name : names) {
+    std::ofstream(built / name) << "#!/bin/sh\n";
+    fs::permissions(built / name, fs::perms::owner_all);
+  }
+  return built;
+}
+
 std::string read_file(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -114,10 +126,11 @@ TEST_F(ProgramUi, TheInstallPutsTheProgramAndItsSidecarsInPlaceAndTheUninstallTa
         home / ".local/share/icons", handler, home / ".brackenfold/claude-desktop",
         home / ".local/lib"})
     EXPECT_FALSE(fs::exists(fs::symlink_status(made))) << made << "\n" << uninstalled.out;
-  EXPECT_EQ(Json::parse(read_file(home / ".claude/settings.json"))["enabledPlugins"],
-            Json::object());
-  EXPECT_FALSE(Json::parse(read_file(home / ".claude/plugins/known_marketplaces.json"))
-                   .contains("brackenfold-desktop"));
+  // Claude Code's folder was there before; the files the program made in it, holding nothing
+  // once the plugin is gone, go with their folder.
+  EXPECT_TRUE(fs::is_directory(home / ".claude"));
+  EXPECT_FALSE(fs::exists(home / ".claude/settings.json")) << uninstalled.out;
+  EXPECT_FALSE(fs::exists(home / ".claude/plugins")) << uninstalled.out;
   EXPECT_NE(uninstalled.out.find("Removed the Claude Code plugin brackenfold-desktop"),
             std::string::npos)
       << uninstalled.out;
@@ -132,12 +145,7 @@ TEST_F(ProgramUi, TheInstallPutsTheProgramAndItsSidecarsInPlaceAndTheUninstallTa
 TEST(Install, LeavesWhatIsNotItsOwnAlone) {
   fakes::TempHome temp_home;
   const fs::path home = temp_home.path();
-  const fs::path built = home / "built";
-  fs::create_directories(built);
-  for (const char* name : {"brackenfold", "libbrackenfold-app.so", "zel"}) {
-    std::ofstream(built / name) << "#!/bin/sh\n";
-    fs::permissions(built / name, fs::perms::owner_all);
-  }
+  const fs::path built = stand_in_build(home, {"brackenfold", "libbrackenfold-app.so", "zel"});
   fs::create_directories(home / ".local/bin");
   std::ofstream(home / ".local/bin/zel") << "the user's own zel\n";
   fs::create_directories(home / "papers");
@@ -176,16 +184,13 @@ TEST(Install, LeavesWhatIsNotItsOwnAlone) {
 }
 
 // A fresh account: the install makes ~/.local/bin and ~/.local/lib, and the uninstall takes back
-// every folder it made and left empty, with the start-at-login entry that started it.
+// every folder it made and left empty, with what the program made when it ran: the start-at-login
+// entry that started it and its folder, and Claude Code's files for a Claude Code that had never
+// run (nothing but the plugin's entries in them), with their folders.
 TEST(Install, TheUninstallTakesBackTheFoldersItMadeAndWhatPointsIntoIt) {
   fakes::TempHome temp_home;
   const fs::path home = temp_home.path();
-  const fs::path built = home / "built";
-  fs::create_directories(built);
-  for (const char* name : {"brackenfold", "libbrackenfold-app.so"}) {
-    std::ofstream(built / name) << "#!/bin/sh\n";
-    fs::permissions(built / name, fs::perms::owner_all);
-  }
+  const fs::path built = stand_in_build(home);
   const Ran installed = run(BF_INSTALL_SCRIPT, {"--from", built.string()});
   ASSERT_EQ(installed.code, 0) << installed.out;
   const fs::path folder = home / ".local/lib/brackenfold";
@@ -195,10 +200,48 @@ TEST(Install, TheUninstallTakesBackTheFoldersItMadeAndWhatPointsIntoIt) {
   const fs::path autostart = home / ".config/autostart/Brackenfold Desktop.desktop";
   std::ofstream(autostart) << "[Desktop Entry]\nExec=" << (folder / "brackenfold").string() << "\n";
 
+  fs::create_directories(home / ".claude/plugins");
+  std::ofstream(home / ".claude/settings.json")
+      << R"({"enabledPlugins": {"brackenfold-desktop@brackenfold-desktop": true}})";
+  std::ofstream(home / ".claude/plugins/known_marketplaces.json")
+      << R"({"brackenfold-desktop": {"source": {"source": "directory"}}})";
+  const fs::path plugin = home / ".brackenfold/claude-desktop/brackenfold-desktop";
+  fs::create_directories(plugin);
+  std::ofstream(plugin / ".mcp.json") << Json{
+      {"mcpServers",
+       {{"brackenfold-desktop", {{"command", (folder / "brackenfold-desktop-mcp").string()}}}}}};
+
   const Ran uninstalled = run(BF_INSTALL_SCRIPT, {"--uninstall"});
   ASSERT_EQ(uninstalled.code, 0) << uninstalled.out;
-  for (const fs::path& made : {home / ".local", autostart})
+  for (const fs::path& made :
+       {home / ".local", home / ".config", home / ".claude", home / ".brackenfold/claude-desktop"})
     EXPECT_FALSE(fs::exists(made)) << made << "\n" << uninstalled.out;
-  EXPECT_TRUE(fs::exists(home / ".config/autostart"));
   EXPECT_TRUE(fs::exists(built / "brackenfold"));
+
+  // The same after the program's own switch took the plugin back first, leaving the files empty.
+  ASSERT_EQ(run(BF_INSTALL_SCRIPT, {"--from", built.string()}).code, 0);
+  fs::create_directories(home / ".claude/plugins");
+  std::ofstream(home / ".claude/settings.json") << R"({"enabledPlugins": {}})";
+  std::ofstream(home / ".claude/plugins/known_marketplaces.json") << "{}";
+  ASSERT_EQ(run(BF_INSTALL_SCRIPT, {"--uninstall"}).code, 0);
+  EXPECT_FALSE(fs::exists(home / ".claude"));
+}
+
+// What was there before the install stays after the uninstall: the start-at-login folder, and
+// Claude Code's files and folders, even when they hold no more than the plugin's removal leaves.
+TEST(Install, TheUninstallKeepsTheFoldersAndFilesThatWereThereBefore) {
+  fakes::TempHome temp_home;
+  const fs::path home = temp_home.path();
+  const fs::path built = stand_in_build(home);
+  fs::create_directories(home / ".config/autostart");
+  fs::create_directories(home / ".claude/plugins");
+  std::ofstream(home / ".claude/settings.json") << R"({"enabledPlugins": {}})";
+  std::ofstream(home / ".claude/plugins/known_marketplaces.json") << "{}";
+  ASSERT_EQ(run(BF_INSTALL_SCRIPT, {"--from", built.string()}).code, 0);
+
+  const Ran uninstalled = run(BF_INSTALL_SCRIPT, {"--uninstall"});
+  ASSERT_EQ(uninstalled.code, 0) << uninstalled.out;
+  EXPECT_TRUE(fs::is_directory(home / ".config/autostart")) << uninstalled.out;
+  EXPECT_EQ(read_file(home / ".claude/settings.json"), R"({"enabledPlugins": {}})");
+  EXPECT_EQ(read_file(home / ".claude/plugins/known_marketplaces.json"), "{}");
 }

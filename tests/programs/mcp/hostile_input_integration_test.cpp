@@ -13,8 +13,10 @@
 
 #include "fakes/free_port.hpp"
 #include "fakes/http_server.hpp"
+#include "fakes/silent_listener.hpp"
 #include "fakes/temp_home.hpp"
 #include "programs/mcp/call_pool.hpp"
+#include "programs/mcp/line_reader.hpp"
 
 namespace mcp_test {
 namespace {
@@ -100,6 +102,76 @@ TEST_F(McpHostileTest, NumbersNoDoubleHoldsGetAParseErrorAndTheServerGoesOn) {
   }
   server.send(ping(9));
   ASSERT_TRUE(server.answer_to(9, 10s));
+  server.close_input();
+  EXPECT_EQ(server.end_within(10s), 0);
+}
+
+// A line without end is skipped to its line end in little memory (under an address-space limit
+// that holding it would break) and answered with an error naming the bound; the lines around it
+// are answered, a line just at the bound among them.
+TEST_F(McpHostileTest, ALineLongerThanTheBoundIsSkippedAndTheServerGoesOn) {
+  std::optional<rlim_t> limit;
+  if (!kSanitized)
+    limit = rlim_t{512} << 20;
+  McpProcess server({"--token", "secret"}, env(), limit);
+  const std::size_t bound = programs::mcp::kMaxLineBytes;
+  const auto padded_ping = [](int id, std::size_t size) {
+    std::string line = ping(id).dump();
+    line.resize(size, ' ');
+    return line;
+  };
+  server.send(padded_ping(1, bound));
+  server.send(padded_ping(2, bound + 1));
+  const std::string chunk(1 << 20, 'x');
+  for (int i = 0; i < 768; ++i)
+    server.send_bytes(chunk);
+  server.send_bytes("\n");
+  server.send(ping(3));
+  ASSERT_TRUE(server.answers_reach(4, 60s)) << server.answers().size();
+
+  const auto answers = server.answers();
+  EXPECT_EQ(answers[0]["id"], 1);
+  EXPECT_EQ(answers[0]["result"], Json::object());
+  for (const Json& refused : {answers[1], answers[2]}) {
+    EXPECT_EQ(refused["id"], nullptr) << refused.dump();
+    EXPECT_EQ(refused["error"]["code"], -32600) << refused.dump();
+    EXPECT_NE(refused["error"]["message"].get<std::string>().find(std::to_string(bound) + " bytes"),
+              std::string::npos)
+        << refused.dump();
+  }
+  EXPECT_EQ(answers[3]["id"], 3);
+  server.close_input();
+  EXPECT_EQ(server.end_within(10s), 0);
+}
+
+// Standard input that cannot be read is no end of input: the server says why and fails.
+TEST_F(McpHostileTest, AStandardInputThatFailsToReadEndsTheServerWithItsReason) {
+  const fs::path folder = home.path() / "not-a-stream";
+  fs::create_directories(folder);
+  const auto output = run_server({"--token", "secret"}, env(), platform::Stdio::file(folder));
+  ASSERT_TRUE(output);
+  EXPECT_NE(output->status.code, 0);
+  EXPECT_NE(output->err.find("could not read standard input: "), std::string::npos) << output->err;
+  EXPECT_EQ(output->out, "");
+}
+
+// Something on the API's port that takes the connection and never answers: tools/list gives up
+// on the manifest in its time and says so, and the server reads on meanwhile.
+TEST_F(McpHostileTest, APeerThatNeverAnswersTheManifestIsGivenUpOnWithAWord) {
+  fakes::SilentListener silent;
+  ASSERT_NE(silent.port(), 0);
+  auto silent_env = env();
+  silent_env["BF_REMOTE_API_PORT"] = std::to_string(silent.port());
+  McpProcess server({"--token", "secret"}, silent_env);
+  server.send(Json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/list"}});
+  server.send(ping(2));
+  ASSERT_TRUE(server.answer_to(2, 5s));
+  const auto answer = server.answer_to(1, 30s);
+  ASSERT_TRUE(answer);
+  EXPECT_NE((*answer)["error"]["message"].get<std::string>().find(
+                "took the connection but has not answered in 10 s"),
+            std::string::npos)
+      << answer->dump();
   server.close_input();
   EXPECT_EQ(server.end_within(10s), 0);
 }

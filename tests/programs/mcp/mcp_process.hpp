@@ -1,10 +1,13 @@
-// The server program run as a client runs it: lines written to its standard input while it
-// runs, its answers read as they come, and its end awaited. Optionally under an address-space
-// limit, which caps how many threads (each with its stack) it can make.
+// The server program run as a client runs it, or run to its end with an input given whole: lines
+// written to its standard input while it runs, its answers read as they come, and its end awaited.
+// Optionally under an address-space limit, which caps how many threads (each with its stack) it can
+// make.
 #pragma once
 
 #include "fakes/exec_line.hpp"
 #include "fakes/test_time.hpp"
+#include "platform/process/captured_output.hpp"
+#include "platform/process/process.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -20,10 +23,32 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace mcp_test {
+
+// The server run to its end with standard input from `in` (the null device unless given): how
+// it ended and all it wrote; none when it could not be started or waited for.
+inline std::optional<platform::CapturedOutput>
+run_server(std::vector<std::string> args, std::map<std::string, std::string> env = {},
+           platform::Stdio in = platform::Stdio::null()) {
+  platform::SpawnOptions options;
+  options.program = BF_MCP_SERVER;
+  options.args = std::move(args);
+  options.extra_env = std::move(env);
+  options.in = std::move(in);
+  options.out = platform::Stdio::pipe();
+  options.err = platform::Stdio::pipe();
+  auto child = platform::spawn(options);
+  if (!child)
+    return std::nullopt;
+  auto output = platform::wait_with_output(*child);
+  if (!output)
+    return std::nullopt;
+  return std::move(*output);
+}
 
 class McpProcess {
 public:
@@ -63,14 +88,14 @@ public:
 
   int pid() const { return pid_; }
 
-  void send(const std::string& line) {
-    const std::string whole = line + "\n";
-    std::size_t sent = 0;
-    while (sent < whole.size()) {
-      const ssize_t n = ::write(input_, whole.data() + sent, whole.size() - sent);
+  void send(const std::string& line) { send_bytes(line + "\n"); }
+  // Bytes as they are, a line's end or not.
+  void send_bytes(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(input_, bytes.data(), bytes.size());
       if (n <= 0)
         return;
-      sent += static_cast<std::size_t>(n);
+      bytes.remove_prefix(static_cast<std::size_t>(n));
     }
   }
   void send(const nlohmann::json& message) { send(message.dump()); }

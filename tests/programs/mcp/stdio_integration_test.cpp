@@ -1,17 +1,18 @@
 // The server program itself fed a client's worst lines on standard input, as a pipe hands them
 // over: whatever comes in, standard output carries nothing but protocol answers, and the server
-// ends cleanly when its input closes.
+// ends cleanly when its input closes. A wrong command line is a usage error.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 
+#include "mcp_process.hpp"
+
 #include "fakes/free_port.hpp"
 #include "fakes/temp_home.hpp"
-#include "platform/process/captured_output.hpp"
-#include "platform/process/process.hpp"
 
 namespace {
 
@@ -42,17 +43,11 @@ TEST(McpStdioTest, HostileInputGetsProtocolAnswersOnly) {
     for (const auto& line : lines)
       file << line << "\n";
   }
-  platform::SpawnOptions options;
-  options.program = BF_MCP_SERVER;
-  options.args = {"--token", "secret-token"};
-  options.extra_env = {{"HOME", home.path().string()},
-                       {"BF_REMOTE_API_PORT", std::to_string(fakes::free_loopback_port())}};
-  options.in = platform::Stdio::file(input);
-  options.out = platform::Stdio::pipe();
-  options.err = platform::Stdio::pipe();
-  auto child = platform::spawn(options);
-  ASSERT_TRUE(child);
-  const auto output = platform::wait_with_output(*child);
+  const auto output =
+      mcp_test::run_server({"--token", "secret-token"},
+                           {{"HOME", home.path().string()},
+                            {"BF_REMOTE_API_PORT", std::to_string(fakes::free_loopback_port())}},
+                           platform::Stdio::file(input));
   ASSERT_TRUE(output);
   EXPECT_EQ(output->status.code, 0) << output->err;
 
@@ -71,6 +66,25 @@ TEST(McpStdioTest, HostileInputGetsProtocolAnswersOnly) {
   EXPECT_EQ(ids, (std::set<std::string>{"1", "2", "4", "5", "\"six\"", "null"}));
   EXPECT_EQ(output->out.find("secret-token"), std::string::npos);
   EXPECT_EQ(output->err.find("secret-token"), std::string::npos);
+}
+
+// A wrong command line is status 2, as for the client and zel, with what was wrong.
+TEST(McpStdioTest, AWrongCommandLineIsAUsageError) {
+  const auto run = [](std::vector<std::string> args) {
+    auto output = mcp_test::run_server(std::move(args));
+    EXPECT_TRUE(output);
+    return output.value_or(platform::CapturedOutput{});
+  };
+  const auto bogus = run({"--bogus"});
+  EXPECT_EQ(bogus.status.code, 2);
+  EXPECT_NE(bogus.err.find("--bogus"), std::string::npos) << bogus.err;
+  EXPECT_NE(bogus.err.find("brackenfold-desktop-mcp --help"), std::string::npos) << bogus.err;
+  EXPECT_EQ(bogus.out, "");
+  EXPECT_EQ(run({"--token-file"}).status.code, 2);
+  const auto version = run({"--version"});
+  EXPECT_EQ(version.status.code, 0);
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version.out;
 }
 
 } // namespace

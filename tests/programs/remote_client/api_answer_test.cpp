@@ -51,5 +51,37 @@ TEST(ApiAnswerTest, GivesEachErrorAnswerItsOwnText) {
   }
 }
 
+// Brackenfold's refusals have their own shape; another server's JSON or text with an error status
+// (a web framework's {"message":"Not Found"}) is no refusal of Brackenfold's.
+TEST(ApiAnswerTest, TellsBrackenfoldsAnswersFromAnotherProgramsOnItsPort) {
+  struct Case {
+    int status;
+    std::string content_type;
+    std::string body;
+    bool brackenfold;
+  } cases[] = {
+      {200, "application/json", R"({"ok":true})", true},
+      {200, "text/html", "<html></html>", false},
+      {401, "application/json", R"({"error":{"message":"bearer token rejected: x"}})", true},
+      {400, "application/json; charset=utf-8",
+       R"({"error":{"code":"validation_error","message":"bad"}})", true},
+      {404, "", "", true},
+      {405, "", "", true},
+      {415, "text/plain; charset=utf-8", "Expected request with `Content-Type: application/json`",
+       true},
+      {413, "text/plain; charset=utf-8", "Failed to buffer the request body: length limit exceeded",
+       true},
+      {404, "application/json", R"({"message":"Not Found"})", false},
+      {401, "application/json", R"({"message":"Unauthorized"})", false},
+      {500, "application/json", R"({"error":"boom"})", false},
+      {401, "application/json", R"({"error":{"code":"unauthorized"}})", false},
+      {404, "text/plain", "Not Found", false},
+      {404, "text/html", "<h1>Not Found</h1>", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(is_brackenfold_answer(c.status, c.content_type, c.body), c.brackenfold)
+        << c.status << " " << c.content_type << " " << c.body;
+}
+
 } // namespace
 } // namespace programs::remote_client

@@ -105,6 +105,19 @@ TEST(HttpAnswerReaderTest, TellsAPeerOfAnotherProtocolFromABrokenOrCutAnswer) {
        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nab\r\n0\r\n\r\n",
        Kind::Malformed},
       {"an endless head", "HTTP/1.1 200 OK\r\nX: " + std::string(70'000, 'a'), Kind::Malformed},
+      // The bounds hold however the bytes arrive, the line's end in the same read or not.
+      {"a head past its bound",
+       "HTTP/1.1 200 OK\r\nX: " + std::string(70'000, 'a') + "\r\nContent-Length: 0\r\n\r\n",
+       Kind::Malformed},
+      {"a chunk size line past its bound",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(5000, '0') +
+           "1\r\nx\r\n0\r\n\r\n",
+       Kind::Malformed},
+      {"a status HTTP does not have", "HTTP/1.1 000 Zero\r\nContent-Length: 0\r\n\r\n",
+       Kind::NotHttp},
+      {"a carriage return inside a header",
+       "HTTP/1.1 200 OK\r\nContent-Type: text/plain\rX\r\nContent-Length: 0\r\n\r\n",
+       Kind::Malformed},
   };
   for (const Case& c : cases) {
     for (const std::size_t step : {std::max<std::size_t>(c.wire.size(), 1), std::size_t{1}}) {

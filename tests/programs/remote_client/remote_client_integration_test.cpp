@@ -124,7 +124,8 @@ TEST(RemoteClientPeerTest, SaysWhenSomethingElseHoldsThePort) {
   });
   web.route("/v1/commands", [](const fakes::LoggedRequest&) {
     // The API's own plain-text refusal stays the API's error.
-    return fakes::ScriptedAnswer{415, "Expected JSON", "text/plain; charset=utf-8"};
+    return fakes::ScriptedAnswer{415, "Expected request with `Content-Type: application/json`",
+                                 "text/plain; charset=utf-8"};
   });
   RemoteClient client(FoundToken{"secret", std::nullopt}, static_cast<std::uint16_t>(web.port()));
   const auto page = client.manifest();
@@ -140,7 +141,7 @@ TEST(RemoteClientPeerTest, SaysWhenSomethingElseHoldsThePort) {
   EXPECT_TRUE(success.error().is<NotBrackenfold>());
   const auto refusal = client.commands();
   ASSERT_FALSE(refusal);
-  EXPECT_EQ(refusal.error().message(), "Expected JSON");
+  EXPECT_EQ(refusal.error().message(), "Expected request with `Content-Type: application/json`");
 
   // A listener that greets with a line of its own protocol.
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);

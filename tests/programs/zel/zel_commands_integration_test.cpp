@@ -128,6 +128,7 @@ TEST_F(ZelCommands, ExitStatusesAndHelp) {
       {{"help", "publish"}, 2, "", "error: no such command: publish"},
       {{"publish"}, 2, "", "error: "},
       {{"install", "--frozen"}, 2, "", "error: "},
+      {{"--bogus"}, 2, "", "error: "},
       {{"info"}, 2, "", "error: "},
       {{"check", (home.path() / "nowhere").string()},
        1,
@@ -154,9 +155,11 @@ TEST_F(ZelCommands, BuildRunsThePrepackStepsOfAProfileAndStopsAtAFailure) {
                        "[scripts]\none = 'echo one-$ZEL_BUILD_PROFILE'\n"
                        "two = \"echo two-out; echo two-err >&2; exit 3\"\n"
                        "three = 'echo never'\n"
+                       "absent = 'no-such-build-tool --fast'\n"
                        "[stage]\nprepack = ['one']\n"
                        "[stage.profile.ci]\nprepack = ['one', 'two', 'three']\n"
-                       "[stage.profile.typo]\nprepack = ['ghost']\n");
+                       "[stage.profile.typo]\nprepack = ['ghost']\n"
+                       "[stage.profile.absent]\nprepack = ['absent']\n");
   const ZelRun release = run_zel({"build", folder.string()});
   EXPECT_EQ(release.code, 0) << release.err;
   EXPECT_THAT(release.out, HasSubstr("=== Building acme/rig (profile: release) ===\n"
@@ -173,6 +176,11 @@ TEST_F(ZelCommands, BuildRunsThePrepackStepsOfAProfileAndStopsAtAFailure) {
   EXPECT_EQ(typo.code, 1);
   EXPECT_EQ(typo.err, "error: [stage].prepack references 'ghost' but no such [scripts] entry "
                       "exists\n");
+
+  const ZelRun absent = run_zel({"build", folder.string(), "--profile", "absent"});
+  EXPECT_EQ(absent.code, 1);
+  EXPECT_EQ(absent.err,
+            "error: Failed to spawn build (no-such-build-tool): No such file or directory\n");
 }
 
 // A step that cannot be prepared says why: the cause names the lock to make.

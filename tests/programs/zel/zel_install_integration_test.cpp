@@ -25,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 class ZelInstall : public zel::core::python_test::UvFixture {
 protected:
@@ -203,7 +204,8 @@ TEST_F(ZelInstall, LockedInstallsNeedNoRegistryAndInstallThePinnedPython) {
   const ZelRun offline = run_zel({"install", "--locked"}, folder());
   ASSERT_EQ(offline.code, 0) << offline.err;
   EXPECT_EQ(offline.err, "");
-  EXPECT_THAT(offline.out, HasSubstr("Installed 1 package as zel.lock names them\n"));
+  EXPECT_THAT(offline.out,
+              HasSubstr("installed acme/tools\nInstalled 1 package as zel.lock names them\n"));
   EXPECT_TRUE(uv_.runs().empty()) << "the environment the install made serves as it is";
 
   fs::remove_all(zel_home() / "venvs");
@@ -220,6 +222,8 @@ TEST_F(ZelInstall, LockedInstallsNeedNoRegistryAndInstallThePinnedPython) {
   EXPECT_EQ(changed.code, 1);
   EXPECT_THAT(changed.err, ::testing::StartsWith("error: The files of acme/tools do not match "
                                                  "zel.lock: expected checksum "));
+  EXPECT_THAT(changed.out, Not(HasSubstr("installed acme/tools")))
+      << "it was refused, not installed";
 
   // A lock that pins no version of a declared distribution is refused, not resolved anew.
   fs::remove_all(store());

@@ -1,16 +1,17 @@
 // Feeds each input to the MCP server as a client's standard input: the stdio loop splits it
-// into lines and the dispatcher answers each, tool calls included (against a port where nothing
-// listens, so that they end at once). Whatever comes in, every line written out is one JSON-RPC
-// answer of bounded size, and the server winds up.
+// into lines (a line past the bound answered with an error) and the dispatcher answers each,
+// tool calls included (against a port where nothing listens, so that they end at once). Whatever
+// comes in, every line written out is one JSON-RPC answer of bounded size, and the server winds up.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <sstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                            std::scoped_lock guard(lock);
                                            written.push_back(std::move(line));
                                          });
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    programs::mcp::serve_lines(in, dispatcher);
+    // Handed over a few bytes at a time, so that lines and the line bound straddle reads; the
+    // bound is small here, so that inputs cross it.
+    std::string_view left(reinterpret_cast<const char*>(data), size);
+    programs::mcp::LineReader lines(
+        [&left](std::span<char> buffer) -> std::expected<std::size_t, std::error_code> {
+          const std::size_t given = std::min({left.size(), buffer.size(), std::size_t{7}});
+          std::copy_n(left.data(), given, buffer.data());
+          left.remove_prefix(given);
+          return given;
+        },
+        /*max_line=*/512);
+    check(programs::mcp::serve_lines(lines, dispatcher).has_value(), "a string reads whole");
   }
   for (const std::string& line : written) {
     check(line.find('\n') == std::string::npos, "an answer is one line", line);
