@@ -29,6 +29,30 @@ void make_tree(const fs::path& root, const std::string& version) {
       << "#define SYS_VERSION_FULL \"" << version << "\"\n";
 }
 
+// Ada, signed in with no team projects, the host's Houdini root in the test's home and no
+// Launcher: where the install dialog's flows start.
+void sign_in_without_launcher(fakes::FakeCloud& cloud, fakes::ScopedEnv& env,
+                              const fs::path& home) {
+  cloud.answer("/v1/user/team-projects", 200, R"({"projects":[]})");
+  const std::string user = R"({"id":"u-7","email":"ada@example.com","username":"ada.l"})";
+  cloud.answer("/v1/auth/refresh", 200, fakes::FakeCloud::token_body("acc-2", "ref-2", 3600, user));
+  cloud.answer("/v1/user/profile", 200,
+               R"({"id":"u-7","email":"ada@example.com","username":"ada.l","name":"Ada"})");
+  env.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+  env.set("BF_HOUDINI_INSTALL_ROOT", (home / "opt").string());
+  env.set("BF_SIDEFX_LAUNCHER_CLI", (home / "no-launcher").string());
+  write_credentials(home);
+}
+
+// Settings → Houdini → "Install New Version", then "Install" beside the one build offered.
+void install_the_offered_build(webview_test::WebDriverSession& session) {
+  ASSERT_EQ(press_pointer(session, "button[aria-label='User menu']"), "pressed");
+  ASSERT_EQ(press_pointer(session, "[role=menuitem]", "Settings"), "pressed");
+  ASSERT_EQ(press_pointer(session, "[role=tab]", "Houdini"), "pressed");
+  ASSERT_EQ(click_button(session, "Install New Version"), "clicked");
+  ASSERT_EQ(press_pointer(session, "[aria-label='Houdini builds'] button", "Install"), "pressed");
+}
+
 } // namespace
 
 TEST_F(ProgramUi, TheInstalledTabListsHoudiniBuildsAndUninstallsOne) {
@@ -259,15 +283,7 @@ TEST_F(ProgramUi, ADownloadTheUserCancelsReadsAsCancelled) {
   // Long enough to be cancelled: a megabyte, 16 KB a quarter second.
   sidefx.trickle(16 * 1024, std::chrono::milliseconds(250), 1 << 20);
   sidefx.publish_installer("20.5", "410");
-  cloud.answer("/v1/user/team-projects", 200, R"({"projects":[]})");
-  const std::string user = R"({"id":"u-7","email":"ada@example.com","username":"ada.l"})";
-  cloud.answer("/v1/auth/refresh", 200, fakes::FakeCloud::token_body("acc-2", "ref-2", 3600, user));
-  cloud.answer("/v1/user/profile", 200,
-               R"({"id":"u-7","email":"ada@example.com","username":"ada.l","name":"Ada"})");
-  env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
-  env_.set("BF_HOUDINI_INSTALL_ROOT", (home_.path() / "opt").string());
-  env_.set("BF_SIDEFX_LAUNCHER_CLI", (home_.path() / "no-launcher").string());
-  write_credentials(home_.path());
+  sign_in_without_launcher(cloud, env_, home_.path());
 
   auto session = open();
   ASSERT_TRUE(session);
@@ -279,11 +295,7 @@ TEST_F(ProgramUi, ADownloadTheUserCancelsReadsAsCancelled) {
                          ".observe(document.body, {subtree: true, childList: true,"
                          " characterData: true}); done('watching')"),
             "watching");
-  ASSERT_EQ(press_pointer(*session, "button[aria-label='User menu']"), "pressed");
-  ASSERT_EQ(press_pointer(*session, "[role=menuitem]", "Settings"), "pressed");
-  ASSERT_EQ(press_pointer(*session, "[role=tab]", "Houdini"), "pressed");
-  ASSERT_EQ(click_button(*session, "Install New Version"), "clicked");
-  ASSERT_EQ(press_pointer(*session, "[aria-label='Houdini builds'] button", "Install"), "pressed");
+  install_the_offered_build(*session);
   ASSERT_EQ(click_button(*session, "Cancel Download"), "clicked");
   EXPECT_EQ(wait_until(*session, "window.__toasts.includes('Houdini download cancelled')"
                                  " && 'told'"),
@@ -305,26 +317,14 @@ TEST_F(ProgramUi, AnInstallOverABuildAProgramRunsFromIsRefusedNamingIt) {
   fakes::FakeSideFx sidefx(cloud);
   sidefx.list({{"20.5", {{"410", "gold"}}}});
   sidefx.publish_installer("20.5", "410");
-  cloud.answer("/v1/user/team-projects", 200, R"({"projects":[]})");
-  const std::string user = R"({"id":"u-7","email":"ada@example.com","username":"ada.l"})";
-  cloud.answer("/v1/auth/refresh", 200, fakes::FakeCloud::token_body("acc-2", "ref-2", 3600, user));
-  cloud.answer("/v1/user/profile", 200,
-               R"({"id":"u-7","email":"ada@example.com","username":"ada.l","name":"Ada"})");
-  env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
-  env_.set("BF_HOUDINI_INSTALL_ROOT", (home_.path() / "opt").string());
-  env_.set("BF_SIDEFX_LAUNCHER_CLI", (home_.path() / "no-launcher").string());
-  write_credentials(home_.path());
+  sign_in_without_launcher(cloud, env_, home_.path());
   // No version header: not a valid install, so the dialog offers the build.
   const fs::path broken = home_.path() / ".brackenfold/houdini/hfs20.5.410";
   fakes::ProgramInFolder houdini(broken / "bin" / "houdini-bin");
 
   auto session = open();
   ASSERT_TRUE(session);
-  ASSERT_EQ(press_pointer(*session, "button[aria-label='User menu']"), "pressed");
-  ASSERT_EQ(press_pointer(*session, "[role=menuitem]", "Settings"), "pressed");
-  ASSERT_EQ(press_pointer(*session, "[role=tab]", "Houdini"), "pressed");
-  ASSERT_EQ(click_button(*session, "Install New Version"), "clicked");
-  ASSERT_EQ(press_pointer(*session, "[aria-label='Houdini builds'] button", "Install"), "pressed");
+  install_the_offered_build(*session);
   EXPECT_EQ(wait_until(*session, page_shows("Cannot install Houdini 20.5.410 over " +
                                             broken.string() + ": its files are in use by process " +
                                             std::to_string(houdini.pid()) +
