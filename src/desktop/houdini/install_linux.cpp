@@ -10,6 +10,7 @@
 #include "base/text/trim.hpp"
 #include "base/text/utf8.hpp"
 #include "base/uuid/uuid.hpp"
+#include "desktop/houdini/build_in_use.hpp"
 #include "desktop/houdini/discovery.hpp"
 #include "desktop/houdini/install_output.hpp"
 #include "desktop/houdini/install_version.hpp"
@@ -131,6 +132,14 @@ std::optional<UnpackedInstaller> find_install_script(const fs::path& unpacked) {
   return std::nullopt;
 }
 
+// The installer writes over an install of the same build in place: not while a program runs
+// from it or maps its libraries.
+std::expected<void, AppError> refuse_target_in_use(const fs::path& target,
+                                                   std::string_view full_version) {
+  const fs::path folders[] = {target};
+  return refuse_builds_in_use(folders, fmt::format("install Houdini {} over", full_version));
+}
+
 } // namespace
 
 std::vector<std::string> linux_installer_args(std::string_view target) {
@@ -175,6 +184,10 @@ std::expected<fs::path, AppError> run_linux_installer(const fs::path& archive, c
                                                       const SideFxProgressSink& sink) {
   if (auto writable = check_writable(root); !writable)
     return std::unexpected(std::move(writable.error()));
+  // Known from the arguments, the folder is checked before the long unpack, and again below.
+  if (const auto known = full_install_version(version, build, ""))
+    if (auto free = refuse_target_in_use(root / install_folder_name(*known), *known); !free)
+      return std::unexpected(std::move(free.error()));
   auto scratch = ScratchFolder::create();
   if (!scratch)
     return std::unexpected(
@@ -192,6 +205,8 @@ std::expected<fs::path, AppError> run_linux_installer(const fs::path& archive, c
     return std::unexpected(
         error(ErrorCode::ValidationError, "Cannot tell which Houdini version the installer holds"));
   const fs::path target = root / install_folder_name(*full);
+  if (auto free = refuse_target_in_use(target, *full); !free)
+    return std::unexpected(std::move(free.error()));
 
   auto log =
       platform::fs::create_temp_file(platform::fs::temp_dir() / "brackenfold_houdini_install_");

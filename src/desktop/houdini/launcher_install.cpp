@@ -10,6 +10,8 @@
 #include "base/text/trim.hpp"
 #include "base/text/utf8.hpp"
 #include "desktop/db/mod.hpp"
+#include "desktop/houdini/build_in_use.hpp"
+#include "desktop/houdini/discovery.hpp"
 #include "desktop/houdini/install_output.hpp"
 #include "desktop/houdini/launcher_cli.hpp"
 #include "platform/fs/file.hpp"
@@ -306,6 +308,14 @@ std::expected<void, AppError> install_build_via_launcher(const std::string& vers
     return std::unexpected(
         error(ErrorCode::ValidationError, "version and build_number are required"));
   const std::string full = version + "." + build_number;
+  // The Launcher installs over an install of the same build wherever it put it.
+  std::vector<std::filesystem::path> same_build;
+  for (const auto& install : discover_houdini_installations())
+    if (install.version == full)
+      same_build.emplace_back(install.path);
+  if (auto free = refuse_builds_in_use(same_build, fmt::format("install Houdini {} over", full));
+      !free)
+    return std::unexpected(std::move(free.error()));
   if (auto installed = run_launcher_install(*cli, full, sink); !installed)
     return std::unexpected(std::move(installed.error()));
   if (auto verified = verify_launcher_install(*cli, full); !verified)

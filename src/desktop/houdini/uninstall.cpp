@@ -6,6 +6,7 @@
 
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
+#include "desktop/houdini/build_in_use.hpp"
 #include "desktop/houdini/discovery.hpp"
 #include "desktop/houdini/launcher_cli.hpp"
 #include "desktop/houdini/uninstall_script.hpp"
@@ -110,6 +111,13 @@ std::vector<std::string> install_paths(const std::vector<HoudiniInstallation>& i
   return paths;
 }
 
+// None of the folders is removed while a program runs from one of them: a delete would stop
+// halfway and leave a broken build.
+std::expected<void, AppError> refuse_removal_in_use(std::span<const std::string> paths) {
+  const std::vector<fs::path> folders(paths.begin(), paths.end());
+  return refuse_builds_in_use(folders, "uninstall");
+}
+
 } // namespace
 
 const HoudiniInstallation* discovered_installation(std::span<const HoudiniInstallation> list,
@@ -166,6 +174,8 @@ std::expected<Unit, AppError> uninstall_houdini(std::string path) {
   if (!installs)
     return std::unexpected(std::move(installs.error()));
   const auto paths = install_paths(*installs);
+  if (auto free = refuse_removal_in_use(paths); !free)
+    return std::unexpected(std::move(free.error()));
   if (auto deleted = elevated_delete(paths); !deleted)
     return std::unexpected(std::move(deleted.error()));
   if (const auto record = record_for_installation(*records, installs->front()))
@@ -186,6 +196,8 @@ std::expected<Unit, AppError> uninstall_houdini_batch(std::vector<std::string> p
     return std::unexpected(std::move(installs.error()));
   base::log::info(kTarget, "Batch uninstalling {} Houdini installations", kept.size());
   const auto targets = install_paths(*installs);
+  if (auto free = refuse_removal_in_use(targets); !free)
+    return std::unexpected(std::move(free.error()));
   auto deleted = elevated_delete(targets);
   if (!deleted && still_present(targets).size() == targets.size())
     return std::unexpected(std::move(deleted.error()));

@@ -3,6 +3,9 @@
 #include "desktop/db/migration.hpp"
 #include "desktop/houdini/discovery.hpp"
 #include "fakes/fake_sidefx.hpp"
+#include "fakes/files.hpp"
+#include "fakes/package_folders.hpp"
+#include "fakes/program_in_folder.hpp"
 #include "sidefx_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -89,6 +92,36 @@ TEST_F(InstallTest, ChecksBeforeRunning) {
   std::ofstream(junk) << "junk";
   const auto unpacked = install_houdini_build(junk, "20.5.410", "410", recorder());
   EXPECT_TRUE(unpacked.error().message.starts_with("Failed to unpack the Houdini installer: "));
+}
+
+// An install of the same build is replaced in place: not while a program runs from it, whether
+// the folder is known from the arguments or only from the unpacked archive. The installer never
+// runs, and the build stays as it was.
+TEST_F(InstallTest, ABuildInUseIsNotInstalledOver) {
+  const fs::path calls = home.path() / "calls";
+  env.set("BF_FAKE_INSTALLER_CALLS", calls.string());
+  const fs::path installer = archive("20.5.410");
+  const fs::path target = user_root() / "hfs20.5.410";
+  fakes::write_text(target / "houdini_setup", "kept\n");
+  fakes::ProgramInFolder houdini(target / "bin" / "houdini-bin");
+  const std::string expected = "Cannot install Houdini 20.5.410 over " + target.string() +
+                               ": its files are in use by process " +
+                               std::to_string(houdini.pid()) +
+                               " (houdini-bin). Quit it and try again.";
+  for (const auto& [version, build] :
+       {std::pair<std::string, std::string>{"20.5.410", "410"}, {"20.5", ""}}) {
+    const auto refused = install_houdini_build(installer, version, build, recorder());
+    ASSERT_FALSE(refused.has_value()) << version;
+    EXPECT_EQ(refused.error().code, ErrorCode::HoudiniError);
+    EXPECT_EQ(refused.error().message, expected);
+  }
+  EXPECT_FALSE(fs::exists(calls));
+  EXPECT_EQ(fakes::read_file(target / "houdini_setup"), "kept\n");
+  EXPECT_TRUE(fs::is_empty(home.path() / "tmp"));
+
+  houdini.stop();
+  ASSERT_TRUE(install_houdini_build(installer, "20.5.410", "410", recorder()));
+  EXPECT_TRUE(fs::exists(target / "bin/houdini"));
 }
 
 TEST_F(InstallTest, InstallerFailuresAreReportedWithTheirOutput) {

@@ -4,6 +4,7 @@
 #include "desktop/db/migration.hpp"
 #include "desktop/houdini/discovery.hpp"
 #include "desktop/houdini/launcher_cli.hpp"
+#include "fakes/program_in_folder.hpp"
 #include "platform/process/pipe_wait.hpp"
 #include "sidefx_fixture.hpp"
 
@@ -57,6 +58,15 @@ TEST_F(LauncherTest, TheCommandInstallsVerifiesAndRecords) {
   EXPECT_TRUE(installs[0].managed);
   auto db = db::open_db();
   EXPECT_EQ(db::list_managed_installations(*db)->at(0).id, "20.5.332_linux_x86_64_gcc11.2");
+
+  // Installed again while a program runs from the build: refused before the Launcher runs.
+  const std::string before = fakes::read_file(calls);
+  fakes::ProgramInFolder houdini(fs::path(installs[0].path) / "bin" / "houdini-bin");
+  EXPECT_EQ(install_build_via_launcher("20.5", "332", recorder("l")).error().message,
+            "Cannot install Houdini 20.5.332 over " + installs[0].path +
+                ": its files are in use by process " + std::to_string(houdini.pid()) +
+                " (houdini-bin). Quit it and try again.");
+  EXPECT_EQ(fakes::read_file(calls), before);
 }
 
 TEST_F(LauncherTest, EveryOutputLineIsAReport) {

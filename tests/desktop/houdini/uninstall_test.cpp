@@ -3,8 +3,10 @@
 #include "base/crypto/base64.hpp"
 #include "desktop/houdini/uninstall_script.hpp"
 #include "fakes/files.hpp"
+#include "fakes/program_in_folder.hpp"
 #include "houdini_fixture.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace desktop::houdini {
@@ -125,6 +127,46 @@ TEST_F(UninstallTest, AFolderThatStaysKeepsItsRecordAndFails) {
             "Failed to delete installation: could not remove " + fs::canonical(a).string());
   auto db = db::open_db();
   EXPECT_EQ(db::list_managed_installations(*db)->size(), 1u);
+}
+
+// A build that a program runs from (a Houdini the application does not follow among them) is not
+// removed, nor is any other of its batch: the refusal names each process.
+TEST_F(UninstallTest, ABuildInUseIsRefusedNamingItsProcesses) {
+  const fs::path a = user_root() / "hfs20.5.370";
+  const fs::path b = opt / "hfs21.0.440";
+  make_houdini_tree(a, "20.5.370");
+  make_houdini_tree(b, "21.0.440");
+  record("20.5.370_linux", "20.5.370");
+  fakes::ProgramInFolder houdini(a / "bin" / "houdini-bin");
+  fakes::ProgramInFolder hython(a / "bin" / "hython-bin");
+  // In process id order.
+  std::vector<std::string> named = {fmt::format("process {} (houdini-bin)", houdini.pid()),
+                                    fmt::format("process {} (hython-bin)", hython.pid())};
+  if (hython.pid() < houdini.pid())
+    std::swap(named[0], named[1]);
+  const std::string expected = fmt::format(
+      "Cannot uninstall {}: its files are in use by {} and {}. Quit them and try again.",
+      fs::canonical(a).string(), named[0], named[1]);
+  for (const auto& refused :
+       {uninstall_houdini(a.string()), uninstall_houdini_batch({b.string(), a.string()})}) {
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().code, ErrorCode::HoudiniError);
+    EXPECT_EQ(refused.error().message, expected);
+  }
+  EXPECT_TRUE(fs::exists(a / "bin" / "houdini"));
+  EXPECT_TRUE(fs::exists(b / "bin" / "houdini"));
+  auto db = db::open_db();
+  EXPECT_EQ(db::list_managed_installations(*db)->size(), 1u);
+
+  hython.stop();
+  EXPECT_EQ(uninstall_houdini(a.string()).error().message,
+            fmt::format("Cannot uninstall {}: its files are in use by process {} (houdini-bin). "
+                        "Quit it and try again.",
+                        fs::canonical(a).string(), houdini.pid()));
+  houdini.stop();
+  ASSERT_TRUE(uninstall_houdini_batch({a.string(), b.string()}).has_value());
+  EXPECT_FALSE(fs::exists(a));
+  EXPECT_FALSE(fs::exists(b));
 }
 
 TEST_F(UninstallTest, TheLauncherUninstallsFirst) {

@@ -1,12 +1,15 @@
 // Houdini builds in the real program, through its own pages: the "Installed" tab lists the
 // builds that discovery finds (the host root moved to a folder of the test, and the app's own
-// install folder) and uninstalls one from its menu; a project's card prepares its missing build
+// install folder) and uninstalls one from its menu, not while a program runs from it; a
+// project's card prepares its missing build
 // with the steps in view, the editor's version menus offer SideFX's builds and install another
-// through the "Install Houdini" dialog, and the clean-up removes the build left unused.
+// through the "Install Houdini" dialog (not over a build a program runs from), and the clean-up
+// removes the build left unused.
 #include "fakes/fake_cloud.hpp"
 #include "fakes/fake_project_service.hpp"
 #include "fakes/fake_sidefx.hpp"
 #include "fakes/files.hpp"
+#include "fakes/program_in_folder.hpp"
 #include "page_steps.hpp"
 #include "program_ui_fixture.hpp"
 
@@ -24,6 +27,30 @@ void make_tree(const fs::path& root, const std::string& version) {
   std::ofstream(root / "bin/houdini") << "#!/bin/sh\n";
   std::ofstream(root / "toolkit/include/SYS/SYS_Version.h")
       << "#define SYS_VERSION_FULL \"" << version << "\"\n";
+}
+
+// Ada, signed in with no team projects, the host's Houdini root in the test's home and no
+// Launcher: where the install dialog's flows start.
+void sign_in_without_launcher(fakes::FakeCloud& cloud, fakes::ScopedEnv& env,
+                              const fs::path& home) {
+  cloud.answer("/v1/user/team-projects", 200, R"({"projects":[]})");
+  const std::string user = R"({"id":"u-7","email":"ada@example.com","username":"ada.l"})";
+  cloud.answer("/v1/auth/refresh", 200, fakes::FakeCloud::token_body("acc-2", "ref-2", 3600, user));
+  cloud.answer("/v1/user/profile", 200,
+               R"({"id":"u-7","email":"ada@example.com","username":"ada.l","name":"Ada"})");
+  env.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+  env.set("BF_HOUDINI_INSTALL_ROOT", (home / "opt").string());
+  env.set("BF_SIDEFX_LAUNCHER_CLI", (home / "no-launcher").string());
+  write_credentials(home);
+}
+
+// Settings → Houdini → "Install New Version", then "Install" beside the one build offered.
+void install_the_offered_build(webview_test::WebDriverSession& session) {
+  ASSERT_EQ(press_pointer(session, "button[aria-label='User menu']"), "pressed");
+  ASSERT_EQ(press_pointer(session, "[role=menuitem]", "Settings"), "pressed");
+  ASSERT_EQ(press_pointer(session, "[role=tab]", "Houdini"), "pressed");
+  ASSERT_EQ(click_button(session, "Install New Version"), "clicked");
+  ASSERT_EQ(press_pointer(session, "[aria-label='Houdini builds'] button", "Install"), "pressed");
 }
 
 } // namespace
@@ -50,12 +77,28 @@ TEST_F(ProgramUi, TheInstalledTabListsHoudiniBuildsAndUninstallsOne) {
   EXPECT_EQ(wait_until(*session, page_shows("Houdini 19.5.9")), "shown");
   EXPECT_EQ(wait_until(*session, page_shows(fs::canonical(ours).string())), "shown");
 
-  ASSERT_EQ(press_pointer(*session, "button[aria-label^='Actions for Houdini 20.5.410']"),
-            "pressed");
-  ASSERT_EQ(press_pointer(*session, "[role=menuitem]", "Uninstall"), "pressed");
-  ASSERT_EQ(wait_until(*session, page_shows("This will permanently delete the installation at")),
-            "shown");
-  ASSERT_EQ(press_pointer(*session, "[role=alertdialog] button", "Uninstall"), "pressed");
+  const auto uninstall = [&] {
+    ASSERT_EQ(press_pointer(*session, "button[aria-label^='Actions for Houdini 20.5.410']"),
+              "pressed");
+    ASSERT_EQ(press_pointer(*session, "[role=menuitem]", "Uninstall"), "pressed");
+    ASSERT_EQ(wait_until(*session, page_shows("This will permanently delete the installation at")),
+              "shown");
+    ASSERT_EQ(press_pointer(*session, "[role=alertdialog] button", "Uninstall"), "pressed");
+  };
+  // A Houdini the program does not follow runs from the build: the uninstall is refused,
+  // naming it, and nothing is removed.
+  {
+    fakes::ProgramInFolder houdini(ours / "bin" / "houdini-bin");
+    uninstall();
+    EXPECT_EQ(wait_until(*session, page_shows("Cannot uninstall " + fs::canonical(ours).string() +
+                                              ": its files are in use by process " +
+                                              std::to_string(houdini.pid()) +
+                                              " (houdini-bin). Quit it and try again.")),
+              "shown");
+    EXPECT_TRUE(fs::exists(ours / "bin" / "houdini"));
+    EXPECT_EQ(wait_until(*session, page_shows("Houdini 20.5.410")), "shown");
+  }
+  uninstall();
   EXPECT_EQ(wait_until(*session, "!document.body.innerText.includes('Houdini 20.5.410') && 'gone'"),
             "gone");
   EXPECT_FALSE(fs::exists(ours));
@@ -240,15 +283,7 @@ TEST_F(ProgramUi, ADownloadTheUserCancelsReadsAsCancelled) {
   // Long enough to be cancelled: a megabyte, 16 KB a quarter second.
   sidefx.trickle(16 * 1024, std::chrono::milliseconds(250), 1 << 20);
   sidefx.publish_installer("20.5", "410");
-  cloud.answer("/v1/user/team-projects", 200, R"({"projects":[]})");
-  const std::string user = R"({"id":"u-7","email":"ada@example.com","username":"ada.l"})";
-  cloud.answer("/v1/auth/refresh", 200, fakes::FakeCloud::token_body("acc-2", "ref-2", 3600, user));
-  cloud.answer("/v1/user/profile", 200,
-               R"({"id":"u-7","email":"ada@example.com","username":"ada.l","name":"Ada"})");
-  env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
-  env_.set("BF_HOUDINI_INSTALL_ROOT", (home_.path() / "opt").string());
-  env_.set("BF_SIDEFX_LAUNCHER_CLI", (home_.path() / "no-launcher").string());
-  write_credentials(home_.path());
+  sign_in_without_launcher(cloud, env_, home_.path());
 
   auto session = open();
   ASSERT_TRUE(session);
@@ -260,11 +295,7 @@ TEST_F(ProgramUi, ADownloadTheUserCancelsReadsAsCancelled) {
                          ".observe(document.body, {subtree: true, childList: true,"
                          " characterData: true}); done('watching')"),
             "watching");
-  ASSERT_EQ(press_pointer(*session, "button[aria-label='User menu']"), "pressed");
-  ASSERT_EQ(press_pointer(*session, "[role=menuitem]", "Settings"), "pressed");
-  ASSERT_EQ(press_pointer(*session, "[role=tab]", "Houdini"), "pressed");
-  ASSERT_EQ(click_button(*session, "Install New Version"), "clicked");
-  ASSERT_EQ(press_pointer(*session, "[aria-label='Houdini builds'] button", "Install"), "pressed");
+  install_the_offered_build(*session);
   ASSERT_EQ(click_button(*session, "Cancel Download"), "clicked");
   EXPECT_EQ(wait_until(*session, "window.__toasts.includes('Houdini download cancelled')"
                                  " && 'told'"),
@@ -277,6 +308,30 @@ TEST_F(ProgramUi, ADownloadTheUserCancelsReadsAsCancelled) {
   EXPECT_EQ(session->run("done(window.__toasts.some((t) => /fail/i.test(t)))"), Json(false))
       << toasts.dump();
   EXPECT_FALSE(fs::exists(home_.path() / ".brackenfold/houdini/hfs20.5.410"));
+}
+
+// A broken install of the build is offered for install again; while a Houdini the program does
+// not follow runs from it, the installer refuses, naming the process, and the folder stays.
+TEST_F(ProgramUi, AnInstallOverABuildAProgramRunsFromIsRefusedNamingIt) {
+  fakes::FakeCloud cloud;
+  fakes::FakeSideFx sidefx(cloud);
+  sidefx.list({{"20.5", {{"410", "gold"}}}});
+  sidefx.publish_installer("20.5", "410");
+  sign_in_without_launcher(cloud, env_, home_.path());
+  // No version header: not a valid install, so the dialog offers the build.
+  const fs::path broken = home_.path() / ".brackenfold/houdini/hfs20.5.410";
+  fakes::ProgramInFolder houdini(broken / "bin" / "houdini-bin");
+
+  auto session = open();
+  ASSERT_TRUE(session);
+  install_the_offered_build(*session);
+  EXPECT_EQ(wait_until(*session, page_shows("Cannot install Houdini 20.5.410 over " +
+                                            broken.string() + ": its files are in use by process " +
+                                            std::to_string(houdini.pid()) +
+                                            " (houdini-bin). Quit it and try again.")),
+            "shown");
+  EXPECT_FALSE(fs::exists(broken / "toolkit"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(broken / "bin"), fs::directory_iterator()), 1);
 }
 
 } // namespace houdini_ui_test

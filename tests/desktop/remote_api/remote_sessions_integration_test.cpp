@@ -1,14 +1,18 @@
 // Launches, headless runs, organizations and sessions driven over /v1/invoke against a fake
-// Houdini and the fake cloud service: the answers carry the data the front-end's commands give,
-// with byte-sorted keys, and the sessions a remote launch starts are followed and steered.
+// Houdini, the fake cloud service and the fake uv: the answers carry the data the front-end's
+// commands give, with byte-sorted keys, the sessions a remote launch starts are followed and
+// steered, and Python requirements resolve without the package index from uv's cache.
 #include "desktop/launch/houdini_launch/launch_fixture.hpp"
 
 #include "base/codec/value.hpp"
 #include "desktop/commands/sessions/session_commands.hpp"
 #include "desktop/commands/settings/settings.hpp"
 #include "desktop/remote_api/server.hpp"
+#include "fakes/fake_uv.hpp"
 #include "fakes/free_port.hpp"
+#include "fakes/package_folders.hpp"
 #include "http_exchange.hpp"
+#include "zel/core/python/managed_python.hpp"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -247,6 +251,65 @@ TEST_F(RemoteSessions, HythonRunsAnswerWithTheirOutputInSnakeCase) {
     EXPECT_EQ(refused.status, 400) << args.dump();
     EXPECT_EQ(refused.json["error"]["message"], message) << args.dump();
   }
+}
+
+// Every launch and hython run resolves the Python requirements of the project's packages; with
+// the package index out of reach, the same resolution runs from uv's cache and the environment
+// made before serves. A requirement the cache never saw ends the run, named.
+TEST_F(RemoteSessions, PythonRequirementsResolveFromUvsCacheWithoutTheIndex) {
+  {
+    std::lock_guard lock(zel::core::managed_python_cache().mutex);
+    zel::core::managed_python_cache().installed.clear();
+  }
+  fakes::FakeUvRelease uv_release;
+  fakes::FakeUvScript uv(home.path() / "fake-uv",
+                         {{"numpy", {"1.26.4"}}, {"requests", {"2.31.0"}}});
+  env.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+  for (const auto& [slug, requirement] :
+       {std::pair<std::string, std::string>{"ml", "numpy = '>=1.24'"}, {"web", "requests = '*'"}}) {
+    const std::string name = "acme/" + slug;
+    cloud.answer("/v1/registry/packages/" + name, 200,
+                 R"({"versions":[{"name":")" + name +
+                     R"(","vers":"1.0.0","dl":"https://dl.example/x.zip"}]})");
+    fakes::write_package(home.path() / ".zel" / "packages" / (slug + "@1.0.0"), name, "1.0.0", {},
+                         "[python_dependencies]\n" + requirement + "\n");
+    add_project(slug, "20.5", [&](desktop::Project& p) { p.package_ids = {name}; });
+  }
+  const auto compiles = [&] {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& run : uv.runs())
+      if (run.args[0] != "python")
+        out.push_back(run.args);
+    return out;
+  };
+
+  const auto online = invoke("launch_project", {{"project_id", "ml"}});
+  ASSERT_EQ(online.status, 200) << online.body;
+  ASSERT_EQ(online.json["success"], true) << online.body;
+  ASSERT_EQ(compiles().size(), 3u) << "compile, venv, install";
+  EXPECT_EQ(compiles()[0].size(), 5u);
+
+  env.set("FAKE_UV_INDEX_UNREACHABLE", "1");
+  uv.clear_runs();
+  const auto launched = invoke("launch_project", {{"project_id", "ml"}});
+  ASSERT_EQ(launched.status, 200) << launched.body;
+  EXPECT_EQ(launched.json["success"], true) << launched.body;
+  const auto ran = invoke("run_hython", {{"project_id", "ml"}, {"code", "print('ok')"}});
+  ASSERT_EQ(ran.status, 200) << ran.body;
+  EXPECT_EQ(ran.json["stdout"], "ok\n");
+  const auto runs = compiles();
+  ASSERT_EQ(runs.size(), 4u) << "two resolutions, each tried online, then offline; no environment";
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    EXPECT_EQ(runs[i][1], "compile");
+    EXPECT_EQ(runs[i].back() == "--offline", i % 2 == 1);
+  }
+
+  const auto uncached = invoke("launch_project", {{"project_id", "web"}});
+  EXPECT_NE(uncached.status, 200);
+  EXPECT_EQ(uncached.json["error"]["message"],
+            "Failed to install packages for project 'Shot web': Python dependency resolution "
+            "failed: The Python package index cannot be reached, and uv's cache has nothing for "
+            "requests; connect once to fetch it");
 }
 
 TEST_F(RemoteSessions, AHeadlessRunInFlightHoldsUpNoOtherRequest) {

@@ -1,7 +1,7 @@
 // `zel install` as the real program against a loopback registry and the fake uv: the lock it
 // writes read back by the program's reader and used by a package-environment script, the
-// locked install, the failures that leave no lock and the store as it was, and the progress on
-// a terminal and in a pipe.
+// locked install, the failures that leave no lock and the store as it was, the progress on
+// a terminal and in a pipe, and a package-environment build without the Python package index.
 #include "programs/zel/zel_run.hpp"
 
 #include "base/crypto/sha256.hpp"
@@ -326,6 +326,45 @@ TEST_F(ZelInstall, SearchAndInfoTellAnUnreachableRegistryFromAnEmptyAnswer) {
   const ZelRun shown = run_zel({"info", "acme/tools"});
   EXPECT_EQ(shown.code, 0) << shown.err;
   EXPECT_THAT(shown.out, HasSubstr("\ndescription: a?]0;owned?b c?d\n"));
+}
+
+// A build whose package-environment script needs Python packages resolves them on every run;
+// with the package index out of reach, from what uv's cache holds, into the environment made
+// before. A requirement the cache never saw ends the build, named.
+TEST_F(ZelInstall, APackageEnvironmentBuildRunsFromUvsCacheWithoutTheIndex) {
+  const auto write_baker = [&](const std::string& requirements) {
+    fakes::write_package(folder(), "acme/baker", "1.0.0", {},
+                         "[python_dependencies]\nnumpy = '>=1.24'\n"
+                         "[scripts]\nbake = { cmd = \"python3 -c 'import numpy; "
+                         "print(numpy.__version__)'\", package-env = true, requirements = [" +
+                             requirements + "] }\n[stage]\nprepack = ['bake']\n");
+  };
+  write_baker("");
+  const ZelRun online = run_zel({"build", folder().string()});
+  ASSERT_EQ(online.code, 0) << online.err;
+  EXPECT_THAT(online.out, HasSubstr("\n1.26.4\n"));
+  EXPECT_EQ(online.err, "");
+
+  fakes::ScopedEnv unreachable("FAKE_UV_INDEX_UNREACHABLE", "1");
+  uv_.clear_runs();
+  const ZelRun offline = run_zel({"build", folder().string()});
+  ASSERT_EQ(offline.code, 0) << offline.err;
+  EXPECT_THAT(offline.out, HasSubstr("\n1.26.4\n"));
+  EXPECT_THAT(offline.err, ::testing::MatchesRegex("warning: The Python package index cannot be "
+                                                   "reached; running `uv pip compile .* "
+                                                   "--python-version 3.11` from uv's cache\n"));
+  for (const auto& run : uv_.runs())
+    EXPECT_NE(run.args[0], "venv") << "the environment made online serves";
+
+  write_baker("'requests'");
+  const ZelRun uncached = run_zel({"build", folder().string()});
+  EXPECT_EQ(uncached.code, 1);
+  EXPECT_THAT(uncached.err,
+              HasSubstr("\nerror: Preparing package environment for script 'bake': Python "
+                        "dependency resolution failed: The Python package index cannot be "
+                        "reached, and uv's cache has nothing for requests; connect once to fetch "
+                        "it\n"));
+  EXPECT_THAT(uncached.out, ::testing::Not(HasSubstr("1.26.4")));
 }
 
 TEST_F(ZelInstall, ProgressIsDrawnOnATerminalAndPlainInAPipe) {

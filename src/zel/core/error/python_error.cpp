@@ -23,6 +23,15 @@ std::string PythonError::UvChecksum::message() const {
   return fmt::format("Checksum mismatch for {}: expected {}, got {}", url, expected, actual);
 }
 
+std::string PythonError::IndexUnreachable::message() const {
+  if (missing.empty())
+    return "The Python package index cannot be reached, and uv could not answer from its cache: " +
+           stderr_text;
+  return fmt::format("The Python package index cannot be reached, and uv's cache has nothing for "
+                     "{}; connect once to fetch it",
+                     missing);
+}
+
 std::string PythonError::InvalidPythonVersion::message() const {
   return fmt::format("Invalid Python version '{}': {}", input, reason);
 }

@@ -78,6 +78,19 @@ struct PythonError : KindedError<PythonError> {
       form.field("context", context).field("stderr", stderr_text);
     }
   };
+  // uv could not reach the package index (or the host of a Python download), and the same
+  // command run offline could not answer from uv's cache either. `missing` names what the cache
+  // lacks, joined with ", " (empty when uv's words name nothing); `stderr_text` is what the
+  // offline run said.
+  struct IndexUnreachable {
+    static constexpr std::string_view kName = "IndexUnreachable";
+    std::string missing;
+    std::string stderr_text;
+    std::string message() const;
+    void debug_fields(DebugForm& form) const {
+      form.field("missing", missing).field("stderr", stderr_text);
+    }
+  };
   struct InvalidPythonVersion {
     static constexpr std::string_view kName = "InvalidPythonVersion";
     std::string input;
@@ -167,9 +180,10 @@ struct PythonError : KindedError<PythonError> {
 
   base::ErrorFamily<Io, HomeDirNotFound, UvDownload, UvDownloadStatus, UvChecksum,
                     UnknownArchiveFormat, Zip, UvBinaryNotInArchive, UvBinaryMissing, UvCommand,
-                    InvalidPythonVersion, HoudiniVersionParse, UnsupportedHoudiniVersion,
-                    DependencyVersionConflict, PythonVersionConflict, RequirementsFile, NonUtf8Path,
-                    VenvVerification, MetadataParse, MetadataSerialize, TaskJoin>
+                    IndexUnreachable, InvalidPythonVersion, HoudiniVersionParse,
+                    UnsupportedHoudiniVersion, DependencyVersionConflict, PythonVersionConflict,
+                    RequirementsFile, NonUtf8Path, VenvVerification, MetadataParse,
+                    MetadataSerialize, TaskJoin>
       kind;
 
   template <typename K>

@@ -1,7 +1,7 @@
 #include "zel/core/python/managed_python.hpp"
 
 #include "base/log/log.hpp"
-#include "zel/core/python/uv_run.hpp"
+#include "zel/core/python/uv_offline.hpp"
 
 namespace zel::core {
 namespace {
@@ -23,7 +23,8 @@ std::expected<void, PythonError> ensure_managed_python(std::string_view version)
       return {};
   }
   base::log::debug(kTarget, "Ensuring managed Python {} is available", version);
-  auto installed = run_uv({"python", "install", std::string(version)});
+  auto installed = run_uv_reaching_index({"python", "install", std::string(version)},
+                                         "Python " + std::string(version));
   if (!installed)
     return std::unexpected(with_uv_context(
         std::move(installed.error()), "Failed to install managed Python " + std::string(version)));

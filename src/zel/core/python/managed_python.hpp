@@ -22,7 +22,8 @@ ManagedPythonCache& managed_python_cache();
 
 // uv's `python install <version>` unless it already succeeded for exactly this text. A
 // failure of uv reads "Failed to install managed Python {version}: {stderr}" and is not
-// remembered, so the next call tries again.
+// remembered, so the next call tries again. Without a network, an installed Python still
+// serves; one that is not fails as `IndexUnreachable` naming "Python {version}".
 std::expected<void, PythonError> ensure_managed_python(std::string_view version);
 
 } // namespace zel::core

@@ -13,7 +13,8 @@
 namespace zel::core {
 
 // Installs the managed Python of the version when this run has not, then runs
-// `uv pip compile <file> --python-version <version>` and reads its pins. The requirements
+// `uv pip compile <file> --python-version <version>` and reads its pins. Both run again with
+// `--offline` from uv's cache when the package index cannot be reached. The requirements
 // file is deleted however the call ends.
 std::expected<ResolvedDependencySet, PythonError>
 resolve_python_dependencies(std::span<const std::string> requirements,

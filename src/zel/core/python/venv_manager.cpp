@@ -7,7 +7,7 @@
 #include "platform/fs/file_lock.hpp"
 #include "zel/core/python/managed_python.hpp"
 #include "zel/core/python/requirements_file.hpp"
-#include "zel/core/python/uv_run.hpp"
+#include "zel/core/python/uv_offline.hpp"
 #include "zel/core/python/venv_dirs.hpp"
 #include "zel/core/python/venv_metadata.hpp"
 #include "zel/core/store/atomic_file.hpp"
@@ -67,9 +67,10 @@ std::expected<void, PythonError> install_venv_packages(const fs::path& folder,
   const fs::path python = venv_python_exe(folder);
   if (!base::text::is_valid_utf8(python.string()))
     return std::unexpected(PythonError::NonUtf8Path{python});
-  auto installed = python_error_context(
-      run_uv({"pip", "install", "-r", file->path().string(), "--python", python.string()}),
-      "Failed to install packages into virtual environment");
+  auto installed =
+      python_error_context(run_uv_reaching_index({"pip", "install", "-r", file->path().string(),
+                                                  "--python", python.string()}),
+                           "Failed to install packages into virtual environment");
   if (!installed)
     return std::unexpected(std::move(installed.error()));
 
