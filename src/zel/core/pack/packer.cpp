@@ -96,7 +96,7 @@ write_package_zip(const fs::path& package_dir, std::string_view package_path,
   // The stem of every archive of this package: "{path}-", as archive_file_name() begins.
   std::string prefix = archive_file_name(package_path, {}, std::nullopt);
   prefix.resize(prefix.size() - std::string_view(".zip").size());
-  ArchiveOutput outputs{also_skipped, std::move(prefix)};
+  ArchiveOutput outputs{also_skipped, std::move(prefix), std::string(version)};
   outputs.folders.push_back(output_dir);
   auto files = walk_package_tree(package_dir, ignore, filter, outputs);
   if (!files)
