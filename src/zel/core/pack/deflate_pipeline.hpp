@@ -42,7 +42,6 @@ public:
 private:
   using Result = std::expected<base::archive::DeflatedEntry, PackError>;
   void work();
-  Result read_and_deflate(const PackedFile& file) const;
 
   const std::vector<const PackedFile*> files_;
   const std::filesystem::path archive_;
