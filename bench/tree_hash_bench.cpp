@@ -30,16 +30,7 @@ std::vector<fs::path> hash_order(const fs::path& root) {
   for (auto& entry : fs::recursive_directory_iterator(root))
     if (entry.is_regular_file())
       relative.push_back(fs::relative(entry.path(), root).string());
-  std::sort(relative.begin(), relative.end(), [](const std::string& a, const std::string& b) {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-      unsigned char x = a[i] == '/' ? 0 : static_cast<unsigned char>(a[i]);
-      unsigned char y = b[i] == '/' ? 0 : static_cast<unsigned char>(b[i]);
-      if (x != y)
-        return x < y;
-    }
-    return a.size() < b.size();
-  });
+  std::sort(relative.begin(), relative.end(), zel::core::tree_hash_path_less);
   std::vector<fs::path> out;
   for (auto& r : relative)
     out.push_back(root / r);

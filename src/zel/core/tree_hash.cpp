@@ -58,19 +58,6 @@ std::expected<void, base::fs::IoOp> walk(const std::string& root, const std::str
   return {};
 }
 
-// Component-wise byte order: the separator sorts below every byte a name can hold, so
-// "a/b" comes before "a-b" and a path before the paths below it.
-bool path_less(const std::string& a, const std::string& b) {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char x = a[i] == '/' ? 0 : static_cast<unsigned char>(a[i]);
-    unsigned char y = b[i] == '/' ? 0 : static_cast<unsigned char>(b[i]);
-    if (x != y)
-      return x < y;
-  }
-  return a.size() < b.size();
-}
-
 // Slash form: normal components only, each as UTF-8 with invalid bytes replaced.
 std::string slash_form(std::string_view relative) {
   std::string out;
@@ -213,6 +200,17 @@ std::expected<void, base::fs::IoOp> feed_file(base::crypto::Sha256& hash, const 
 
 } // namespace
 
+bool tree_hash_path_less(std::string_view a, std::string_view b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char x = a[i] == '/' ? 0 : static_cast<unsigned char>(a[i]);
+    unsigned char y = b[i] == '/' ? 0 : static_cast<unsigned char>(b[i]);
+    if (x != y)
+      return x < y;
+  }
+  return a.size() < b.size();
+}
+
 std::expected<std::string, base::fs::IoOp> compute_tree_hash(const std::filesystem::path& root) {
   return compute_tree_hash(root, platform::free_cores() >= 2);
 }
@@ -232,7 +230,7 @@ std::expected<std::string, base::fs::IoOp> compute_tree_hash(const std::filesyst
   } else {
     if (auto walked = walk(root_text, {}, files); !walked)
       return std::unexpected(walked.error());
-    std::sort(files.begin(), files.end(), path_less);
+    std::sort(files.begin(), files.end(), tree_hash_path_less);
   }
   std::vector<std::string> full_paths;
   full_paths.reserve(files.size());

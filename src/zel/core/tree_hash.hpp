@@ -9,6 +9,7 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace zel::core {
 
@@ -21,6 +22,11 @@ std::expected<std::string, base::fs::IoOp> compute_tree_hash(const std::filesyst
 // every file opened on the calling thread.
 std::expected<std::string, base::fs::IoOp> compute_tree_hash(const std::filesystem::path& root,
                                                              bool open_ahead);
+
+// The order files are fed in, of relative paths ('/'-joined bytes): component-wise bytes, the
+// separator below every byte a name can hold, so "a/b" comes before "a-b" and a path before
+// the paths below it.
+bool tree_hash_path_less(std::string_view a, std::string_view b);
 
 // For the archive fetcher: a failure becomes `ArchiveError::IoError` whose I/O error
 // carries the `IoOp` text ("IO error: failed to ...").
