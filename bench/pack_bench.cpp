@@ -45,8 +45,17 @@ int main(int argc, char** argv) {
   const auto theirs = [&] {
     run("cd " + quoted(package) + " && zip -q -r -6 -X " + quoted(theirs_zip) + " .");
   };
-  const auto clear_ours = [&] { fs::remove_all(ours_out); };
-  const auto clear_theirs = [&] { fs::remove(theirs_zip); };
+  // Each run starts with nothing left to write back from the one before, whose 110 MB would
+  // otherwise hold up the writes of the next (zip's above all, which rewrites each entry's
+  // header once its data is out).
+  const auto clear_ours = [&] {
+    fs::remove_all(ours_out);
+    run("sync");
+  };
+  const auto clear_theirs = [&] {
+    fs::remove(theirs_zip);
+    run("sync");
+  };
   clear_ours();
   ours();
   clear_theirs();

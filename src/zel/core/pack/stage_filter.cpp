@@ -276,10 +276,12 @@ std::optional<std::string> map_archive_path(const StageFilter& filter, std::stri
 }
 
 bool is_own_archive_name(std::string_view name, const ArchiveOutput& output) {
-  if (!name.starts_with(output.archive_prefix) || !name.ends_with(".zip"))
+  constexpr std::string_view kZip = ".zip";
+  if (name.size() < output.archive_prefix.size() + kZip.size() ||
+      !name.starts_with(output.archive_prefix) || !name.ends_with(kZip))
     return false;
   std::string_view version = name.substr(output.archive_prefix.size());
-  version.remove_suffix(std::string_view(".zip").size());
+  version.remove_suffix(kZip.size());
   const auto is_version = [&](std::string_view text) {
     return !text.empty() && (text == output.version || base::semver::Version::parse(text));
   };
