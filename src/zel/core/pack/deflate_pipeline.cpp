@@ -106,10 +106,19 @@ PackError zip_entry_error(const base::archive::ZipError& error, std::string_view
   return PackError::Zip{error.text};
 }
 
+struct DeflatePipeline::FileReader {
+  base::archive::EntryDeflater deflater;
+  ReadBuffer buffer;
+};
+
 DeflatePipeline::DeflatePipeline(std::vector<const PackedFile*> files, fs::path archive)
     : files_(std::move(files)), archive_(std::move(archive)), results_(files_.size()) {
   if (files_.empty())
     return;
+  if (platform::usable_cores() == 1) {
+    own_reader_ = std::make_unique<FileReader>();
+    return;
+  }
   const std::size_t helpers = helper_count(files_.size());
   entries_ahead_ = kEntriesAheadPerHelper * helpers;
   helpers_.reserve(helpers);
@@ -126,19 +135,19 @@ DeflatePipeline::~DeflatePipeline() {
   helpers_.clear(); // joins
 }
 
+DeflatePipeline::Result DeflatePipeline::read_and_deflate(FileReader& reader,
+                                                          const PackedFile& file) const {
+  auto bytes = read_source(file.source, reader.buffer);
+  if (!bytes)
+    return std::unexpected(std::move(bytes.error()));
+  auto entry = reader.deflater.deflate(*bytes);
+  if (!entry)
+    return std::unexpected(zip_entry_error(entry.error(), "write zip entry to", archive_));
+  return std::move(*entry);
+}
+
 void DeflatePipeline::work() {
-  // Each helper's own, kept from file to file.
-  base::archive::EntryDeflater deflater;
-  ReadBuffer buffer;
-  const auto read_and_deflate = [&](const PackedFile& file) -> Result {
-    auto bytes = read_source(file.source, buffer);
-    if (!bytes)
-      return std::unexpected(std::move(bytes.error()));
-    auto entry = deflater.deflate(*bytes);
-    if (!entry)
-      return std::unexpected(zip_entry_error(entry.error(), "write zip entry to", archive_));
-    return std::move(*entry);
-  };
+  FileReader reader; // this helper's own
   std::unique_lock lock(mutex_);
   for (;;) {
     claimable_.wait(lock, [&] {
@@ -149,7 +158,7 @@ void DeflatePipeline::work() {
       return;
     const std::size_t index = next_claim_++;
     lock.unlock();
-    Result result = read_and_deflate(*files_[index]);
+    Result result = read_and_deflate(reader, *files_[index]);
     lock.lock();
     if (result)
       bytes_ahead_ += result->data.size();
@@ -159,6 +168,8 @@ void DeflatePipeline::work() {
 }
 
 std::expected<base::archive::DeflatedEntry, PackError> DeflatePipeline::next() {
+  if (own_reader_)
+    return read_and_deflate(*own_reader_, *files_[next_take_++]);
   std::unique_lock lock(mutex_);
   const std::size_t index = next_take_;
   ready_.wait(lock, [&] { return results_[index].has_value(); });

@@ -15,6 +15,7 @@
 #include <map>
 #include <random>
 
+#include <sched.h>
 #include <sys/stat.h>
 
 namespace zel::core {
@@ -461,7 +462,23 @@ TEST_F(Packer, ManyFilesGiveTheBytesOfWritingThemOneByOne) {
   for (const InjectedEntry& entry : injected.entries)
     add(entry.name, entry.bytes);
   ASSERT_TRUE(one_by_one->finish());
-  EXPECT_EQ(fakes::read_file(packed->archive_path), fakes::read_file(root_ / "one-by-one.zip"));
+  const std::string expected = fakes::read_file(root_ / "one-by-one.zip");
+  EXPECT_EQ(fakes::read_file(packed->archive_path), expected);
+
+  // Confined to one core, the pack deflates on its own thread: the same bytes.
+  cpu_set_t all, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  CPU_ZERO(&one);
+  for (int core = 0; core < CPU_SETSIZE; ++core)
+    if (CPU_ISSET(core, &all)) {
+      CPU_SET(core, &one);
+      break;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  auto alone = pack({}, std::nullopt, injected);
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  ASSERT_TRUE(alone) << alone.error().message();
+  EXPECT_EQ(fakes::read_file(alone->archive_path), expected);
 }
 
 TEST_F(Packer, SigningKeysLoadFromPkcs8PemOnly) {
