@@ -90,9 +90,10 @@ struct Batch {
 // Opening a file costs more than reading one of a package's usual size from the page cache, so
 // a thread of its own opens the files ahead (and closes them after) while the calling thread
 // reads and hashes them. The bytes are read on the thread that hashes them, from its own cache,
-// and the two threads meet once a batch of files, so a second core shortens the hash at next
-// to no cost in CPU. The opener goes in path order and stops at its first failure, the first
-// in path order.
+// and the two threads meet once a batch of files, not once a file. Even so a second thread
+// costs the system some CPU (shared descriptors, wake-ups) and, on cores busy with other work,
+// waits for its turn more than it saves: it is meant for a second core that is free. The
+// opener goes in path order and stops at its first failure, the first in path order.
 class OpenAhead {
 public:
   explicit OpenAhead(const std::vector<std::string>& full_paths) : paths_(full_paths) {
