@@ -1,10 +1,9 @@
-// Package archive extraction and tree hashing against the system's tools, on about 200 MB in
-// 5,000 files: our zip and tar.gz extraction beside `bsdtar -xf`, and our tree hash beside
-// `openssl dgst -sha256` over the same bytes concatenated in the same order. Like is compared
-// with like: each side is a whole process started the same way (ours is this program run
-// with --extract or --tree-hash), and the two sides run in turn, alternating which goes
-// first. Prints the median time of each side and the median of the paired ratios
-// (ours / theirs; below 1 is faster).
+// Package archive extraction against the system's tool, on about 200 MB in 5,000 files: our
+// zip and tar.gz extraction beside `bsdtar -xf` (the tree hash is raced in tree_hash_bench).
+// Like is compared with like: each side is a whole process started the same way (ours is this
+// program run with --extract), and the two sides run in turn, alternating which goes first. Prints
+// the median time of each side and the median of the paired ratios (ours / theirs; below 1 is
+// faster).
 //   archive_bench [DATA_DIR]   (default /tmp/bf-archive-bench; built when missing, removed
 //                               afterwards unless BF_BENCH_KEEP is set)
 #include "zel/core/fetch/extract.hpp"
@@ -36,28 +35,6 @@ namespace {
 
 constexpr int kPairs = 5;
 
-// The regular files under `root` in the tree hash's order (component-wise bytes).
-std::vector<fs::path> hash_order(const fs::path& root) {
-  std::vector<std::string> relative;
-  for (auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file())
-      relative.push_back(fs::relative(entry.path(), root).string());
-  std::sort(relative.begin(), relative.end(), [](const std::string& a, const std::string& b) {
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-      unsigned char x = a[i] == '/' ? 0 : static_cast<unsigned char>(a[i]);
-      unsigned char y = b[i] == '/' ? 0 : static_cast<unsigned char>(b[i]);
-      if (x != y)
-        return x < y;
-    }
-    return a.size() < b.size();
-  });
-  std::vector<fs::path> out;
-  for (auto& r : relative)
-    out.push_back(root / r);
-  return out;
-}
-
 // The program's own modes, run as the "ours" processes.
 int serve_mode(int argc, char** argv) {
   const std::string mode = argv[1];
@@ -69,14 +46,7 @@ int serve_mode(int argc, char** argv) {
     }
     return 0;
   }
-  if (mode == "--tree-hash" && argc == 3) {
-    auto digest = zel::core::compute_tree_hash(argv[2]);
-    if (!digest)
-      return 1;
-    fmt::print("{}\n", *digest);
-    return 0;
-  }
-  fmt::print(stderr, "usage: archive_bench [DATA_DIR] | --extract ARCHIVE OUT | --tree-hash DIR\n");
+  fmt::print(stderr, "usage: archive_bench [DATA_DIR] | --extract ARCHIVE OUT\n");
   return 2;
 }
 
@@ -132,28 +102,8 @@ int main(int argc, char** argv) {
                bench::load_note());
   }
 
-  // Tree hash against openssl over the concatenation of the same files in the same order.
-  fs::path concatenated = data / "concatenated.bin";
-  {
-    std::ofstream out(concatenated, std::ios::binary);
-    for (const fs::path& file : hash_order(ours)) {
-      std::ifstream in(file, std::ios::binary);
-      out << in.rdbuf();
-    }
-  }
-  const Paired hash =
-      paired({[] {}, [&] { run(quoted(self) + " --tree-hash " + quoted(ours) + " > /dev/null"); }},
-             {[] {}, [&] { run("openssl dgst -sha256 " + quoted(concatenated) + " > /dev/null"); }},
-             kPairs);
-  fmt::print("tree hash          ours {:.3f} s ({:.0f} MB/s)  openssl {:.3f} s ({:.0f} MB/s)\n",
-             hash.ours, mb / hash.ours, hash.theirs, mb / hash.theirs);
-  // One line a figure, named and followed by its ratio, for whatever reads the figures.
-  fmt::print("tree_hash ratio {:.2f}x (quartiles {:.2f}-{:.2f}; goal at most 1.0x)  {}\n",
-             hash.ratio, hash.ratio_q1, hash.ratio_q3, bench::load_note());
-
   fs::remove_all(ours);
   fs::remove_all(theirs);
-  fs::remove(concatenated);
   if (std::getenv("BF_BENCH_KEEP") == nullptr)
     fs::remove_all(data);
   return 0;

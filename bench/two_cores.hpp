@@ -135,6 +135,11 @@ inline RatioSet ratios_of(const Side& ours, const Side& peer, int pairs) {
     }
     wall.push_back(a.wall / b.wall);
     cpu.push_back(b.cpu > 0 ? a.cpu / b.cpu : 0);
+    // BF_BENCH_VERBOSE=1: every pair's figures, to see what a median hides.
+    if (std::getenv("BF_BENCH_VERBOSE") != nullptr)
+      fmt::print(stderr,
+                 "  pair {}: ours wall {:.3f} s cpu {:.3f} s, peer wall {:.3f} s cpu {:.3f} s\n",
+                 pair + 1, a.wall, a.cpu, b.wall, b.cpu);
   }
   return {median(wall), median(cpu)};
 }

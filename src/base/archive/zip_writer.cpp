@@ -169,23 +169,52 @@ std::expected<void, ZipError> ZipWriter::add_stream(std::string_view name, std::
   return {};
 }
 
-std::expected<DeflatedEntry, ZipError> deflate_entry(std::span<const std::uint8_t> data) {
+struct EntryDeflater::State {
+  z_stream stream{};
+  bool started = false;
+  // Deflate's output before it is copied, at its exact size, into the entry: grown once to the
+  // largest entry's bound instead of zero-filled anew for each.
+  std::unique_ptr<std::uint8_t[]> scratch;
+  std::size_t scratch_size = 0;
+
+  ~State() {
+    if (started)
+      deflateEnd(&stream);
+  }
+};
+
+EntryDeflater::EntryDeflater() : state_(std::make_unique<State>()) {}
+EntryDeflater::~EntryDeflater() = default;
+
+std::expected<DeflatedEntry, ZipError> EntryDeflater::deflate(std::span<const std::uint8_t> data) {
   if (data.size() >= 0xFFFFFFFF)
     return std::unexpected(ZipError::unsupported("archive too large for a zip without ZIP64"));
-  z_stream stream{};
-  if (deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+  z_stream& stream = state_->stream;
+  if (!state_->started) {
+    if (deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+      return std::unexpected(ZipError::io_text("could not start deflate"));
+    state_->started = true;
+  } else if (deflateReset(&stream) != Z_OK) {
     return std::unexpected(ZipError::io_text("could not start deflate"));
+  }
+  const std::size_t bound = deflateBound(&stream, static_cast<uLong>(data.size()));
+  if (state_->scratch_size < bound) {
+    state_->scratch = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
+    state_->scratch_size = bound;
+  }
   DeflatedEntry entry;
   entry.uncompressed = data.size();
-  std::vector<std::uint8_t>& out = entry.data;
-  out.resize(deflateBound(&stream, static_cast<uLong>(data.size())));
   const auto run = [&](int flush) {
     do {
-      if (out.size() == stream.total_out)
-        out.resize(out.size() + kChunk);
-      stream.next_out = out.data() + stream.total_out;
-      stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
-      if (deflate(&stream, flush) == Z_STREAM_ERROR)
+      if (stream.total_out == state_->scratch_size) { // past the bound: grown, kept so far
+        auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(state_->scratch_size + kChunk);
+        std::memcpy(grown.get(), state_->scratch.get(), stream.total_out);
+        state_->scratch = std::move(grown);
+        state_->scratch_size += kChunk;
+      }
+      stream.next_out = state_->scratch.get() + stream.total_out;
+      stream.avail_out = static_cast<uInt>(state_->scratch_size - stream.total_out);
+      if (::deflate(&stream, flush) == Z_STREAM_ERROR)
         return false;
     } while (stream.avail_out == 0);
     return true;
@@ -200,11 +229,14 @@ std::expected<DeflatedEntry, ZipError> deflate_entry(std::span<const std::uint8_
     done = run(Z_NO_FLUSH);
   }
   done = done && run(Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
   if (!done)
     return std::unexpected(ZipError::io_text("deflate failed"));
+  entry.data.assign(state_->scratch.get(), state_->scratch.get() + stream.total_out);
   return entry;
+}
+
+std::expected<DeflatedEntry, ZipError> deflate_entry(std::span<const std::uint8_t> data) {
+  return EntryDeflater().deflate(data);
 }
 
 std::expected<void, ZipError>

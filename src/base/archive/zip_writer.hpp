@@ -10,6 +10,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +39,23 @@ struct DeflatedEntry {
 };
 
 std::expected<DeflatedEntry, ZipError> deflate_entry(std::span<const std::uint8_t> data);
+
+// `deflate_entry` for a thread that deflates one entry after another: the deflate state and a
+// scratch buffer are made once and reset between entries, which gives the same bytes as a
+// fresh stream each time without allocating and clearing some 300 KB per entry.
+class EntryDeflater {
+public:
+  EntryDeflater();
+  ~EntryDeflater();
+  EntryDeflater(const EntryDeflater&) = delete;
+  EntryDeflater& operator=(const EntryDeflater&) = delete;
+
+  std::expected<DeflatedEntry, ZipError> deflate(std::span<const std::uint8_t> data);
+
+private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 class ZipWriter {
 public:

@@ -5,8 +5,10 @@
 #include "base/text/utf8.hpp"
 #include "platform/fs/directory.hpp"
 #include "platform/fs/file.hpp"
+#include "platform/usable_cores.hpp"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -22,13 +24,11 @@ constexpr std::string_view kChecksumFileName = ".zel-checksum";
 constexpr std::string_view kWalkOp = "walk directory for checksum";
 // Big reads keep the syscall count per byte low; the one buffer is reused for every file.
 constexpr std::size_t kReadBuffer = 256 * 1024;
-// Read ahead: how much of each file a reader thread reads, how many files it may run ahead of
-// the digest, and how many readers there are at most. A package's files are mostly smaller
-// than a head; the window is some 8 MB.
-constexpr std::size_t kHeadBytes = 256 * 1024;
-constexpr std::size_t kWindow = 32;
-constexpr unsigned kMaxReaders = 3;
-constexpr std::size_t kReadAheadFrom = 8;
+// Opening ahead: batches of a few dozen files, so that the two threads meet some hundred times
+// for a package of 5,000 files and no more than a hundred descriptors are held at once.
+constexpr std::size_t kBatchFiles = 32;
+constexpr std::size_t kBatches = 3;
+constexpr std::size_t kOpenAheadFrom = 8;
 
 base::fs::IoOp io_op(std::string_view op, std::filesystem::path path, std::error_code error) {
   return {std::string(op), std::move(path), base::fs::IoError::from_code(error)};
@@ -58,19 +58,6 @@ std::expected<void, base::fs::IoOp> walk(const std::string& root, const std::str
   return {};
 }
 
-// Component-wise byte order: the separator sorts below every byte a name can hold, so
-// "a/b" comes before "a-b" and a path before the paths below it.
-bool path_less(const std::string& a, const std::string& b) {
-  std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned char x = a[i] == '/' ? 0 : static_cast<unsigned char>(a[i]);
-    unsigned char y = b[i] == '/' ? 0 : static_cast<unsigned char>(b[i]);
-    if (x != y)
-      return x < y;
-  }
-  return a.size() < b.size();
-}
-
 // Slash form: normal components only, each as UTF-8 with invalid bytes replaced.
 std::string slash_form(std::string_view relative) {
   std::string out;
@@ -90,139 +77,147 @@ std::string slash_form(std::string_view relative) {
   return out;
 }
 
-// What a reader thread leaves for the hashing thread in one slot: the head of one file, and
-// the file itself, still open, when it goes on past the head.
-struct Slot {
-  std::unique_ptr<std::uint8_t[]> head = std::make_unique_for_overwrite<std::uint8_t[]>(kHeadBytes);
-  std::size_t head_size = 0;
-  platform::UniqueFd rest;
+// Files opened ahead of the hashing thread, in path order from `first`. A file left without a
+// descriptor (the process had none to spare) is opened by the hashing thread itself; `error`
+// is the failure to open the file after the last, where the opener stopped.
+struct Batch {
+  std::size_t first = 0;
+  std::vector<platform::UniqueFd> files;
   std::optional<base::fs::IoOp> error;
-  bool ready = false;
+  bool last = false; // no batch follows
 };
 
-// Reads the head of the file into `slot`, keeping the file open when the head is full, since
-// more may follow.
-void read_head(const std::string& full, Slot& slot) {
-  slot.head_size = 0;
-  slot.rest.reset();
-  slot.error.reset();
-  auto fd = platform::fs::open_read_nonblocking(full);
-  if (!fd) {
-    slot.error = io_op("open file for checksum", full, fd.error());
-    return;
-  }
-  while (slot.head_size < kHeadBytes) {
-    auto n = platform::fs::read_some(fd->get(), slot.head.get() + slot.head_size,
-                                     kHeadBytes - slot.head_size);
-    if (!n) {
-      slot.error = io_op("read file for checksum", full, n.error());
-      return;
-    }
-    if (*n == 0)
-      return;
-    slot.head_size += *n;
-  }
-  slot.rest = std::move(*fd);
-}
-
-// Files are read ahead on reader threads, a window of slots ahead of the one thread that
-// feeds the digest in order: the digest is one stream, but opening and copying files out of
-// the page cache (or waiting on the disk) need not hold it up. Memory stays bounded by the
-// window, whatever the files' sizes: a file longer than a head is finished by the hashing
-// thread itself. The first failure in path order is the one reported, as when read in turn.
-class ReadAhead {
+// Opening a file costs more than reading one of a package's usual size from the page cache, so
+// a thread of its own opens the files ahead (and closes them after) while the calling thread
+// reads and hashes them. The bytes are read on the thread that hashes them, from its own cache,
+// and the two threads meet once a batch of files, not once a file. Even so a second thread
+// costs the system some CPU (shared descriptors, wake-ups) and, on cores busy with other work,
+// waits for its turn more than it saves: it is meant for a second core that is free. The
+// opener goes in path order and stops at its first failure, the first in path order.
+class OpenAhead {
 public:
-  ReadAhead(const std::vector<std::string>& full_paths, unsigned readers)
-      : paths_(full_paths), slots_(std::min<std::size_t>(kWindow, full_paths.size())) {
-    for (unsigned i = 0; i < readers; ++i) {
-      try {
-        threads_.emplace_back([this] { read_loop(); });
-      } catch (const std::system_error&) {
-        // No more threads to be had: those already running do the work.
-        break;
-      }
+  explicit OpenAhead(const std::vector<std::string>& full_paths) : paths_(full_paths) {
+    try {
+      thread_ = std::thread([this] { open_all(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the caller opens every file itself.
     }
   }
-  ReadAhead(const ReadAhead&) = delete;
-  ReadAhead& operator=(const ReadAhead&) = delete;
-  ~ReadAhead() {
+  OpenAhead(const OpenAhead&) = delete;
+  OpenAhead& operator=(const OpenAhead&) = delete;
+  ~OpenAhead() {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
     }
-    window_moved_.notify_all();
-    for (std::thread& thread : threads_)
-      thread.join();
+    moved_.notify_all();
+    if (thread_.joinable())
+      thread_.join();
   }
 
-  bool running() const { return !threads_.empty(); }
+  bool running() const { return thread_.joinable(); }
 
-  // The slot of file `index`, once read; the caller hands it back with `release` before it
-  // asks for the next file.
-  Slot& wait(std::size_t index) {
-    Slot& slot = slots_[index % slots_.size()];
+  // The next batch in order, once opened; handed back with `release`, its files left in it
+  // for the opener to close.
+  Batch& next_full() {
+    Batch& batch = batches_[taken_ % kBatches];
     std::unique_lock lock(mutex_);
-    slot_ready_.wait(lock, [&] { return slot.ready; });
-    return slot;
+    moved_.wait(lock, [&] { return opened_ > taken_; });
+    return batch;
   }
 
-  void release(std::size_t index) {
+  void release() {
     {
       std::lock_guard lock(mutex_);
-      Slot& slot = slots_[index % slots_.size()];
-      slot.ready = false;
-      slot.rest.reset();
-      consumed_ = index + 1;
+      ++taken_;
     }
-    window_moved_.notify_all();
+    moved_.notify_all();
   }
 
 private:
-  void read_loop() {
-    for (;;) {
-      std::size_t index = 0;
+  void open_all() {
+    for (std::size_t next = 0;;) {
       {
         std::unique_lock lock(mutex_);
-        window_moved_.wait(lock, [&] {
-          return stopping_ || next_ >= paths_.size() || next_ < consumed_ + slots_.size();
-        });
-        if (stopping_ || next_ >= paths_.size())
+        moved_.wait(lock, [&] { return stopping_ || opened_ < taken_ + kBatches; });
+        if (stopping_)
           return;
-        index = next_++;
       }
-      Slot& slot = slots_[index % slots_.size()];
-      read_head(paths_[index], slot);
+      Batch& batch = batches_[opened_ % kBatches]; // only this thread changes opened_
+      batch.files.clear();                         // closes what the hashing thread read
+      batch.first = next;
+      batch.error.reset();
+      for (; next < paths_.size() && batch.files.size() < kBatchFiles; ++next) {
+        // Non-blocking so that a FIFO in the tree reads as empty instead of hanging.
+        auto fd = platform::fs::open_read_nonblocking(paths_[next]);
+        if (fd) {
+          batch.files.push_back(std::move(*fd));
+        } else if (fd.error() == std::errc::too_many_files_open ||
+                   fd.error() == std::errc::too_many_files_open_in_system) {
+          batch.files.emplace_back();
+        } else {
+          batch.error = io_op("open file for checksum", paths_[next], fd.error());
+          break;
+        }
+      }
+      batch.last = batch.error || next >= paths_.size();
       {
         std::lock_guard lock(mutex_);
-        slot.ready = true;
+        ++opened_;
       }
-      slot_ready_.notify_one();
+      moved_.notify_all();
+      if (batch.last)
+        return;
     }
   }
 
   const std::vector<std::string>& paths_;
-  std::vector<Slot> slots_;
+  std::array<Batch, kBatches> batches_;
   std::mutex mutex_;
-  std::condition_variable window_moved_;
-  std::condition_variable slot_ready_;
-  std::size_t next_ = 0;     // the next file a reader takes
-  std::size_t consumed_ = 0; // the files the hashing thread is done with
+  std::condition_variable moved_;
+  std::size_t opened_ = 0; // batches the opener has handed over
+  std::size_t taken_ = 0;  // batches the hashing thread is done with
   bool stopping_ = false;
-  std::vector<std::thread> threads_;
+  std::thread thread_;
 };
 
-unsigned default_readers() {
-  return std::clamp(std::thread::hardware_concurrency(), 1U, kMaxReaders);
+// Feeds one file's bytes to the digest, opening it unless it is open already (`given`).
+std::expected<void, base::fs::IoOp> feed_file(base::crypto::Sha256& hash, const std::string& path,
+                                              const platform::UniqueFd& given,
+                                              std::vector<std::uint8_t>& buffer) {
+  platform::UniqueFd opened;
+  if (!given) {
+    // Non-blocking so that a FIFO in the tree reads as empty instead of hanging.
+    auto fd = platform::fs::open_read_nonblocking(path);
+    if (!fd)
+      return std::unexpected(io_op("open file for checksum", path, fd.error()));
+    opened = std::move(*fd);
+  }
+  const int fd = given ? given.get() : opened.get();
+  if (auto fed = base::crypto::sha256_update_from_file(hash, fd, buffer); !fed)
+    return std::unexpected(io_op("read file for checksum", path, fed.error()));
+  return {};
 }
 
 } // namespace
 
+bool tree_hash_path_less(std::string_view a, std::string_view b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char x = a[i] == '/' ? 0 : static_cast<unsigned char>(a[i]);
+    unsigned char y = b[i] == '/' ? 0 : static_cast<unsigned char>(b[i]);
+    if (x != y)
+      return x < y;
+  }
+  return a.size() < b.size();
+}
+
 std::expected<std::string, base::fs::IoOp> compute_tree_hash(const std::filesystem::path& root) {
-  return compute_tree_hash(root, default_readers());
+  return compute_tree_hash(root, platform::free_cores() >= 2);
 }
 
 std::expected<std::string, base::fs::IoOp> compute_tree_hash(const std::filesystem::path& root,
-                                                             unsigned readers) {
+                                                             bool open_ahead) {
   const std::string root_text = root.native();
   // The root itself is followed when it is a link.
   auto root_is_dir = platform::fs::is_dir(root);
@@ -236,7 +231,7 @@ std::expected<std::string, base::fs::IoOp> compute_tree_hash(const std::filesyst
   } else {
     if (auto walked = walk(root_text, {}, files); !walked)
       return std::unexpected(walked.error());
-    std::sort(files.begin(), files.end(), path_less);
+    std::sort(files.begin(), files.end(), tree_hash_path_less);
   }
   std::vector<std::string> full_paths;
   full_paths.reserve(files.size());
@@ -245,35 +240,34 @@ std::expected<std::string, base::fs::IoOp> compute_tree_hash(const std::filesyst
 
   base::crypto::Sha256 hash;
   std::vector<std::uint8_t> buffer(kReadBuffer);
-  // A few files are read sooner than threads are started.
-  std::optional<ReadAhead> ahead;
-  if (readers > 0 && files.size() >= kReadAheadFrom)
-    ahead.emplace(full_paths, readers);
+  // A few files are read sooner than a thread is started.
+  std::optional<OpenAhead> ahead;
+  if (open_ahead && files.size() >= kOpenAheadFrom)
+    ahead.emplace(full_paths);
   if (!ahead || !ahead->running()) {
     for (std::size_t i = 0; i < files.size(); ++i) {
       hash.update(slash_form(files[i]));
-      // Non-blocking so that a FIFO in the tree reads as empty instead of hanging.
-      auto fd = platform::fs::open_read_nonblocking(full_paths[i]);
-      if (!fd)
-        return std::unexpected(io_op("open file for checksum", full_paths[i], fd.error()));
-      if (auto fed = base::crypto::sha256_update_from_file(hash, fd->get(), buffer); !fed)
-        return std::unexpected(io_op("read file for checksum", full_paths[i], fed.error()));
+      if (auto fed = feed_file(hash, full_paths[i], platform::UniqueFd(), buffer); !fed)
+        return std::unexpected(std::move(fed.error()));
     }
     return base::crypto::to_hex(hash.finish());
   }
 
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    hash.update(slash_form(files[i]));
-    Slot& slot = ahead->wait(i);
-    if (slot.error)
-      return std::unexpected(std::move(*slot.error));
-    hash.update(slot.head.get(), slot.head_size);
-    if (slot.rest)
-      if (auto fed = base::crypto::sha256_update_from_file(hash, slot.rest.get(), buffer); !fed)
-        return std::unexpected(io_op("read file for checksum", full_paths[i], fed.error()));
-    ahead->release(i);
+  for (;;) {
+    Batch& batch = ahead->next_full();
+    for (std::size_t j = 0; j < batch.files.size(); ++j) {
+      const std::size_t i = batch.first + j;
+      hash.update(slash_form(files[i]));
+      if (auto fed = feed_file(hash, full_paths[i], batch.files[j], buffer); !fed)
+        return std::unexpected(std::move(fed.error()));
+    }
+    if (batch.error)
+      return std::unexpected(std::move(*batch.error));
+    const bool last = batch.last;
+    ahead->release();
+    if (last)
+      return base::crypto::to_hex(hash.finish());
   }
-  return base::crypto::to_hex(hash.finish());
 }
 
 std::expected<std::string, ArchiveError> compute_tree_hash_for_fetch(std::filesystem::path root) {

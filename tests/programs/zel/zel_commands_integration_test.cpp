@@ -287,6 +287,26 @@ TEST_F(ZelCommands, PackNeverPacksItsOwnArchives) {
         first);
     fs::remove_all(folder / "dist");
   }
+
+  // Without an output folder in the manifest: what `--out dist` left is named and left out by
+  // the next plain pack (into .zel/dist) and by the Release.
+  fakes::write_package(folder, "acme/tool", "1.2.0", {{"a.txt", "a"}});
+  ASSERT_EQ(run_zel({"pack", "--out", "dist"}, folder).code, 0);
+  const ZelRun plain = run_zel({"pack"}, folder);
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  EXPECT_THAT(plain.err, HasSubstr("warning: Leaving out dist/acme-tool-1.2.0.zip: it is an "
+                                   "archive of this package from an earlier pack.\n"));
+  std::vector<std::string> names;
+  for (const auto& entry : fakes::zip_entries(folder / ".zel" / "dist" / "acme-tool-1.2.0.zip"))
+    names.push_back(entry.name);
+  std::ranges::sort(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"tool.json", "tool/a.txt", "tool/zel.toml"}));
+  const auto release =
+      fakes::call_command("zel_pack_package", nlohmann::json{{"path", folder.string()}}.dump());
+  ASSERT_TRUE(release && release->ok) << (release ? release->json : "not served");
+  EXPECT_EQ(
+      fakes::read_file(nlohmann::json::parse(release->json).at("archivePath").get<std::string>()),
+      fakes::read_file(folder / ".zel" / "dist" / "acme-tool-1.2.0.zip"));
 }
 
 // What could keep a pack waiting without end, or fill the memory, is refused at once: a link to

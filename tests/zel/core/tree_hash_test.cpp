@@ -2,9 +2,15 @@
 
 #include "base/crypto/sha256.hpp"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace zel::core {
 namespace {
@@ -37,8 +43,8 @@ protected:
     EXPECT_TRUE(digest) << (digest ? "" : digest.error().message());
     return digest.value_or("");
   }
-  std::string hash_with(const fs::path& dir, unsigned readers) {
-    auto digest = compute_tree_hash(dir, readers);
+  std::string hash_with(const fs::path& dir, bool open_ahead) {
+    auto digest = compute_tree_hash(dir, open_ahead);
     EXPECT_TRUE(digest) << (digest ? "" : digest.error().message());
     return digest.value_or("");
   }
@@ -131,35 +137,53 @@ TEST_F(TreeHash, NonUtf8NamesAreReplacedAndFailuresNameTheOperation) {
             "IO error: failed to walk directory for checksum " + (root_ / "missing").string());
 }
 
-// Many files are read ahead on several threads; the digest is still the one of reading them in
-// turn, and the failure reported is the first in path order.
-TEST_F(TreeHash, ReadingAheadGivesTheDigestOfReadingInTurn) {
+// A socket in the tree: no one, root included, can open it as a file. Bound from inside its
+// folder, since a socket's path is limited to some hundred bytes.
+void make_socket(const fs::path& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  const fs::path before = fs::current_path();
+  fs::current_path(path.parent_path());
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string name = path.filename().string();
+  ASSERT_LT(name.size(), sizeof address.sun_path);
+  std::copy(name.begin(), name.end(), address.sun_path);
+  const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  fs::current_path(before);
+  ::close(fd);
+  ASSERT_EQ(bound, 0) << std::strerror(errno);
+}
+
+// Many files are opened ahead on a thread of their own, in batches; the digest is still the one
+// of opening them in turn, and the failure reported is the first in path order.
+TEST_F(TreeHash, OpeningAheadGivesTheDigestOfOpeningInTurn) {
   fs::path t = tree("many");
   for (int i = 0; i < 300; ++i)
     write(t, "d" + std::to_string(i % 7) + "/f" + std::to_string(i),
           std::string(i * 37 % 3000, 'a' + i % 26));
   write(t, "d0/empty", "");
-  write(t, "big/exactly-a-head", std::string(256 * 1024, 'h'));
-  write(t, "big/past-a-head", std::string(256 * 1024 * 3 + 17, 'p'));
+  write(t, "big/a-read", std::string(256 * 1024, 'h'));
+  write(t, "big/past-reads", std::string(256 * 1024 * 3 + 17, 'p'));
   write(t, "d3/.zel-checksum", "ignored");
   fs::create_symlink(t / "d1" / "f1", t / "d2" / "link");
   fs::create_directory_symlink(t / "d4", t / "dirlink");
 
-  const std::string in_turn = hash_with(t, 0);
+  const std::string in_turn = hash_with(t, false);
   EXPECT_EQ(in_turn.size(), 64U);
-  for (unsigned readers : {1U, 2U, 3U, 8U})
-    EXPECT_EQ(hash_with(t, readers), in_turn) << readers << " readers";
+  EXPECT_EQ(hash_with(t, true), in_turn);
   EXPECT_EQ(hash(t), in_turn);
 
-  if (::geteuid() != 0) {
-    fs::permissions(t / "d5" / "f5", fs::perms::none);
-    fs::permissions(t / "d6" / "f6", fs::perms::none);
-    for (unsigned readers : {0U, 3U}) {
-      auto locked = compute_tree_hash(t, readers);
-      ASSERT_FALSE(locked);
-      EXPECT_EQ(locked.error().op, "open file for checksum");
-      EXPECT_EQ(locked.error().path, t / "d5" / "f5") << readers << " readers";
-    }
+  // d5/f5 and d6/f6 cannot be opened; d5 comes first in path order however the opens go.
+  fs::remove(t / "d5" / "f5");
+  fs::remove(t / "d6" / "f6");
+  make_socket(t / "d5" / "f5");
+  make_socket(t / "d6" / "f6");
+  for (bool open_ahead : {false, true}) {
+    auto refused = compute_tree_hash(t, open_ahead);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().op, "open file for checksum");
+    EXPECT_EQ(refused.error().path, t / "d5" / "f5") << "open ahead: " << open_ahead;
   }
 }
 

@@ -2,10 +2,14 @@
 
 #include "base/text/utf8.hpp"
 #include "platform/fs/file.hpp"
+#include "platform/usable_cores.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <span>
 
 namespace zel::core {
 namespace {
@@ -30,10 +34,27 @@ PackError too_large(const fs::path& source) {
                                     base::text::path_to_utf8_lossy(source))};
 }
 
-// The whole file, telling a failed open from a failed read. A file too large for its entry is
-// refused before it is read (or, should it grow, as soon as it passes the limit), so that it
-// never takes its size in memory for nothing.
-std::expected<std::string, PackError> read_source(const fs::path& source) {
+// A helper's buffer for the files it reads, grown to the largest and kept, never cleared.
+struct ReadBuffer {
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::size_t size = 0;
+
+  void grow_to(std::size_t wanted, std::size_t kept) {
+    if (wanted <= size)
+      return;
+    auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(wanted);
+    if (kept > 0)
+      std::memcpy(grown.get(), bytes.get(), kept);
+    bytes = std::move(grown);
+    size = wanted;
+  }
+};
+
+// The whole file into `buffer`, telling a failed open from a failed read. A file too large for
+// its entry is refused before it is read (or, should it grow, as soon as it passes the limit),
+// so that it never takes its size in memory for nothing.
+std::expected<std::span<const std::uint8_t>, PackError> read_source(const fs::path& source,
+                                                                    ReadBuffer& buffer) {
   // Opened without waiting and refused unless regular: the walk keeps regular files only, but
   // a pipe put in a file's place since would otherwise be waited on without end.
   auto fd = platform::fs::open_read_nonblocking(source);
@@ -44,18 +65,17 @@ std::expected<std::string, PackError> read_source(const fs::path& source) {
         PackError::Io{{"open source file", source,
                        regular ? base::fs::IoError::other("it is not a regular file")
                                : base::fs::IoError::from_code(regular.error())}});
-  std::string out;
   auto size = platform::fs::file_size(fd->get());
   if (size && *size >= kEntryLimit)
     return std::unexpected(too_large(source));
   // One byte more than the size, so that a file read whole ends on a zero-length read without
   // growing the buffer.
-  out.resize(size ? *size + 1 : 256 * 1024);
+  buffer.grow_to(size ? *size + 1 : 256 * 1024, 0);
   std::size_t filled = 0;
   for (;;) {
-    if (filled == out.size())
-      out.resize(out.size() * 2);
-    auto n = platform::fs::read_some(fd->get(), out.data() + filled, out.size() - filled);
+    if (filled == buffer.size)
+      buffer.grow_to(buffer.size * 2, filled);
+    auto n = platform::fs::read_some(fd->get(), buffer.bytes.get() + filled, buffer.size - filled);
     if (!n)
       return std::unexpected(io_error("read source file", source, n.error()));
     if (*n == 0)
@@ -64,13 +84,15 @@ std::expected<std::string, PackError> read_source(const fs::path& source) {
     if (filled >= kEntryLimit)
       return std::unexpected(too_large(source));
   }
-  out.resize(filled);
-  return out;
+  return std::span<const std::uint8_t>(buffer.bytes.get(), filled);
 }
 
+// One helper a core this process may run on: deflate costs the same CPU however many share it,
+// so the helpers shorten the pack on idle cores and, on cores busy with other work, take no
+// more than their share of them. More helpers than cores would only take turns.
 std::size_t helper_count(std::size_t files) {
-  const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
-  return std::clamp<std::size_t>(std::min(cores, files), 1, kMaxHelpers);
+  return std::clamp<std::size_t>(std::min<std::size_t>(platform::usable_cores(), files), 1,
+                                 kMaxHelpers);
 }
 
 } // namespace
@@ -84,10 +106,19 @@ PackError zip_entry_error(const base::archive::ZipError& error, std::string_view
   return PackError::Zip{error.text};
 }
 
+struct DeflatePipeline::FileReader {
+  base::archive::EntryDeflater deflater;
+  ReadBuffer buffer;
+};
+
 DeflatePipeline::DeflatePipeline(std::vector<const PackedFile*> files, fs::path archive)
     : files_(std::move(files)), archive_(std::move(archive)), results_(files_.size()) {
   if (files_.empty())
     return;
+  if (platform::usable_cores() == 1) {
+    own_reader_ = std::make_unique<FileReader>();
+    return;
+  }
   const std::size_t helpers = helper_count(files_.size());
   entries_ahead_ = kEntriesAheadPerHelper * helpers;
   helpers_.reserve(helpers);
@@ -104,18 +135,19 @@ DeflatePipeline::~DeflatePipeline() {
   helpers_.clear(); // joins
 }
 
-DeflatePipeline::Result DeflatePipeline::read_and_deflate(const PackedFile& file) const {
-  auto bytes = read_source(file.source);
+DeflatePipeline::Result DeflatePipeline::read_and_deflate(FileReader& reader,
+                                                          const PackedFile& file) const {
+  auto bytes = read_source(file.source, reader.buffer);
   if (!bytes)
     return std::unexpected(std::move(bytes.error()));
-  auto entry = base::archive::deflate_entry(
-      {reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+  auto entry = reader.deflater.deflate(*bytes);
   if (!entry)
     return std::unexpected(zip_entry_error(entry.error(), "write zip entry to", archive_));
   return std::move(*entry);
 }
 
 void DeflatePipeline::work() {
+  FileReader reader; // this helper's own
   std::unique_lock lock(mutex_);
   for (;;) {
     claimable_.wait(lock, [&] {
@@ -126,7 +158,7 @@ void DeflatePipeline::work() {
       return;
     const std::size_t index = next_claim_++;
     lock.unlock();
-    Result result = read_and_deflate(*files_[index]);
+    Result result = read_and_deflate(reader, *files_[index]);
     lock.lock();
     if (result)
       bytes_ahead_ += result->data.size();
@@ -136,6 +168,8 @@ void DeflatePipeline::work() {
 }
 
 std::expected<base::archive::DeflatedEntry, PackError> DeflatePipeline::next() {
+  if (own_reader_)
+    return read_and_deflate(*own_reader_, *files_[next_take_++]);
   std::unique_lock lock(mutex_);
   const std::size_t index = next_take_;
   ready_.wait(lock, [&] { return results_[index].has_value(); });

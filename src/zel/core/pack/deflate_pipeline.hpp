@@ -1,6 +1,6 @@
-// The reading and deflating of packed files on a few helper threads, a bounded amount of work
-// ahead of the archive writer, handed back in walk order so that the archive's bytes are those
-// of packing one file after the other.
+// The reading and deflating of packed files on a few helper threads (one a core the process may
+// use), a bounded amount of work ahead of the archive writer, handed back in walk order so that
+// the archive's bytes are those of packing one file after the other.
 #pragma once
 
 #include "base/archive/zip_error.hpp"
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -41,8 +42,10 @@ public:
 
 private:
   using Result = std::expected<base::archive::DeflatedEntry, PackError>;
+  // A deflate stream and a read buffer, kept from file to file.
+  struct FileReader;
   void work();
-  Result read_and_deflate(const PackedFile& file) const;
+  Result read_and_deflate(FileReader& reader, const PackedFile& file) const;
 
   const std::vector<const PackedFile*> files_;
   const std::filesystem::path archive_;
@@ -55,6 +58,9 @@ private:
   std::size_t next_take_ = 0;     // the next entry the writer takes
   std::uint64_t bytes_ahead_ = 0; // deflated bytes done and not yet taken
   bool stopping_ = false;
+  // Where the process may use one core only, the writer reads and deflates each file itself
+  // instead of handing every file to a helper and back.
+  std::unique_ptr<FileReader> own_reader_;
   std::vector<std::jthread> helpers_;
 };
 

@@ -1,7 +1,10 @@
 #include "zel/core/pack/packer.hpp"
 
 #include "base/archive/zip_writer.hpp"
+#include "base/crypto/sha256.hpp"
+#include "base/crypto/sha256_file.hpp"
 #include "base/fs/tmp_sibling_path.hpp"
+#include "platform/fs/file.hpp"
 #include "platform/fs/read_whole_file.hpp"
 #include "zel/config/path_text.hpp"
 #include "zel/core/pack/deflate_pipeline.hpp"
@@ -96,7 +99,7 @@ write_package_zip(const fs::path& package_dir, std::string_view package_path,
   // The stem of every archive of this package: "{path}-", as archive_file_name() begins.
   std::string prefix = archive_file_name(package_path, {}, std::nullopt);
   prefix.resize(prefix.size() - std::string_view(".zip").size());
-  ArchiveOutput outputs{also_skipped, std::move(prefix)};
+  ArchiveOutput outputs{also_skipped, std::move(prefix), std::string(version)};
   outputs.folders.push_back(output_dir);
   auto files = walk_package_tree(package_dir, ignore, filter, outputs);
   if (!files)
@@ -130,10 +133,17 @@ write_package_zip(const fs::path& package_dir, std::string_view package_path,
 }
 
 std::expected<std::string, PackError> archive_file_checksum(const fs::path& archive) {
-  auto bytes = read_archive(archive, "read archive for checksum");
-  if (!bytes)
-    return std::unexpected(std::move(bytes.error()));
-  return sha256_hex(*bytes);
+  // Streamed: an archive of some hundred megabytes need not be held (nor its pages faulted in
+  // and cleared) to be hashed.
+  constexpr std::string_view kOp = "read archive for checksum";
+  auto fd = platform::fs::open_read(archive);
+  if (!fd)
+    return std::unexpected(io_error(std::string(kOp), archive, fd.error()));
+  base::crypto::Sha256 hash;
+  std::vector<std::uint8_t> buffer(256 * 1024);
+  if (auto fed = base::crypto::sha256_update_from_file(hash, fd->get(), buffer); !fed)
+    return std::unexpected(io_error(std::string(kOp), archive, fed.error()));
+  return base::crypto::to_hex(hash.finish());
 }
 
 std::expected<ArchiveSignature, PackError> sign_archive_file(const fs::path& archive,

@@ -45,9 +45,9 @@ std::string archive_file_name(std::string_view package_path, std::string_view ve
 // Writes the archive into `output_dir` (made when missing; an archive of the same name is
 // replaced) and returns its path. The file list is taken before the archive is created, and
 // leaves out `output_dir`, the `also_skipped` folders (the manifest's output folder) and the
-// package's archives at the top of its folder, so that no pack carries an archive of this or an
-// earlier pack. A failure
-// after the archive was created leaves what was written so far.
+// package's archives wherever they lie in its folder, so that no pack carries an archive of
+// this or an earlier pack. A failure after the archive was created leaves what was written so
+// far.
 std::expected<std::filesystem::path, PackError>
 write_package_zip(const std::filesystem::path& package_dir, std::string_view package_path,
                   std::string_view version, const std::filesystem::path& output_dir,

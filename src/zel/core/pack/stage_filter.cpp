@@ -1,8 +1,10 @@
 #include "zel/core/pack/stage_filter.hpp"
 
 #include "base/log/log.hpp"
+#include "base/semver/version.hpp"
 #include "base/text/utf8.hpp"
 #include "platform/fs/directory.hpp"
+#include "zel/package/package_platform.hpp"
 
 #include <fmt/format.h>
 
@@ -74,12 +76,6 @@ std::string escaped_name(std::string_view bytes) {
   return out;
 }
 
-// "{prefix}{version}….zip": a version begins with a digit.
-bool is_archive_name(std::string_view name, std::string_view prefix) {
-  return name.size() > prefix.size() && name.starts_with(prefix) && name.ends_with(".zip") &&
-         name[prefix.size()] >= '0' && name[prefix.size()] <= '9';
-}
-
 struct Walker {
   const fs::path& root;
   const IgnoreRules& ignore;
@@ -88,10 +84,10 @@ struct Walker {
   // The package folder with its links resolved, which a linked file must lie within.
   fs::path canonical_root = {};
   // The output folders below the package folder, canonical and as the walk reaches them, and
-  // the prefix of the package's archive names.
+  // the names of the package's archives.
   std::vector<fs::path> canonical_outputs = {};
   std::vector<fs::path> skipped_folders = {};
-  std::optional<std::string> top_archive_prefix = {};
+  std::optional<ArchiveOutput> archives = {};
 
   PackError walk_error(const fs::path& where, std::error_code code) const {
     return PackError::Io{{"walk package source tree", root,
@@ -101,7 +97,7 @@ struct Walker {
   }
 
   void place_outputs(const ArchiveOutput& output) {
-    top_archive_prefix = output.archive_prefix;
+    archives = output;
     for (const fs::path& given : output.folders) {
       std::error_code ec;
       fs::path folder = fs::weakly_canonical(fs::absolute(given, ec), ec);
@@ -118,20 +114,26 @@ struct Walker {
     }
   }
 
-  bool is_skipped_folder(const fs::path& path) const {
-    return std::ranges::find(skipped_folders, path) != skipped_folders.end();
+  const fs::path* skipped_folder(const fs::path& path) const {
+    auto found = std::ranges::find(skipped_folders, path);
+    return found == skipped_folders.end() ? nullptr : &*found;
   }
 
-  // Whether a file (canonical, within the package folder) is one the walk leaves out.
+  bool is_own_archive(std::string_view file_name) const {
+    return archives && is_own_archive_name(file_name, *archives);
+  }
+
+  // Whether a file (canonical, within the package folder) is one the walk leaves out, or one
+  // `[stage]` would leave out.
   bool left_out(const fs::path& resolved) const {
     const fs::path relative = resolved.lexically_relative(canonical_root);
     for (const fs::path& output : canonical_outputs)
       if (lies_within(resolved, output))
         return true;
-    if (top_archive_prefix && std::distance(relative.begin(), relative.end()) == 1 &&
-        is_archive_name(relative.string(), *top_archive_prefix))
+    if (is_own_archive(resolved.filename().native()))
       return true;
-    return ignore.is_ignored(package::path_to_slash_string(relative), false);
+    const std::string name = package::path_to_slash_string(relative);
+    return ignore.is_ignored(name, false) || !map_archive_path(filter, name);
   }
 
   void keep(fs::path source, const std::string& relative, std::string_view bytes) {
@@ -147,9 +149,9 @@ struct Walker {
   }
 
   // `relative` is the lossy slash form the rules match; `bytes` the same path as the folder
-  // names it.
+  // names it. Below an output folder (`output`, as the walk reached it) nothing is packed.
   std::expected<void, PackError> walk(const fs::path& dir, const std::string& relative,
-                                      const std::string& bytes) {
+                                      const std::string& bytes, const fs::path* output = nullptr) {
     auto entries = platform::fs::list_dir(dir);
     if (!entries)
       return std::unexpected(walk_error(entries.error().path, entries.error().code));
@@ -160,23 +162,27 @@ struct Walker {
       const std::string child = relative.empty() ? name : relative + "/" + name;
       const std::string child_bytes = bytes.empty() ? entry.name : bytes + "/" + entry.name;
       const bool is_dir = entry.kind == Kind::Directory;
-      if (is_dir && is_skipped_folder(path))
-        continue;
-      if (!is_dir && relative.empty() && top_archive_prefix &&
-          is_archive_name(entry.name, *top_archive_prefix))
-        continue;
-      if (!ignore.is_ignored(child, is_dir)) {
-        if (entry.kind == Kind::Link) {
-          keep_link(path, child, child_bytes);
-        } else if (entry.kind == Kind::Other) {
-          std::error_code ec;
-          if (fs::symlink_status(path, ec).type() == fs::file_type::regular)
-            keep(path, child, child_bytes);
-        }
-      }
-      if (is_dir)
-        if (auto walked = walk(path, child, child_bytes); !walked)
+      if (is_dir) {
+        const fs::path* inner = output != nullptr ? output : skipped_folder(path);
+        if (auto walked = walk(path, child, child_bytes, inner); !walked)
           return walked;
+        continue;
+      }
+      if (ignore.is_ignored(child, false))
+        continue;
+      if (output != nullptr)
+        base::log::warn(kTarget,
+                        "Leaving out {}: it lies in {}, the folder packs write their archives to.",
+                        child, package::path_to_slash_string(output->lexically_relative(root)));
+      else if (is_own_archive(entry.name))
+        base::log::warn(kTarget,
+                        "Leaving out {}: it is an archive of this package from an "
+                        "earlier pack.",
+                        child);
+      else if (entry.kind == Kind::Link)
+        keep_link(path, child, child_bytes);
+      else if (std::error_code ec; fs::symlink_status(path, ec).type() == fs::file_type::regular)
+        keep(path, child, child_bytes);
     }
     return {};
   }
@@ -267,6 +273,26 @@ std::optional<std::string> map_archive_path(const StageFilter& filter, std::stri
   if (!filter.include.empty() && !any_matches(filter.include, name))
     return std::nullopt;
   return std::string(name);
+}
+
+bool is_own_archive_name(std::string_view name, const ArchiveOutput& output) {
+  constexpr std::string_view kZip = ".zip";
+  if (name.size() < output.archive_prefix.size() + kZip.size() ||
+      !name.starts_with(output.archive_prefix) || !name.ends_with(kZip))
+    return false;
+  std::string_view version = name.substr(output.archive_prefix.size());
+  version.remove_suffix(kZip.size());
+  const auto is_version = [&](std::string_view text) {
+    return !text.empty() && (text == output.version || base::semver::Version::parse(text));
+  };
+  if (is_version(version))
+    return true;
+  for (std::string_view platform : package::kPlatformIds)
+    if (version.ends_with(platform) && version.size() > platform.size() &&
+        version[version.size() - platform.size() - 1] == '-' &&
+        is_version(version.substr(0, version.size() - platform.size() - 1)))
+      return true;
+  return false;
 }
 
 std::expected<std::vector<PackedFile>, PackError>

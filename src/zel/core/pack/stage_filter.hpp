@@ -43,21 +43,28 @@ std::expected<StageFilter, PackError> build_stage_filter(const package::StageCon
 // The archive name of a kept file, or none when the filter leaves it out.
 std::optional<std::string> map_archive_path(const StageFilter& filter, std::string_view name);
 
-// Where packs write their archives: the folder of this pack and the manifest's output folder.
-// Those folders are never packed, so that no pack carries the archives of earlier ones (nor
-// does the Release, which writes elsewhere, carry what `zel pack` left there); and neither is a
-// zip file at the top of the package folder whose name is one of the package's archive names,
-// `archive_prefix` followed by a version.
+// Where packs write their archives and what they are called. No pack carries the archives of
+// earlier ones: the folder of this pack and the manifest's output folder are never packed (nor
+// does the Release, which writes elsewhere, carry what `zel pack` left there), and neither is a
+// file anywhere in the package folder named as one of this package's archives:
+// `archive_prefix` ("acme-p-") followed by a version (a semantic one, or `version`, this
+// pack's), an optional "-{platform id}", and ".zip". Each file left out so is named in a
+// warning.
 struct ArchiveOutput {
   std::vector<std::filesystem::path> folders;
   std::string archive_prefix;
+  std::string version;
 };
+
+// Whether `name` (a file name) is one of the package's archive names, as `ArchiveOutput` says.
+bool is_own_archive_name(std::string_view name, const ArchiveOutput& output);
 
 // Every file to pack, in walk order. Links are not followed: a link to a file is packed under
 // its own name with the target's bytes, but only when the target lies in the package folder
-// and would be packed itself (not ignored, not in the output folder); a broken link, a link to
-// a folder or to anything but a regular file is passed over with a warning. A packed name that
-// is not valid UTF-8 is packed under its lossy form, with a warning that shows its bytes.
+// and would be packed itself (not ignored, not left out by `[stage]`, not an archive of the
+// package); a broken link, a link to a folder or to anything but a regular file is passed over
+// with a warning. A packed name that is not valid UTF-8 is packed under its lossy form, with a
+// warning that shows its bytes.
 std::expected<std::vector<PackedFile>, PackError>
 walk_package_tree(const std::filesystem::path& package_dir, const IgnoreRules& ignore,
                   const StageFilter& filter, const std::optional<ArchiveOutput>& output = {});

@@ -15,6 +15,7 @@
 #include <map>
 #include <random>
 
+#include <sched.h>
 #include <sys/stat.h>
 
 namespace zel::core {
@@ -289,17 +290,63 @@ TEST_F(Packer, TheFolderArchivesAreWrittenToIsNeverPacked) {
   }
 }
 
+// An archive of this package left by an earlier pack is left out wherever it lies, with a
+// warning naming it, as is every file in the manifest's output folder; names that only begin
+// like the package's archives (another package's, a data file's) are packed.
+TEST_F(Packer, ArchivesOfThisPackageAreLeftOutWhereverTheyLieWithAWarning) {
+  fakes::write_package(package_, "acme/tools", "1.2.0",
+                       {{"a.txt", "a"},
+                        {"dist/acme-tools-1.0.0.zip", "a pack with --out dist"},
+                        {"deep/x/acme-tools-1.1.0-linux-x86_64.zip", "a platform's"},
+                        {"acme-tools-1.3.0-beta.1.zip", "a pre-release's"},
+                        {"acme-tools-2-1.0.0.zip", "package acme/tools-2"},
+                        {"acme-tools-2024-data.zip", "data"},
+                        {"d/acme-tools-1.0.zip", "no version"},
+                        {"staged/notes.txt", "in the manifest's output folder"}});
+  fs::create_directories(package_ / ".zel" / "dist");
+  fakes::write_text(package_ / ".zel" / "dist" / "acme-tools-1.1.0.zip", "ignored: no warning");
+  package::StageConfig stage;
+  stage.output_dir = "staged";
+  auto packed = pack(stage);
+  ASSERT_TRUE(packed) << packed.error().message();
+  EXPECT_EQ(names_of(packed->archive_path),
+            (std::vector<std::string>{"a.txt", "acme-tools-2-1.0.0.zip", "acme-tools-2024-data.zip",
+                                      "d/acme-tools-1.0.zip", "zel.toml"}));
+  std::vector<std::string> warnings;
+  for (const auto& record : log_.records())
+    if (record.target == "zel_core::packer::stage_filter")
+      warnings.push_back(record.message);
+  std::sort(warnings.begin(), warnings.end());
+  const std::string earlier = ": it is an archive of this package from an earlier pack.";
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "Leaving out acme-tools-1.3.0-beta.1.zip" + earlier,
+                          "Leaving out deep/x/acme-tools-1.1.0-linux-x86_64.zip" + earlier,
+                          "Leaving out dist/acme-tools-1.0.0.zip" + earlier,
+                          "Leaving out staged/notes.txt: it lies in staged, the folder packs write "
+                          "their archives to."}));
+
+  // This pack's own version counts as a version even where it is not a semantic one.
+  ArchiveOutput output{{}, "acme-tools-", "2024.1"};
+  EXPECT_TRUE(is_own_archive_name("acme-tools-2024.1.zip", output));
+  EXPECT_TRUE(is_own_archive_name("acme-tools-2024.1-windows-x86_64.zip", output));
+  EXPECT_FALSE(is_own_archive_name("acme-tools-2024.1-data.zip", output));
+  EXPECT_FALSE(is_own_archive_name("acme-tools-.zip", output));
+}
+
 // A link is packed with its target's bytes only when the target would be packed itself: never a
-// repository's settings, an ignored file or an archive, nor anything but a regular file. Names
+// repository's settings, an ignored file, one `[stage]` excludes or an archive, nor anything but
+// a regular file. Names
 // that are not UTF-8 are packed under their lossy form with a warning that shows their bytes.
 TEST_F(Packer, LinksPackOnlyWhatWouldBePackedAndOddNamesAreShown) {
   fakes::write_package(package_, "acme/tools", "1.2.0",
                        {{".git/config", "[remote] url = https://token@example.com"},
                         {".gitignore", "secrets/\n"},
                         {"secrets/key.txt", "k"},
+                        {"secret/k.txt", "excluded by [stage]"},
                         {"kept.txt", "K"}});
   fs::create_symlink(".git/config", package_ / "cfg.txt");
   fs::create_symlink("secrets/key.txt", package_ / "key.txt");
+  fs::create_symlink("secret/k.txt", package_ / "s.txt");
   fs::create_symlink("dist/acme-tools-1.0.0.zip", package_ / "old.zip");
   fs::create_symlink("kept.txt", package_ / "also-kept.txt");
   ASSERT_EQ(::mkfifo((package_ / "pipe").c_str(), 0644), 0);
@@ -307,8 +354,10 @@ TEST_F(Packer, LinksPackOnlyWhatWouldBePackedAndOddNamesAreShown) {
   fakes::write_text(package_ / "dist" / "acme-tools-1.0.0.zip", "an earlier archive");
   fakes::write_text(package_ / std::string("caf\xE9.txt"), "latin-1 name");
 
+  package::StageConfig stage;
+  stage.exclude = {"secret/**"};
   auto packed = pack_package(package_, "acme/tools", "1.2.0", package_ / "dist", std::nullopt,
-                             std::nullopt, {}, {});
+                             std::nullopt, stage, {});
   ASSERT_TRUE(packed) << packed.error().message();
   std::map<std::string, std::string> contents;
   for (const Entry& entry : entries_of(packed->archive_path))
@@ -326,13 +375,17 @@ TEST_F(Packer, LinksPackOnlyWhatWouldBePackedAndOddNamesAreShown) {
   std::sort(warnings.begin(), warnings.end());
   const std::string copy = ", which is not packed itself. Copy the file into the package if the "
                            "package needs it.";
-  EXPECT_EQ(warnings, (std::vector<std::string>{
-                          "File name caf\\xE9.txt is not valid UTF-8: it is packed as "
-                          "caf\uFFFD.txt. Rename the file if the package needs its exact name.",
-                          "Skipping symlink cfg.txt: it leads to .git/config" + copy,
-                          "Skipping symlink key.txt: it leads to secrets/key.txt" + copy,
-                          "Skipping symlink old.zip: it leads to dist/acme-tools-1.0.0.zip" + copy,
-                          "Skipping symlink to-pipe: it does not lead to a regular file"}));
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{
+                "File name caf\\xE9.txt is not valid UTF-8: it is packed as "
+                "caf\uFFFD.txt. Rename the file if the package needs its exact name.",
+                "Leaving out dist/acme-tools-1.0.0.zip: it lies in dist, the folder packs "
+                "write their archives to.",
+                "Skipping symlink cfg.txt: it leads to .git/config" + copy,
+                "Skipping symlink key.txt: it leads to secrets/key.txt" + copy,
+                "Skipping symlink old.zip: it leads to dist/acme-tools-1.0.0.zip" + copy,
+                "Skipping symlink s.txt: it leads to secret/k.txt" + copy,
+                "Skipping symlink to-pipe: it does not lead to a regular file"}));
 }
 
 TEST_F(Packer, FailuresCarryTheirTexts) {
@@ -409,7 +462,23 @@ TEST_F(Packer, ManyFilesGiveTheBytesOfWritingThemOneByOne) {
   for (const InjectedEntry& entry : injected.entries)
     add(entry.name, entry.bytes);
   ASSERT_TRUE(one_by_one->finish());
-  EXPECT_EQ(fakes::read_file(packed->archive_path), fakes::read_file(root_ / "one-by-one.zip"));
+  const std::string expected = fakes::read_file(root_ / "one-by-one.zip");
+  EXPECT_EQ(fakes::read_file(packed->archive_path), expected);
+
+  // Confined to one core, the pack deflates on its own thread: the same bytes.
+  cpu_set_t all, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  CPU_ZERO(&one);
+  for (int core = 0; core < CPU_SETSIZE; ++core)
+    if (CPU_ISSET(core, &all)) {
+      CPU_SET(core, &one);
+      break;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  auto alone = pack({}, std::nullopt, injected);
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  ASSERT_TRUE(alone) << alone.error().message();
+  EXPECT_EQ(fakes::read_file(alone->archive_path), expected);
 }
 
 TEST_F(Packer, SigningKeysLoadFromPkcs8PemOnly) {
