@@ -115,5 +115,7 @@ export default defineConfig({
     // a machine busy with the rest of the test run; BF_TEST_TIME_SCALE stretches it further
     // (tests/unit/time-scale.ts checks its value).
     testTimeout: 20000 * (Number(process.env.BF_TEST_TIME_SCALE) || 1),
+    // A file's last step waits for the modules its views are still loading (tests/unit/fresh-file.ts).
+    hookTimeout: 20000 * (Number(process.env.BF_TEST_TIME_SCALE) || 1),
   },
 });
