@@ -48,10 +48,40 @@ function snapshotPainter(): Plugin {
   };
 }
 
+// Under test, each lazy import in the page's own code is handed to `__bfLazyImport` as it starts
+// (tests/unit/lazy-imports.ts), which holds it until it settles: the test files share their
+// workers, and a load one file started must land before that file's environment is torn down,
+// not in the next file's run.
+function heldLazyImports(): Plugin {
+  return {
+    name: "bf-held-lazy-imports",
+    enforce: "post",
+    apply: () => process.env.VITEST !== undefined,
+    transform(code, id) {
+      if (!/\/src\/.*\.tsx?$/.test(id) || id.includes("/node_modules/") || !code.includes("import(")) return null;
+      const spans: Array<[number, number]> = [];
+      const visit = (node: unknown): void => {
+        if (node === null || typeof node !== "object") return;
+        if (Array.isArray(node)) return node.forEach(visit);
+        const typed = node as { type?: string; start?: number; end?: number };
+        if (typed.type === "ImportExpression") spans.push([typed.start!, typed.end!]);
+        for (const value of Object.values(node)) visit(value);
+      };
+      visit(this.parse(code));
+      if (spans.length === 0) return null;
+      let held = code;
+      for (const [start, end] of spans.sort((a, b) => b[0] - a[0])) {
+        held = `${held.slice(0, start)}globalThis.__bfLazyImport(${held.slice(start, end)})${held.slice(end)}`;
+      }
+      return { code: held, map: null };
+    },
+  };
+}
+
 // One page for all three windows; the libraries go into their own chunks so that the main
 // script holds only our code, and every file name carries a content hash.
 export default defineConfig({
-  plugins: [react(), tailwindcss(), snapshotPainter(), normalizedPage()],
+  plugins: [react(), tailwindcss(), snapshotPainter(), normalizedPage(), heldLazyImports()],
   server: { port: 3030, strictPort: true, hmr: { port: 3031 } },
   build: {
     outDir: "dist",
@@ -85,5 +115,7 @@ export default defineConfig({
     // a machine busy with the rest of the test run; BF_TEST_TIME_SCALE stretches it further
     // (tests/unit/time-scale.ts checks its value).
     testTimeout: 20000 * (Number(process.env.BF_TEST_TIME_SCALE) || 1),
+    // A file's last step waits for the modules its views are still loading (tests/unit/fresh-file.ts).
+    hookTimeout: 20000 * (Number(process.env.BF_TEST_TIME_SCALE) || 1),
   },
 });

@@ -76,7 +76,9 @@ function selectorUsed(selector: string, markup: Element): boolean {
   const bare = selector.replace(kPseudoElement, "");
   try {
     const scope = bare.trim() === "" ? "*" : bare;
+    // The markup is the root element's copy: the root's own rules lay its children out.
     return (
+      markup.matches(scope) ||
       markup.querySelector(scope) !== null ||
       document.documentElement.matches(scope) ||
       (document.body !== null && document.body.matches(scope))
@@ -88,9 +90,9 @@ function selectorUsed(selector: string, markup: Element): boolean {
 }
 
 // The text of the rules in `rules` that style something in `markup`: style rules whose selector
-// matches there (or matches the document's root or body), inside the media, support and layer
-// blocks that hold them; every other at-rule (layer order, custom properties, keyframes, fonts)
-// whole.
+// matches there (the root element itself included) or matches the document's root or body,
+// inside the media, support and layer blocks that hold them; every other at-rule (layer order,
+// custom properties, keyframes, fonts) whole.
 function usedRules(rules: CSSRuleList, markup: Element): string {
   let text = "";
   for (const rule of Array.from(rules)) {

@@ -97,6 +97,19 @@ test("a session the user stopped reads as stopped; a crash stays a crash", () =>
   expect(screen.getByText("Crashed")).toBeTruthy();
 });
 
+// What only a running Houdini has: a connection to this program and a heartbeat whose age counts
+// on. A stopped or crashed one keeps its row until the list drops it, without them.
+test.each([
+  ["running", { state: "running" }, true],
+  ["stopped", { state: "exited", exit: { code: null, kind: "killed", at: "2025-01-01T00:01:00+00:00" } }, false],
+  ["crashed", { state: "crashed", exit: { code: 3, kind: "crash", at: "2025-01-01T00:01:00+00:00" } }, false],
+] as const)("a connected session that is %s", (_, change, live) => {
+  const heartbeat = new Date(Date.now() - 5000).toISOString();
+  row({ ...view, ...change, source: "adopted", lastHeartbeat: heartbeat });
+  expect(screen.queryByText("Connected") !== null).toBe(live);
+  expect(screen.getByTestId("session-heartbeat").textContent).toBe(live ? "heartbeat 5s ago" : "heartbeat —");
+});
+
 test("a large output shows its start at once and copies whole", async () => {
   const whole = "x".repeat(5_000_000);
   bridge.answer("sessions_exec_python", { stdout: `${whole}\n`, stderr: null, result: null, error: null, traceback: null });

@@ -13,6 +13,8 @@ import { RemoteApiCard } from "../../src/features/settings/RemoteApiCard";
 import { stopUpdateTimer } from "../../src/stores/update";
 import { useAuthStore } from "../../src/stores/auth";
 import { useProjectsStore } from "../../src/stores/projects";
+import { useSessionsStore } from "../../src/stores/sessions";
+import { SessionsView } from "../../src/features/sessions/SessionsView";
 
 const credentials = storedCredentials("ada@example.com", "ada");
 
@@ -174,11 +176,12 @@ describe("what a snapshot keeps", () => {
     expect(snapshotMarkup(root)).toBe('<div id="list"><p>A</p><p>B</p></div>');
   });
 
-  test("the style rules its markup uses, in their media blocks, and no others", () => {
+  test("the style rules its markup and its root use, in their media blocks, and no others", () => {
     const sheet = document.createElement("style");
     // (The test's document knows no layers; the program's engine does, and they are walked alike.)
     sheet.textContent =
-      ":root { --bg: #171717; } .flex { display: flex; backdrop-filter: blur(24px); } .grid { display: grid; } .hover\\:x:hover { color: red; }" +
+      ":root { --bg: #171717; } #root { display: flex; height: 100%; } #menu { display: grid; }" +
+      " .flex { display: flex; backdrop-filter: blur(24px); } .grid { display: grid; } .hover\\:x:hover { color: red; }" +
       " .p-2::before { content: ''; } @media (min-width: 1px) { .sm\\:flex { display: flex; } .sm\\:grid { display: grid; } }" +
       " @keyframes spin { to { transform: rotate(360deg); } }";
     document.head.appendChild(sheet);
@@ -187,12 +190,50 @@ describe("what a snapshot keeps", () => {
       root.innerHTML = '<div class="flex p-2 sm:flex"><p>Project A</p></div>';
       expect(saveShellSnapshot(root, "u1")).toBe(true);
       const css: string = JSON.parse(localStorage.getItem(kShellSnapshotKey)!).css;
-      for (const kept of ["--bg", ".flex", ".p-2::before", "@media", ".sm\\:flex", "@keyframes spin"])
+      // The root's own rule lays the shell out: without it the status bar sits under the content.
+      for (const kept of ["--bg", "#root", ".flex", ".p-2::before", "@media", ".sm\\:flex", "@keyframes spin"])
         expect(css).toContain(kept);
-      for (const dropped of [".grid", "hover", ".sm\\:grid", "backdrop"]) expect(css).not.toContain(dropped);
+      for (const dropped of ["#menu", ".grid", "hover", ".sm\\:grid", "backdrop"]) expect(css).not.toContain(dropped);
     } finally {
       sheet.remove();
     }
+  });
+
+  // The sessions may have ended while the program was down: the picture never shows them.
+  test("nothing of the Sessions tab's live list, while the rest of the shell stays", async () => {
+    const session = {
+      sessionId: "s1",
+      launchNonce: "n",
+      pid: 4242,
+      port: 18811,
+      state: "running",
+      projectId: "p",
+      hipFile: "/shots/shot_010.hip",
+      activity: null,
+      lastHeartbeat: null,
+      source: "adopted",
+      startedAt: "2025-01-01T00:00:00Z",
+      exit: null,
+      useDevOverrides: false,
+      projectName: "Forest",
+      bridgeAccess: true,
+    } as const;
+    new FakeBridge().answer("sessions_list", [session]).answer("report_frontend_error", null).install();
+    useSessionsStore.setState({ sessions: [session], ended: [] });
+    const root = pageRoot();
+    render(
+      <>
+        <header>Projects</header>
+        <SessionsView />
+      </>,
+      { container: root },
+    );
+    await act(flush);
+    expect(root.textContent).toContain("Forest (shot_010)");
+    const markup = snapshotMarkup(root) ?? "";
+    expect(markup).toContain("Projects");
+    for (const live of ["Forest", "1 session", "4242", "Connected", "Refresh"]) expect(markup).not.toContain(live);
+    useSessionsStore.setState({ sessions: [] });
   });
 
   test("a shell showing a secret the page knows is not kept, and the kept one goes", () => {

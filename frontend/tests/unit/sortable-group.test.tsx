@@ -29,6 +29,15 @@ function renderGroup() {
 const grip = (id: string) => document.querySelector<HTMLElement>(`[data-card='${id}'] [aria-label='Reorder project']`)!;
 // The drag-and-drop kit describes its grips for assistive technology; the plain grips are bare.
 const mounted = () => grip("a").hasAttribute("aria-describedby");
+function clickReachesThePage(): boolean {
+  let reached = false;
+  const note = () => (reached = true);
+  document.body.addEventListener("click", note);
+  document.body.click();
+  document.body.removeEventListener("click", note);
+  return reached;
+}
+
 // The kit's code is loaded on first use, which on a busy machine can take a while.
 const kLoad = { timeout: scaled(15000) };
 
@@ -53,6 +62,10 @@ test("a press on a plain grip goes on as a drag once the group is reorderable", 
     document.dispatchEvent(new PointerEvent("pointerup", { ...start, clientY: 40, bubbles: true }));
   });
   expect(grip("c").getAttribute("aria-pressed")).toBeNull();
+  // For a moment after a drop the kit swallows every click on the page (the one that ends a
+  // drag must not press what lies under it). The next test, or the next file in this window,
+  // clicks: the test ends once clicks reach the page again.
+  await waitFor(() => expect(clickReachesThePage()).toBe(true));
 });
 
 test("a press released before the group is reorderable starts no drag", async () => {

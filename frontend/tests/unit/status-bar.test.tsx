@@ -9,6 +9,7 @@ import type { Project } from "../../src/lib/bindings";
 import { useProjectsStore } from "../../src/stores/projects";
 import { useSyncStore } from "../../src/stores/sync";
 import { StatusToast } from "../../src/features/notifications/StatusToast";
+import { kKeptVersionKey, StatusBar } from "../../src/features/shell/StatusBar";
 import { launchProject, prepareProject } from "../../src/features/projects/launch/use-launch-actions";
 import { useSessionsStore } from "../../src/stores/sessions";
 import { useToastStore } from "../../src/stores/toast";
@@ -107,5 +108,21 @@ describe("failure notifications", () => {
     );
     await act(async () => void (await run()));
     expect(screen.getByTestId("status-toast").textContent).toBe(`${title} — ${reason.message}Open logs`);
+  });
+});
+
+describe("version", () => {
+  // The start's picture shows the version the last run knew: the live bar keeps it until this
+  // run's answer is in, which at a busy start comes many seconds after the takeover.
+  test("the last run's version shows until this run's answer replaces it, which is kept", async () => {
+    let answer: (version: string) => void = () => undefined;
+    bridge.answer("plugin:app|version", () => new Promise<string>((resolve) => (answer = resolve)));
+    localStorage.setItem(kKeptVersionKey, JSON.stringify("0.49.2"));
+    render(<StatusBar scope={{ kind: "personal" }} isSyncRunning={false} lastSyncAt={null} onRefresh={() => undefined} />);
+    expect(screen.getByText("v0.49.2")).toBeTruthy();
+    await vi.waitFor(() => expect(bridge.called("plugin:app|version")).toHaveLength(1));
+    await act(async () => answer("0.49.3"));
+    expect(screen.getByText("v0.49.3")).toBeTruthy();
+    expect(JSON.parse(localStorage.getItem(kKeptVersionKey)!)).toBe("0.49.3");
   });
 });

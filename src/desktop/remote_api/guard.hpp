@@ -34,8 +34,8 @@ inline constexpr std::string_view kMissingTokenText =
 inline constexpr std::string_view kRejectedTokenText =
     "bearer token rejected: it does not match this app's current Remote Control API token. You "
     "are not signed out — signing in again will not help. If your client cached the token at "
-    "startup, restart the client; otherwise re-copy the token from Settings → General → Remote "
-    "Control API";
+    "startup, restart the client; otherwise take the current token from "
+    "~/.brackenfold/remote-api-token or re-copy it from Settings → General → Remote Control API";
 
 // None lets the request through; otherwise the rejection to answer (already logged).
 std::optional<Answer> remote_api_guard(const GuardInput& request, const TokenSource& tokens);

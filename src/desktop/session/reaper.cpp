@@ -1,5 +1,6 @@
 #include "desktop/session/reaper.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -25,17 +26,39 @@ std::optional<std::chrono::seconds> age_of(const std::optional<std::string>& sta
   return std::chrono::duration_cast<std::chrono::seconds>(now - *at);
 }
 
-// The timer loop: a pass every interval while its owner keeps it.
+// A pass meant for the moment a finished record is due comes this much later, so that the wall
+// clock, which the timer does not follow, has surely reached that moment.
+constexpr std::chrono::milliseconds kDueMargin{50};
+
+// Whether the finished `session` is still held back at `now`, and for how long yet.
+std::optional<std::chrono::nanoseconds> finished_hold_left(const Session& session,
+                                                           base::time::TimePoint now) {
+  if (!is_terminal(session.state) || !session.exit)
+    return std::nullopt;
+  const auto at = base::time::parse_rfc3339(session.exit->at);
+  if (!at || *at > now)
+    return std::nullopt;
+  const auto due = *at + kFinishedShownFor;
+  if (due <= now)
+    return std::nullopt;
+  return due - now;
+}
+
+// The timer loop: a pass every interval while its owner keeps it, and one when a finished
+// record is due.
 struct ReaperLoop final : SessionReaper, std::enable_shared_from_this<ReaperLoop> {
   ReaperLoop(base::runtime::Runtime& runtime, SessionContext context)
       : timer(runtime), context(std::move(context)) {}
 
-  void schedule() {
-    timer.start(kReaperInterval, [weak = weak_from_this()] {
-      if (auto self = weak.lock()) {
-        run_reaper_pass(self->context, base::time::clock().now());
-        self->schedule();
-      }
+  void pass() {
+    const auto now = base::time::clock().now();
+    run_reaper_pass(context, now);
+    const auto delay = context.registry
+                           ? next_reaper_pass_in(context.registry->snapshot_sessions(), now)
+                           : std::chrono::milliseconds(kReaperInterval);
+    timer.start(delay, [weak = weak_from_this()] {
+      if (auto self = weak.lock())
+        self->pass();
     });
   }
 
@@ -44,6 +67,16 @@ struct ReaperLoop final : SessionReaper, std::enable_shared_from_this<ReaperLoop
 };
 
 } // namespace
+
+std::chrono::milliseconds next_reaper_pass_in(const std::vector<Session>& sessions,
+                                              base::time::TimePoint now) {
+  std::chrono::milliseconds next = kReaperInterval;
+  for (const auto& session : sessions) {
+    if (const auto left = finished_hold_left(session, now))
+      next = std::min(next, std::chrono::ceil<std::chrono::milliseconds>(*left) + kDueMargin);
+  }
+  return next;
+}
 
 std::size_t reconcile_sessions_at_start(const SessionContext& context) {
   if (!context.registry)
@@ -147,8 +180,7 @@ std::shared_ptr<SessionReaper> run_session_reaper(base::runtime::Runtime& runtim
         reconcile_sessions_at_start(self->context);
         if (after_reconcile)
           after_reconcile();
-        run_reaper_pass(self->context, base::time::clock().now());
-        self->schedule();
+        self->pass();
       });
   return loop;
 }

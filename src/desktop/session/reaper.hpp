@@ -29,6 +29,13 @@ inline constexpr std::chrono::seconds kStartupLimit{150};
 // as old as one interval at the next pass, so it still goes then.
 inline constexpr std::chrono::seconds kFinishedShownFor{3};
 
+// How long after a pass at `now` the next one comes: one interval, or sooner, when a finished
+// record among `sessions` is still held back then, as soon as it is due to go, so that it
+// leaves the list once it has been shown for kFinishedShownFor rather than a whole interval
+// later.
+std::chrono::milliseconds next_reaper_pass_in(const std::vector<Session>& sessions,
+                                              base::time::TimePoint now);
+
 // The start-up reconciliation: the records of the snapshot whose process is still theirs come
 // back adopted, unresponsive and without a token; the snapshot is written again (unless the
 // file held no record). The number re-adopted.

@@ -37,6 +37,7 @@
 #include "desktop/teams/sync/sync_manager.hpp"
 #include "desktop/window/first_frame.hpp"
 #include "desktop/window/minimize_to_tray.hpp"
+#include "desktop/window/page_background.hpp"
 #include "desktop/window/window_placement.hpp"
 #include "platform/fs/read_whole_file.hpp"
 #include "webview/app/app.hpp"
@@ -165,7 +166,8 @@ int run(std::optional<platform::single_instance::ClaimHandles> claim) {
   options.allow_automation = automation_requested();
   options.page_scripts.emplace("main",
                                window::first_frame_script(signed_in_user()) + test_page_script());
-  options.backgrounds.emplace("main", window::kMainPageBackground);
+  for (const auto& config : context.config.windows)
+    options.backgrounds.emplace(config.label, window::page_background(config.label));
   auto host = webview::make_gtk_host(options);
   webview::note_start_stage("app", "host made");
   if (!host) {

@@ -2,8 +2,6 @@
 // sign-in, whose shell as last seen the page may paint as its first frame.
 #pragma once
 
-#include "webview/host/window_config.hpp"
-
 #include <optional>
 #include <string>
 
@@ -12,9 +10,5 @@ namespace desktop::window {
 // The script the main window's pages run at the start of each document: it sets
 // `window.__BF_SIGNED_IN_USER__` to the user's id, or to null when no one is signed in.
 std::string first_frame_script(const std::optional<std::string>& signed_in_user);
-
-// The main window's page background (its body's colour before any stylesheet, and the shell's),
-// which the window shows until the page has painted.
-inline constexpr webview::Rgb kMainPageBackground{0x0a, 0x0a, 0x0f};
 
 } // namespace desktop::window

@@ -11,6 +11,7 @@
 #include "frame_close.hpp"
 #include "page_steps.hpp"
 #include "program_ui_fixture.hpp"
+#include "window_watch.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -153,11 +154,17 @@ TEST_F(ProgramUi, OpenLogsShowsTheLogTailAndOpensAgainAfterAFrameClose) {
   // The failure is a notification with "Open logs", and a line of the application log.
   ASSERT_EQ(wait_until(*session, page_shows("Sign in failed")), "shown");
   EXPECT_FALSE(logs_window_visible(*session));
+  // From the moment it is mapped the window shows its page's dark background, never white.
+  WindowWatch watch("Logs");
   ASSERT_EQ(click_button(*session, "Open logs"), "clicked");
   ASSERT_TRUE(eventually([&] { return logs_window_visible(*session); }));
 
   const auto logs = window_showing(*session, "Save error report");
   ASSERT_TRUE(logs.has_value()) << "the logs window's page";
+  const auto looks = watch.stop();
+  ASSERT_FALSE(looks.empty()) << "the logs window was never seen mapped";
+  for (const auto& look : looks)
+    EXPECT_LT(look.white, 0.5) << "the logs window showed white";
   const std::string main = session->current_window();
   ASSERT_TRUE(session->switch_to_window(*logs));
   EXPECT_EQ(wait_until(*session, page_shows("~/.brackenfold/logs/brackenfold.log")), "shown");

@@ -113,10 +113,17 @@ TEST_F(ProgramUi, TheSessionsTabFollowsAConnectedHoudiniFromPythonToRecovery) {
   // A stop the user asked for reads as such, though no wait thread of this run follows the
   // process; the ended row is shown for a few seconds only, so its recovery is clicked at once.
   EXPECT_EQ(wait_until(*session, page_shows("Stopped")), "shown");
+  // Ended, it has lost the marks of a running Houdini at once.
+  EXPECT_EQ(session->run("done([document.body.innerText.includes('Connected'),"
+                         " document.querySelector('[data-testid=session-heartbeat]')"
+                         ".textContent])"),
+            Json::array({false, "heartbeat \u2014"}));
   ASSERT_EQ(click_labelled(*session, "Recover autosave"), "clicked");
   auto ended = fake->wait_for(fakes::scaled(10s));
   ASSERT_TRUE(ended && *ended) << "the Houdini process ended";
   EXPECT_EQ(wait_until(*session, page_shows("Autosave recovered to a new file")), "shown");
+  // A few seconds after its end the stopped session leaves the list.
+  EXPECT_EQ(wait_until(*session, page_shows("No active Houdini sessions")), "shown");
   std::vector<std::string> copies;
   for (const auto& entry : fs::directory_iterator(houdini_temp))
     copies.push_back(entry.path().filename().string());

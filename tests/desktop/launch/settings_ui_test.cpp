@@ -63,6 +63,12 @@ TEST_F(ProgramUi, TheSettingsDialogShowsStoredValuesAndSwitchesTheRemoteApi) {
   ASSERT_EQ(wait_until(*session, page_shows(listening)), "shown");
   // The switches show the native values the start read.
   EXPECT_EQ(switch_state(*session, "Launch on Startup"), "true");
+  // The program starts at the user's login, and the card names the file the programs beside it
+  // read the token from.
+  EXPECT_EQ(wait_until(*session, page_shows("Start Brackenfold Desktop when you log in")), "shown");
+  EXPECT_EQ(wait_until(*session, page_shows("Use dark theme (always on for now)")), "shown");
+  EXPECT_EQ(wait_until(*session, page_shows("also kept in ~/.brackenfold/remote-api-token")),
+            "shown");
   EXPECT_EQ(switch_state(*session, "Register marketplaces with Claude Code"), "false");
   EXPECT_EQ(switch_state(*session, "Register Brackenfold plugin with Claude Code"), "true");
   EXPECT_EQ(switch_state(*session, "Enable remote control API"), "true");
@@ -106,6 +112,9 @@ TEST_F(ProgramUi, TheSettingsDialogShowsStoredValuesAndSwitchesTheRemoteApi) {
   const auto refused = http("/v1/commands", old_token);
   EXPECT_EQ(refused.status, 401);
   EXPECT_NE(refused.body.find("bearer token rejected"), std::string::npos);
+  EXPECT_NE(refused.body.find("take the current token from ~/.brackenfold/remote-api-token"),
+            std::string::npos)
+      << refused.body;
   EXPECT_EQ(http("/v1/commands", new_token).status, 200);
 
   // The other tabs read what is stored.

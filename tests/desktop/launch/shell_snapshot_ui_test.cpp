@@ -52,7 +52,8 @@ std::string shell_taken_over(webview_test::WebDriverSession& session) {
 // Runs at the start of the main window's pages, ahead of the page's own scripts: at each frame
 // the window renders, what its shell shows (whether it is the kept picture, the top bar's text,
 // each card's launch control, its Houdini edition and whether it offers a dev launch, how many
-// session rows), noted whenever it differs from the frame before.
+// session rows, the status bar's place and version), noted whenever it differs from the frame
+// before.
 constexpr std::string_view kFrameRecorder = R"js((() => {
   const frames = [];
   window.__BF_FRAMES__ = frames;
@@ -65,6 +66,14 @@ constexpr std::string_view kFrameRecorder = R"js((() => {
     const edition = labels.find((l) => l.startsWith("Houdini edition:")) ?? "no edition";
     return [launch, edition, labels.includes("Launch with dev packages") ? "dev" : "no dev"].join(" | ");
   };
+  // Where the status bar sits (at the window's bottom edge or above it) and the version it shows.
+  const status = (shell) => {
+    const bar = shell.querySelector("footer");
+    if (!bar) return "";
+    const bottom = Math.round(bar.getBoundingClientRect().bottom);
+    return (Math.abs(bottom - innerHeight) <= 1 ? "bottom" : "at " + bottom) + " | " +
+      text(bar.firstElementChild);
+  };
   const look = () => {
     const shell = document.getElementById("root")?.firstElementChild;
     if (!shell) return { empty: true };
@@ -76,6 +85,7 @@ constexpr std::string_view kFrameRecorder = R"js((() => {
       cards: [...shell.querySelectorAll("[data-project-card]")].map(
         (c) => c.getAttribute("aria-label") + ": " + control(c)),
       sessions: shell.querySelectorAll("[data-session-id]").length + shell.querySelectorAll("[data-live]").length,
+      status: status(shell),
       screen: text(shell).slice(0, 160),
     };
   };
@@ -242,10 +252,20 @@ TEST_F(ShellSnapshotUi, EveryFrameThroughTheTakeoverIsWholeAndTrue) {
       EXPECT_NE(header.find(part), std::string::npos)
           << start << ": the first frame's top bar lacks " << part << "\n"
           << frames.dump(1);
+    bool version_shown = false;
     for (const auto& frame : frames) {
       if (frame.value("picture", false))
         EXPECT_EQ(frame.value("sessions", 0), 0) << start << ": the picture shows sessions\n"
                                                  << frames.dump(1);
+      // The status bar stays at the window's bottom through the takeover, and a version once
+      // shown stays.
+      const std::string status = frame.value("status", "");
+      if (!status.empty())
+        EXPECT_TRUE(status.starts_with("bottom | ")) << start << ": the status bar moved\n"
+                                                     << frames.dump(1);
+      const bool version = status.find(" | v") != std::string::npos;
+      EXPECT_FALSE(version_shown && !version) << start << ": the version went\n" << frames.dump(1);
+      version_shown = version_shown || version;
       for (const auto& card : frame.value("cards", Json::array()))
         EXPECT_FALSE(card.get<std::string>().starts_with("Forest: Download and prepare"))
             << start << ": a prepared card read \"Download and prepare\"\n"

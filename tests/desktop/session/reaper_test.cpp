@@ -91,6 +91,36 @@ TEST(ReaperDecision, FollowsTheTableOfStatesProcessesAndAges) {
     EXPECT_EQ(reaper_decision(c.session, c.owned, c.process, kNow), c.expected) << c.what;
 }
 
+// A finished record goes once it has been listed for its few seconds, not a whole interval
+// after: the pass after one that held it back comes when it is due.
+TEST(ReaperSchedule, PassesAgainWhenAFinishedRecordIsDue) {
+  struct Case {
+    const char* what;
+    std::vector<Session> sessions;
+    std::chrono::milliseconds expected;
+  };
+  const Case cases[] = {
+      {"nothing held back", {record(SessionState::Running, 1)}, kReaperInterval},
+      {"ended 1 s ago", {ended(SessionState::Exited, "2030-01-01T00:09:59+00:00")}, 2050ms},
+      {"the soonest of two",
+       {ended(SessionState::Crashed, "2030-01-01T00:09:59+00:00"),
+        ended(SessionState::Exited, "2030-01-01T00:09:57.5+00:00")},
+       550ms},
+      {"ended 3 s ago: this pass removes it",
+       {ended(SessionState::Exited, "2030-01-01T00:09:57+00:00")},
+       kReaperInterval},
+      {"an end time that does not parse", {ended(SessionState::Crashed, "soon")}, kReaperInterval},
+      {"an end ahead of the clock",
+       {ended(SessionState::Crashed, "2030-01-01T01:00:00+00:00")},
+       kReaperInterval},
+      {"a live record with an exit",
+       {ended(SessionState::Running, "2030-01-01T00:09:59+00:00")},
+       kReaperInterval},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(next_reaper_pass_in(c.sessions, kNow), c.expected) << c.what;
+}
+
 TEST(ProcessCheck, TellsTheSessionsProgramFromAReusedId) {
   const ProcessTable table{
       {10, {"houdini", "/opt/hfs/bin/houdini"}},

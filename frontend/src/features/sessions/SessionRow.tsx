@@ -147,7 +147,8 @@ export function SessionRow({ session }: { session: SessionView }) {
               </Tooltip>
             )}
             <Badge className={cn("shrink-0", kToneClasses[pill.tone])}>{pill.label}</Badge>
-            {session.source === "adopted" && (
+            {/* A connection and a heartbeat are marks of a running Houdini: an ended one has neither. */}
+            {session.source === "adopted" && !ended && (
               <Badge variant="outline" className="shrink-0">
                 Connected
               </Badge>
@@ -165,7 +166,7 @@ export function SessionRow({ session }: { session: SessionView }) {
             <span data-testid="session-up" title={session.startedAt ? `Started ${new Date(session.startedAt).toLocaleString()}` : undefined}>
               up {formatSessionAge(session.startedAt)}
             </span>
-            <span>heartbeat {formatSessionAge(session.lastHeartbeat)}</span>
+            <span data-testid="session-heartbeat">heartbeat {ended ? "—" : formatSessionAge(session.lastHeartbeat)}</span>
             {session.activity && <span>· {session.activity}</span>}
             {session.exit && <span>· exit: {session.exit.kind}</span>}
           </p>

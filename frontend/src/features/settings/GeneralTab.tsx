@@ -31,7 +31,7 @@ export function GeneralTab() {
         <CardContent>
           <SettingRow
             title="Dark Mode"
-            description="Use dark theme (currently forced enabled)"
+            description="Use dark theme (always on for now)"
             control={<Switch aria-label="Dark Mode" checked disabled />}
           />
         </CardContent>
@@ -44,7 +44,7 @@ export function GeneralTab() {
         <CardContent>
           <SettingRow
             title="Launch on Startup"
-            description="Start Brackenfold Desktop when your computer boots"
+            description="Start Brackenfold Desktop when you log in"
             control={
               <Switch
                 aria-label="Launch on Startup"

@@ -115,7 +115,8 @@ export function RemoteApiCard() {
           <div className="text-sm font-medium">Bearer token</div>
           <div className="text-xs text-muted-foreground">
             Send as <Code>{"Authorization: Bearer <token>"}</Code>. Persists across restarts; only changes when you regenerate it
-            (which immediately revokes the old one).
+            (which immediately revokes the old one). While the API is on, it is also kept in{" "}
+            <Code>~/.brackenfold/remote-api-token</Code>, where the command-line client and the Claude Code plugin read it.
           </div>
           <div className="mt-2 flex items-center gap-2">
             <span data-testid="remote-api-token" className="min-w-0 flex-1 truncate rounded bg-muted px-2 py-1 font-mono text-xs">

@@ -9,6 +9,7 @@ import { DeferredTooltip } from "../../components/ui/deferred-popups";
 import { afterNextPaintOr } from "../../lib/after-paint";
 import { isNativeHost } from "../../lib/native/host";
 import { useTick } from "../../lib/use-tick";
+import { keepAnswer, readKept } from "../../stores/kept-answers";
 import { useProjectsStore } from "../../stores/projects";
 import { useTeamsStore } from "../../stores/teams";
 import { progressText } from "../projects/launch/launch-progress";
@@ -16,9 +17,17 @@ import type { Scope } from "../../stores/scope";
 import { useUpdateStore } from "../../stores/update";
 
 const kVersionLatestMs = 1000;
+/** Where the version the program last gave is kept for the next start. */
+export const kKeptVersionKey = "brackenfold-app-version";
+
+// The version the last run showed, which the start's picture shows too: the bar keeps it until
+// this run's answer is in, which at a busy start comes many seconds after the takeover.
+function keptVersion(): string | null {
+  return readKept(kKeptVersionKey, (kept) => (typeof kept === "string" && kept !== "" ? kept : null));
+}
 
 function useAppVersion(): string | null {
-  const [version, setVersion] = useState<string | null>(null);
+  const [version, setVersion] = useState<string | null>(() => (isNativeHost() ? keptVersion() : null));
   useEffect(() => {
     if (!isNativeHost()) return;
     let alive = true;
@@ -26,7 +35,10 @@ function useAppVersion(): string | null {
     const cancel = afterNextPaintOr(kVersionLatestMs, () => {
       import("../../lib/native/app-version")
         .then(({ getVersion }) => getVersion())
-        .then((v) => alive && setVersion(v))
+        .then((v) => {
+          keepAnswer(kKeptVersionKey, v);
+          if (alive) setVersion(v);
+        })
         .catch(() => undefined);
     });
     return () => {
