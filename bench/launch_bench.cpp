@@ -43,6 +43,7 @@
 #include "brotli_text.hpp"
 #include "build_relay_page.hpp"
 #include "paired_runs.hpp"
+#include "watchdog.hpp"
 #include "xvfb_reexec.hpp"
 
 #include "base/log/backend.hpp"
@@ -279,13 +280,10 @@ std::expected<PageRelay, std::string> relay_to_page(const std::string& project_i
   handle = app->handle();
   handle->run_on_main_thread(
       [&] { events::mount_event_registry(*handle, bindings::build_bindings().event_payloads()); });
-  std::thread watchdog([] {
-    std::this_thread::sleep_for(std::chrono::minutes(10));
-    fmt::print(stderr, "the page relay did not finish in 10 minutes\n");
-    std::_Exit(2);
-  });
-  watchdog.detach();
-  app->run();
+  {
+    const bench::Watchdog limit(std::chrono::minutes(10), "the page relay");
+    app->run();
+  }
   if (measuring.joinable())
     measuring.join();
   if (!failure.empty())
