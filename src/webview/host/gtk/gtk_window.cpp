@@ -311,9 +311,25 @@ void GtkHostWindow::load_pending() {
   load(url);
 }
 
-void GtkHostWindow::deliver(const std::vector<std::string>& messages) {
+void GtkHostWindow::deliver(std::span<const std::string> messages) {
   if (!alive_)
     return;
+  // A call per batch of at most about kPageBatchBytes: every copy of a batch on its way to the
+  // page (ours, the web view's, the web process's) then stays in the caches and below the size
+  // the allocator maps fresh pages for, which it would fault in and hand back again each time.
+  std::size_t from = 0;
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    bytes += messages[i].size();
+    if (bytes >= kPageBatchBytes || i + 1 == messages.size()) {
+      call_batch_receiver(messages.subspan(from, i + 1 - from));
+      from = i + 1;
+      bytes = 0;
+    }
+  }
+}
+
+void GtkHostWindow::call_batch_receiver(std::span<const std::string> messages) {
   // Arguments may only be numbers, strings and dictionaries: the batch goes as one string.
   // They come floating, and a web view may take only a reference of its own, not the floating
   // one: held here and let go after the call, each batch is freed once sent, whatever the WebKit
