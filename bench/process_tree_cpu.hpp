@@ -3,6 +3,8 @@
 // and every descendant still running with the children those have waited for.
 #pragma once
 
+#include "two_cores.hpp"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +12,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -48,14 +49,7 @@ inline bool read_process_times(pid_t pid, ProcessTimes& out) {
 } // namespace detail
 
 inline double process_tree_cpu_seconds() {
-  const auto seconds = [](const rusage& usage) {
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  };
-  rusage self{}, children{};
-  ::getrusage(RUSAGE_SELF, &self);
-  ::getrusage(RUSAGE_CHILDREN, &children);
-  double total = seconds(self) + seconds(children);
+  double total = cpu_seconds_so_far();
   std::map<pid_t, detail::ProcessTimes> processes;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
