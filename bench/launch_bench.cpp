@@ -42,7 +42,10 @@
 
 #include "brotli_text.hpp"
 #include "build_relay_page.hpp"
+#include "machine_load.hpp"
 #include "paired_runs.hpp"
+#include "process_tree_cpu.hpp"
+#include "watchdog.hpp"
 #include "xvfb_reexec.hpp"
 
 #include "base/log/backend.hpp"
@@ -157,6 +160,8 @@ void report(const char* name, const std::vector<double>& values) {
 // A dev build's lines relayed to a real web view's page, build start to the page's report.
 struct PageRelay {
   std::vector<double> listener, console;
+  // The CPU of the same runs: the build, this process and the web view's processes.
+  std::vector<double> listener_cpu, console_cpu;
   // The build itself, start to return, in the same runs.
   std::vector<double> listener_build, console_build;
   std::uint64_t lines_seen = 0;
@@ -231,6 +236,7 @@ std::expected<PageRelay, std::string> relay_to_page(const std::string& project_i
             std::lock_guard lock(mutex);
             page_lines.reset();
           }
+          const double cpu_before = bench::process_tree_cpu_seconds();
           const auto start = Clock::now();
           auto outcome = build_dev_packages(reporter, project_id, "release");
           const auto returned = Clock::now();
@@ -245,12 +251,14 @@ std::expected<PageRelay, std::string> relay_to_page(const std::string& project_i
             break;
           }
           const auto seen = Clock::now();
+          const double cpu = (bench::process_tree_cpu_seconds() - cpu_before) * 1000;
           const auto kept = handle->state<DevBuildBuffer>().snapshot();
           relay.lines_sent = kept.lines.size() + kept.dropped_lines;
           relay.lines_seen = *page_lines;
           if (run == 0)
             continue; // the first build warms the page's code paths
           (console ? relay.console : relay.listener).push_back(ms(seen - start));
+          (console ? relay.console_cpu : relay.listener_cpu).push_back(cpu);
           (console ? relay.console_build : relay.listener_build).push_back(ms(returned - start));
         }
         reply.resolve("null");
@@ -279,13 +287,10 @@ std::expected<PageRelay, std::string> relay_to_page(const std::string& project_i
   handle = app->handle();
   handle->run_on_main_thread(
       [&] { events::mount_event_registry(*handle, bindings::build_bindings().event_payloads()); });
-  std::thread watchdog([] {
-    std::this_thread::sleep_for(std::chrono::minutes(10));
-    fmt::print(stderr, "the page relay did not finish in 10 minutes\n");
-    std::_Exit(2);
-  });
-  watchdog.detach();
-  app->run();
+  {
+    const bench::Watchdog limit(std::chrono::minutes(10), "the page relay");
+    app->run();
+  }
   if (measuring.joinable())
     measuring.join();
   if (!failure.empty())
@@ -458,11 +463,14 @@ int main(int argc, char** argv) {
     fmt::print("the same build relayed to a WebKitGTK page, to the page's report, median of {}:\n",
                kBuilds);
     report("page listening, counting lines (goal < 1 s)", page->listener);
+    report("(CPU, the web view's processes included)", page->listener_cpu);
     report("(the build itself returned)", page->listener_build);
     if (!page->console.empty()) {
       report("page writing each line to a terminal", page->console);
+      report("(CPU, the web view's processes included)", page->console_cpu);
       report("(the build itself returned)", page->console_build);
     }
+    fmt::print("  {}\n", bench::load_note());
     fmt::print("  lines the page received {} of {}\n", page->lines_seen, page->lines_sent);
   }
 

@@ -2,10 +2,13 @@
 // delivered to a page, through the real GTK/WebKitGTK host (under xvfb-run when there is no
 // display), and the same invoke through the headless host to show the core's own share. Then,
 // in a process of its own, the resident memory of a program that streams events to its page:
-// what the host sends must be freed once sent, so it stays flat however long the stream.
+// what the host sends must be freed once sent, so it stays flat however long the stream. Flat or
+// growing shows in the slope of resident memory over the rounds after the warm-up, in MiB per
+// round; BF_BENCH_ROUNDS=N streams N rounds instead of 10.
 #include "brotli_text.hpp"
 #include "machine_load.hpp"
 #include "resident_memory.hpp"
+#include "watchdog.hpp"
 #include "xvfb_reexec.hpp"
 
 #include "webview/acl/manifest_builder.hpp"
@@ -135,12 +138,10 @@ int gtk_bench() {
   });
   auto app = builder.build(bench_context(table), std::move(*host));
   handle = app->handle();
-  std::thread watchdog([&] {
-    std::this_thread::sleep_for(std::chrono::seconds(120));
-    std::_Exit(2);
-  });
-  watchdog.detach();
-  app->run();
+  {
+    const bench::Watchdog limit(std::chrono::seconds(120), "the GTK host's invokes and events");
+    app->run();
+  }
 
   std::vector<double> round_trips;
   for (std::size_t i = kWarmup + 1; i < arrivals.size(); ++i) {
@@ -185,6 +186,8 @@ int headless_bench() {
 }
 
 constexpr int kStreamRounds = 10;
+// Rounds whose growth is the page's and the engine's own setting up, not what the stream leaves.
+constexpr int kStreamWarmupRounds = 2;
 constexpr int kStreamRound = 20'000;
 constexpr std::size_t kStreamText = 1024;
 
@@ -203,9 +206,31 @@ double mib(long kib) {
   return static_cast<double>(kib) / 1024.0;
 }
 
+// BF_BENCH_ROUNDS, or the default; at least enough rounds after the warm-up for a slope.
+int stream_rounds() {
+  const char* text = std::getenv("BF_BENCH_ROUNDS");
+  const int rounds = text != nullptr ? std::atoi(text) : 0;
+  return rounds > 0 ? std::max(rounds, kStreamWarmupRounds + 2) : kStreamRounds;
+}
+
+// The least-squares slope of `values` over their positions: how much each step adds.
+double slope(const std::vector<double>& values) {
+  const auto n = static_cast<double>(values.size());
+  double sum_x = 0, sum_y = 0, sum_xx = 0, sum_xy = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const auto x = static_cast<double>(i);
+    sum_x += x;
+    sum_y += values[i];
+    sum_xx += x * x;
+    sum_xy += x * values[i];
+  }
+  return (n * sum_xy - sum_x * sum_y) / (n * sum_xx - sum_x * sum_x);
+}
+
 // Rounds of events of 1 KiB each, as a console's output streams to the page; the resident
 // memory once the page has taken each round.
 int event_memory_bench() {
+  const int rounds = stream_rounds();
   std::string script(kStreamScript);
   script.replace(script.find("@ROUND@"), 7, std::to_string(kStreamRound));
   const webview::EmbeddedAssetTable table = page_with(script);
@@ -231,7 +256,7 @@ int event_memory_bench() {
       round_done.notify_all();
     } else if (inv.command == "listening") {
       emitter = std::thread([&] {
-        for (int round = 0; round < kStreamRounds; ++round) {
+        for (int round = 0; round < rounds; ++round) {
           for (int i = 0; i < kStreamRound; ++i)
             (void)handle->emit("line", line);
           std::unique_lock lock(mutex);
@@ -244,30 +269,28 @@ int event_memory_bench() {
   });
   auto app = builder.build(bench_context(table), std::move(*host));
   handle = app->handle();
-  std::thread watchdog([] {
-    std::this_thread::sleep_for(std::chrono::seconds(300));
-    std::_Exit(2);
-  });
-  watchdog.detach();
-  app->run();
+  {
+    const bench::Watchdog limit(std::chrono::seconds(60 + 30 * rounds), "the event stream");
+    app->run();
+  }
   if (emitter.joinable())
     emitter.join();
-  if (resident.size() != static_cast<std::size_t>(kStreamRounds)) {
+  if (resident.size() != static_cast<std::size_t>(rounds)) {
     fmt::print(stderr, "the page did not take every round\n");
     return 1;
   }
-  std::vector<double> growth;
-  for (std::size_t i = 1; i < resident.size(); ++i)
-    growth.push_back(mib(resident[i] - resident[i - 1]));
-  fmt::print("gtk host event stream: resident memory after {} events {:.1f} MiB, after {} events "
-             "{:.1f} MiB: ratio {:.2f} {}\n",
-             kStreamRound, mib(resident.front()), kStreamRound * kStreamRounds,
-             mib(resident.back()),
-             static_cast<double>(resident.back()) / static_cast<double>(resident.front()),
+  std::vector<double> after_warmup;
+  for (std::size_t i = kStreamWarmupRounds; i < resident.size(); ++i)
+    after_warmup.push_back(mib(resident[i]));
+  fmt::print("gtk host event stream: resident memory after round 1 {:.1f} MiB, after round {} "
+             "{:.1f} MiB, after round {} {:.1f} MiB (rounds of {} events of {} B) {}\n",
+             mib(resident.front()), kStreamWarmupRounds, mib(resident[kStreamWarmupRounds - 1]),
+             rounds, mib(resident.back()), kStreamRound, kStreamText, bench::load_note());
+  fmt::print("gtk host event stream: slope over rounds {} to {}: {:.3f} MiB per round (a round "
+             "carries {:.1f} MiB of payload) {}\n",
+             kStreamWarmupRounds + 1, rounds, slope(after_warmup),
+             static_cast<double>(kStreamRound * kStreamText) / (1024.0 * 1024.0),
              bench::load_note());
-  fmt::print("gtk host event stream: growth per {} events of {} B after the first: median "
-             "{:.2f} MiB {}\n",
-             kStreamRound, kStreamText, percentile(growth, 0.5), bench::load_note());
   return 0;
 }
 

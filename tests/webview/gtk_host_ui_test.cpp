@@ -7,6 +7,7 @@
 #include "webview/assets/csp.hpp"
 #include "webview/host/gtk/gtk_host.hpp"
 #include "webview/host/gtk/gtk_window.hpp"
+#include "webview/host/gtk/page_batches.hpp"
 #include "webview/host/gtk/page_values.hpp"
 #include "webview/host/native_menus.hpp"
 
@@ -181,6 +182,10 @@ TEST_F(GtkHostUi, PageInvokesListensAndIsHeldToItsOrigin) {
   // cannot see one kept, which the engine's own tables still point to.
   EXPECT_GE(webview::page_values_taken(), 3u * seen.reports.size());
   EXPECT_EQ(webview::page_values_held(), 0u);
+  // So has every batch of answers and events it handed the web view, which only the leak check
+  // would otherwise see kept.
+  EXPECT_GE(webview::page_batches_made(), 1u);
+  EXPECT_EQ(webview::page_batches_held(), 0u);
 }
 
 namespace {

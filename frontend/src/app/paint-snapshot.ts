@@ -3,9 +3,11 @@
 // the page's loader too. When the kept snapshot of the signed-in shell was taken for the user the
 // program says is signed in (`__BF_SIGNED_IN_USER__`, set before the page's own scripts run), and
 // the window has the size it was taken at, it puts the snapshot on screen with the style rules it
-// uses, and only once that frame is painted asks for the stylesheet and the scripts, which would
+// uses, and only once that frame is painted attaches the stylesheet and the scripts, which would
 // otherwise hold the frame back (WebKit waits for a stylesheet before it paints, and runs scripts
-// that are in before the frame). Without a snapshot it asks for them at once. The snapshot takes
+// that are in before the frame). Their files are fetched meanwhile, beside the frame, through
+// preload links that neither hold a frame nor run anything, so that the takeover does not wait
+// for the fetch after the frame. Without a snapshot it attaches them at once. The snapshot takes
 // no input meanwhile: it is inert, so a click on it reaches nothing.
 //
 // It is written out as text: it may use nothing from outside its own body.
@@ -40,14 +42,22 @@ export function paintShellSnapshot(win: Window, assets?: PageAssets): void {
     __BF_STYLED__?: Promise<void>;
   };
   const doc = win.document;
+  const add = (tag: string, fields: Record<string, string>) => {
+    const element = doc.createElement(tag);
+    for (const [name, value] of Object.entries(fields)) element.setAttribute(name, value);
+    doc.head.appendChild(element);
+    return element;
+  };
+  // The requests match those of the elements `load` attaches (same address, same CORS mode), so
+  // that those take the preloaded files instead of asking again.
+  const fetchAhead = () => {
+    if (!assets) return;
+    add("link", { rel: "preload", as: "style", crossorigin: "", href: assets.style });
+    for (const href of [assets.script, ...assets.preloads])
+      add("link", { rel: "preload", as: "script", crossorigin: "", href });
+  };
   const load = () => {
     if (!assets) return;
-    const add = (tag: string, fields: Record<string, string>) => {
-      const element = doc.createElement(tag);
-      for (const [name, value] of Object.entries(fields)) element.setAttribute(name, value);
-      doc.head.appendChild(element);
-      return element;
-    };
     const sheet = add("link", { rel: "stylesheet", crossorigin: "", href: assets.style });
     page.__BF_STYLED__ = new Promise<void>((resolve) => {
       sheet.addEventListener("load", () => resolve());
@@ -98,6 +108,7 @@ export function paintShellSnapshot(win: Window, assets?: PageAssets): void {
     doc.head.appendChild(style);
     root.innerHTML = snapshot.html;
     for (const child of Array.from(root.children)) child.setAttribute("inert", "");
+    fetchAhead();
     win.requestAnimationFrame(() =>
       win.setTimeout(() => {
         bridge.pagePainted?.();

@@ -88,21 +88,30 @@ describe("the page's painter", () => {
     expect(document.getElementById("bf-snapshot-style")?.textContent).toBe(kShellCss);
   });
 
-  // The stylesheet and the scripts would hold the picture's frame back: they are asked for once
-  // it is painted, and at once when there is no picture.
-  test("loads the page's stylesheet and scripts after the painted frame, or at once without one", async () => {
+  // The stylesheet and the scripts would hold the picture's frame back: they are attached once
+  // it is painted, and at once when there is no picture. Their files are fetched beside the
+  // picture's frame, with requests the attached elements match (the same CORS mode), so that
+  // the takeover does not wait for the fetch after it.
+  test("fetches the page's files beside the painted frame and attaches them after it, or at once without one", async () => {
     const assets = { style: "/assets/s.css", script: "/assets/main.js", preloads: ["/assets/lib.js"] };
-    const loaded = () =>
-      Array.from(document.head.querySelectorAll("link[rel=stylesheet],link[rel=modulepreload],script[type=module]"),
-        (e) => e.getAttribute("href") ?? e.getAttribute("src"));
+    const addresses = (selector: string) =>
+      Array.from(document.head.querySelectorAll(selector), (e) => e.getAttribute("href") ?? e.getAttribute("src"));
+    const loaded = () => addresses("link[rel=stylesheet],link[rel=modulepreload],script[type=module]");
+    const fetched = () => [
+      ...addresses('link[rel=preload][as=style][crossorigin=""]'),
+      ...addresses('link[rel=preload][as=script][crossorigin=""]'),
+    ];
     new FakeBridge().install();
     const frames = countFrameNotices();
     pageRoot();
     storeSnapshot();
     paintShellSnapshot(window, assets);
+    expect(fetched()).toEqual(["/assets/s.css", "/assets/main.js", "/assets/lib.js"]);
     expect(loaded()).toEqual([]);
     await vi.waitFor(() => expect(frames()).toBe(1));
     expect(loaded()).toEqual(["/assets/s.css", "/assets/lib.js", "/assets/main.js"]);
+    for (const element of document.head.querySelectorAll("link[rel=stylesheet],link[rel=modulepreload],script"))
+      expect(element.getAttribute("crossorigin")).toBe("");
     document.head.innerHTML = "";
 
     localStorage.clear();
@@ -111,6 +120,7 @@ describe("the page's painter", () => {
     paintShellSnapshot(window, assets);
     expect(snapshotPaint()?.outcome).toBe("none");
     expect(loaded()).toEqual(["/assets/s.css", "/assets/lib.js", "/assets/main.js"]);
+    expect(fetched()).toEqual([]);
     document.head.innerHTML = "";
   });
 

@@ -158,6 +158,15 @@ TEST_F(ShellSnapshotUi, ASecondStartPaintsTheLastShellThenTheScriptsTakeItOverAn
   ASSERT_TRUE(session);
   EXPECT_EQ(snapshot_outcome(*session), "painted");
   ASSERT_EQ(shell_taken_over(*session), "live");
+  // The page's stylesheet and script were fetched beside the picture's frame, by preloads of
+  // the addresses the elements attached after it load.
+  EXPECT_EQ(
+      session->run("const preloaded = (as, address) => [...document.querySelectorAll("
+                   "'link[rel=preload]')].some((l) => l.as === as && l.href === address);"
+                   " done([preloaded('style', document.querySelector("
+                   "'link[rel=stylesheet]').href), preloaded('script', document.querySelector("
+                   "'script[type=module]').src)]);"),
+      Json::parse("[true,true]"));
   ASSERT_TRUE(click(*session, "//button[@role='tab' and normalize-space()='Sessions']"));
   EXPECT_EQ(wait_until(*session, "document.getElementById('sessions-panel') && 'sessions'"),
             "sessions");

@@ -3,6 +3,7 @@
 #include "base/log/log.hpp"
 #include "webview/bridge/bridge_script.hpp"
 #include "webview/bridge/page_batch.hpp"
+#include "webview/host/gtk/page_batches.hpp"
 #include "webview/host/gtk/page_values.hpp"
 #include "webview/host/start_stages.hpp"
 
@@ -310,18 +311,30 @@ void GtkHostWindow::load_pending() {
   load(url);
 }
 
-void GtkHostWindow::deliver(const std::vector<std::string>& messages) {
+void GtkHostWindow::deliver(std::span<const std::string> messages) {
   if (!alive_)
     return;
+  // A call per batch of at most about kPageBatchBytes: every copy of a batch on its way to the
+  // page (ours, the web view's, the web process's) then stays in the caches and below the size
+  // the allocator maps fresh pages for, which it would fault in and hand back again each time.
+  std::size_t from = 0;
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    bytes += messages[i].size();
+    if (bytes >= kPageBatchBytes || i + 1 == messages.size()) {
+      call_batch_receiver(messages.subspan(from, i + 1 - from));
+      from = i + 1;
+      bytes = 0;
+    }
+  }
+}
+
+void GtkHostWindow::call_batch_receiver(std::span<const std::string> messages) {
   // Arguments may only be numbers, strings and dictionaries: the batch goes as one string.
-  const std::string batch = frame_page_batch(messages);
-  GVariantBuilder args;
-  g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&args, "{sv}", "m", g_variant_new_string(batch.c_str()));
-  // The builder's result is floating, and the web view takes only a reference of its own, not
-  // the floating one: held here and let go after the call, each batch is freed once sent,
-  // whatever the WebKit version does with it.
-  GVariant* arguments = g_variant_ref_sink(g_variant_builder_end(&args));
+  // They come floating, and a web view may take only a reference of its own, not the floating
+  // one: held here and let go after the call, each batch is freed once sent, whatever the WebKit
+  // version does with it.
+  GVariant* arguments = g_variant_ref_sink(counted_batch_arguments(frame_page_batch(messages)));
   webkit_web_view_call_async_javascript_function(view_, kPageBatchReceiver, -1, arguments, nullptr,
                                                  nullptr, nullptr, nullptr, nullptr);
   g_variant_unref(arguments);

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 typedef struct _GtkWidget GtkWidget;
@@ -39,8 +40,10 @@ public:
   // window's page does not compete with the visible window's first load.
   void defer_load(std::string url) { pending_url_ = std::move(url); }
   void load_pending();
-  // Hands messages to the page's bridge script, as data, in order.
-  void deliver(const std::vector<std::string>& messages);
+  // Hands messages to the page's bridge script, as data, in order, in calls of about this many
+  // bytes at most.
+  static constexpr std::size_t kPageBatchBytes = 64 * 1024;
+  void deliver(std::span<const std::string> messages);
   // A call arrived on the bridge channel of this web view.
   void host_message(WebKitJavascriptResult* result);
   void page_committed();
@@ -108,6 +111,9 @@ public:
   bool allow_navigation(std::string_view url, bool new_window);
 
 private:
+  // One call of the page's batch receiver.
+  void call_batch_receiver(std::span<const std::string> messages);
+
   WindowConfig config_;
   std::string label_;
   HostDelegate& delegate_;
