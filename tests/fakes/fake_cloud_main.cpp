@@ -29,17 +29,6 @@ int usage(const char* error) {
   return 2;
 }
 
-std::string indented(const std::string& lines) {
-  std::string out;
-  std::size_t start = 0;
-  while (start < lines.size()) {
-    const std::size_t end = lines.find('\n', start);
-    out += "  " + lines.substr(start, end - start) + "\n";
-    start = end == std::string::npos ? lines.size() : end + 1;
-  }
-  return out;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -99,9 +88,6 @@ int main(int argc, char** argv) {
       "  %s\n"
       "In Python consoles of the stand-in Houdini, end it as a crash with:\n"
       "  import os, signal; os.kill(os.getppid(), signal.SIGSEGV)\n\n"
-      "zel, the package manager's command line, finds the kit's registry in the program's home:\n"
-      "  HOME='%s' %s search pyro\n"
-      "or, with your own home, once this entry is in ~/.zel/config.toml:\n"
       "%s\n"
       "Ctrl-C stops the service; started again, it carries on where it was.\n",
       kit.origin().c_str(),
@@ -109,8 +95,7 @@ int main(int argc, char** argv) {
                              : "",
       arguments.options.state.c_str(), launcher.c_str(), kit.program_home().c_str(),
       launcher.c_str(), fakes::KitService::deep_link().c_str(), kit.creator_folder().c_str(),
-      kit.program_home().c_str(), (arguments.program.parent_path() / "zel").c_str(),
-      indented(kit.registry_entry()).c_str());
+      kit.zel_instructions(arguments.program.parent_path() / "zel").c_str());
   std::fflush(stdout);
   int received = 0;
   sigwait(&stop, &received);

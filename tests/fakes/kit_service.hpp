@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,6 +99,26 @@ public:
   std::string registry_entry() const {
     return "[[registries]]\nname = \"kit\"\nurl = \"" + origin() +
            "/v1/registry\"\ntype = \"api\"\n";
+  }
+
+  // What the banner tells of zel: the program's home names the kit's registry already; a home of
+  // the user's own takes it in a package folder's .zel/config.toml, where it is the only one
+  // asked. After the default registry in ~/.zel/config.toml, whose service the machine may not
+  // reach, it would leave every zel install failing on that one.
+  std::string zel_instructions(const std::filesystem::path& zel) const {
+    std::string entry;
+    std::istringstream lines(registry_entry());
+    for (std::string line; std::getline(lines, line);)
+      entry += "  " + line + "\n";
+    return "zel, the package manager's command line, finds the kit's registry in the program's "
+           "home:\n  HOME='" +
+           program_home().string() + "' " + zel.string() +
+           " search pyro\n"
+           "or, with your own home, in a package folder whose .zel/config.toml holds this entry,\n"
+           "so that zel asks the kit's registry alone there (added to ~/.zel/config.toml after\n"
+           "the default registry, whose service this machine may not reach, it would leave zel\n"
+           "install failing on that one):\n" +
+           entry;
   }
 
   // How long the stand-in installer works, as the service was last started: 30 s with slow.

@@ -35,7 +35,8 @@ struct TransferFailed {
   // The status of the response whose head had arrived when the failure came; 0 when none had.
   int status = 0;
   // No connection could be made: the name did not resolve, the server refused or could not
-  // be reached, or the TLS handshake failed. Such a request never reached the server.
+  // be reached, a proxy refused the tunnel to it, or the TLS handshake failed. Such a request
+  // never reached the server.
   bool connect_failed = false;
   std::string message() const;
 };

@@ -236,8 +236,19 @@ void set_method(CURL* curl, const Hop& hop) {
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS, hop.body.data());
 }
 
-HttpError transfer_error(CURLcode code, const Exchange& exchange, const Hop& hop,
+// Whether a proxy answered the request for a tunnel with anything but success: the server behind
+// it was never reached, and the head the proxy sent is no answer of the server's.
+bool tunnel_refused(CURL* curl) {
+  long connect_code = 0;
+  return curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connect_code) == CURLE_OK &&
+         connect_code != 0 && (connect_code < 200 || connect_code > 299);
+}
+
+HttpError transfer_error(CURL* curl, CURLcode code, const Exchange& exchange, const Hop& hop,
                          const char* detail) {
+  const char* described = detail[0] != '\0' ? detail : curl_easy_strerror(code);
+  if (tunnel_refused(curl))
+    return TransferFailed{hop.url, described, 0, true};
   const int status = exchange.head_complete ? exchange.status : 0;
   const auto& limit = exchange.settings.options.max_body_bytes;
   if (exchange.read_failure)
@@ -254,8 +265,7 @@ HttpError transfer_error(CURLcode code, const Exchange& exchange, const Hop& hop
   const bool connect_failed = code == CURLE_COULDNT_RESOLVE_HOST ||
                               code == CURLE_COULDNT_RESOLVE_PROXY ||
                               code == CURLE_COULDNT_CONNECT || code == CURLE_SSL_CONNECT_ERROR;
-  return TransferFailed{hop.url, detail[0] != '\0' ? detail : curl_easy_strerror(code), status,
-                        connect_failed};
+  return TransferFailed{hop.url, described, status, connect_failed};
 }
 
 } // namespace
@@ -342,7 +352,7 @@ std::expected<HopOutcome, HttpError> perform_hop(EasyHandle* handle, const Hop& 
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(curl, CURLOPT_MIMEPOST, nullptr);
   if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && exchange.stopped == Take::Enough))
-    return std::unexpected(transfer_error(code, exchange, hop, detail));
+    return std::unexpected(transfer_error(curl, code, exchange, hop, detail));
 
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

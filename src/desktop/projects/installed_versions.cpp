@@ -1,6 +1,5 @@
 #include "desktop/projects/installed_versions.hpp"
 
-#include <memory>
 #include <variant>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include <fmt/ranges.h>
 
 #include "base/log/log.hpp"
+#include "base/semver/requirement.hpp"
 #include "desktop/packages/houdini_compat.hpp"
 #include "desktop/packages/package_store.hpp"
 #include "desktop/projects/project_manifest.hpp"
@@ -23,14 +23,56 @@ bool suits(const zel::core::InstalledPackage& package, std::string_view houdini_
   return !range || packages::houdini_version_satisfies(houdini_version, range->text());
 }
 
+// Whether an installed version lies inside what the project asks for: the same text when it
+// asks for one exact version (as the sync finds it in the store), else the requirement's
+// versions.
+class Wanted {
+public:
+  explicit Wanted(std::optional<std::string_view> text) : text_(text) {
+    if (text_ && !base::semver::Version::parse(*text_))
+      requirement_ = base::semver::VersionReq::parse(*text_);
+  }
+
+  bool admits(std::string_view version) const {
+    if (!text_ || version == *text_)
+      return true;
+    if (!requirement_)
+      return false;
+    const auto parsed = base::semver::Version::parse(version);
+    return parsed && requirement_->matches(*parsed);
+  }
+
+private:
+  std::optional<std::string_view> text_;
+  std::optional<base::semver::VersionReq> requirement_;
+};
+
+std::string listed(const std::vector<std::string_view>& versions, std::string_view one,
+                   std::string_view several) {
+  return fmt::format("the installed {} {}", fmt::join(versions, ", "),
+                     versions.size() == 1 ? one : several);
+}
+
+} // namespace
+
 // Both reads happen once per run, whatever number of packages ask.
 class InstalledVersions {
 public:
   InstalledVersions(std::filesystem::path manifest, std::string houdini_version)
       : manifest_path_(std::move(manifest)), houdini_version_(std::move(houdini_version)) {}
 
-  InstalledChoice choose(std::string_view name) {
-    return choose_installed_version(installed(), name, last_named(name), houdini_version_);
+  bool holds(std::string_view name, std::string_view version) {
+    for (const auto& package : installed())
+      if (package.version == version && zel::core::package_name_matches(package, name))
+        return true;
+    return false;
+  }
+
+  // A range takes its newest installed version, as the registries would answer it; only a
+  // package given without a version keeps to what the last manifest named.
+  InstalledChoice choose(std::string_view name, std::optional<std::string_view> wanted) {
+    const auto last = wanted ? std::nullopt : last_named(name);
+    return choose_installed_version(installed(), name, last, houdini_version_, wanted);
   }
 
 private:
@@ -73,18 +115,23 @@ private:
   std::optional<std::vector<zel::core::InstalledPackage>> installed_;
 };
 
-} // namespace
-
 InstalledChoice choose_installed_version(std::span<const zel::core::InstalledPackage> installed,
                                          std::string_view name,
                                          std::optional<std::string_view> last_named,
-                                         std::string_view houdini_version) {
+                                         std::string_view houdini_version,
+                                         std::optional<std::string_view> wanted) {
   const auto versions = zel::core::installed_versions_of(installed, name);
   if (versions.empty())
     return std::unexpected(std::string("no version of it is installed on this computer"));
+  const Wanted inside(wanted);
   const zel::core::InstalledPackage* newest = nullptr;
   std::vector<std::string_view> unsuited;
+  std::vector<std::string_view> outside;
   for (const auto* package : versions) {
+    if (!inside.admits(package->version)) {
+      outside.push_back(package->version);
+      continue;
+    }
     if (!suits(*package, houdini_version)) {
       unsuited.push_back(package->version);
       continue;
@@ -96,16 +143,25 @@ InstalledChoice choose_installed_version(std::span<const zel::core::InstalledPac
   }
   if (newest != nullptr)
     return newest->version;
-  return std::unexpected(fmt::format("the installed {} {} not suit Houdini {}",
-                                     fmt::join(unsuited, ", "),
-                                     unsuited.size() == 1 ? "does" : "do", houdini_version));
+  if (!unsuited.empty())
+    return std::unexpected(listed(unsuited, "does", "do") +
+                           fmt::format(" not suit Houdini {}", houdini_version));
+  return std::unexpected(listed(outside, "does", "do") + fmt::format(" not match {}", *wanted));
+}
+
+bool InstalledVersionLookup::holds(std::string_view name, std::string_view version) const {
+  return versions_->holds(name, version);
+}
+
+InstalledChoice InstalledVersionLookup::choose(std::string_view name,
+                                               std::optional<std::string_view> wanted) const {
+  return versions_->choose(name, wanted);
 }
 
 InstalledVersionLookup installed_version_lookup(std::filesystem::path folder,
                                                 std::string houdini_version) {
-  auto versions = std::make_shared<InstalledVersions>(std::move(folder) / "zel.toml",
-                                                      std::move(houdini_version));
-  return [versions](std::string_view name) { return versions->choose(name); };
+  return InstalledVersionLookup(std::make_shared<InstalledVersions>(std::move(folder) / "zel.toml",
+                                                                    std::move(houdini_version)));
 }
 
 } // namespace desktop::projects

@@ -150,17 +150,40 @@ bool is_absence(const zel::core::RegistryError& error) {
 // with, or the failure that names it and says why no installed version would do.
 std::expected<void, ManifestError>
 write_kept_installed(GeneratedManifest& manifest, const InstalledVersionLookup& keep_installed,
-                     std::string_view name, const zel::core::RegistryError& error) {
-  auto version = keep_installed(name);
+                     std::string_view name, std::optional<std::string_view> wanted,
+                     const zel::core::RegistryError& error) {
+  auto version = keep_installed.choose(name, wanted);
   if (!version)
-    return std::unexpected(
-        RegistryLookupFailed{std::string(name), error.message(), std::move(version.error())});
+    return std::unexpected(RegistryLookupFailed{
+        std::string(name), error.message(), std::move(version.error()),
+        std::string(wanted.value_or("")), std::string(error.unreachable_registry())});
   base::log::warn(kSetupTarget,
                   "Kept installed package {} v{}: the registry could not be asked ({})", name,
                   *version, error.message());
   manifest.text += "# " + comment_text(name) + " (registry unreachable, installed version kept)\n";
   manifest.text += toml_text(name) + " = " + toml_text(*version) + "\n";
   manifest.kept_installed.push_back(fmt::format("{}@{}", name, *version));
+  return {};
+}
+
+void write_pinned(std::string& out, std::string_view name, std::string_view version) {
+  base::log::debug(kSetupTarget, "Pinned package: {} v{}", name, version);
+  out += toml_text(name) + " = " + toml_text(version) + "\n";
+}
+
+// A pinned version the store does not hold as written (a range such as "1" or "^1.0", or one
+// not installed) is what the sync would ask the registries for: asked first, a registry out of
+// reach lets the run take an installed version inside it, as for a package without a version.
+std::expected<void, ManifestError>
+write_pinned_or_kept(GeneratedManifest& manifest, const zel::core::RegistrySet& registries,
+                     const InstalledVersionLookup& keep_installed, std::string_view name,
+                     std::string_view version) {
+  if (!keep_installed.holds(name, version)) {
+    auto entry = zel::core::registry_set_get_version(registries, name, version, std::nullopt);
+    if (!entry && entry.error().unreachable())
+      return write_kept_installed(manifest, keep_installed, name, version, entry.error());
+  }
+  write_pinned(manifest.text, name, version);
   return {};
 }
 
@@ -178,8 +201,9 @@ write_dependency(GeneratedManifest& manifest, const zel::core::RegistrySet& regi
     return {};
   }
   if (version) {
-    base::log::debug(kSetupTarget, "Pinned package: {} v{}", name, *version);
-    out += toml_text(name) + " = " + toml_text(*version) + "\n";
+    if (keep_installed)
+      return write_pinned_or_kept(manifest, registries, keep_installed, name, *version);
+    write_pinned(out, name, *version);
     return {};
   }
   auto entries = zel::core::registry_set_get_versions(registries, name);
@@ -187,9 +211,11 @@ write_dependency(GeneratedManifest& manifest, const zel::core::RegistrySet& regi
     // A registry that answered, with an error or a broken index, is not out of reach: what it
     // holds may differ from what is installed here.
     if (keep_installed && entries.error().unreachable())
-      return write_kept_installed(manifest, keep_installed, name, entries.error());
+      return write_kept_installed(manifest, keep_installed, name, std::nullopt, entries.error());
     if (!is_absence(entries.error()))
-      return std::unexpected(RegistryLookupFailed{std::string(name), entries.error().message()});
+      return std::unexpected(
+          RegistryLookupFailed{std::string(name), entries.error().message(), "", "",
+                               std::string(entries.error().unreachable_registry())});
     base::log::debug(kSetupTarget, "Skipped package '{}': not found in registry ({})", name,
                      entries.error().message());
     out += "# " + comment_text(name) + " (not found in registry)\n";
@@ -275,10 +301,19 @@ std::string redacted_manifest(std::string_view text) {
   return out;
 }
 
+// With an installed version out of the question, the plain reason comes first and the
+// registry's (with the HTTP library's words) after it.
 std::string RegistryLookupFailed::message() const {
+  const std::string package = wanted.empty() ? name : fmt::format("{}@{}", name, wanted);
+  const std::string asked =
+      registry.empty() ? std::string("the registry") : fmt::format("registry '{}'", registry);
   if (!installed.empty())
-    return fmt::format("Could not look up package '{}': {} ({})", name, reason, installed);
-  return fmt::format("Could not look up package '{}': {}", name, reason);
+    return fmt::format("Could not look up package '{}': {}, and {} could not be asked: {}", package,
+                       installed, asked, reason);
+  if (!registry.empty())
+    return fmt::format("Could not look up package '{}': {} could not be asked: {}", package, asked,
+                       reason);
+  return fmt::format("Could not look up package '{}': {}", package, reason);
 }
 
 std::expected<GeneratedManifest, ManifestError>

@@ -45,6 +45,10 @@ struct RegistryLookupFailed {
   std::string reason; // the registry error's own text
   // Why no installed version could stand in, when the run would have taken one.
   std::string installed{};
+  // The version text the project gives the package, if any.
+  std::string wanted{};
+  // The registry that could not be asked, when known; empty for one that answered.
+  std::string registry{};
   std::string message() const;
 };
 
@@ -55,15 +59,19 @@ struct GeneratedManifest {
   // The packages the manifest leaves out (no registry lists them, or only yanked versions), in
   // the project's order: the run goes on without them, and the user must hear of it.
   std::vector<std::string> left_out;
-  // The packages given without a version that the registries could not be asked about, kept
-  // at the version installed here ("{name}@{version}"), in the project's order.
+  // The packages the registries could not be asked about, kept at the version installed here
+  // ("{name}@{version}"), in the project's order: those given without a version, and those
+  // whose version (or range) the store does not hold as written.
   std::vector<std::string> kept_installed;
 };
 
 // The manifest, or what stopped it. A package no registry knows only gets a comment. With
 // `keep_installed`, a package the registries cannot be asked at all about (not one that answered
 // with an error) gets the version it chooses, and the run goes on with what is installed; without
-// it, or when it chooses none, that ends the generation.
+// it, or when it chooses none, that ends the generation. A pinned version is written as given
+// without asking the registries, except with `keep_installed` when the store does not hold it as
+// written: the registries are then asked for it, so that one out of reach is known before the
+// sync would fail on it.
 std::expected<GeneratedManifest, ManifestError>
 generate_project_manifest(const Project& project, bool use_dev_overrides,
                           const InstalledVersionLookup& keep_installed = {});

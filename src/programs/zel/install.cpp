@@ -10,6 +10,7 @@
 #include "programs/zel/install_progress.hpp"
 #include "programs/zel/output.hpp"
 #include "programs/zel/package_folder.hpp"
+#include "programs/zel/unaskable_registry.hpp"
 #include "zel/core/sync/install_lock.hpp"
 
 namespace zel_cli {
@@ -43,6 +44,8 @@ int run_install(const std::string& given, bool locked) {
   auto report = zel::core::install_project(*project, request);
   progress.finish(report.has_value());
   if (!report) {
+    if (auto unaskable = unaskable_registry_failure(report.error(), manifest))
+      return fail(*unaskable);
     // A fetch or store error tells what went wrong, not with which dependency.
     std::string text = error_text(report.error());
     if (auto failed = progress.first_failed(); failed && text.find(*failed) == std::string::npos)

@@ -28,7 +28,12 @@ constexpr std::string_view kRegistriesHelp =
     "  [[registries]]\n"
     "  name = \"studio\"\n"
     "  url = \"https://packages.example.com/v1/registry\"\n"
-    "  type = \"api\"          # or \"git\" for a git index\n";
+    "  type = \"api\"          # or \"git\" for a git index\n"
+    "\n"
+    "A registry that cannot be asked fails an install, as it may hold the package; a later one\n"
+    "is not asked in its place. To leave a registry out for one folder (one that is down, or\n"
+    "the default one on a machine without its service), list only the registries to ask in\n"
+    "that folder's .zel/config.toml.\n";
 
 struct Arguments {
   std::string folder;

@@ -9,6 +9,7 @@
 #include "programs/zel/output.hpp"
 #include "zel/config/load.hpp"
 #include "zel/core/fetch/host_build.hpp"
+#include "zel/core/registry/api_registry.hpp"
 #include "zel/core/registry/registry_entry.hpp"
 #include "zel/core/registry/registry_set.hpp"
 #include "zel/package/package_path.hpp"
@@ -48,21 +49,43 @@ std::string build_line(const zel::core::RegistryEntry& entry) {
   return line;
 }
 
-// Each registry asked in turn, as the package picker asks them; one that cannot be reached
-// is passed over with a warning, not taken for one without matches, and when none can be
-// reached the search fails.
+// What became of asking one registry, in words that tell a registry that answered (its status)
+// from one that could not be reached.
+std::string registry_failure(const zel::core::PackageRegistry& registry,
+                             const zel::core::RegistryError& error) {
+  const std::string name = printable(registry.name());
+  const auto* network = error.get_if<zel::core::RegistryError::NetworkError>();
+  if (network != nullptr && network->status != 0)
+    return fmt::format("registry {} answered {}", name, printable(network->text));
+  if (network != nullptr || error.unreachable())
+    return fmt::format("registry {} could not be reached: {}", name, error_text(error));
+  return fmt::format("registry {} failed: {}", name, error_text(error));
+}
+
+// A search of one registry. An HTTP registry's 404 is an error here, not "no matches": asked for
+// by a person, a search that finds no such address says the address is wrong.
+std::expected<zel::core::SearchResults, zel::core::RegistryError>
+search_one(const zel::core::PackageRegistry& registry, const std::string& text) {
+  if (const auto* api = dynamic_cast<const zel::core::ApiRegistry*>(&registry))
+    return api->search_or_not_found(text);
+  return registry.search(text);
+}
+
+// Each registry asked in turn, as the package picker asks them; one that cannot be reached, or
+// answers with an error status, is passed over with a warning, not taken for one without
+// matches, and when none answers the search fails.
 std::expected<std::vector<zel::core::RegistryEntry>, Failure>
 search_registries(const zel::core::RegistrySet& set, const std::string& text) {
   std::vector<zel::core::RegistryEntry> found;
-  std::optional<std::string> unreachable;
+  std::optional<std::string> unanswered;
   bool answered = false;
   for (const auto& registry : set.registries()) {
-    auto results = registry->search(text);
-    if (!results && results.error().is<zel::core::RegistryError::NetworkError>()) {
-      unreachable = fmt::format("registry {} could not be reached: {}", registry->name(),
-                                error_text(results.error()));
+    auto results = search_one(*registry, text);
+    if (!results && (results.error().is<zel::core::RegistryError::NetworkError>() ||
+                     results.error().unreachable())) {
+      unanswered = registry_failure(*registry, results.error());
       if (set.size() > 1)
-        fmt::print(stderr, "warning: {}\n", *unreachable);
+        fmt::print(stderr, "warning: {}\n", *unanswered);
       continue;
     }
     if (!results)
@@ -71,16 +94,16 @@ search_registries(const zel::core::RegistrySet& set, const std::string& text) {
     for (auto& entry : results->packages)
       found.push_back(std::move(entry));
   }
-  if (!answered && unreachable)
+  if (!answered && unanswered)
     return std::unexpected(
-        Failure{"Registry search failed: " + *unreachable + std::string(kWhereRegistriesAre)});
+        Failure{"Registry search failed: " + *unanswered + std::string(kWhereRegistriesAre)});
   return found;
 }
 
 // The versions of the first registry that lists the package, as the package picker takes them.
-// A registry that fails to answer (unreachable, or an answer that does not read) is passed
-// over with a warning naming it, so that a later one that knows the package still answers;
-// when none lists it, the failure names each registry that did not answer.
+// A registry that fails to answer (unreachable, an error status, or an answer that does not
+// read) is passed over with a warning naming it, so that a later one that knows the package
+// still answers; when none lists it, the failure names each registry that did not answer.
 std::expected<std::vector<zel::core::RegistryEntry>, Failure>
 registry_versions(const zel::core::RegistrySet& set, const std::string& name) {
   std::vector<std::string> failed;
@@ -90,10 +113,7 @@ registry_versions(const zel::core::RegistrySet& set, const std::string& name) {
       return std::move(*entries);
     if (entries || entries.error().is<zel::core::RegistryError::PackageNotFound>())
       continue;
-    const bool unreachable = entries.error().is<zel::core::RegistryError::NetworkError>();
-    failed.push_back(fmt::format("registry {} {}: {}", printable(registry->name()),
-                                 unreachable ? "could not be reached" : "failed",
-                                 error_text(entries.error())));
+    failed.push_back(registry_failure(*registry, entries.error()));
     if (set.size() > 1)
       fmt::print(stderr, "warning: {}\n", failed.back());
   }

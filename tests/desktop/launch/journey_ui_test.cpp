@@ -7,7 +7,8 @@
 // a headless run of another project installed, and come back to the organization while the
 // service is down, edit the project and launch it while the service is down with the package
 // added since its last launch, make a new project and launch and run it while the service is
-// still down, the edits waiting until the service is back on the same port with what it kept.
+// still down (and one pinned to a range of a package's versions), the edits waiting until the
+// service is back on the same port with what it kept.
 #include "desktop/remote_api/http_exchange.hpp"
 #include "fake_houdini_runs.hpp"
 #include "fakes/kit_service.hpp"
@@ -97,6 +98,38 @@ remote_api_test::HttpAnswer remote_invoke(webview_test::WebDriverSession& sessio
                                        .content_type = "application/json"}));
 }
 
+// A project for Houdini 20.5.410 made through the remote API, as an agent makes one.
+remote_api_test::HttpAnswer make_project(webview_test::WebDriverSession& session,
+                                         std::uint16_t port, const std::string& name,
+                                         const Json& package_ids = Json::array()) {
+  Json request = {{"name", name}, {"houdiniVersion", "20.5.410"}};
+  if (!package_ids.empty())
+    request["packageIds"] = package_ids;
+  return remote_invoke(session, port,
+                       {{"command", "create_project"}, {"args", {{"request", request}}}});
+}
+
+// `code` run headless through the remote API in the project `made` answers for.
+remote_api_test::HttpAnswer run_headless(webview_test::WebDriverSession& session,
+                                         std::uint16_t port,
+                                         const remote_api_test::HttpAnswer& made,
+                                         const std::string& code) {
+  return remote_invoke(session, port,
+                       {{"command", "run_hython"},
+                        {"args", {{"project_id", Json::parse(made.body)["id"]}, {"code", code}}}});
+}
+
+// What `code` run headless in a new project answers, as an agent's first run of one it made.
+Json headless_run_in_new_project(webview_test::WebDriverSession& session, std::uint16_t port,
+                                 const std::string& name, const Json& package_ids,
+                                 const std::string& code) {
+  const auto made = make_project(session, port, name, package_ids);
+  EXPECT_EQ(made.status, 200) << made.body;
+  const auto run = run_headless(session, port, made, code);
+  EXPECT_EQ(run.status, 200) << run.body;
+  return run.status == 200 ? Json::parse(run.body) : Json::object();
+}
+
 } // namespace
 
 TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
@@ -145,10 +178,7 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
 
   // A project made through the remote API shows at once and reaches the service by itself, as
   // one made in the window; deleted there, it leaves the window too.
-  const auto made =
-      remote_invoke(*session, remote_api_port_,
-                    {{"command", "create_project"},
-                     {"args", {{"request", {{"name", "Rain"}, {"houdiniVersion", "20.5.410"}}}}}});
+  const auto made = make_project(*session, remote_api_port_, "Rain");
   ASSERT_EQ(made.status, 200) << made.body;
   EXPECT_EQ(wait_until(*session, card("Rain") + " && 'listed'"), "listed");
   EXPECT_TRUE(eventually([&] {
@@ -231,21 +261,10 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
 
   // An agent's headless run of another project brings Core Lib into the store; Forest gets it in
   // its editor afterwards and does not launch again before the service goes down.
-  const auto clouds = remote_invoke(*session, remote_api_port_,
-                                    {{"command", "create_project"},
-                                     {"args",
-                                      {{"request",
-                                        {{"name", "Clouds"},
-                                         {"houdiniVersion", "20.5.410"},
-                                         {"packageIds", {"acme/core-lib"}}}}}}});
-  ASSERT_EQ(clouds.status, 200) << clouds.body;
-  const auto baked = remote_invoke(
-      *session, remote_api_port_,
-      {{"command", "run_hython"},
-       {"args", {{"project_id", Json::parse(clouds.body)["id"]}, {"code", "print('baked')"}}}});
-  ASSERT_EQ(baked.status, 200) << baked.body;
-  EXPECT_EQ(Json::parse(baked.body).value("stdout", ""), "baked\n");
-  EXPECT_FALSE(Json::parse(baked.body).contains("kept_installed_packages"));
+  const Json baked = headless_run_in_new_project(*session, remote_api_port_, "Clouds",
+                                                 Json::array({"acme/core-lib"}), "print('baked')");
+  EXPECT_EQ(baked.value("stdout", ""), "baked\n");
+  EXPECT_FALSE(baked.contains("kept_installed_packages"));
   ASSERT_EQ(press(*session, "[data-project-card][aria-label='Forest']"), "clicked");
   ASSERT_EQ(wait_until(*session, page_shows("Edit Project")), "shown");
   ASSERT_EQ(click_control(*session, "Add Packages"), "clicked");
@@ -296,23 +315,23 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
 
   // A project made while the service is down, never prepared, launches and runs headless with
   // the session bridge package installed here.
-  const auto dawn =
-      remote_invoke(*session, remote_api_port_,
-                    {{"command", "create_project"},
-                     {"args", {{"request", {{"name", "Dawn"}, {"houdiniVersion", "20.5.410"}}}}}});
+  const auto dawn = make_project(*session, remote_api_port_, "Dawn");
   ASSERT_EQ(dawn.status, 200) << dawn.body;
   ASSERT_EQ(press(*session, card_button("Dawn", "Launch Houdini")), "clicked");
   EXPECT_EQ(wait_for_sync(*session, page_shows("were used: brackenfold/brackenfold 1.0.0.")),
             "shown")
       << session->run("done(document.body.innerText)").dump();
-  const auto dawn_run = remote_invoke(
-      *session, remote_api_port_,
-      {{"command", "run_hython"},
-       {"args", {{"project_id", Json::parse(dawn.body)["id"]}, {"code", "print(6*7)"}}}});
+  const auto dawn_run = run_headless(*session, remote_api_port_, dawn, "print(6*7)");
   ASSERT_EQ(dawn_run.status, 200) << dawn_run.body;
   EXPECT_EQ(Json::parse(dawn_run.body).value("stdout", ""), "42\n");
   EXPECT_EQ(Json::parse(dawn_run.body)["kept_installed_packages"],
             Json::array({"brackenfold/brackenfold@1.0.0"}));
+  // One that pins Core Lib to a range runs with the newest version installed inside it.
+  const Json dusk = headless_run_in_new_project(*session, remote_api_port_, "Dusk",
+                                                Json::array({"acme/core-lib@^1.0"}), "print(6*7)");
+  EXPECT_EQ(dusk.value("stdout", ""), "42\n");
+  EXPECT_EQ(dusk["kept_installed_packages"],
+            Json::array({"brackenfold/brackenfold@1.0.0", "acme/core-lib@1.2.0"}));
 
   // Back on the same port with what it kept; the edit reaches it by itself, with no click, so
   // it may already be there beside the project it renames.

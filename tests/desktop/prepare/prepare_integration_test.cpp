@@ -266,7 +266,7 @@ TEST_F(PrepareTest, ARegistryThatCannotBeAskedFailsThePreparationAndRemovesNothi
   const auto failing = prepare("p1");
   ASSERT_FALSE(failing.has_value());
   EXPECT_EQ(failing.error().message,
-            "Could not look up package 'acme/a': Failed to connect to registry: HTTP status 500 "
+            "Could not look up package 'acme/a': Registry answered HTTP status 500 "
             "Internal Server Error for " +
                 registry.base_url() + "/packages/acme/a");
   EXPECT_NE(messages().back(), "Project is ready");
@@ -277,8 +277,8 @@ TEST_F(PrepareTest, ARegistryThatCannotBeAskedFailsThePreparationAndRemovesNothi
   const auto unreachable = prepare("p1");
   ASSERT_FALSE(unreachable.has_value());
   EXPECT_THAT(unreachable.error().message,
-              ::testing::StartsWith("Could not look up package 'acme/a': Failed to connect to "
-                                    "registry: request to "
+              ::testing::StartsWith("Could not look up package 'acme/a': registry 'team' could "
+                                    "not be asked: Failed to connect to registry: request to "
                                     "http://127.0.0.1:9/v1/registry/packages/acme/a failed: "));
   EXPECT_TRUE(fs::exists(houdini_file));
   EXPECT_TRUE(fs::exists(installed));

@@ -78,6 +78,39 @@ TEST_F(KitService, ZelFindsTheKitsRegistryInTheProgramsHome) {
             "# the program's own\n");
 }
 
+// With a home of the user's own, whose ~/.zel/config.toml names the default registry first and
+// this machine cannot reach its service, the banner's setting still installs the kit's packages:
+// the entry in a package folder's own .zel/config.toml, not after the default registry.
+TEST_F(KitService, TheBannersZelSettingInstallsWhereTheDefaultRegistryCannotBeAsked) {
+  ASSERT_TRUE(kit_.listening());
+  const std::string banner = kit_.zel_instructions(BF_ZEL);
+  EXPECT_NE(banner.find("in a package folder whose .zel/config.toml holds this entry"),
+            std::string::npos)
+      << banner;
+  const std::string unreachable_default =
+      "[[registries]]\nname = \"brackenfold\"\nurl = \"http://127.0.0.1:9/v1/registry\"\n"
+      "type = \"api\"\n";
+  fakes::write_text(home_.path() / ".zel" / "config.toml",
+                    unreachable_default + kit_.registry_entry());
+  const fs::path folder = home_.path() / "work" / "shot";
+  fakes::write_package(folder, "ada/shot", "0.1.0", {},
+                       "[dependencies]\n'acme/pyro-tools' = '1.0.0'\n");
+  const auto install = [&] {
+    platform::SpawnOptions run{.program = BF_ZEL, .args = {"install"}};
+    run.working_dir = folder;
+    return fakes::program_output(run);
+  };
+  const std::string after_the_default = install();
+  EXPECT_NE(after_the_default.find("registry 'brackenfold' could not be asked"), std::string::npos)
+      << after_the_default;
+  EXPECT_FALSE(fs::exists(folder / "zel.lock"));
+
+  fakes::write_text(folder / ".zel" / "config.toml", kit_.registry_entry());
+  const std::string in_the_folder = install();
+  EXPECT_NE(in_the_folder.find("Installed 1 package"), std::string::npos) << in_the_folder;
+  EXPECT_TRUE(fs::exists(folder / "zel.lock"));
+}
+
 // Made afresh, and mended where an earlier kit wrote its manifest with a placeholder name; a
 // manifest the user changed is theirs.
 TEST_F(Kit, TheWorkingCopyIsTheCreatorsPackageByName) {

@@ -367,6 +367,74 @@ TEST_F(ZelInstall, APackageEnvironmentBuildRunsFromUvsCacheWithoutTheIndex) {
   EXPECT_THAT(uncached.out, ::testing::Not(HasSubstr("1.26.4")));
 }
 
+// A registry that answered is never said to have failed to connect: a search answered with 404
+// is a wrong address, not "no matches", and an info answered with 500 says so.
+TEST_F(ZelInstall, SearchAndInfoSayWhatARegistryAnswered) {
+  const ZelRun search = run_zel({"search", "core"});
+  EXPECT_EQ(search.code, 1) << search.out;
+  EXPECT_EQ(search.out, "");
+  EXPECT_EQ(search.err, "error: Registry search failed: registry studio answered HTTP status 404 "
+                        "Not Found for " +
+                            registry_.base_url() +
+                            "/packages?q=core (the registries are set in ~/.zel/config.toml: "
+                            "see 'zel help')\n");
+
+  registry_.answer("/packages/acme/broken", 500, "oops", "text/plain");
+  const ZelRun info = run_zel({"info", "acme/broken"});
+  EXPECT_EQ(info.code, 1);
+  EXPECT_THAT(info.err,
+              ::testing::StartsWith("error: Failed to query registry: registry studio "
+                                    "answered HTTP status 500 Internal Server Error for " +
+                                    registry_.base_url() + "/packages/acme/broken"));
+  EXPECT_THAT(info.err, ::testing::Not(HasSubstr("could not be reached")));
+}
+
+// A registry that cannot be asked fails the install, as it may hold the package: out of reach,
+// behind a gateway that says it is down, or a git index never cloned. The error names it, its
+// reason before the HTTP library's words, and says how to install without it; the folder's own
+// .zel/config.toml it points to does.
+TEST_F(ZelInstall, AnInstallNamesTheRegistryItCouldNotAskAndHowToLeaveItOut) {
+  publish("acme/tools", "1.0.0", "tools_lib");
+  write_rig("'acme/tools' = '1.0.0'\n");
+  fakes::FakeRegistry gateway;
+  gateway.answer("/packages/acme/tools/1.0.0", 503, "down", "text/plain");
+  struct Case {
+    std::string url;
+    std::string type;
+    std::string reason;
+  };
+  for (const auto& [url, type, reason] : std::vector<Case>{
+           {"http://127.0.0.1:9/v1/registry", "api", "Failed to connect to registry: request to "},
+           {gateway.base_url(), "api",
+            "Registry answered HTTP status 503 Service Unavailable for " + gateway.base_url()},
+           {"http://127.0.0.1:9/index.git", "git", "Git operation failed: Git clone failed: "}}) {
+    fakes::write_text(zel_home() / "config.toml",
+                      "[[registries]]\nname = 'brackenfold'\nurl = '" + url + "'\ntype = '" + type +
+                          "'\n[[registries]]\nname = 'studio'\nurl = '" + registry_.base_url() +
+                          "'\ntype = 'api'\n");
+    const ZelRun failed = run_zel({"install"}, folder());
+    EXPECT_EQ(failed.code, 1) << url;
+    EXPECT_THAT(failed.err, ::testing::StartsWith("error: Failed to resolve acme/tools 1.0.0 from "
+                                                  "registry: registry 'brackenfold' could not be "
+                                                  "asked: " +
+                                                  reason))
+        << failed.err;
+    EXPECT_THAT(failed.err, HasSubstr("to install without it, give this folder a .zel/config.toml "
+                                      "whose [[registries]] list only those to ask"));
+    EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
+    EXPECT_FALSE(fs::exists(lock_path())) << url;
+  }
+
+  fakes::write_text(folder() / ".zel" / "config.toml", "[[registries]]\nname = 'studio'\nurl = '" +
+                                                           registry_.base_url() +
+                                                           "'\ntype = 'api'\n");
+  const ZelRun installed = run_zel({"install"}, folder());
+  EXPECT_EQ(installed.code, 0) << installed.err;
+  EXPECT_TRUE(fs::exists(lock_path()));
+  EXPECT_THAT(run_zel({"help"}).out,
+              HasSubstr("list only the registries to ask in\nthat folder's .zel/config.toml"));
+}
+
 TEST_F(ZelInstall, ProgressIsDrawnOnATerminalAndPlainInAPipe) {
   publish("acme/tools", "1.0.0", "tools_lib");
   write_rig("'acme/tools' = '1.0.0'\n");

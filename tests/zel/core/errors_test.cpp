@@ -211,6 +211,8 @@ TEST(ErrorTexts, EveryVariantByteForByte) {
       of(RegistryError(RK::NoCompatibleBuild{"n", "v", "h"}),
          "Version 'v' of package 'n' has no build compatible with host platform 'h'"),
       of(RegistryError(RK::NetworkError{"net"}), "Failed to connect to registry: net"),
+      of(RegistryError(RK::NetworkError{"HTTP status 503 Service Unavailable for u", true, 503}),
+         "Registry answered HTTP status 503 Service Unavailable for u"),
       of(RegistryError(RK::ParseError{"p"}), "Failed to parse registry data: p"),
       of(registry, "Git operation failed: g"),
       of(RegistryError(RK::ChecksumMismatch{"n", "v", "a", "b"}),

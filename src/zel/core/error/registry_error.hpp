@@ -36,10 +36,18 @@ struct RegistryError : KindedError<RegistryError> {
   struct NetworkError {
     static constexpr std::string_view kName = "NetworkError";
     std::string text;
-    // The registry could not be asked at all (no name, no connection, no answer in time), as
-    // opposed to one that answered with an error status.
+    // The registry could not be asked (no name, no connection, no answer in time, or a gateway
+    // before it answering that it is down: 502, 503, 504), as opposed to one that answered
+    // with an error of its own.
     bool unreachable = false;
-    std::string message() const { return "Failed to connect to registry: " + text; }
+    // The status that came back, 0 when none did: a registry that answered is never said to
+    // have failed to connect.
+    int status = 0;
+    // The configured name of the registry asked, when known.
+    std::string registry = {};
+    std::string message() const {
+      return (status != 0 ? "Registry answered " : "Failed to connect to registry: ") + text;
+    }
     void debug_fields(DebugForm& form) const { form.field("0", text); }
   };
   struct ParseError {
@@ -52,6 +60,9 @@ struct RegistryError : KindedError<RegistryError> {
   struct GitError {
     static constexpr std::string_view kName = "GitError";
     std::string text;
+    // The index was never cloned and its clone failed: the registry could not be asked.
+    bool unreachable = false;
+    std::string registry = {}; // the configured name, for a failed clone
     std::string message() const { return "Git operation failed: " + text; }
     void debug_fields(DebugForm& form) const { form.field("0", text); }
   };
@@ -82,8 +93,19 @@ struct RegistryError : KindedError<RegistryError> {
 
   // The registry could not be asked: what it holds is unknown, not absent or broken.
   bool unreachable() const {
-    const auto* network = get_if<NetworkError>();
-    return network != nullptr && network->unreachable;
+    if (const auto* network = get_if<NetworkError>())
+      return network->unreachable;
+    const auto* git = get_if<GitError>();
+    return git != nullptr && git->unreachable;
+  }
+
+  // The name of the registry that could not be asked; empty when it was asked, or is unknown.
+  std::string_view unreachable_registry() const {
+    if (!unreachable())
+      return {};
+    if (const auto* network = get_if<NetworkError>())
+      return network->registry;
+    return get_if<GitError>()->registry;
   }
 
   template <typename K>

@@ -37,8 +37,16 @@ const codec::RecordDesc& describe(codec::Tag<BuildsResponse>) {
   return desc;
 }
 
-RegistryError network_error(std::string text, bool unreachable = false) {
-  return RegistryError(RegistryError::NetworkError{std::move(text), unreachable});
+// A gateway's answer that the registry behind it is down, as the cloud client takes it too: the
+// registry itself could not be asked.
+bool is_gateway_failure(int status) {
+  return status == 502 || status == 503 || status == 504;
+}
+
+RegistryError status_error(std::string_view registry, const std::string& url, int status) {
+  return RegistryError(RegistryError::NetworkError{
+      base::http::HttpError{base::http::StatusError{url, status}}.message(),
+      is_gateway_failure(status), status, std::string(registry)});
 }
 
 RegistryError parse_error(std::string text) {
@@ -57,8 +65,8 @@ struct Answer {
 // status; a body that could not be read is a parse error, as a body that does not decode is.
 // An answer over the size cap is such a body whatever its framing: a declared length is refused
 // before the head counts as complete, a streamed one after.
-std::expected<Answer, RegistryError> fetch(const base::http::Client& client,
-                                           const std::string& url) {
+std::expected<Answer, RegistryError> fetch(const base::http::Client& client, const std::string& url,
+                                           std::string_view registry) {
   base::http::Request request;
   request.url = url;
   auto response = client.send(request);
@@ -67,17 +75,17 @@ std::expected<Answer, RegistryError> fetch(const base::http::Client& client,
     if (status == 404)
       return Answer{Outcome::NotFound, {}};
     if (status >= 400 && status <= 599)
-      return std::unexpected(
-          network_error(base::http::HttpError{base::http::StatusError{url, status}}.message()));
+      return std::unexpected(status_error(registry, url, status));
     if (status != 0 || response.error().is<base::http::BodyTooLarge>())
       return std::unexpected(parse_error(response.error().message()));
-    return std::unexpected(network_error(response.error().message(),
-                                         base::http::request_unanswered(response.error())));
+    return std::unexpected(RegistryError(RegistryError::NetworkError{
+        response.error().message(), base::http::request_unanswered(response.error()), 0,
+        std::string(registry)}));
   }
   if (response->status == 404)
     return Answer{Outcome::NotFound, {}};
   if (response->status >= 400 && response->status <= 599)
-    return std::unexpected(network_error(response->status_error().message()));
+    return std::unexpected(status_error(registry, response->url, response->status));
   return Answer{Outcome::Body, std::move(response->body)};
 }
 
@@ -96,14 +104,27 @@ ApiRegistry::ApiRegistry(std::string name, std::string base_url, base::http::Cli
     : name_(std::move(name)), base_url_(std::move(base_url)), client_(std::move(client)) {}
 
 std::expected<SearchResults, RegistryError> ApiRegistry::search(std::string_view query) const {
+  return search_with(query, true);
+}
+
+std::expected<SearchResults, RegistryError>
+ApiRegistry::search_or_not_found(std::string_view query) const {
+  return search_with(query, false);
+}
+
+std::expected<SearchResults, RegistryError>
+ApiRegistry::search_with(std::string_view query, bool not_found_is_empty) const {
   const std::string url =
       fmt::format("{}/packages?q={}", base_url_, base::http::percent_encode(query));
   base::log::debug(kLogTarget, "API registry search: {}", url);
-  auto answer = fetch(client_, url);
+  auto answer = fetch(client_, url, name_);
   if (!answer)
     return std::unexpected(std::move(answer.error()));
-  if (answer->outcome == Outcome::NotFound)
+  if (answer->outcome == Outcome::NotFound) {
+    if (!not_found_is_empty)
+      return std::unexpected(status_error(name_, url, 404));
     return SearchResults{};
+  }
   auto results = decode<SearchResults>(answer->body, url);
   if (!results)
     return results;
@@ -117,7 +138,7 @@ ApiRegistry::get_versions(std::string_view name) const {
   const std::string url =
       fmt::format("{}/packages/{}", base_url_, encode_package_name_for_url(name));
   base::log::debug(kLogTarget, "API registry get_versions: {}", url);
-  auto answer = fetch(client_, url);
+  auto answer = fetch(client_, url, name_);
   if (!answer)
     return std::unexpected(std::move(answer.error()));
   if (answer->outcome == Outcome::NotFound)
@@ -136,7 +157,7 @@ ApiRegistry::get_version(std::string_view name, std::string_view version) const 
   base::log::debug(kLogTarget, "API registry get_version: {}", url);
   const RegistryError not_found(
       RegistryError::VersionNotFound{std::string(name), std::string(version)});
-  auto answer = fetch(client_, url);
+  auto answer = fetch(client_, url, name_);
   if (!answer)
     return std::unexpected(std::move(answer.error()));
   if (answer->outcome == Outcome::NotFound)

@@ -18,6 +18,12 @@ RegistryError git_error(std::string text) {
   return RegistryError(RegistryError::GitError{std::move(text)});
 }
 
+// An index that was never cloned holds nothing to answer from: a clone that fails leaves the
+// registry as unaskable as an HTTP one that cannot be reached.
+RegistryError clone_error(std::string text, std::string_view registry) {
+  return RegistryError(RegistryError::GitError{std::move(text), true, std::string(registry)});
+}
+
 // Whether anything, a dangling link included, stands at `path`.
 bool something_at(const std::filesystem::path& path) {
   std::error_code error;
@@ -72,10 +78,10 @@ std::expected<void, RegistryError> GitIndexRegistry::sync_index() const {
         "create registry cache parent", parent, base::fs::IoError::from_code(error)}}));
   auto run = run_git({"clone", "--depth=1", "-q", "--", url_, path_.string()}, {});
   if (!run)
-    return std::unexpected(git_error("Failed to run git clone: " + run.error().message()));
+    return std::unexpected(clone_error("Failed to run git clone: " + run.error().message(), name_));
   if (!run->status.success())
     return std::unexpected(
-        git_error("Git clone failed: " + base::text::to_utf8_lossy(run->error_output)));
+        clone_error("Git clone failed: " + base::text::to_utf8_lossy(run->error_output), name_));
   return {};
 }
 

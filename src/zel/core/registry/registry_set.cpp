@@ -121,7 +121,7 @@ registry_set_search(const RegistrySet& set, std::string_view query) {
   for (const auto& registry : set.registries()) {
     auto results = registry->search(query);
     if (!results) {
-      if (results.error().is<RegistryError::NetworkError>())
+      if (results.error().is<RegistryError::NetworkError>() || results.error().unreachable())
         continue;
       return std::unexpected(std::move(results.error()));
     }

@@ -62,8 +62,9 @@ std::expected<RegistryEntry, RegistryError>
 registry_set_get_version(const RegistrySet& set, std::string_view name, std::string_view version,
                          const std::optional<std::string>& pinned);
 
-// Every registry's matches in configuration order; a registry that cannot be reached
-// (NetworkError) adds nothing, any other failure ends the search with its error.
+// Every registry's matches in configuration order; a registry that cannot be reached or
+// answers with an error status (NetworkError), or a git index that could not be cloned, adds
+// nothing; any other failure ends the search with its error.
 std::expected<std::vector<RegistryEntry>, RegistryError>
 registry_set_search(const RegistrySet& set, std::string_view query);
 

@@ -14,8 +14,8 @@ namespace desktop::launch {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 class OfflineLaunch : public launch_test::LaunchFixture {
@@ -98,11 +98,12 @@ TEST_F(OfflineLaunch, WhatIsInstalledStartsAndWhatIsNotEndsTheRunNamingIt) {
   // not the session bridge package beside it, which is installed.
   const auto names_the_package = [&](const AppError& error) {
     EXPECT_EQ(error.code, ErrorCode::PackageError);
+    // The plain reason first, the HTTP library's words last.
     EXPECT_THAT(error.message,
-                StartsWith("Could not look up package 'acme/never': Failed to connect to registry: "
-                           "request to " +
+                StartsWith("Could not look up package 'acme/never': no version of it is installed "
+                           "on this computer, and registry 'brackenfold' could not be asked: "
+                           "Failed to connect to registry: request to " +
                            cloud.origin() + "/v1/registry/packages/acme/never failed: "));
-    EXPECT_THAT(error.message, EndsWith(" (no version of it is installed on this computer)"));
   };
   auto fresh = launch("fresh");
   ASSERT_FALSE(fresh.has_value());
@@ -144,6 +145,67 @@ TEST_F(OfflineLaunch, WithoutALastManifestTheNewestSuitableInstalledVersionIsTak
             (std::vector<std::string>{"brackenfold/brackenfold@1.0.0", "acme/tool@1.0.0",
                                       "acme/added@2.0.0"}));
   EXPECT_THAT(manifest("installed"), HasSubstr("\n\"acme/added\" = \"2.0.0\"\n"));
+}
+
+// A gateway that answers 502, 503 or 504 for the registry behind it says the registry is down:
+// the prepared project starts with its installed versions as with the registry's port closed, and
+// a package with none installed ends the run with what the gateway answered, not a failed connect.
+TEST_F(OfflineLaunch, AGatewayThatSaysTheRegistryIsDownKeepsTheInstalledVersions) {
+  auto online = launch("installed");
+  ASSERT_TRUE(online.has_value()) << online.error().message;
+  for (const std::string name : {"brackenfold/brackenfold", "acme/tool", "acme/never"})
+    cloud.answer("/v1/registry/packages/" + name, 503, "down");
+
+  auto installed = launch("installed");
+  ASSERT_TRUE(installed.has_value()) << installed.error().message;
+  EXPECT_EQ(installed->kept_installed_packages,
+            (std::vector<std::string>{"brackenfold/brackenfold@1.0.0", "acme/tool@1.0.0"}));
+  auto ran = hython("installed");
+  ASSERT_TRUE(ran.has_value()) << ran.error().message;
+  EXPECT_EQ(ran->kept_installed_packages, installed->kept_installed_packages);
+
+  auto fresh = launch("fresh");
+  ASSERT_FALSE(fresh.has_value());
+  EXPECT_EQ(fresh.error().message,
+            "Could not look up package 'acme/never': no version of it is installed on this "
+            "computer, and registry 'brackenfold' could not be asked: Registry answered HTTP "
+            "status 503 Service Unavailable for " +
+                cloud.origin() + "/v1/registry/packages/acme/never");
+  EXPECT_THAT(fresh.error().message, Not(HasSubstr("Failed to connect")));
+}
+
+// A project that pins a version range starts offline with the newest installed version inside it
+// that suits its Houdini, listed as kept; with none inside, the run ends naming the package, the
+// range and why.
+TEST_F(OfflineLaunch, APinnedRangeTakesTheNewestInstalledVersionInsideIt) {
+  install_in_store("ranged", "acme/ranged", "1.0.0");
+  install_in_store("ranged", "acme/ranged", "1.2.0");
+  install_in_store("ranged", "acme/ranged", "1.3.0", "[compat]\nhoudini = '>=21'\n");
+  install_in_store("ranged", "acme/ranged", "2.0.0");
+  add_project("ranged", "20.5", [](Project& p) {
+    p.package_ids = {"acme/tool@1", "acme/ranged@^1.0"};
+  });
+  add_project("beyond", "20.5", [](Project& p) { p.package_ids = {"acme/ranged@3"}; });
+  cloud.stop();
+
+  auto ranged = launch("ranged");
+  ASSERT_TRUE(ranged.has_value()) << ranged.error().message;
+  EXPECT_TRUE(ranged->success);
+  EXPECT_EQ(ranged->kept_installed_packages,
+            (std::vector<std::string>{"acme/tool@1.0.0", "acme/ranged@1.2.0"}));
+  EXPECT_THAT(manifest("ranged"), HasSubstr("\n\"acme/ranged\" = \"1.2.0\"\n"));
+  auto ran = hython("ranged");
+  ASSERT_TRUE(ran.has_value()) << ran.error().message;
+  EXPECT_EQ(ran->stdout_text, "ok\n");
+  EXPECT_EQ(ran->kept_installed_packages, ranged->kept_installed_packages);
+
+  auto beyond = launch("beyond");
+  ASSERT_FALSE(beyond.has_value());
+  EXPECT_EQ(beyond.error().code, ErrorCode::PackageError);
+  EXPECT_THAT(beyond.error().message,
+              StartsWith("Could not look up package 'acme/ranged@3': the installed 2.0.0, 1.3.0, "
+                         "1.2.0, 1.0.0 do not match 3, and registry 'brackenfold' could not be "
+                         "asked: Failed to connect to registry: "));
 }
 
 } // namespace

@@ -192,8 +192,8 @@ TEST_F(ProjectManifestTest, ARegistryThatCannotBeAskedFailsInsteadOfDroppingTheP
   ASSERT_FALSE(failing.has_value());
   EXPECT_EQ(failing.error().code, ErrorCode::PackageError);
   EXPECT_EQ(failing.error().message,
-            "Could not look up package 'acme/a': Failed to connect to registry: HTTP status 500 "
-            "Internal Server Error for " +
+            "Could not look up package 'acme/a': Registry answered HTTP status 500 Internal Server "
+            "Error for " +
                 url);
   EXPECT_EQ(fakes::read_file(*dir / "zel.toml"), before);
 
@@ -214,14 +214,16 @@ TEST_F(ProjectManifestTest, ARegistryThatCannotBeAskedFailsInsteadOfDroppingTheP
   auto unreachable = generate_project_manifest(p, false);
   ASSERT_FALSE(unreachable.has_value());
   EXPECT_THAT(unreachable.error().message(),
-              ::testing::StartsWith("Could not look up package 'studio/resolved': Failed to "
-                                    "connect to registry: request to "
-                                    "http://127.0.0.1:9/v1/packages/studio/resolved failed: "));
+              ::testing::StartsWith("Could not look up package 'studio/resolved': registry "
+                                    "'gone' could not be asked: Failed to connect to registry: "
+                                    "request to http://127.0.0.1:9/v1/packages/studio/resolved "
+                                    "failed: "));
 }
 
-// A run keeps installed versions only while the registries cannot be asked at all: a registry
-// that answers, with an error status or an index that does not read, keeps its error, since what
-// it holds may differ from what is installed here.
+// A run keeps installed versions only while the registries cannot be asked at all: out of reach,
+// behind a gateway that says they are down, or a git index that was never cloned. A registry that
+// answers, with an error status or an index that does not read, keeps its error, since what it
+// holds may differ from what is installed here; what it answered is said, not a failed connect.
 TEST_F(ProjectManifestTest, OnlyARegistryOutOfReachLetsARunKeepTheInstalledVersion) {
   Project p = sample();
   p.package_ids = {"acme/a"};
@@ -230,6 +232,7 @@ TEST_F(ProjectManifestTest, OnlyARegistryOutOfReachLetsARunKeepTheInstalledVersi
   const auto run = [&] {
     return set_up_project_folder(p, false, UnreachableRegistry::KeepInstalled);
   };
+  const std::string url = registry.base_url() + "/packages/acme/a";
   struct Answer {
     int status;
     std::string body;
@@ -237,8 +240,10 @@ TEST_F(ProjectManifestTest, OnlyARegistryOutOfReachLetsARunKeepTheInstalledVersi
   };
   for (const auto& [status, body, error] : std::vector<Answer>{
            {500, "oops",
-            "Could not look up package 'acme/a': Failed to connect to registry: HTTP "
-            "status 500 Internal Server Error for "},
+            "Could not look up package 'acme/a': Registry answered HTTP status 500 Internal "
+            "Server Error for " +
+                url},
+           {401, "no", "Could not look up package 'acme/a': Registry answered HTTP status 401 "},
            {200, "<html>", "Could not look up package 'acme/a': Failed to parse registry data: "},
        }) {
     registry.answer("/packages/acme/a", status, body);
@@ -254,14 +259,97 @@ TEST_F(ProjectManifestTest, OnlyARegistryOutOfReachLetsARunKeepTheInstalledVersi
   EXPECT_EQ(missing->left_out, std::vector<std::string>{"acme/a"});
   EXPECT_TRUE(missing->kept_installed.empty());
 
+  const auto kept = [&](const std::string& what) {
+    auto unreachable = run();
+    ASSERT_TRUE(unreachable.has_value()) << what << ": " << unreachable.error().message;
+    EXPECT_EQ(unreachable->kept_installed, std::vector<std::string>{"acme/a@1.0.0"}) << what;
+    EXPECT_THAT(fakes::read_file(unreachable->dir / "zel.toml"),
+                ::testing::HasSubstr("\n# acme/a (registry unreachable, installed version kept)\n"
+                                     "\"acme/a\" = \"1.0.0\"\n"))
+        << what;
+  };
+  for (const int gateway : {502, 503, 504}) {
+    registry.answer("/packages/acme/a", gateway, "down");
+    kept(std::to_string(gateway));
+  }
   std::ofstream(home.path() / ".zel" / "config.toml", std::ios::trunc)
       << "[[registries]]\nname = \"gone\"\nurl = \"http://127.0.0.1:9/v1\"\ntype = \"api\"\n";
-  auto unreachable = run();
-  ASSERT_TRUE(unreachable.has_value()) << unreachable.error().message;
-  EXPECT_EQ(unreachable->kept_installed, std::vector<std::string>{"acme/a@1.0.0"});
-  EXPECT_THAT(fakes::read_file(unreachable->dir / "zel.toml"),
-              ::testing::HasSubstr("\n# acme/a (registry unreachable, installed version kept)\n"
-                                   "\"acme/a\" = \"1.0.0\"\n"));
+  kept("closed port");
+  std::ofstream(home.path() / ".zel" / "config.toml", std::ios::trunc)
+      << "[[registries]]\nname = \"index\"\nurl = \"http://127.0.0.1:9/index.git\"\n"
+         "type = \"git\"\n";
+  kept("git index never cloned");
+}
+
+// A pinned version the store does not hold as written (a range, or one not installed) is asked of
+// the registries before the sync would ask for it: out of reach, the run takes the newest
+// installed version inside it that suits the project's Houdini; with none, it ends naming the
+// package, the range and why, the plain reason before the HTTP library's words.
+TEST_F(ProjectManifestTest, APinnedRangeOutOfReachTakesAnInstalledVersionInsideIt) {
+  Project p = sample();
+  p.include_default_package = false;
+  const fs::path store = home.path() / ".zel" / "packages";
+  fakes::write_package(store / "a@1.0.0", "acme/a", "1.0.0");
+  fakes::write_package(store / "a@1.4.0", "acme/a", "1.4.0");
+  fakes::write_package(store / "a@1.9.0", "acme/a", "1.9.0", {}, "[compat]\nhoudini = '>=21'\n");
+  fakes::write_package(store / "a@2.0.0", "acme/a", "2.0.0");
+  const auto run = [&](const std::string& id) {
+    p.package_ids = {id};
+    return set_up_project_folder(p, false, UnreachableRegistry::KeepInstalled);
+  };
+
+  // Online, the range is written as given; one the store holds as written asks nothing.
+  registry.builds("acme/a", "1", {FakeRegistry::entry("acme/a", "1.4.0")});
+  auto online = run("acme/a@1");
+  ASSERT_TRUE(online.has_value()) << online.error().message;
+  EXPECT_TRUE(online->kept_installed.empty());
+  EXPECT_THAT(fakes::read_file(online->dir / "zel.toml"),
+              ::testing::HasSubstr("\n\"acme/a\" = \"1\"\n"));
+  registry.clear_requests();
+  ASSERT_TRUE(run("acme/a@2.0.0").has_value());
+  EXPECT_TRUE(registry.requests().empty()) << "an installed pinned version asks no registry";
+
+  std::ofstream(home.path() / ".zel" / "config.toml", std::ios::trunc)
+      << "[[registries]]\nname = \"gone\"\nurl = \"http://127.0.0.1:9/v1\"\ntype = \"api\"\n";
+  struct Case {
+    std::string id;
+    std::string kept;
+  };
+  for (const auto& [id, kept] : std::vector<Case>{{"acme/a@1", "acme/a@1.4.0"},
+                                                  {"acme/a@^1.0", "acme/a@1.4.0"},
+                                                  {"acme/a@~1.0", "acme/a@1.0.0"},
+                                                  {"acme/a@>=1.0, <3", "acme/a@2.0.0"},
+                                                  {"acme/a@2.0.0", ""}}) {
+    auto offline = run(id);
+    ASSERT_TRUE(offline.has_value()) << id << ": " << offline.error().message;
+    if (kept.empty()) {
+      EXPECT_TRUE(offline->kept_installed.empty()) << id;
+      continue;
+    }
+    EXPECT_EQ(offline->kept_installed, std::vector<std::string>{kept}) << id;
+    EXPECT_THAT(fakes::read_file(offline->dir / "zel.toml"),
+                ::testing::HasSubstr("\n\"acme/a\" = \"" + kept.substr(7) + "\"\n"))
+        << id;
+  }
+
+  struct Refused {
+    std::string id;
+    std::string why;
+  };
+  for (const auto& [id, why] : std::vector<Refused>{
+           {"acme/a@3", "the installed 2.0.0, 1.9.0, 1.4.0, 1.0.0 do not match 3"},
+           {"acme/a@1.9", "the installed 1.9.0 does not suit Houdini 20.5.410"},
+           {"acme/a@1.2.0", "the installed 2.0.0, 1.9.0, 1.4.0, 1.0.0 do not match 1.2.0"},
+           {"acme/b@1", "no version of it is installed on this computer"}}) {
+    auto refused = run(id);
+    ASSERT_FALSE(refused.has_value()) << id;
+    EXPECT_EQ(refused.error().code, ErrorCode::PackageError);
+    EXPECT_THAT(refused.error().message,
+                ::testing::StartsWith("Could not look up package '" + id + "': " + why +
+                                      ", and registry 'gone' could not be asked: Failed to "
+                                      "connect to registry: request to "))
+        << id;
+  }
 }
 
 TEST_F(ProjectManifestTest, AnIdThatIsNotOneFolderNameTouchesNothing) {

@@ -1,17 +1,25 @@
 #include "base/endpoints/endpoints.hpp"
 #include "fakes/capturing_log.hpp"
 #include "fakes/fake_registry.hpp"
+#include "fakes/scoped_env.hpp"
 #include "platform/host.hpp"
 #include "zel/core/registry/api_registry.hpp"
 #include "zel/core/registry/git_index_registry.hpp"
 #include "zel/core/registry/registry_set.hpp"
 
+#include <fmt/format.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <zlib.h>
 
 using namespace zel::core;
@@ -64,6 +72,57 @@ std::string build_for(const std::string& version, const std::string& platform,
                              R"("platform":")" + platform + "\"" +
                                  (extra.empty() ? "" : "," + extra));
 }
+
+// An HTTP proxy on loopback that answers one request, a tunnel's CONNECT, with 403.
+class RefusingProxy {
+public:
+  RefusingProxy() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
+    ::listen(listener_, 1);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::jthread([this] { serve(); });
+  }
+  ~RefusingProxy() {
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_ = {};
+    ::close(listener_);
+  }
+
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // The request line it was sent; read once its answer is in.
+  std::string first_line() {
+    thread_ = {};
+    return head_.substr(0, head_.find("\r\n"));
+  }
+
+private:
+  void serve() {
+    const int client = ::accept(listener_, nullptr, nullptr);
+    if (client < 0)
+      return;
+    char buffer[4096];
+    while (head_.find("\r\n\r\n") == std::string::npos) {
+      const auto n = ::read(client, buffer, sizeof buffer);
+      if (n <= 0)
+        break;
+      head_.append(buffer, static_cast<std::size_t>(n));
+    }
+    const std::string_view refusal = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n";
+    (void)!::write(client, refusal.data(), refusal.size());
+    ::close(client);
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::string head_;
+  std::jthread thread_;
+};
 
 } // namespace
 
@@ -155,10 +214,25 @@ TEST(ApiRegistry, AnswersForMissingThingsFailingServersAndBadBodies) {
   ASSERT_FALSE(boom);
   EXPECT_TRUE(boom.error().is<RegistryError::NetworkError>());
   EXPECT_FALSE(boom.error().unreachable()) << "a server that answers, even with 500, was reached";
-  EXPECT_EQ(boom.error().message(), "Failed to connect to registry: HTTP status 500 Internal "
-                                    "Server Error for " +
+  EXPECT_EQ(boom.error().message(), "Registry answered HTTP status 500 Internal Server Error for " +
                                         registry.base_url() + "/packages/acme/boom");
-  EXPECT_TRUE(main.get_versions("acme/locked").error().is<RegistryError::NetworkError>());
+  const auto locked = main.get_versions("acme/locked");
+  EXPECT_TRUE(locked.error().is<RegistryError::NetworkError>());
+  EXPECT_FALSE(locked.error().unreachable());
+
+  // A gateway before a registry that is down answers for it: the registry could not be asked,
+  // and the message says what came back.
+  for (const auto& [status, reason] : std::vector<std::pair<int, std::string>>{
+           {502, "Bad Gateway"}, {503, "Service Unavailable"}, {504, "Gateway Timeout"}}) {
+    registry.answer("/packages/acme/behind", status, "down", "text/plain");
+    const auto down = main.get_versions("acme/behind");
+    ASSERT_FALSE(down) << status;
+    EXPECT_TRUE(down.error().unreachable()) << status;
+    EXPECT_EQ(down.error().unreachable_registry(), "main");
+    EXPECT_EQ(down.error().message(),
+              fmt::format("Registry answered HTTP status {} {} for {}", status, reason,
+                          registry.base_url() + "/packages/acme/behind"));
+  }
 
   const auto html = main.get_versions("acme/html");
   ASSERT_FALSE(html);
@@ -189,6 +263,25 @@ TEST(ApiRegistry, AnswersForMissingThingsFailingServersAndBadBodies) {
   const auto refused = closed.registries()[0]->get_versions("a/b");
   EXPECT_TRUE(refused.error().is<RegistryError::NetworkError>());
   EXPECT_TRUE(refused.error().unreachable()) << "a refused connection never reached a registry";
+  EXPECT_EQ(refused.error().unreachable_registry(), "closed");
+  EXPECT_THAT(refused.error().message(),
+              ::testing::StartsWith("Failed to connect to registry: request to "));
+}
+
+// A proxy that refuses the tunnel to an HTTPS registry stands where the registry would: what it
+// answers is no answer of the registry's, which could not be asked.
+TEST(ApiRegistry, AProxyThatRefusesTheTunnelLeavesTheRegistryUnasked) {
+  RefusingProxy proxy;
+  const fakes::ScopedEnv https_proxy("https_proxy", proxy.origin());
+  const fakes::ScopedEnv no_proxy("no_proxy", std::nullopt);
+  const fakes::ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
+  const auto set = build({api("studio", "https://registry.invalid/v1")});
+  const auto refused = set.registries()[0]->get_versions("acme/tool");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(proxy.first_line(), "CONNECT registry.invalid:443 HTTP/1.1");
+  EXPECT_TRUE(refused.error().unreachable()) << refused.error().message();
+  EXPECT_EQ(refused.error().get_if<RegistryError::NetworkError>()->status, 0);
+  EXPECT_THAT(refused.error().message(), ::testing::StartsWith("Failed to connect to registry: "));
 }
 
 TEST(ApiRegistry, ChoosesTheHostBuildAndKeepsYankedEntries) {

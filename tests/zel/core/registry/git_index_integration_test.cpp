@@ -189,6 +189,9 @@ TEST_F(GitIndexTest, ReportsGitFailuresWithGitsOwnWords) {
   EXPECT_TRUE(clone.error().message().starts_with("Git operation failed: Git clone failed: "))
       << clone.error().message();
   EXPECT_NE(clone.error().message().find("nothing.git"), std::string::npos);
+  // An index never cloned has nothing to answer from: the registry could not be asked.
+  EXPECT_TRUE(clone.error().unreachable());
+  EXPECT_EQ(clone.error().unreachable_registry(), "gone");
 
   const GitIndexRegistry idx = registry();
   ASSERT_TRUE(idx.refresh());
@@ -198,6 +201,7 @@ TEST_F(GitIndexTest, ReportsGitFailuresWithGitsOwnWords) {
   EXPECT_TRUE(
       pull.error().message().starts_with("Git operation failed: Git pull failed for 'idx': "))
       << pull.error().message();
+  EXPECT_FALSE(pull.error().unreachable()) << "a clone is there to answer from";
 
   std::ofstream(folder_ / "a-file") << "x";
   const GitIndexRegistry blocked("b", index_.url(), folder_ / "a-file" / "b");
