@@ -7,8 +7,8 @@
 // each ratio the median of ours / peer over the pairs.
 #pragma once
 
-#include "paired_runs.hpp"
 #include "machine_load.hpp"
+#include "paired_runs.hpp"
 
 #include <csignal>
 #include <cstdlib>
@@ -158,8 +158,7 @@ inline IdleAndBusy idle_and_busy(const Side& ours, const Side& peer, int pairs =
 
 inline void print_idle_and_busy(const std::string& measure, const IdleAndBusy& figures) {
   fmt::print("{}: wall {:.2f}x, cpu {:.2f}x, busy wall {:.2f}x, busy cpu {:.2f}x {}\n", measure,
-             figures.idle.wall, figures.idle.cpu, figures.busy.wall, figures.busy.cpu,
-             load_note());
+             figures.idle.wall, figures.idle.cpu, figures.busy.wall, figures.busy.cpu, load_note());
   std::fflush(stdout);
 }
 
