@@ -14,6 +14,8 @@
 
 #include <zlib.h>
 
+namespace api_registry_integration_test {
+
 using namespace zel::core;
 using fakes::FakeRegistry;
 using zel::config::RegistrySourceConfig;
@@ -370,3 +372,5 @@ TEST(ApiRegistry, RefusesAnAnswerLargerThanTheCap) {
                                              "67108864 bytes");
   }
 }
+
+} // namespace api_registry_integration_test
