@@ -243,9 +243,10 @@ TEST_F(ShellSnapshotUi, EveryFrameThroughTheTakeoverIsWholeAndTrue) {
           << start << ": the first frame's top bar lacks " << part << "\n"
           << frames.dump(1);
     for (const auto& frame : frames) {
-      if (frame.value("picture", false))
+      if (frame.value("picture", false)) {
         EXPECT_EQ(frame.value("sessions", 0), 0) << start << ": the picture shows sessions\n"
                                                  << frames.dump(1);
+      }
       for (const auto& card : frame.value("cards", Json::array()))
         EXPECT_FALSE(card.get<std::string>().starts_with("Forest: Download and prepare"))
             << start << ": a prepared card read \"Download and prepare\"\n"
