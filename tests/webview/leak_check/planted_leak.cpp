@@ -38,7 +38,7 @@ void planted_object_class_init(PlantedObjectClass*) {}
 void planted_object_init(PlantedObject*) {}
 
 [[gnu::noinline]] void leak_a_gobject_in_a_main_loop_task() {
-  static GObject* volatile escaped;
+  [[maybe_unused]] static GObject* volatile escaped;
   escaped = G_OBJECT(g_object_new(planted_object_get_type(), nullptr));
   escaped = nullptr;
 }
