@@ -118,25 +118,43 @@ function(bf_fakes_http)
   bf_test_code(fakes_http)
 endfunction()
 
-# bf_tests(LIBS targets... [EXTRA_SOURCES files...] [TEST_PROPERTIES name value...])
-# Every *_test.cpp of the current folder becomes part of one test program per label:
+# bf_tests(LIBS targets... [EXTRA_SOURCES files...] [TEST_PROPERTIES name value...]
+#          [OWN_UNIT files...] [OWN_PROGRAMS folders...] [NO_UNITY])
+# One test program per area and label: every *_test.cpp of the current folder and of all its
+# subfolders (but those named in OWN_PROGRAMS, which call bf_tests themselves) becomes part of
 #   *_ui_test.cpp          -> label "ui"
 #   *_integration_test.cpp -> label "integration"
 #   any other *_test.cpp   -> label "unit"
-# The program is named after the folder's path under tests/. TEST_PROPERTIES are set on every
-# test found in it (a fixture it needs, say).
-# A program compiles its files together, up to eight in one unit: each file of a test program
-# spends most of its compile time on the same headers (the test framework, the fakes, the
-# standard library), so a cold build of the tests takes far less time. Files that share names
-# with another file of their program (helpers in an anonymous namespace, say) are listed in
-# OWN_UNIT and compile alone; NO_UNITY keeps a whole folder's programs file by file.
+# The program is named after the area's path under tests/ (test_desktop_unit). A few programs
+# with many files each build faster than one per folder: each unit of a test program spends
+# most of its compile time on the same headers (the test framework, the fakes, the standard
+# library), and fuller units parse them fewer times. TEST_PROPERTIES are set on every test
+# found in it (a fixture it needs, say). Files, LIBS and the programs' settings are the
+# area's; a subfolder's CMakeLists.txt adds its own to the area's programs through
+# bf_test_program().
+# A program compiles its files together, up to eight in one unit, in the order of their paths.
+# Files that share names with another file of their program (helpers in an anonymous
+# namespace, say) are listed in OWN_UNIT (paths from the current folder) and compile alone;
+# NO_UNITY keeps a whole area's programs file by file.
 function(bf_tests)
-  cmake_parse_arguments(ARG "NO_UNITY" "" "LIBS;EXTRA_SOURCES;TEST_PROPERTIES;OWN_UNIT" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "LIBS;EXTRA_SOURCES;TEST_PROPERTIES;OWN_UNIT;OWN_PROGRAMS"
+                        ${ARGN})
+  file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(DEFINED BF_TEST_AREA AND NOT rel IN_LIST BF_TEST_OWN_PROGRAMS)
+    message(FATAL_ERROR "tests/${rel}: its files are already part of the programs of "
+                        "tests/${BF_TEST_AREA_DIR}; add what they need there (or through "
+                        "bf_test_program()) instead of calling bf_tests here")
+  endif()
   foreach(file IN LISTS ARG_OWN_UNIT)
     set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
-  file(GLOB all_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
-  file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+  file(GLOB_RECURSE all_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  set(own_programs "")
+  foreach(folder IN LISTS ARG_OWN_PROGRAMS)
+    list(FILTER all_tests EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+    list(APPEND own_programs "${rel}/${folder}")
+  endforeach()
+  list(SORT all_tests)
   string(REPLACE "/" "_" stem "${rel}")
   set(ui_tests ${all_tests})
   list(FILTER ui_tests INCLUDE REGEX "_ui_test\\.cpp$")
@@ -154,8 +172,9 @@ function(bf_tests)
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${BF_SRC_ROOT}")
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} fakes_http GTest::gtest GTest::gmock
                           GTest::gtest_main)
+    # Files find what lies beside them from the root of tests/, wherever their program is.
     target_compile_definitions(${target} PRIVATE
-      BF_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+      BF_TESTS_DIR="${PROJECT_SOURCE_DIR}/tests"
       BF_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
     bf_test_code(${target})
     if(NOT ARG_NO_UNITY)
@@ -170,6 +189,20 @@ function(bf_tests)
       PROPERTIES LABELS ${label} ${ARG_TEST_PROPERTIES}
       DISCOVERY_TIMEOUT 300)
   endforeach()
+  # The subfolders see which area they belong to.
+  set(BF_TEST_AREA "${stem}" PARENT_SCOPE)
+  set(BF_TEST_AREA_DIR "${rel}" PARENT_SCOPE)
+  set(BF_TEST_OWN_PROGRAMS ${own_programs} PARENT_SCOPE)
+endfunction()
+
+# bf_test_program(VAR LABEL): in an area's folder or a subfolder of it, the name of the area's
+# program for LABEL (unit, integration or ui), or "" when the area has no files of that label.
+function(bf_test_program var label)
+  set(target "test_${BF_TEST_AREA}_${label}")
+  if(NOT DEFINED BF_TEST_AREA OR NOT TARGET ${target})
+    set(target "")
+  endif()
+  set(${var} "${target}" PARENT_SCOPE)
 endfunction()
 
 # Adds every immediate subfolder of the current folder that has a CMakeLists.txt.

@@ -12,8 +12,10 @@ the unit calls or reads:
     file's use of that name (a macro defined before the first include configures those headers
     and is left alone);
   - a library file has a using-directive at namespace scope: its names join every later file's
-    lookup (the `*_literals` namespaces excepted: their names are literal suffixes only). Test
-    programs may have them: a test folder's files name the namespace they all test.
+    lookup (the `*_literals` namespaces excepted: their names are literal suffixes only). A
+    test file may have one where no file of another folder after it in its unit reaches it: a
+    test folder's files name the namespace they all test, and a directive inside a namespace
+    (the file's own, say) reaches only files that open that namespace again.
 
 The units are read from the build folder: compile_commands.json names the unit sources of the
 current configuration, and each unit source includes its files in order.
@@ -99,6 +101,13 @@ def function_name(statement):
     return None
 
 
+def scope_path(scopes):
+    """The namespaces SCOPES stand for, one name each ("" anonymous), however they were opened
+    (`namespace a::b` or `namespace a { namespace b`); linkage blocks are no namespace."""
+    return tuple(part for name in scopes if name is not None
+                 for part in (name.split("::") if name else [""]))
+
+
 class Source:
     """What one file of a unit may leak to the files after it."""
 
@@ -106,7 +115,8 @@ class Source:
         self.path = path
         code, directives = split_directives(blank_literals(path.read_text(errors="replace")))
         self.functions = {}   # (namespace, name) -> line
-        self.using_directives = []  # (line, namespace)
+        self.using_directives = []  # (line, namespace, the scope it stands in)
+        self.scopes_opened = set()  # each namespace opened, as its path of names ("" anonymous)
         self.macros = self._leaked_macros(directives)
         self._scan(code)
 
@@ -152,11 +162,12 @@ class Source:
             if text == ";":
                 using = USING_NAMESPACE.match(head)
                 if using and not using.group(1).endswith("_literals"):
-                    self.using_directives.append((line, using.group(1)))
+                    self.using_directives.append((line, using.group(1), scope_path(scopes)))
                 continue
             found = NAMESPACE.search(head)
             if found:
                 scopes.append(found.group(1) or "")
+                self.scopes_opened.add(scope_path(scopes))
                 continue
             if LINKAGE.match(head):
                 scopes.append(None)
@@ -180,18 +191,29 @@ def units(build_dir):
             yield unit, library, files
 
 
+def reaches(scope, later_sources):
+    """Whether a using-directive standing in SCOPE reaches one of LATER_SOURCES: it does where
+    one opens that scope again, or a namespace inside it (every file is in the global one)."""
+    return any(not scope or any(opened[:len(scope)] == scope for opened in later.scopes_opened)
+               for later in later_sources)
+
+
 def problems(build_dir):
     found = []
     for unit, library, files in units(build_dir):
         sources = [Source(path) for path in files if path.exists()]
         definers = collections.defaultdict(list)
-        for source in sources:
+        for index, source in enumerate(sources):
+            others = [later for later in sources[index + 1:]
+                      if library or later.path.parent != source.path.parent]
             for key, line in source.functions.items():
                 definers[key].append(f"{source.path}:{line}")
             for line, name in source.macros:
                 found.append(f"{source.path}:{line}: macro {name} is left defined for the files "
                              f"compiled after it; #undef it at the end of the file")
-            for line, name in source.using_directives if library else ():
+            for line, name, scope in source.using_directives:
+                if not library and not reaches(scope, others):
+                    continue
                 found.append(f"{source.path}:{line}: 'using namespace {name}' at namespace scope "
                              f"reaches the files compiled after it; put it in the functions "
                              f"that need it")

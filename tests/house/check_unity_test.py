@@ -13,8 +13,9 @@ HEADER = '#include "own.hpp"\n'
 
 
 def run(units, stale=()):
-    """UNITS maps a unit's path under the build folder to the texts of its files, in order;
-    STALE units are left in the build folder but not in the compile commands."""
+    """UNITS maps a unit's path under the build folder to the texts of its files, in order (a
+    (folder, text) pair puts that file in a folder of its own); STALE units are left in the
+    build folder but not in the compile commands."""
     with tempfile.TemporaryDirectory() as root:
         root = pathlib.Path(root)
         build = root / "build"
@@ -22,7 +23,10 @@ def run(units, stale=()):
         for unit, files in {**units, **dict(stale)}.items():
             includes = []
             for index, text in enumerate(files):
-                source = root / "code" / unit.replace("/", "_") / f"file{index}.cpp"
+                folder = root / "code" / unit.replace("/", "_")
+                if isinstance(text, tuple):
+                    folder, text = folder / text[0], text[1]
+                source = folder / f"file{index}.cpp"
                 source.parent.mkdir(parents=True, exist_ok=True)
                 source.write_text(text)
                 includes.append(f'/* unit code */\n#include "{source}"\n')
@@ -94,6 +98,20 @@ class CheckUnity(unittest.TestCase):
                         stale={LIBRARY_UNIT: [HEADER + "static void x() {}\n",
                                               HEADER + "static void x(int) {}\n"]})
         self.assertEqual((code, out), (0, ""))
+
+    def test_a_test_files_namespace_reaching_another_folders_files_is_named(self):
+        code, out = run({TEST_UNIT: [("a", HEADER + "using namespace lib;\nTEST(A, B) {}\n"),
+                                     ("b", HEADER + "using namespace other;\nTEST(B, C) {}\n")]})
+        self.assertEqual(code, 1)
+        self.assertRegex(out, r"a/file0\.cpp:2: 'using namespace lib' at namespace scope")
+        self.assertNotIn("other", out)
+
+    def test_a_directive_in_a_files_own_namespace_reaches_only_files_that_open_it(self):
+        own = HEADER + "namespace a_test {\nusing namespace lib;\nTEST(A, B) {}\n}\n"
+        code, out = run({TEST_UNIT: [("a", own), ("b", HEADER + "namespace b_test {}\n")]})
+        self.assertEqual((code, out), (0, ""))
+        code, out = run({TEST_UNIT: [("a", own), ("b", HEADER + "namespace a_test::b {}\n")]})
+        self.assertRegex(out, r"a/file0\.cpp:3: 'using namespace lib'")
 
 
 if __name__ == "__main__":

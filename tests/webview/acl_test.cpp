@@ -3,6 +3,8 @@
 #include "webview/acl/command_authority.hpp"
 #include "webview/acl/label_pattern.hpp"
 
+namespace acl_test {
+
 using namespace webview::acl;
 
 TEST(LabelPattern, MatchesShellGlobs) {
@@ -173,3 +175,5 @@ TEST(CommandAuthority, DeniedMapWinsAndRemoteGrantsMatchTheirUrl) {
   EXPECT_FALSE(authority.decide("plugin:app|version", {"main", "main", true, ""}).allowed);
   EXPECT_FALSE(authority.decide("plugin:app|name", {"main", "main", true, ""}).allowed);
 }
+
+} // namespace acl_test

@@ -14,7 +14,7 @@ using webview::EmbeddedAssets;
 namespace {
 
 std::string read_source(const std::string& relative) {
-  std::ifstream in(std::string(BF_TEST_SOURCE_DIR) + "/test_bundle" + relative, std::ios::binary);
+  std::ifstream in(std::string(BF_TESTS_DIR) + "/webview/test_bundle" + relative, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -20,8 +20,11 @@ std::expected<BoundedJson, JsonTextError> parse_bounded_json(std::string_view te
   // parse that may throw, caught here whatever its kind (an out-of-range number is no
   // parse_error). The callback keeps that parse as shallow as the first.
   try {
-    (void)nlohmann::json::parse(text, [](int depth, nlohmann::json::parse_event_t,
-                                         nlohmann::json&) { return depth <= kMaxJsonNesting; });
+    // The library marks parse's result as one to use, which a cast to void does not settle.
+    [[maybe_unused]] const auto reparsed =
+        nlohmann::json::parse(text, [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+          return depth <= kMaxJsonNesting;
+        });
   } catch (const nlohmann::json::exception& error) {
     return std::unexpected(JsonTextError{error.what()});
   }

@@ -51,8 +51,8 @@ ZipArchive open_bytes(const Bytes& bytes) {
 TEST(ZipReader, FixtureForEachMethodDecodesExactly) {
   for (std::string name : {"stored", "deflate", "deflate64", "bzip2", "lzma", "xz", "ppmd"}) {
     SCOPED_TRACE(name);
-    auto zip =
-        ZipArchive::open_file(std::string(BF_TEST_SOURCE_DIR) + "/fixtures/" + name + ".zip");
+    auto zip = ZipArchive::open_file(std::string(BF_TESTS_DIR) + "/base/archive/fixtures/" + name +
+                                     ".zip");
     ASSERT_TRUE(zip) << zip.error().text;
     ASSERT_EQ(zip->size(), 1u);
     EXPECT_EQ(zip->entry(0).name, "data.bin");

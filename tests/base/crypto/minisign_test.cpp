@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace minisign_test {
+
 using namespace base::crypto;
 
 namespace {
@@ -113,3 +115,5 @@ TEST(Minisign, VerifiesAFileReadInPieces) {
       verify_minisign_file(signer.public_key(), *signature, path.string() + ".missing")));
   std::filesystem::remove(path);
 }
+
+} // namespace minisign_test

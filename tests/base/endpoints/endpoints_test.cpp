@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+namespace endpoints_test {
+
 using namespace base::endpoints;
 
 TEST(Endpoints, TheCloudRegistryHangsBelowTheApiOriginThatTestBuildsMayReplace) {
@@ -16,3 +18,5 @@ TEST(Endpoints, TheCloudRegistryHangsBelowTheApiOriginThatTestBuildsMayReplace) 
   EXPECT_EQ(cloud_api_origin(), "https://api.brackenfold.com") << "an empty value sets nothing";
   ::unsetenv(std::string(kCloudApiOriginVariable).c_str());
 }
+
+} // namespace endpoints_test

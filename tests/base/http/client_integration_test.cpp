@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <thread>
 
+namespace client_integration_test {
+
 using namespace base::http;
 using namespace std::chrono_literals;
 
@@ -371,3 +373,5 @@ TEST(HttpClient, RefusesAServerWhoseCertificateIsNotTrusted) {
   EXPECT_NE(refused.error().message().find("certificate"), std::string::npos)
       << refused.error().message();
 }
+
+} // namespace client_integration_test

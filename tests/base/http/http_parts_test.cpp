@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace http_parts_test {
+
 using namespace base::http;
 
 TEST(PercentEncode, FollowsTheFormUrlencodedByteSerialiser) {
@@ -59,3 +61,5 @@ TEST(HttpOrigin, LoopbackHosts) {
                                 "127.0.0", "10.0.0.1", "127.0.0.256", "api.example.com", ""})
     EXPECT_FALSE(is_loopback_host(host)) << host;
 }
+
+} // namespace http_parts_test

@@ -61,7 +61,7 @@ Outcome check_against_parser(const std::string& text, const std::string& label) 
 }
 
 fs::path corpus_dir() {
-  return fs::path(BF_TEST_SOURCE_DIR) / "../../../../shared/corpora/toml-test/tests";
+  return fs::path(BF_TESTS_DIR) / "../../shared/corpora/toml-test/tests";
 }
 
 TEST(FastParseTest, CorpusDocumentsAreLeftOrReadAsTheParserReadsThem) {
@@ -141,7 +141,7 @@ std::vector<std::string> fixtures() {
   // The seeds of the manifest, configuration and lock-file fuzz targets: real files of each.
   for (const char* dir :
        {"zel/package/fuzz/seeds", "zel/config/fuzz/seeds", "zel/core/store/fuzz/seeds"}) {
-    for (const auto& entry : fs::directory_iterator(fs::path(BF_TEST_SOURCE_DIR) / "../.." / dir))
+    for (const auto& entry : fs::directory_iterator(fs::path(BF_TESTS_DIR) / dir))
       out.push_back(read_file(entry.path()));
   }
   return out;

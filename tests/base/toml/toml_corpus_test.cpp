@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path corpus_dir() {
-  return fs::path(BF_TEST_SOURCE_DIR) / "../../../../shared/corpora/toml-test/tests";
+  return fs::path(BF_TESTS_DIR) / "../../shared/corpora/toml-test/tests";
 }
 
 std::string read_file(const fs::path& path) {

@@ -21,8 +21,7 @@ bool contains(std::string_view text) {
 }
 
 TEST(TypeScriptBindings, TheCommittedFileIsUpToDate) {
-  const auto path =
-      std::filesystem::path(BF_TEST_SOURCE_DIR) / "../../../frontend/src/lib/bindings.ts";
+  const auto path = std::filesystem::path(BF_TESTS_DIR) / "../frontend/src/lib/bindings.ts";
   std::ifstream file(path, std::ios::binary);
   ASSERT_TRUE(file) << path;
   std::stringstream committed;

@@ -18,6 +18,8 @@
 
 #include <map>
 
+namespace application_context_test {
+
 using namespace desktop::context;
 
 TEST(Permissions, ModulesHoldTheirPermissionsAndDefaultGroups) {
@@ -374,3 +376,5 @@ TEST(ApplicationContext, TestBuildsTakeTheUpdateEndpointAndKeyFromTheEnvironment
   EXPECT_EQ(updater["dangerousInsecureTransportProtocol"], true);
 }
 #endif
+
+} // namespace application_context_test

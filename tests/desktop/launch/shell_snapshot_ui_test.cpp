@@ -263,15 +263,17 @@ TEST_F(ShellSnapshotUi, EveryFrameThroughTheTakeoverIsWholeAndTrue) {
           << frames.dump(1);
     bool version_shown = false;
     for (const auto& frame : frames) {
-      if (frame.value("picture", false))
+      if (frame.value("picture", false)) {
         EXPECT_EQ(frame.value("sessions", 0), 0) << start << ": the picture shows sessions\n"
                                                  << frames.dump(1);
+      }
       // The status bar stays at the window's bottom through the takeover, and a version once
       // shown stays.
       const std::string status = frame.value("status", "");
-      if (!status.empty())
+      if (!status.empty()) {
         EXPECT_TRUE(status.starts_with("bottom | ")) << start << ": the status bar moved\n"
                                                      << frames.dump(1);
+      }
       const bool version = status.find(" | v") != std::string::npos;
       EXPECT_FALSE(version_shown && !version) << start << ": the version went\n" << frames.dump(1);
       version_shown = version_shown || version;

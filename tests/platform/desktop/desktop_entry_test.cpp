@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace desktop_entry_test {
+
 using namespace platform::desktop;
 
 TEST(DesktopEntry, ExecArgumentsAreQuotedAndEscapedAsTheFormatReadsThem) {
@@ -53,3 +55,5 @@ TEST(XdgDirs, UserDirsFileGivesNamedFolders) {
   EXPECT_FALSE(platform::xdg::parse_user_dirs(text, "VIDEOS", home).has_value());
   EXPECT_FALSE(platform::xdg::parse_user_dirs(text, "PICTURES", home).has_value());
 }
+
+} // namespace desktop_entry_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace instance_message_test {
+
 using namespace platform::single_instance;
 
 TEST(InstanceMessage, CarriesAnyBytesAndRefusesCutMessages) {
@@ -14,3 +16,5 @@ TEST(InstanceMessage, CarriesAnyBytesAndRefusesCutMessages) {
   EXPECT_FALSE(decode_instance_message("").has_value());
   EXPECT_FALSE(decode_instance_message(std::string("cwd\0arg", 7)).has_value());
 }
+
+} // namespace instance_message_test

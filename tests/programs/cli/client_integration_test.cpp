@@ -161,7 +161,7 @@ TEST_F(CliAgainstProgram, ReadsHostileCommandLinesWithoutShowingTheToken) {
   EXPECT_EQ(ended.out, "[]\n");
 
   // Text that is not UTF-8 cannot travel in JSON: refused rather than sent changed.
-  const CliRun bytes = run({"launch_project", "--project-id", "p\xff1"});
+  const CliRun bytes = run({"launch_project", "--project-id", "p\xff-1"});
   EXPECT_EQ(bytes.code, kUsage) << bytes;
   EXPECT_NE(bytes.err.find("--project-id wants UTF-8 text"), std::string::npos) << bytes;
 }

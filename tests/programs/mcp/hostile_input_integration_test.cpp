@@ -248,9 +248,11 @@ TEST_F(McpHostileTest, ThousandsOfCallsInFlightWaitTheirTurnAndPingStillAnswers)
 
   release();
   ASSERT_TRUE(server.answers_reach(kCalls + 1, 120s)) << server.answers().size();
-  for (const Json& answer : server.answers())
-    if (answer["id"] != "busy")
+  for (const Json& answer : server.answers()) {
+    if (answer["id"] != "busy") {
       EXPECT_EQ(answer["result"]["content"][0]["text"], R"({"ran":true})") << answer.dump();
+    }
+  }
   server.close_input();
   EXPECT_EQ(server.end_within(10s), 0);
 }

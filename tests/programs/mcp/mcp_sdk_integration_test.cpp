@@ -17,7 +17,7 @@ TEST_F(McpSdkTest, TheOfficialClientListsAndCallsTheProgramsCommands) {
 
   platform::SpawnOptions options;
   options.program = BF_NODE;
-  options.args = {std::string(BF_TEST_SOURCE_DIR) + "/sdk_client.mjs"};
+  options.args = {std::string(BF_TESTS_DIR) + "/programs/mcp/sdk_client.mjs"};
   options.extra_env = {{"BF_MCP_SERVER", BF_MCP_SERVER},
                        {"BF_TEST_NPM_DIR", BF_TEST_NPM_DIR},
                        {"BF_MCP_TOKEN_FILE", token_file.string()},

@@ -20,7 +20,7 @@ constexpr std::size_t kPlantedBytes = 4321;
 // Each kept out of line so that the report's stack names it. A volatile store keeps the
 // compiler from dropping the allocation; the pointer is then lost.
 [[gnu::noinline]] void leak_a_block_in_a_main_loop_task() {
-  static void* volatile escaped;
+  [[maybe_unused]] static void* volatile escaped;
   escaped = std::malloc(kPlantedBytes);
   escaped = nullptr;
 }
@@ -38,7 +38,7 @@ void planted_object_class_init(PlantedObjectClass*) {}
 void planted_object_init(PlantedObject*) {}
 
 [[gnu::noinline]] void leak_a_gobject_in_a_main_loop_task() {
-  static GObject* volatile escaped;
+  [[maybe_unused]] static GObject* volatile escaped;
   escaped = G_OBJECT(g_object_new(planted_object_get_type(), nullptr));
   escaped = nullptr;
 }

@@ -44,7 +44,8 @@ void wait_for_the_first_side() {
 }
 
 [[gnu::noinline]] void read_the_planted_node() {
-  static void* volatile seen;
+  // Only the read matters: the volatile store keeps the compiler from dropping it.
+  [[maybe_unused]] static void* volatile seen;
   seen = planted_node->data;
   first_side_done.store(true, std::memory_order_relaxed);
 }

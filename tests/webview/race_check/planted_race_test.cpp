@@ -8,11 +8,15 @@
 
 namespace {
 
-// What `planted_race KIND` reports, run with the run's own suppressions file.
+// What `planted_race KIND` reports, run with the run's own suppressions file. GLib's own
+// magazines pass small blocks from thread to thread under locks the checker cannot see: the
+// child gets the system allocator, as scripts/test --tsan gives the whole run, so that the
+// test reads the same report however it is started.
 std::string report_of(const char* kind) {
   platform::SpawnOptions options;
   options.program = BF_PLANTED_RACE;
   options.args = {kind};
+  options.extra_env["G_SLICE"] = "always-malloc";
   options.extra_env["TSAN_OPTIONS"] =
       std::string("suppressions=") + BF_TSAN_SUPPRESSIONS + " print_suppressions=1";
   return fakes::program_output(options);

@@ -12,7 +12,8 @@ namespace desktop::projects::images {
 // holds back what the library does among them. Keep what runs inside to the library's calls:
 // what we do with our own data stays outside.
 template <typename Call> decltype(auto) in_image_library(Call&& call) {
-  const platform::LibraryThreadsScope library_threads;
+  // Held for its lifetime alone; without the race checker it is empty.
+  [[maybe_unused]] const platform::LibraryThreadsScope library_threads;
   return std::forward<Call>(call)();
 }
 

@@ -79,8 +79,8 @@ protected:
     ASSERT_TRUE(db::insert_dev_package(*db, "other/x", "p-2", "/elsewhere").has_value());
   }
   std::string golden(const std::string& name) const {
-    const std::string text =
-        fakes::read_file(fs::path(BF_TEST_SOURCE_DIR) / "golden" / (name + ".toml"));
+    const std::string text = fakes::read_file(fs::path(BF_TESTS_DIR) /
+                                              "desktop/projects/setup/golden" / (name + ".toml"));
     return replace_all(replace_all(text, "{registry}", registry.base_url()), "{cloud}",
                        cloud.origin());
   }

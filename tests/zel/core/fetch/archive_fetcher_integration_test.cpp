@@ -1,10 +1,10 @@
 #include "zel/core/fetch/archive_fetcher.hpp"
 
 #include "base/archive/archive_builders.hpp"
-#include "base/crypto/sha256.hpp"
 #include "fakes/capturing_log.hpp"
 #include "fakes/files.hpp"
 #include "fakes/http_server.hpp"
+#include "fakes/sha256_hex.hpp"
 #include "fakes/test_folder.hpp"
 #include "zel/core/store/storage.hpp"
 #include "zel/core/tree_hash.hpp"
@@ -25,10 +25,6 @@ constexpr std::string_view kTarget = "zel_core::archive_fetcher";
 
 std::string as_text(const archive_test::Bytes& bytes) {
   return std::string(bytes.begin(), bytes.end());
-}
-
-std::string sha256_hex(const std::string& bytes) {
-  return base::crypto::to_hex(base::crypto::sha256(bytes));
 }
 
 class Fetcher : public testing::Test {
@@ -57,7 +53,7 @@ protected:
 TEST_F(Fetcher, DownloadsChecksExtractsAndThenReusesTheFolder) {
   const std::string url = serve("/dl/tools.tar.gz", package_);
   ArchiveFetcher f = fetcher();
-  const PackageSource source{url, "1.2.0", sha256_hex(package_)};
+  const PackageSource source{url, "1.2.0", fakes::sha256_hex(package_)};
   auto fetched = fetch_package_archive(f, "acme/tools", source);
   ASSERT_TRUE(fetched) << fetched.error().message();
   const fs::path folder = root_ / "fetch" / "acme-tools-1.2.0";
@@ -125,7 +121,7 @@ TEST_F(Fetcher, FailuresNameTheirCauseAndPublishNothing) {
        false},
       {"acme/tools",
        {good_url, "1", wrong},
-       "Checksum mismatch: expected " + wrong + ", got " + sha256_hex(package_),
+       "Checksum mismatch: expected " + wrong + ", got " + fakes::sha256_hex(package_),
        false},
       {"acme/evil",
        {evil_url, "1", std::nullopt},

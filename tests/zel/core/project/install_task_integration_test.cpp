@@ -1,11 +1,11 @@
 #include "zel/core/project/install_task.hpp"
 
 #include "base/archive/archive_builders.hpp"
-#include "base/crypto/sha256.hpp"
 #include "fakes/capturing_log.hpp"
 #include "fakes/fake_registry.hpp"
 #include "fakes/files.hpp"
 #include "fakes/package_folders.hpp"
+#include "fakes/sha256_hex.hpp"
 #include "fakes/test_folder.hpp"
 #include "zel/core/project/houdini_emit.hpp"
 #include "zel/core/project/project.hpp"
@@ -27,10 +27,6 @@ std::string archive_of(const std::string& marker) {
        {.name = "tools/python/tools.py", .content = marker},
        {.name = "tools.json", .content = "{}"}});
   return std::string(bytes.begin(), bytes.end());
-}
-
-std::string sha256_hex(const std::string& bytes) {
-  return base::crypto::to_hex(base::crypto::sha256(bytes));
 }
 
 class InstallTask : public testing::Test {
@@ -90,9 +86,10 @@ TEST_F(InstallTask, ARegistryDependencyFetchesTheHostsBuildAndGetsItsPackageFile
                     linux = archive_of("linux");
   registry_.builds(
       "acme/tools", "1.0.0",
-      {build("windows-x86_64", serve("/dl/win.tar.gz", windows), sha256_hex(windows)),
-       build("", serve("/dl/any.tar.gz", universal), sha256_hex(universal)),
-       build("linux-x86_64", serve("/dl/linux.tar.gz", linux), "sha256:" + sha256_hex(linux))});
+      {build("windows-x86_64", serve("/dl/win.tar.gz", windows), fakes::sha256_hex(windows)),
+       build("", serve("/dl/any.tar.gz", universal), fakes::sha256_hex(universal)),
+       build("linux-x86_64", serve("/dl/linux.tar.gz", linux),
+             "sha256:" + fakes::sha256_hex(linux))});
   auto outcome =
       install_dependency_task(input("acme/tools", {package::RegistryDependency{"1.0.0"}}));
   ASSERT_TRUE(outcome) << outcome.error().message();
@@ -135,8 +132,8 @@ TEST_F(InstallTask, ARegistryDependencyFetchesTheHostsBuildAndGetsItsPackageFile
 TEST_F(InstallTask, FailuresOfEachKindKeepTheirTexts) {
   const std::string archive = archive_of("x");
   const std::string url = serve("/dl/x.tar.gz", archive);
-  registry_.builds("acme/tools", "1.0.0", {build("", url, "SHA256:" + sha256_hex(archive))});
-  registry_.builds("acme/other", "2.0", {build("", "ftp://x/y", sha256_hex(archive))});
+  registry_.builds("acme/tools", "1.0.0", {build("", url, "SHA256:" + fakes::sha256_hex(archive))});
+  registry_.builds("acme/other", "2.0", {build("", "ftp://x/y", fakes::sha256_hex(archive))});
   registry_.builds("acme/wrong", "1.0", {build("", url, std::string(64, 'a'))});
 
   auto message = [&](std::string name, package::DependencySpec spec) {
@@ -144,14 +141,15 @@ TEST_F(InstallTask, FailuresOfEachKindKeepTheirTexts) {
     return outcome ? std::string("installed") : outcome.error().message();
   };
   EXPECT_EQ(message("acme/tools", {package::RegistryDependency{"1.0.0"}}),
-            "Unsupported checksum format 'SHA256:" + sha256_hex(archive) +
+            "Unsupported checksum format 'SHA256:" + fakes::sha256_hex(archive) +
                 "': expected 'sha256:<hex>' or a bare 64-char hex digest");
   EXPECT_EQ(message("acme/other", {package::RegistryDependency{"2.0"}}),
             "Invalid URL: URL must start with https:// or http://: ftp://x/y");
   EXPECT_EQ(message("acme/tools", {package::RegistryDependency{"^1"}}),
             "Failed to resolve acme/tools ^1 from registry");
   EXPECT_EQ(message("acme/wrong", {package::RegistryDependency{"1.0"}}),
-            "Checksum mismatch: expected " + std::string(64, 'a') + ", got " + sha256_hex(archive));
+            "Checksum mismatch: expected " + std::string(64, 'a') + ", got " +
+                fakes::sha256_hex(archive));
   EXPECT_EQ(message("acme/u", {package::UrlDependency{url, ".1"}}),
             "Invalid version: Version has invalid format: .1");
   EXPECT_EQ(message("acme/local", {package::PathDependency{"nowhere"}}),

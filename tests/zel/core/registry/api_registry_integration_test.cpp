@@ -22,6 +22,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+namespace api_registry_integration_test {
+
 using namespace zel::core;
 using fakes::FakeRegistry;
 using zel::config::RegistrySourceConfig;
@@ -463,3 +465,5 @@ TEST(ApiRegistry, RefusesAnAnswerLargerThanTheCap) {
                                              "67108864 bytes");
   }
 }
+
+} // namespace api_registry_integration_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace registry_entry_test {
+
 using namespace zel::core;
 
 namespace {
@@ -125,3 +127,5 @@ TEST(RegistryUrls, PackageNamesAndTheTokenPolicy) {
   EXPECT_FALSE(access_token_allowed("http://10.0.0.2:5000/v1/registry", "http://10.0.0.2:5000"))
       << "never over plain http but to this machine";
 }
+
+} // namespace registry_entry_test

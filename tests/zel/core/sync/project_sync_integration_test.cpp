@@ -3,13 +3,13 @@
 #include "zel/core/sync/project_sync.hpp"
 
 #include "base/archive/archive_builders.hpp"
-#include "base/crypto/sha256.hpp"
 #include "fakes/capturing_log.hpp"
 #include "fakes/fake_registry.hpp"
 #include "fakes/fake_uv.hpp"
 #include "fakes/files.hpp"
 #include "fakes/package_folders.hpp"
 #include "fakes/scoped_env.hpp"
+#include "fakes/sha256_hex.hpp"
 #include "fakes/temp_home.hpp"
 #include "zel/core/pack/packer.hpp"
 #include "zel/core/python/uv_fixture.hpp"
@@ -26,10 +26,6 @@ namespace zel::core {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string hex_sha256(const std::string& bytes) {
-  return base::crypto::to_hex(base::crypto::sha256(bytes));
-}
 
 // Anything a sync could leave half done: staging folders, partial downloads, temporary files,
 // and store entries without their manifest.
@@ -92,7 +88,8 @@ protected:
     const std::string url = serve("/dl/" + name + "-" + version + ".zip", archive);
     registry_.builds(name, version,
                      {R"({"name":")" + name + R"(","vers":")" + version + R"(","dl":")" + url +
-                      R"(","cksum":"sha256:)" + checksum.value_or(hex_sha256(archive)) + "\"}"});
+                      R"(","cksum":"sha256:)" + checksum.value_or(fakes::sha256_hex(archive)) +
+                      "\"}"});
   }
   void write_project(const std::string& dependencies, const std::string& extra = "") {
     fakes::write_text(project_root() / "zel.toml",
@@ -252,7 +249,8 @@ TEST_F(ProjectSync, EachStageFailsWithItsTextAndLeavesNothingHalfInstalled) {
       {"checksum",
        [&] {
          publish("acme/tools", "1.0.0", good, std::string(64, 'a'));
-         return "Checksum mismatch: expected " + std::string(64, 'a') + ", got " + hex_sha256(good);
+         return "Checksum mismatch: expected " + std::string(64, 'a') + ", got " +
+                fakes::sha256_hex(good);
        }},
       {"extraction",
        [&] {
