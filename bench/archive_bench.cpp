@@ -3,8 +3,9 @@
 // `openssl dgst -sha256` over the same bytes concatenated in the same order. Like is compared
 // with like: each side is a whole process started the same way (ours is this program run
 // with --extract or --tree-hash), and the two sides run in turn, alternating which goes
-// first. Prints the median time of each side and the median of the paired ratios
-// (ours / theirs; below 1 is faster).
+// first. Extraction runs on two cores, idle and then under a busy loop per core, and prints
+// the medians of ours / theirs for wall time and CPU (two_cores.hpp); the tree hash prints
+// the median time of each side and the median of the paired ratios (below 1 is faster).
 //   archive_bench [DATA_DIR]   (default /tmp/bf-archive-bench; built when missing, removed
 //                               afterwards unless BF_BENCH_KEEP is set)
 #include "zel/core/fetch/extract.hpp"
@@ -12,6 +13,7 @@
 
 #include "machine_load.hpp"
 #include "paired_runs.hpp"
+#include "two_cores.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +23,7 @@
 #include <fmt/format.h>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +107,8 @@ int main(int argc, char** argv) {
              kPairs);
 
   fs::path ours = data / "out-ours", theirs = data / "out-bsdtar";
+  // The extraction runs on the bench's two cores; the tree hash afterwards on what it had.
+  std::optional<bench::SavedAffinity> all_cores(std::in_place);
   for (const char* name : {"pkg.zip", "pkg.tar.gz"}) {
     fs::path archive = data / name;
     const Side extract_ours{
@@ -119,19 +124,17 @@ int main(int argc, char** argv) {
           run("sync");
         },
         [&] { run("bsdtar -xf " + quoted(archive) + " -C " + quoted(theirs)); }};
-    const Paired times = paired(extract_ours, extract_theirs, kPairs);
+    const bench::IdleAndBusy figures = bench::idle_and_busy(extract_ours, extract_theirs, kPairs);
     // Same bytes out of both: ours strips the root folder pkg/.
     auto a = zel::core::compute_tree_hash(ours), b = zel::core::compute_tree_hash(theirs / "pkg");
     if (!a || !b || *a != *b) {
       fmt::print(stderr, "extracted trees differ\n");
       return 1;
     }
-    fmt::print("extract {:<11} ours {:.3f} s ({:.0f} MB/s)  bsdtar {:.3f} s ({:.0f} MB/s)  ratio "
-               "{:.2f}  {}\n",
-               name, times.ours, mb / times.ours, times.theirs, mb / times.theirs, times.ratio,
-               bench::load_note());
+    bench::print_idle_and_busy(fmt::format("extraction {}", name), figures);
   }
 
+  all_cores.reset();
   // Tree hash against openssl over the concatenation of the same files in the same order.
   fs::path concatenated = data / "concatenated.bin";
   {

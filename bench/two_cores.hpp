@@ -7,8 +7,8 @@
 // each ratio the median of ours / peer over the pairs.
 #pragma once
 
-#include "paired_runs.hpp"
 #include "machine_load.hpp"
+#include "paired_runs.hpp"
 
 #include <csignal>
 #include <cstdlib>
@@ -60,6 +60,22 @@ inline std::vector<int> pin_to_bench_cores() {
   pin_to(cores);
   return cores;
 }
+
+// The cores the process may run on when made, given back when it goes: for the figures a
+// bench takes after its two-core rounds.
+class SavedAffinity {
+public:
+  SavedAffinity() {
+    CPU_ZERO(&cores_);
+    sched_getaffinity(0, sizeof cores_, &cores_);
+  }
+  ~SavedAffinity() { sched_setaffinity(0, sizeof cores_, &cores_); }
+  SavedAffinity(const SavedAffinity&) = delete;
+  SavedAffinity& operator=(const SavedAffinity&) = delete;
+
+private:
+  cpu_set_t cores_;
+};
 
 // CPU seconds spent so far by this process's threads and by its children already waited for.
 inline double cpu_seconds_so_far() {
@@ -158,8 +174,7 @@ inline IdleAndBusy idle_and_busy(const Side& ours, const Side& peer, int pairs =
 
 inline void print_idle_and_busy(const std::string& measure, const IdleAndBusy& figures) {
   fmt::print("{}: wall {:.2f}x, cpu {:.2f}x, busy wall {:.2f}x, busy cpu {:.2f}x {}\n", measure,
-             figures.idle.wall, figures.idle.cpu, figures.busy.wall, figures.busy.cpu,
-             load_note());
+             figures.idle.wall, figures.idle.cpu, figures.busy.wall, figures.busy.cpu, load_note());
   std::fflush(stdout);
 }
 
