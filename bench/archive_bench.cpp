@@ -1,9 +1,9 @@
 // Package archive extraction against the system's tool, on about 200 MB in 5,000 files: our
 // zip and tar.gz extraction beside `bsdtar -xf` (the tree hash is raced in tree_hash_bench).
 // Like is compared with like: each side is a whole process started the same way (ours is this
-// program run with --extract), and the two sides run in turn, alternating which goes first. Prints
-// the median time of each side and the median of the paired ratios (ours / theirs; below 1 is
-// faster).
+// program run with --extract), and the two sides run in turn, alternating which goes first.
+// Extraction runs on two cores, idle and then under a busy loop per core, and prints the
+// medians of ours / theirs for wall time and CPU (two_cores.hpp).
 //   archive_bench [DATA_DIR]   (default /tmp/bf-archive-bench; built when missing, removed
 //                               afterwards unless BF_BENCH_KEEP is set)
 #include "zel/core/fetch/extract.hpp"
@@ -11,6 +11,7 @@
 
 #include "machine_load.hpp"
 #include "paired_runs.hpp"
+#include "two_cores.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <fmt/format.h>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +76,8 @@ int main(int argc, char** argv) {
              kPairs);
 
   fs::path ours = data / "out-ours", theirs = data / "out-bsdtar";
+  // The extraction runs on the bench's two cores; the tree hash afterwards on what it had.
+  std::optional<bench::SavedAffinity> all_cores(std::in_place);
   for (const char* name : {"pkg.zip", "pkg.tar.gz"}) {
     fs::path archive = data / name;
     const Side extract_ours{
@@ -89,19 +93,17 @@ int main(int argc, char** argv) {
           run("sync");
         },
         [&] { run("bsdtar -xf " + quoted(archive) + " -C " + quoted(theirs)); }};
-    const Paired times = paired(extract_ours, extract_theirs, kPairs);
+    const bench::IdleAndBusy figures = bench::idle_and_busy(extract_ours, extract_theirs, kPairs);
     // Same bytes out of both: ours strips the root folder pkg/.
     auto a = zel::core::compute_tree_hash(ours), b = zel::core::compute_tree_hash(theirs / "pkg");
     if (!a || !b || *a != *b) {
       fmt::print(stderr, "extracted trees differ\n");
       return 1;
     }
-    fmt::print("extract {:<11} ours {:.3f} s ({:.0f} MB/s)  bsdtar {:.3f} s ({:.0f} MB/s)  ratio "
-               "{:.2f}  {}\n",
-               name, times.ours, mb / times.ours, times.theirs, mb / times.theirs, times.ratio,
-               bench::load_note());
+    bench::print_idle_and_busy(fmt::format("extraction {}", name), figures);
   }
 
+  all_cores.reset();
   fs::remove_all(ours);
   fs::remove_all(theirs);
   if (std::getenv("BF_BENCH_KEEP") == nullptr)

@@ -8,6 +8,7 @@
 #include "paired_runs.hpp"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -17,12 +18,13 @@
 #include <fmt/format.h>
 #include <fstream>
 #include <netinet/in.h>
+#include <poll.h>
 #include <random>
 #include <string>
 #include <string_view>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -146,10 +148,8 @@ public:
       if (server_pid > 0)
         ::kill(server_pid, SIGTERM);
     });
-    char buffer[32] = {};
-    const ssize_t got = ::read(out[0], buffer, sizeof buffer - 1);
+    port_ = read_port(out[0]);
     ::close(out[0]);
-    port_ = got > 0 ? std::atoi(buffer) : 0;
     if (port_ == 0 || !answers()) {
       fmt::print(stderr, "the file server did not start\n");
       std::exit(1);
@@ -164,25 +164,47 @@ public:
   std::string origin() const { return fmt::format("http://127.0.0.1:{}", port_); }
 
 private:
-  // Whether the server answers a request, tried until it does: the first request a benchmark
-  // times must meet a server that serves, not one still starting. No answer within ten seconds,
-  // or the server gone, is a failure.
-  bool answers() const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_)
-        return false;
-      if (head_answered())
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // How long a start may take at most: python3 on a machine whose every core is busy can take
+  // many seconds to import its modules, and the server is waited for by its own signs (its
+  // port line, then its answer), never polled against a short clock.
+  static constexpr int kStartSeconds = 300;
+
+  // The port the server prints once it listens; 0 when it ends or says nothing in time.
+  static int read_port(int fd) {
+    std::string line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStartSeconds);
+    while (line.find('\n') == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      pollfd ready{fd, POLLIN, 0};
+      if (left.count() <= 0)
+        return 0;
+      const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+      if (polled < 0 && errno == EINTR)
+        continue;
+      if (polled <= 0)
+        return 0;
+      char chunk[32];
+      const ssize_t got = ::read(fd, chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR)
+        continue;
+      if (got <= 0)
+        return 0;
+      line.append(chunk, static_cast<std::size_t>(got));
     }
-    return false;
+    return std::atoi(line.c_str());
   }
 
-  bool head_answered() const {
+  // Whether the server answers a request: it listens once it has printed its port, so the
+  // connection is taken at once and the answer comes when its loop serves. The first request
+  // a benchmark times then meets a server that serves, not one still starting.
+  bool answers() const {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
       return false;
+    const timeval bound{kStartSeconds, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -193,8 +215,10 @@ private:
         ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
             static_cast<ssize_t>(request.size())) {
       char chunk[512];
-      for (ssize_t n = 0; (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;)
-        answer.append(chunk, static_cast<std::size_t>(n));
+      for (ssize_t n = 0;
+           (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0 || (n < 0 && errno == EINTR);)
+        if (n > 0)
+          answer.append(chunk, static_cast<std::size_t>(n));
     }
     ::close(fd);
     return answer.starts_with("HTTP/");

@@ -61,6 +61,22 @@ inline std::vector<int> pin_to_bench_cores() {
   return cores;
 }
 
+// The cores the process may run on when made, given back when it goes: for the figures a
+// bench takes after its two-core rounds.
+class SavedAffinity {
+public:
+  SavedAffinity() {
+    CPU_ZERO(&cores_);
+    sched_getaffinity(0, sizeof cores_, &cores_);
+  }
+  ~SavedAffinity() { sched_setaffinity(0, sizeof cores_, &cores_); }
+  SavedAffinity(const SavedAffinity&) = delete;
+  SavedAffinity& operator=(const SavedAffinity&) = delete;
+
+private:
+  cpu_set_t cores_;
+};
+
 // CPU seconds spent so far by this process's threads and by its children already waited for.
 inline double cpu_seconds_so_far() {
   const auto total = [](const rusage& usage) {

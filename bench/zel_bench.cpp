@@ -1,10 +1,11 @@
 // The package manager's command line against what it stands on, two figures:
 //  1. `zel install` of the store benchmark's package set (50 registry packages of 200
 //     incompressible files, 2 MB each, tar.gz) into an empty store, beside the same install
-//     through the program's project sync in this process. Paired runs, alternating which goes
-//     first; medians. Goal: at most 1.1 times the sync. Beside it the same sync in a process
-//     of its own, started for each run as zel is: what a program pays that starts cold (loading
-//     its libraries, first use of its memory) and a sync in a running program does not.
+//     through the program's project sync in this process, on two cores, idle and then under a
+//     busy loop per core (two_cores.hpp): medians of the paired ratios of wall time and CPU.
+//     Goal: at most 1.1 times the sync, what zel pays for starting cold (loading its libraries,
+//     first use of its memory) included. Beside it the same sync in a process of its own,
+//     started for each run as zel is.
 //  2. `zel pack` of the packing benchmark's folder (5,000 files, 200 MB), beside
 //     `zip -r -6 -X` of the same folder. Paired runs; medians. Goal: at most 0.64 times zip.
 // The registry and download host is python3's HTTP server in a process of its own.
@@ -15,6 +16,7 @@
 #include "package_host.hpp"
 #include "paired_runs.hpp"
 #include "project_sync_run.hpp"
+#include "two_cores.hpp"
 
 namespace fs = std::filesystem;
 using bench::quoted;
@@ -57,27 +59,23 @@ void install_figure(const fs::path& self, const fs::path& data) {
     fs::remove_all(theirs_folder / ".zel");
   };
   // One round of each first, so that both meet a warm page cache for the archives.
+  const bench::SavedAffinity all_cores;
   clear_ours();
   ours();
   clear_theirs();
   theirs();
-  const bench::Paired times =
-      bench::paired({clear_ours, ours}, {clear_theirs, theirs}, bench::kPackagePairs);
   fmt::print("zel install of {} registry packages ({} files, {:.1f} MB each) into an empty "
              "store; medians of {} paired runs\n",
              bench::kPackages, bench::kFilesPerPackage,
              bench::kFilesPerPackage * bench::kFileBytes / 1e6, bench::kPackagePairs);
-  fmt::print("zel install {:.3f} s  project sync {:.3f} s\n", times.ours, times.theirs);
-  // One line a figure, named and followed by its ratio, for whatever reads the figures.
-  fmt::print("zel_install ratio {:.2f}x (quartiles {:.2f}-{:.2f}; goal at most 1.1x)  {}\n",
-             times.ratio, times.ratio_q1, times.ratio_q3, bench::load_note());
+  // Ours ÷ the sync in this program; goal at most 1.1x.
+  bench::print_idle_and_busy(
+      "zel install",
+      bench::idle_and_busy({clear_ours, ours}, {clear_theirs, theirs}, bench::kPackagePairs));
   const auto cold = [&] { sync_in_own_process(self, theirs_folder, theirs_home); };
-  const bench::Paired started =
-      bench::paired({clear_ours, ours}, {clear_theirs, cold}, bench::kPackagePairs);
-  fmt::print("zel install {:.3f} s  project sync in a process of its own {:.3f} s\n", started.ours,
-             started.theirs);
-  fmt::print("zel_install_vs_started_sync ratio {:.2f}x (quartiles {:.2f}-{:.2f})  {}\n",
-             started.ratio, started.ratio_q1, started.ratio_q3, bench::load_note());
+  bench::print_idle_and_busy(
+      "zel install vs the sync started as a process",
+      bench::idle_and_busy({clear_ours, ours}, {clear_theirs, cold}, bench::kPackagePairs));
   clear_ours();
   clear_theirs();
 }

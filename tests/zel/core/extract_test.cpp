@@ -1,6 +1,5 @@
 #include "zel/core/fetch/archive_root.hpp"
 #include "zel/core/fetch/extract.hpp"
-#include "zel/core/fetch/write_pipeline.hpp"
 
 #include "base/archive/archive_builders.hpp"
 #include "base/log/backend.hpp"
@@ -382,9 +381,8 @@ TEST_F(Extract, TarFailures) {
   EXPECT_EQ(tree(), (std::vector<std::string>{"a", "b"}));
 }
 
-// An archive in memory extracts as its file does, also through one pipeline shared by
-// archive after archive, where a failure halfway must not reach the next one.
-TEST_F(Extract, FromMemoryThroughOnePipelineAsFromFile) {
+// An archive in memory extracts as its file does, failures halfway included.
+TEST_F(Extract, FromMemoryAsFromFile) {
   ZipItem bad_crc = file("p/b.txt", std::string(300000, 'b'));
   bad_crc.crc = 1;
   Bytes cut = archive_test::build_tar_gz({tar_file("p/a", std::string(100000, 'z'))});
@@ -407,10 +405,9 @@ TEST_F(Extract, FromMemoryThroughOnePipelineAsFromFile) {
     fs::remove_all(dest_);
     return seen;
   };
-  WritePipeline pipeline;
   for (const Bytes& bytes : archives) {
     const auto from_file = outcome(extract(bytes));
-    const auto from_memory = outcome(extract_archive_bytes(bytes, dest_, pipeline));
+    const auto from_memory = outcome(extract_archive_bytes(bytes, dest_));
     EXPECT_EQ(from_memory, from_file);
   }
 }

@@ -6,14 +6,11 @@
 #include "base/text/utf8.hpp"
 #include "zel/core/fetch/archive_root.hpp"
 #include "zel/core/fetch/tree_writer.hpp"
-#include "zel/core/fetch/write_pipeline.hpp"
 
 #include "platform/fs/directory.hpp"
 #include "platform/fs/file.hpp"
 
-#include <cstring>
 #include <fmt/format.h>
-#include <unordered_set>
 #include <vector>
 
 namespace zel::core {
@@ -36,29 +33,37 @@ std::expected<void, ArchiveError> create_destination(const std::filesystem::path
   return {};
 }
 
-// Streams one entry's bytes into the pipeline's current file. `read(out, max)` copies up to
-// `max` bytes to `out` and returns their count, 0 at the entry's end, or the failure.
-template <typename Read>
-std::expected<void, ArchiveError> copy_entry(WritePipeline& pipeline, Read read) {
+// What an entry's bytes pass through on their way from a decoder to the file: small enough to
+// stay in the processor's cache between the decoder's write and the system's copy.
+constexpr std::size_t kCopyBytes = 64 * 1024;
+
+// Copies one zip entry's bytes into `fd` through `buffer`, on this thread: a writer thread of
+// its own would overlap decoding with writing but costs more processor time in hand-overs
+// than it saves, which on a machine whose cores are all busy is time taken from other work.
+std::expected<void, ArchiveError> copy_entry(base::archive::ZipEntryReader& reader, int fd,
+                                             std::span<std::uint8_t> buffer) {
   for (;;) {
-    auto chunk = pipeline.chunk();
-    if (!chunk)
-      return std::unexpected(io_failure(chunk.error()));
-    std::size_t filled = 0;
-    while (filled < chunk->size()) {
-      std::expected<std::size_t, ArchiveError> n =
-          read(chunk->data() + filled, chunk->size() - filled);
-      if (!n) {
-        pipeline.push(filled);
-        return std::unexpected(std::move(n.error()));
-      }
-      if (*n == 0) {
-        pipeline.push(filled);
-        return {};
-      }
-      filled += *n;
-    }
-    pipeline.push(filled);
+    auto n = reader.read(buffer.data(), buffer.size());
+    if (!n)
+      return std::unexpected(io_failure(io_error_from_zip(n.error())));
+    if (*n == 0)
+      return {};
+    if (auto written = write_all(fd, buffer.first(*n)); !written)
+      return std::unexpected(io_failure(written.error()));
+  }
+}
+
+// Copies the tar entry's bytes into `fd` straight from the reader's buffers.
+std::expected<void, ArchiveError> copy_entry(base::archive::TarGzReader& reader, int fd) {
+  for (;;) {
+    auto piece = reader.read_data(SIZE_MAX);
+    // A stream that breaks inside an entry's data breaks the walk over all names.
+    if (!piece)
+      return std::unexpected(ArchiveError::extraction(piece.error().message()));
+    if (piece->empty())
+      return {};
+    if (auto written = write_all(fd, *piece); !written)
+      return std::unexpected(io_failure(written.error()));
   }
 }
 
@@ -151,10 +156,9 @@ std::expected<ArchiveFormat, ArchiveError> archive_format(std::span<const std::u
 
 std::expected<void, ArchiveError>
 extract_zip_from(std::unique_ptr<base::archive::ByteSource> source,
-                 const std::filesystem::path& destination, WritePipeline& pipeline);
+                 const std::filesystem::path& destination);
 std::expected<void, ArchiveError> extract_tar_gz_from(base::archive::TarGzReader reader,
-                                                      const std::filesystem::path& destination,
-                                                      WritePipeline& pipeline);
+                                                      const std::filesystem::path& destination);
 
 } // namespace
 
@@ -189,24 +193,19 @@ std::expected<void, ArchiveError> extract_archive(const std::filesystem::path& a
 }
 
 std::expected<void, ArchiveError> extract_archive_bytes(std::span<const std::uint8_t> bytes,
-                                                        const std::filesystem::path& destination,
-                                                        WritePipeline& pipeline) {
+                                                        const std::filesystem::path& destination) {
   auto format = archive_format(bytes.first(std::min<std::size_t>(bytes.size(), 4)));
   if (!format)
     return std::unexpected(std::move(format.error()));
-  std::expected<void, ArchiveError> done;
-  if (*format == ArchiveFormat::Zip) {
-    done = extract_zip_from(
+  if (*format == ArchiveFormat::Zip)
+    return extract_zip_from(
         base::archive::memory_source(
             std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end())),
-        destination, pipeline);
-  } else if (auto reader = base::archive::TarGzReader::open_memory(bytes); reader) {
-    done = extract_tar_gz_from(std::move(*reader), destination, pipeline);
-  } else {
-    done = std::unexpected(ArchiveError::extraction(reader.error().message()));
-  }
-  pipeline.settle();
-  return done;
+        destination);
+  auto reader = base::archive::TarGzReader::open_memory(bytes);
+  if (!reader)
+    return std::unexpected(ArchiveError::extraction(reader.error().message()));
+  return extract_tar_gz_from(std::move(*reader), destination);
 }
 
 std::expected<void, ArchiveError> extract_zip(const std::filesystem::path& archive,
@@ -215,15 +214,14 @@ std::expected<void, ArchiveError> extract_zip(const std::filesystem::path& archi
   auto source = base::archive::open_file_source(archive);
   if (!source)
     return std::unexpected(io_failure(base::fs::IoError::from_code(source.error())));
-  WritePipeline pipeline;
-  return extract_zip_from(std::move(*source), destination, pipeline);
+  return extract_zip_from(std::move(*source), destination);
 }
 
 namespace {
 
 std::expected<void, ArchiveError>
 extract_zip_from(std::unique_ptr<base::archive::ByteSource> source,
-                 const std::filesystem::path& destination, WritePipeline& pipeline) {
+                 const std::filesystem::path& destination) {
   auto zip = base::archive::ZipArchive::open(std::move(source));
   if (!zip)
     return std::unexpected(archive_error_from_zip(zip.error()));
@@ -236,7 +234,7 @@ extract_zip_from(std::unique_ptr<base::archive::ByteSource> source,
     return created;
 
   TreeWriter writer(destination);
-  std::unordered_set<std::string> written_files;
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kCopyBytes);
   for (std::size_t i = 0; i < zip->size(); ++i) {
     auto reader = zip->open_entry(i);
     if (!reader)
@@ -268,36 +266,18 @@ extract_zip_from(std::unique_ptr<base::archive::ByteSource> source,
         return std::unexpected(io_failure(made.error()));
       continue;
     }
-    // A second entry for the same file must not truncate it under the earlier writes. Names
-    // that differ can still lead to one file once the root is stripped, so the key is the
-    // place written.
-    if (!written_files.insert(join_parts(parts)).second)
-      if (auto drained = pipeline.finish(); !drained)
-        return std::unexpected(io_failure(drained.error()));
     auto fd = writer.create_file(parts);
     if (!fd)
       return std::unexpected(io_failure(fd.error()));
-    if (auto started = pipeline.start(*fd); !started)
-      return std::unexpected(io_failure(started.error()));
-    auto copied = copy_entry(
-        pipeline,
-        [&](std::uint8_t* out, std::size_t max) -> std::expected<std::size_t, ArchiveError> {
-          auto n = reader->read(out, max);
-          if (!n)
-            return std::unexpected(io_failure(io_error_from_zip(n.error())));
-          return *n;
-        });
-    if (!copied)
+    const platform::UniqueFd file(*fd);
+    if (auto copied = copy_entry(*reader, file.get(), std::span(buffer.get(), kCopyBytes)); !copied)
       return copied;
   }
-  if (auto written = pipeline.finish(); !written)
-    return std::unexpected(io_failure(written.error()));
   return {};
 }
 
 std::expected<void, ArchiveError> extract_tar_gz_from(base::archive::TarGzReader reader,
-                                                      const std::filesystem::path& destination,
-                                                      WritePipeline& pipeline) {
+                                                      const std::filesystem::path& destination) {
   // The root must be known from all names before the first entry is placed. Rather than
   // decompress the archive twice, one pass reads every header and stages each regular
   // file's bytes in a private folder inside the destination; the second pass only moves
@@ -334,28 +314,14 @@ std::expected<void, ArchiveError> extract_tar_gz_from(base::archive::TarGzReader
       entries.push_back({entry.path, entry.type, regular && placeable, placeable});
       if (!regular || !placeable)
         continue;
-      if (auto started = pipeline.start_new(staging->file(entries.size() - 1)); !started)
-        return std::unexpected(io_failure(started.error()));
-      auto copied = copy_entry(
-          pipeline,
-          [&](std::uint8_t* out, std::size_t max) -> std::expected<std::size_t, ArchiveError> {
-            auto piece = reader.read_data(max);
-            // A stream that breaks inside an entry's data breaks the walk over all names.
-            if (!piece)
-              return std::unexpected(ArchiveError::extraction(piece.error().message()));
-            // An empty piece may carry no buffer at all, and memcpy must not see a null source.
-            if (!piece->empty())
-              std::memcpy(out, piece->data(), piece->size());
-            return piece->size();
-          });
-      if (!copied)
+      auto file = platform::fs::create_new(staging->file(entries.size() - 1));
+      if (!file)
+        return std::unexpected(io_failure(base::fs::IoError::from_code(file.error())));
+      if (auto copied = copy_entry(reader, file->get()); !copied)
         return copied;
     }
   };
   auto staged = stage_all();
-  // Every staged byte is on disk before any file moves to its place.
-  if (auto written = pipeline.finish(); staged && !written)
-    staged = std::unexpected(io_failure(written.error()));
   if (!staged) {
     staging->remove();
     // A walk failure leaves no trace, as when the names are read before anything is written.
@@ -415,8 +381,7 @@ std::expected<void, ArchiveError> extract_tar_gz(const std::filesystem::path& ar
   auto reader = base::archive::TarGzReader::open_file(archive);
   if (!reader)
     return std::unexpected(ArchiveError::extraction(reader.error().message()));
-  WritePipeline pipeline;
-  return extract_tar_gz_from(std::move(*reader), destination, pipeline);
+  return extract_tar_gz_from(std::move(*reader), destination);
 }
 
 } // namespace zel::core

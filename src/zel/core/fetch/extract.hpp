@@ -14,19 +14,14 @@
 
 namespace zel::core {
 
-class WritePipeline;
-
 // Blocks; run it on the blocking pool. `destination` is created with its parents. A failure
 // leaves what was written so far in place.
 std::expected<void, ArchiveError> extract_archive(const std::filesystem::path& archive,
                                                   const std::filesystem::path& destination);
 
-// The same for an archive already in memory, writing through `pipeline`, so that a caller
-// extracting archive after archive keeps one writer thread and its buffers. Every write has
-// reached its file (or failed) when it returns, and the pipeline is ready for the next one.
+// The same for an archive already in memory.
 std::expected<void, ArchiveError> extract_archive_bytes(std::span<const std::uint8_t> bytes,
-                                                        const std::filesystem::path& destination,
-                                                        WritePipeline& pipeline);
+                                                        const std::filesystem::path& destination);
 
 std::expected<void, ArchiveError> extract_zip(const std::filesystem::path& archive,
                                               const std::filesystem::path& destination);

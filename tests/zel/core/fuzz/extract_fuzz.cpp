@@ -4,12 +4,11 @@
 // neither zip nor gzip is taken as a tar and compressed first.
 //
 // The fuzzer calls this thousands of times a second, so a run touches the disk only for what
-// the archive writes: the archive is extracted from memory, one write pipeline (its thread and
-// its buffers) serves every run, and the folders stay, emptied after each run.
+// the archive writes: the archive is extracted from memory, and the folders stay, emptied after
+// each run.
 #include "base/archive/fuzz/gzip_input.hpp"
 #include "zel/core/fetch/archive_root.hpp"
 #include "zel/core/fetch/extract.hpp"
-#include "zel/core/fetch/write_pipeline.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -83,7 +82,6 @@ struct Workspace {
   FolderNames root_names{root};
   FolderNames parent_names{parent};
   FolderNames destination_names{destination};
-  zel::core::WritePipeline pipeline;
 };
 
 Workspace& workspace() {
@@ -114,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!text.starts_with("PK\x03\x04") && !fuzz::is_gzip(input))
     compressed = fuzz::gzip_fast(input);
   (void)zel::core::extract_archive_bytes(compressed.empty() ? input : std::span(compressed),
-                                         w.destination, w.pipeline);
+                                         w.destination);
 
   // Nothing may appear beside the destination or its parent.
   w.root_names.each([](std::string_view name) {
