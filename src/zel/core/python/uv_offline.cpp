@@ -34,7 +34,7 @@ void add_once(std::vector<std::string>& names, std::string name) {
     names.push_back(std::move(name));
 }
 
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+std::string joined_with(const std::vector<std::string>& parts, std::string_view separator) {
   std::string out;
   for (const std::string& part : parts) {
     if (!out.empty())
@@ -83,7 +83,7 @@ std::expected<UvOutput, PythonError> run_uv_reaching_index(const std::vector<std
   offline_args.push_back("--offline");
   base::log::warn(kTarget,
                   "The Python package index cannot be reached; running `uv {}` from uv's cache",
-                  joined(args, " "));
+                  joined_with(args, " "));
   auto offline = run_uv(offline_args);
   if (offline)
     return offline;
@@ -93,7 +93,7 @@ std::expected<UvOutput, PythonError> run_uv_reaching_index(const std::vector<std
   std::vector<std::string> names = uncached_names(refused->stderr_text);
   if (names.empty() && !what.empty())
     names.emplace_back(what);
-  return std::unexpected(PythonError::IndexUnreachable{joined(names, ", "), refused->stderr_text});
+  return std::unexpected(PythonError::IndexUnreachable{joined_with(names, ", "), refused->stderr_text});
 }
 
 } // namespace zel::core
