@@ -93,7 +93,8 @@ std::expected<UvOutput, PythonError> run_uv_reaching_index(const std::vector<std
   std::vector<std::string> names = uncached_names(refused->stderr_text);
   if (names.empty() && !what.empty())
     names.emplace_back(what);
-  return std::unexpected(PythonError::IndexUnreachable{joined_with(names, ", "), refused->stderr_text});
+  return std::unexpected(
+      PythonError::IndexUnreachable{joined_with(names, ", "), refused->stderr_text});
 }
 
 } // namespace zel::core
