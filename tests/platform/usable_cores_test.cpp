@@ -1,5 +1,7 @@
 #include "platform/usable_cores.hpp"
 
+#include "fakes/one_core.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sched.h>
@@ -16,16 +18,12 @@ TEST(UsableCores, FollowTheAffinityAndLeaveAtLeastOne) {
   EXPECT_GE(free_cores(), 1U);
   EXPECT_LE(free_cores(), usable_cores());
 
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  for (int core = 0; core < CPU_SETSIZE; ++core)
-    if (CPU_ISSET(core, &all)) {
-      CPU_SET(core, &one);
-      break;
-    }
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  const unsigned usable = usable_cores(), free = free_cores();
-  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  unsigned usable = 0, free = 0;
+  {
+    fakes::OneCore confined;
+    usable = usable_cores();
+    free = free_cores();
+  }
   EXPECT_EQ(usable, 1U);
   EXPECT_EQ(free, 1U);
 }

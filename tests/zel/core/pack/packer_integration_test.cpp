@@ -5,6 +5,7 @@
 #include "base/crypto/sha256.hpp"
 #include "fakes/capturing_log.hpp"
 #include "fakes/files.hpp"
+#include "fakes/one_core.hpp"
 #include "fakes/package_folders.hpp"
 #include "fakes/run_program.hpp"
 #include "fakes/zip_entries.hpp"
@@ -15,7 +16,6 @@
 #include <map>
 #include <random>
 
-#include <sched.h>
 #include <sys/stat.h>
 
 namespace zel::core {
@@ -466,17 +466,10 @@ TEST_F(Packer, ManyFilesGiveTheBytesOfWritingThemOneByOne) {
   EXPECT_EQ(fakes::read_file(packed->archive_path), expected);
 
   // Confined to one core, the pack deflates on its own thread: the same bytes.
-  cpu_set_t all, one;
-  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-  CPU_ZERO(&one);
-  for (int core = 0; core < CPU_SETSIZE; ++core)
-    if (CPU_ISSET(core, &all)) {
-      CPU_SET(core, &one);
-      break;
-    }
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  auto alone = pack({}, std::nullopt, injected);
-  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  auto alone = [&] {
+    fakes::OneCore confined;
+    return pack({}, std::nullopt, injected);
+  }();
   ASSERT_TRUE(alone) << alone.error().message();
   EXPECT_EQ(fakes::read_file(alone->archive_path), expected);
 }
