@@ -1,9 +1,10 @@
 // Houdini builds on this machine, four figures:
 //  1. An installer download of 2 GiB on loopback, streamed to disk and hashed (MD5) as it
-//     arrives, in a process of its own (houdini_download_child), beside its floor: the
-//     slower of `curl -s -o` of the same file and `md5sum` of it; paired runs, alternating
-//     which goes first, medians, the page cache written back before each run; and the
-//     download's peak resident memory.
+//     arrives, in a process of its own (houdini_download_child), beside `curl -s -o` of the
+//     same file followed by `md5sum` of it, on two cores idle and busy (two_cores.hpp); then,
+//     idle, beside the slower of the two alone; paired runs, alternating which goes first,
+//     medians, the page cache written back before each run; and the download's peak resident
+//     memory.
 //  2. The MD5 of that file (the cached-installer check) beside `md5sum`.
 //  3. Discovery over 20 installs with 3,000 files each in `bin`, under the host's install root.
 //  4. A preparation of a project whose Houdini build is in place.
@@ -18,9 +19,8 @@
 #include "desktop/houdini/md5_file.hpp"
 #include "desktop/prepare/prepare_project.hpp"
 
-#include "machine_load.hpp"
 #include "package_host.hpp"
-#include "paired_runs.hpp"
+#include "two_cores.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -71,10 +71,13 @@ int main(int argc, char** argv) {
   if (!fs::exists(file) || fs::file_size(file) != kDownloadBytes)
     run(fmt::format("head -c {} /dev/urandom > {}", kDownloadBytes, quoted(file)));
 
-  // 1. The download beside its floor. The download hashes what it receives on a thread of
-  // its own, so the floor is the slower of `curl -o` (the transfer to disk) and `md5sum` (the
-  // digest) of the same file, each run alone, pair by pair. Every run starts with no dirty
-  // pages: the previous run's writeback would otherwise land on whichever run comes next.
+  // 1. The download beside its peer, `curl -o` of the same file followed by `md5sum` of what
+  // it wrote, on the bench's two cores, idle and under a busy loop per core: wall and CPU of
+  // every process each side starts and waits for. The file server starts before the bench pins
+  // itself, so that its CPU lands on other cores and in neither side's figure. Every run starts
+  // with no dirty pages: the previous run's writeback would otherwise land on whichever run
+  // comes next. Then, on the idle cores, the download beside the slower of `curl -o` and
+  // `md5sum` each run alone: its goal when it hashes on a thread of its own.
   {
     bench::FileServer server(data / "www");
     const std::string url = server.origin() + "/houdini.tar.gz";
@@ -86,32 +89,46 @@ int main(int argc, char** argv) {
       fs::remove(theirs_out);
       run("sync");
     };
-    const auto ours = [&] {
+    const auto download = [&] {
       run(quoted(BF_DOWNLOAD_CHILD) + " " + url + " " + quoted(ours_out) + " > " +
           quoted(peak_out));
     };
     const auto curl = [&] { run("curl -s -o " + quoted(theirs_out) + " " + url); };
-    const auto md5sum = [&] { run("md5sum " + quoted(file) + " > /dev/null"); };
+    const auto md5sum = [&] { run("md5sum " + quoted(theirs_out) + " > /dev/null"); };
+    const bench::Side ours{clear, download};
+    const bench::Side peer{clear, [&] {
+                             curl();
+                             md5sum();
+                           }};
     // Both meet a warm page cache for the served file.
-    clear();
-    ours();
-    clear();
-    curl();
+    ours.prepare();
+    ours.work();
+    peer.prepare();
+    peer.work();
+    const bench::SavedAffinity affinity;
+    fmt::print("download of {} GiB with MD5 on the way beside curl -o then md5sum of its file; "
+               "medians of {} pairs\n",
+               kDownloadBytes >> 30, kDownloadPairs);
+    bench::print_idle_and_busy("hashed download", bench::idle_and_busy(ours, peer, kDownloadPairs));
+
+    // Still pinned, the busy loops gone.
     std::vector<double> ours_times, curl_times, md5_times, ratios;
     for (int pair = 0; pair < kDownloadPairs; ++pair) {
-      const auto timed = [&](const std::function<void()>& work) {
-        clear();
+      const auto timed = [](const std::function<void()>& prepare,
+                            const std::function<void()>& work) {
+        prepare();
         return bench::seconds(work);
       };
+      const auto sync = [] { run("sync"); };
       double t_ours = 0, t_curl = 0, t_md5 = 0;
       if (pair % 2 == 0) {
-        t_ours = timed(ours);
-        t_curl = timed(curl);
-        t_md5 = timed(md5sum);
+        t_ours = timed(clear, download);
+        t_curl = timed(clear, curl);
+        t_md5 = timed(sync, md5sum);
       } else {
-        t_md5 = timed(md5sum);
-        t_curl = timed(curl);
-        t_ours = timed(ours);
+        t_curl = timed(clear, curl);
+        t_md5 = timed(sync, md5sum);
+        t_ours = timed(clear, download);
       }
       ours_times.push_back(t_ours);
       curl_times.push_back(t_curl);
@@ -120,10 +137,8 @@ int main(int argc, char** argv) {
     }
     long peak = 0, before = 0;
     std::ifstream(peak_out) >> peak >> before;
-    fmt::print("download of {} GiB with MD5 on the way; medians of {} paired runs\n",
-               kDownloadBytes >> 30, kDownloadPairs);
-    fmt::print("ours {:.3f} s  curl -o {:.3f} s  md5sum {:.3f} s  ratio to the slower {:.2f} "
-               "(goal <= 1.10)  {}\n",
+    fmt::print("hashed download idle: ours {:.3f} s  curl -o {:.3f} s  md5sum {:.3f} s  wall "
+               "{:.2f}x the slower (goal <= 1.10)  {}\n",
                bench::median(ours_times), bench::median(curl_times), bench::median(md5_times),
                bench::median(ratios), bench::load_note());
     fmt::print("peak resident memory of the downloading process: {:.1f} MB, {:.1f} MB of it "
