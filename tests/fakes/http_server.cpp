@@ -1,5 +1,7 @@
 #include "fakes/http_server.hpp"
 
+#include "fakes/free_port.hpp"
+
 #include <httplib.h>
 
 namespace fakes {
@@ -58,6 +60,8 @@ void HttpServer::stop() {
   server_->stop();
   if (thread_.joinable())
     thread_.join();
+  if (port_ != 0 && !refusing_)
+    refusing_ = std::make_unique<RefusingPort>(static_cast<std::uint16_t>(port_));
 }
 
 void HttpServer::route(const std::string& path, ScriptedAnswer answer) {

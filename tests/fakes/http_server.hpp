@@ -23,6 +23,8 @@ struct Response;
 
 namespace fakes {
 
+class RefusingPort;
+
 struct ScriptedAnswer {
   int status = 200;
   std::string body;
@@ -89,7 +91,8 @@ public:
   // could be had.
   explicit HttpServer(int port = 0);
   ~HttpServer();
-  // Stops answering: once it returns no handler runs any more, nor will again.
+  // Stops answering: once it returns no handler runs any more, nor will again, and connecting to
+  // the port is refused until the server is destroyed (no other test's server can take it).
   void stop();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -124,6 +127,7 @@ private:
   // The HTTP library stays out of this header: it is the heaviest header a test would parse,
   // and most tests that use a fake never touch it.
   std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<RefusingPort> refusing_;
   int port_ = 0;
   std::thread thread_;
   mutable std::mutex mutex_;

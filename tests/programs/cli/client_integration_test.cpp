@@ -281,7 +281,8 @@ TEST_F(CliAgainstProgram, HostileOptionsAndTokenSourcesEndInAStatusNotASignalOrA
 // The help is there whatever state the program is in; without the command list it says why.
 TEST_F(CliAgainstProgram, TheHelpExitsZeroAndSaysWhyTheCommandListIsMissing) {
   auto stopped = with_token();
-  stopped["BF_REMOTE_API_PORT"] = std::to_string(fakes::free_loopback_port());
+  const fakes::RefusingPort nobody;
+  stopped["BF_REMOTE_API_PORT"] = nobody.text();
   const CliRun alone = run_piped({"--help"}, stopped);
   EXPECT_EQ(alone.code, kDone) << alone;
   EXPECT_NE(alone.out.find("start Brackenfold to see it"), std::string::npos) << alone;
@@ -299,7 +300,8 @@ TEST_F(CliAgainstProgram, TheHelpExitsZeroAndSaysWhyTheCommandListIsMissing) {
 
 TEST_F(CliAgainstProgram, SaysWhenTheProgramIsNotRunning) {
   auto env_now = with_token();
-  env_now["BF_REMOTE_API_PORT"] = std::to_string(fakes::free_loopback_port());
+  const fakes::RefusingPort nobody;
+  env_now["BF_REMOTE_API_PORT"] = nobody.text();
   for (const auto& words :
        std::vector<std::vector<std::string>>{{"get_projects"}, {"help", "get_projects"}}) {
     const CliRun ran = run_piped(words, env_now);

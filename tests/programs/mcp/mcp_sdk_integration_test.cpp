@@ -15,13 +15,14 @@ TEST_F(McpSdkTest, TheOfficialClientListsAndCallsTheProgramsCommands) {
   const std::filesystem::path token_file = home.path() / "remote-api-token";
   std::ofstream(token_file, std::ios::binary) << token();
 
+  const fakes::RefusingPort nobody;
   platform::SpawnOptions options;
   options.program = BF_NODE;
   options.args = {std::string(BF_TESTS_DIR) + "/programs/mcp/sdk_client.mjs"};
   options.extra_env = {{"BF_MCP_SERVER", BF_MCP_SERVER},
                        {"BF_TEST_NPM_DIR", BF_TEST_NPM_DIR},
                        {"BF_MCP_TOKEN_FILE", token_file.string()},
-                       {"BF_MCP_SILENT_PORT", std::to_string(fakes::free_loopback_port())}};
+                       {"BF_MCP_SILENT_PORT", nobody.text()}};
   options.out = platform::Stdio::pipe();
   options.err = platform::Stdio::pipe();
   auto child = platform::spawn(options);

@@ -43,10 +43,11 @@ TEST(McpStdioTest, HostileInputGetsProtocolAnswersOnly) {
     for (const auto& line : lines)
       file << line << "\n";
   }
+  const fakes::RefusingPort nobody;
   const auto output =
       mcp_test::run_server({"--token", "secret-token"},
                            {{"HOME", home.path().string()},
-                            {"BF_REMOTE_API_PORT", std::to_string(fakes::free_loopback_port())}},
+                            {"BF_REMOTE_API_PORT", nobody.text()}},
                            platform::Stdio::file(input));
   ASSERT_TRUE(output);
   EXPECT_EQ(output->status.code, 0) << output->err;

@@ -92,7 +92,8 @@ TEST_F(RemoteClientTest, ARefusedTokenIsReadAgainFromItsFileOnce) {
 }
 
 TEST_F(RemoteClientTest, SaysTheProgramIsNotRunningWhenNothingAnswers) {
-  const std::uint16_t silent = fakes::free_loopback_port();
+  const fakes::RefusingPort nobody;
+  const std::uint16_t silent = nobody.port();
   RemoteClient client(FoundToken{token(), std::nullopt}, silent);
   const auto answer = client.commands();
   ASSERT_FALSE(answer);
