@@ -32,6 +32,7 @@
 
 #include "desktop/context/application_context.hpp"
 #include "desktop/window/first_frame.hpp"
+#include "desktop/window/page_background.hpp"
 #include "webview/app/app.hpp"
 #include "webview/host/gtk/gtk_host.hpp"
 

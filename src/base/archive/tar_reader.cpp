@@ -10,6 +10,8 @@ namespace {
 constexpr std::size_t kBlock = 512;
 // Long names and pax records beyond this are refused rather than held in memory.
 constexpr std::uint64_t kMaxMetadata = 1 << 20;
+// What each read of an archive file takes in: compressed bytes, inflated in pieces of their own.
+constexpr std::size_t kFileBlockBytes = 64 * 1024;
 
 std::string archive_text(struct ::archive* handle, std::string_view fallback) {
   const char* text = handle ? archive_error_string(handle) : nullptr;
@@ -176,7 +178,7 @@ std::expected<TarGzReader, TarError> TarGzReader::open_file(const std::filesyste
   struct ::archive* handle = new_gzip_reader();
   if (!handle)
     return std::unexpected(OutOfMemory{});
-  return start(handle, archive_read_open_filename(handle, path.c_str(), 256 * 1024));
+  return start(handle, archive_read_open_filename(handle, path.c_str(), kFileBlockBytes));
 }
 
 std::expected<TarGzReader, TarError> TarGzReader::open_memory(std::span<const std::uint8_t> bytes) {

@@ -46,6 +46,11 @@ struct ClientOptions {
   int max_redirects = 10;
   // Ask for compressed bodies and hand them on decoded. Downloads to a file never are.
   bool accept_compressed = true;
+  // What libcurl reads from the connection at once for a body taken raw (a download): an
+  // installer of gigabytes then costs a thirty-second of the reads and callbacks it would in
+  // libcurl's own 16 KiB. Each transfer has a buffer of this size, touched whole by a fast
+  // sender; a client of many small downloads at once keeps it small.
+  long download_read_bytes = 512L * 1024;
 };
 
 // A request body pulled piece by piece while it is sent, never held whole: `size` bytes in all,

@@ -54,10 +54,6 @@ std::string_view trim_blanks(std::string_view text) {
 
 // What libcurl fills from a streamed body before each send.
 constexpr long kUploadBufferBytes = 256L * 1024;
-// What libcurl reads from the connection at once for a body taken raw, which goes to a file or
-// a sink: an installer of gigabytes then costs a thirty-second of the reads and callbacks it
-// would in libcurl's own 16 KiB.
-constexpr long kRawBodyReadBytes = 512L * 1024;
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto& exchange = *static_cast<Exchange*>(user);
@@ -320,7 +316,7 @@ std::expected<HopOutcome, HttpError> perform_hop(EasyHandle* handle, const Hop& 
   if (options.accept_compressed && !settings.raw_body)
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
   if (settings.raw_body)
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kRawBodyReadBytes);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, options.download_read_bytes);
   if (options.max_body_bytes)
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(*options.max_body_bytes));

@@ -22,8 +22,10 @@ namespace {
 
 constexpr std::string_view kChecksumFileName = ".zel-checksum";
 constexpr std::string_view kWalkOp = "walk directory for checksum";
-// Big reads keep the syscall count per byte low; the one buffer is reused for every file.
-constexpr std::size_t kReadBuffer = 256 * 1024;
+// Reads of 64 KiB keep the syscall count per byte low and the bytes in the processor's cache
+// until they are hashed; the one buffer is reused for every file. A package's files are mostly
+// smaller, and a sync hashes many packages at once, each with a buffer of its own.
+constexpr std::size_t kReadBuffer = 64 * 1024;
 // Opening ahead: batches of a few dozen files, so that the two threads meet some hundred times
 // for a package of 5,000 files and no more than a hundred descriptors are held at once.
 constexpr std::size_t kBatchFiles = 32;

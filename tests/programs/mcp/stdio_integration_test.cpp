@@ -46,8 +46,7 @@ TEST(McpStdioTest, HostileInputGetsProtocolAnswersOnly) {
   const fakes::RefusingPort nobody;
   const auto output =
       mcp_test::run_server({"--token", "secret-token"},
-                           {{"HOME", home.path().string()},
-                            {"BF_REMOTE_API_PORT", nobody.text()}},
+                           {{"HOME", home.path().string()}, {"BF_REMOTE_API_PORT", nobody.text()}},
                            platform::Stdio::file(input));
   ASSERT_TRUE(output);
   EXPECT_EQ(output->status.code, 0) << output->err;

@@ -22,6 +22,8 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kTarget = "zel_core::archive_fetcher";
 constexpr std::chrono::seconds kDownloadTimeout{300};
+// What each package download reads from its connection at once.
+constexpr long kPackageReadBytes = 64L * 1024;
 
 std::string shown(const fs::path& path) {
   return base::text::path_to_utf8_lossy(path);
@@ -147,6 +149,10 @@ new_archive_fetcher(fs::path cache_dir, fs::path fetch_dir, std::uint64_t parall
   }
   base::http::ClientOptions options = package_http_client(kDownloadTimeout);
   options.max_concurrent_requests = static_cast<std::size_t>(parallel_downloads);
+  // Packages are archives of a few megabytes, fetched many at once: a buffer of libcurl's
+  // installer size for each costs more in memory first touched (a fresh process pays for every
+  // page) than its fewer reads save.
+  options.download_read_bytes = kPackageReadBytes;
   return ArchiveFetcher{std::move(cache_dir), std::move(fetch_dir),
                         base::http::Client(std::move(options))};
 }

@@ -17,8 +17,10 @@ PackageSourceError unsupported(std::string text) {
   return PackageSourceError::UnsupportedChecksum{std::move(text)};
 }
 
-// Large reads keep the syscall count low; the buffer is reused and never grows.
-constexpr std::size_t kReadBuffer = 256 * 1024;
+// Reads of 64 KiB keep the syscall count low and the buffer in the processor's cache; a bigger
+// one costs a sync that installs many packages at once more in memory first touched than its
+// fewer reads save.
+constexpr std::size_t kReadBuffer = 64 * 1024;
 
 } // namespace
 

@@ -164,8 +164,17 @@ public:
       if (runtime != nullptr)
         runtime->post_blocking(std::move(job));
       else
-        threads_.emplace_back(std::move(job));
+        queued_.push_back(std::move(job));
     }
+    // Without the program's pool of threads, the installs share threads of their own, as many
+    // as may download at once: more would only wait for a download's turn, and each thread
+    // started costs a fresh process memory it has never touched (a stack, an arena, buffers).
+    const std::uint64_t parallel = project_.config->install.parallel_downloads;
+    const std::size_t workers =
+        parallel == 0 ? queued_.size()
+                      : std::min<std::size_t>(queued_.size(), static_cast<std::size_t>(parallel));
+    for (std::size_t i = 0; i < workers; ++i)
+      threads_.emplace_back([this] { run_queued(); });
   }
 
   // Every outcome in completion order, or the first failure once every task has stopped.
@@ -199,8 +208,24 @@ public:
   }
 
 private:
+  void run_queued() {
+    for (;;) {
+      base::runtime::Job job;
+      {
+        std::lock_guard lock(queue_mutex_);
+        if (queued_.empty())
+          return;
+        job = std::move(queued_.front());
+        queued_.pop_front();
+      }
+      job();
+    }
+  }
+
   const PackageProject& project_;
   const SyncOptions& options_;
+  std::mutex queue_mutex_;
+  std::deque<base::runtime::Job> queued_;
   std::shared_ptr<Completions> completions_ = std::make_shared<Completions>();
   std::atomic<bool> cancel_ = false;
   std::vector<std::string> names_;
