@@ -213,6 +213,10 @@ private:
       base::runtime::Job job;
       {
         std::lock_guard lock(queue_mutex_);
+        // Once the sync has failed or been cancelled, what has not started never does: each
+        // dropped task reports that it gave no answer, which the failure already accounts for.
+        if (cancel_)
+          queued_.clear();
         if (queued_.empty())
           return;
         job = std::move(queued_.front());

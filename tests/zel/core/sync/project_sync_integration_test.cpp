@@ -344,5 +344,37 @@ TEST_F(ProjectSync, ACallerCanAbandonTheRun) {
   EXPECT_FALSE(synced.error().project_error());
 }
 
+// Without the program's pool, installs share as many threads as may download at once: with one,
+// every package still installs, and once the run is cancelled the packages still waiting never
+// start.
+TEST_F(ProjectSync, InstallsShareTheDownloadThreadsAndWaitingOnesNeverStartOnceCancelled) {
+  config_->install.parallel_downloads = 1;
+  for (const std::string name : {"acme/a", "acme/b", "acme/c"})
+    publish(name, "1.0.0", packed_archive(name, "1.0.0", ""));
+  write_project("'acme/a' = '1.0.0'\n'acme/b' = '1.0.0'\n'acme/c' = '1.0.0'\n");
+  auto synced = sync();
+  ASSERT_TRUE(synced) << synced.error().message();
+  EXPECT_EQ(synced->size(), 3u);
+
+  fs::remove_all(zel_home());
+  fs::remove_all(project_root() / ".zel");
+  // The first package's lookup is slow enough that the cancel is seen before it ends.
+  for (const std::string name : {"acme/a", "acme/b", "acme/c"})
+    registry_.answer("/packages/" + name + "/1.0.0",
+                     fakes::ScriptedAnswer{
+                         .status = 200, .body = "{}", .delay = std::chrono::milliseconds(500)});
+  std::atomic<int> started = 0;
+  std::atomic<bool> cancel = true;
+  auto cancelled = sync({[&](const DependencyProgress& event) {
+                           if (event.stage == DependencyProgress::Stage::Started)
+                             ++started;
+                         },
+                         &cancel});
+  ASSERT_FALSE(cancelled);
+  EXPECT_TRUE(cancelled.error().is<SyncError::Cancelled>());
+  // The one thread may have taken the first package before the cancel was seen.
+  EXPECT_LE(started.load(), 1);
+}
+
 } // namespace
 } // namespace zel::core
