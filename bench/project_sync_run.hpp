@@ -3,6 +3,7 @@
 // the store under `home`; any failure ends the benchmark.
 #pragma once
 
+#include "zel/config/config.hpp"
 #include "zel/core/sync/project_sync.hpp"
 
 #include "package_host.hpp"
@@ -30,7 +31,9 @@ inline void write_sync_project(const std::filesystem::path& folder, const std::s
 }
 
 inline void sync_project(const std::filesystem::path& folder, const std::filesystem::path& home) {
-  auto config = std::make_shared<zel::config::Config>();
+  // The settings zel and the program start from (eight downloads at once), as the program reads
+  // them when no file changes them.
+  auto config = std::make_shared<zel::config::Config>(zel::config::default_config());
   config->storage = {home, home / "cache", home / "packages", home / "registry"};
   auto store = std::make_shared<zel::core::StorageManager>();
   store->folders = config->storage;
