@@ -11,21 +11,6 @@
 
 namespace fakes {
 
-inline std::uint16_t free_loopback_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof(address);
-  std::uint16_t port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-    port = ntohs(address.sin_port);
-  ::close(fd);
-  return port;
-}
-
 // A loopback port that is bound but never listens, so that connecting to it is refused. Holding it
 // keeps any other server from taking the port meanwhile: a port merely found free can be handed
 // to a server of a test running beside this one, which would then answer in its place.
@@ -60,5 +45,10 @@ private:
   int fd_;
   std::uint16_t port_ = 0;
 };
+
+// A port the system had free a moment ago, released at once: for a server the test starts.
+inline std::uint16_t free_loopback_port() {
+  return RefusingPort().port();
+}
 
 } // namespace fakes

@@ -16,9 +16,9 @@
 namespace zel_cli {
 
 int run_install(const std::string& given, bool locked) {
-  // Every package's download, extraction and checksum run at once, each with buffers of
-  // hundreds of kilobytes, and zel ends soon after: what it frees is better kept for the next
-  // buffer than handed back to the system and faulted in again.
+  // Packages are downloaded, extracted and checked side by side, each with buffers of its own,
+  // and zel ends soon after: what it frees is better kept for the next buffer than handed back
+  // to the system and faulted in again.
   platform::keep_freed_memory();
   auto opened = open_package_folder(given);
   if (!opened)

@@ -1,6 +1,7 @@
 #include "zel/core/sync/project_sync.hpp"
 
 #include "base/log/log.hpp"
+#include "base/runtime/blocking_pool.hpp"
 #include "base/runtime/runtime.hpp"
 #include "base/text/utf8.hpp"
 #include "zel/core/project/houdini_emit.hpp"
@@ -16,7 +17,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
+#include <optional>
 
 namespace zel::core {
 namespace {
@@ -124,11 +125,6 @@ public:
   InstallRun(const PackageProject& project, const SyncOptions& options)
       : project_(project), options_(options) {}
 
-  ~InstallRun() {
-    for (std::thread& thread : threads_)
-      thread.join();
-  }
-
   void start(const package::PackageManifest& manifest,
              std::shared_ptr<const std::vector<InstalledPackage>> installed,
              std::shared_ptr<const RegistrySet> registries) {
@@ -150,6 +146,10 @@ public:
       };
       base::runtime::Job job = [input = std::move(input), progress = options_.progress,
                                 reporter = Reporter(completions_, names_.size())]() mutable {
+        // Once the sync has failed or been cancelled, a task still waiting for a thread never
+        // starts: it reports that it gave no answer, which the failure already accounts for.
+        if (*input.cancel)
+          return;
         report(progress, {input.name, DependencyProgress::Stage::Started});
         try {
           TaskAnswer answer = install_dependency_task(input);
@@ -164,17 +164,8 @@ public:
       if (runtime != nullptr)
         runtime->post_blocking(std::move(job));
       else
-        queued_.push_back(std::move(job));
+        own_pool().post(std::move(job));
     }
-    // Without the program's pool of threads, the installs share threads of their own, as many
-    // as may download at once: more would only wait for a download's turn, and each thread
-    // started costs a fresh process memory it has never touched (a stack, an arena, buffers).
-    const std::uint64_t parallel = project_.config->install.parallel_downloads;
-    const std::size_t workers =
-        parallel == 0 ? queued_.size()
-                      : std::min<std::size_t>(queued_.size(), static_cast<std::size_t>(parallel));
-    for (std::size_t i = 0; i < workers; ++i)
-      threads_.emplace_back([this] { run_queued(); });
   }
 
   // Every outcome in completion order, or the first failure once every task has stopped.
@@ -208,32 +199,27 @@ public:
   }
 
 private:
-  void run_queued() {
-    for (;;) {
-      base::runtime::Job job;
-      {
-        std::lock_guard lock(queue_mutex_);
-        // Once the sync has failed or been cancelled, what has not started never does: each
-        // dropped task reports that it gave no answer, which the failure already accounts for.
-        if (cancel_)
-          queued_.clear();
-        if (queued_.empty())
-          return;
-        job = std::move(queued_.front());
-        queued_.pop_front();
-      }
-      job();
+  // Without the program's pool of threads, the installs share threads of their own, as many as
+  // may download at once: more would only wait for a download's turn, and each thread started
+  // costs a fresh process memory it has never touched (a stack, an arena, buffers).
+  base::runtime::BlockingPool& own_pool() {
+    if (!pool_) {
+      const std::uint64_t parallel = project_.config->install.parallel_downloads;
+      base::runtime::BlockingPoolOptions options{.name_prefix = "zel-install-"};
+      if (parallel != 0)
+        options.max_threads = static_cast<std::size_t>(parallel);
+      pool_.emplace(std::move(options));
     }
+    return *pool_;
   }
 
   const PackageProject& project_;
   const SyncOptions& options_;
-  std::mutex queue_mutex_;
-  std::deque<base::runtime::Job> queued_;
   std::shared_ptr<Completions> completions_ = std::make_shared<Completions>();
   std::atomic<bool> cancel_ = false;
   std::vector<std::string> names_;
-  std::vector<std::thread> threads_;
+  // Last, so that it is the first to go: its end waits for the tasks, which use what is above.
+  std::optional<base::runtime::BlockingPool> pool_;
 };
 
 ProjectError python_failure(const PythonError& error) {
