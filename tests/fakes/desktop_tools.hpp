@@ -33,8 +33,9 @@ public:
 
   const std::filesystem::path& dir() const { return dir_; }
 
-  // The recorded calls, each as its words. A tool writes its line in several writes, so a last
-  // line without its newline is still being written and is left out.
+  // The recorded calls, each as its words. A tool writes its whole line in one append, so the
+  // lines of tools running at once (the program's own calls beside a test's) never interleave;
+  // a last line without its newline is still being written and is left out.
   std::vector<std::vector<std::string>> calls() const {
     std::vector<std::vector<std::string>> out;
     std::ifstream in(dir_ / "calls.log");
@@ -64,8 +65,8 @@ private:
     const auto path = dir_ / "bin" / name;
     std::ofstream out(path);
     out << "#!/bin/sh\nDIR='" << dir_.string() << "'\n"
-        << "{ printf '%s' \"$(basename \"$0\")\"; for a in \"$@\"; do printf '\\t%s' \"$a\"; done; "
-           "printf '\\n'; } >> \"$DIR/calls.log\"\n"
+        << "line=$(basename \"$0\"); for a in \"$@\"; do line=\"$line$(printf '\\t%s' \"$a\")\"; "
+           "done\nprintf '%s\\n' \"$line\" >> \"$DIR/calls.log\"\n"
         << body;
     out.close();
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
