@@ -4,6 +4,7 @@
 
 #include "webview/app/config.hpp"
 #include "webview/app/executor.hpp"
+#include "webview/app/main_thread_answer.hpp"
 #include "webview/app/plugin.hpp"
 #include "webview/app/startup_error.hpp"
 #include "webview/app/state_registry.hpp"
@@ -14,7 +15,6 @@
 
 #include <expected>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,23 +100,18 @@ public:
         return task();
       }
     }
-    auto packaged = std::make_shared<std::packaged_task<Result()>>(std::move(task));
-    auto result = packaged->get_future();
-    run_on_main_thread([packaged] { (*packaged)(); });
-    packaged.reset();
-    // The loop's copy is the last: dropped unrun, it leaves the promise broken.
-    try {
-      if constexpr (std::is_void_v<Result>) {
-        result.get();
-        return {};
-      } else {
-        return result.get();
-      }
-    } catch (const std::future_error& error) {
-      if (error.code() != std::future_errc::broken_promise)
-        throw;
+    auto answer = std::make_shared<detail::MainThreadAnswer<Result>>();
+    auto handed = std::make_shared<detail::MainThreadTask<F, Result>>(std::move(task), answer);
+    run_on_main_thread([handed] { handed->run(); });
+    // The loop's copy is the last: dropped unrun, it answers that the loop has ended.
+    handed.reset();
+    auto value = answer->wait();
+    if (!value)
       return std::unexpected(MainLoopEnded{});
-    }
+    if constexpr (std::is_void_v<Result>)
+      return {};
+    else
+      return std::move(*value);
   }
   Executor& executor() const;
   void exit(int code) const;
