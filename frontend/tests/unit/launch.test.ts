@@ -145,7 +145,7 @@ describe("a launch while the package registry cannot be reached", () => {
     expect(toast?.type).toBe("warning");
     expect(toast?.message).toBe("Houdini launched with the installed packages");
     expect(toast?.description).toBe(
-      "The package registry could not be reached, so the versions installed on this computer were used: " +
+      "The package registry was unavailable, so the versions installed on this computer were used: " +
         "brackenfold/brackenfold 3.1.0, acme/tool 1.0.0.",
     );
     expect(toast?.action?.label).toBe("View launch log");

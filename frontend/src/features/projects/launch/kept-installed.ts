@@ -1,5 +1,6 @@
-// The word of a launch that went on while the package registry could not be reached: Houdini
-// started with the package versions installed on this computer.
+// The word of a launch that went on while the package registry could not be asked (unreachable,
+// or a gateway answering that it is unavailable): Houdini started with the package versions
+// installed on this computer.
 import type { LaunchResult } from "../../../lib/bindings";
 
 /** "{name}@{version}" as the native side reports it, shown as "name version". */
@@ -17,7 +18,7 @@ export function keptInstalledNotice(
     type: "warning",
     message: "Houdini launched with the installed packages",
     description:
-      `The package registry could not be reached, so the versions installed on this computer were used: ` +
+      `The package registry was unavailable, so the versions installed on this computer were used: ` +
       `${kept.map(packageLabel).join(", ")}.`,
   };
 }
