@@ -58,6 +58,9 @@ public:
     registry_for_zel();
     restore();
   }
+  // The cloud's handlers hold the creator below, which does not stop the cloud itself: they
+  // stop before it goes (a test takes the kit down while the program still asks).
+  ~KitService() { cloud_.stop(); }
   KitService(const KitService&) = delete;
   KitService& operator=(const KitService&) = delete;
 
