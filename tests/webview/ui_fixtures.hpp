@@ -1,6 +1,6 @@
 // What UI tests stand on: a private X server (Xvfb on a free display it picks itself; start-up
 // waits on the display number it writes when ready) made the display of the test process,
-// background programs stopped with their fixture, and a free loopback port.
+// and background programs stopped with their fixture.
 #pragma once
 
 #include "fakes/test_time.hpp"
@@ -11,14 +11,11 @@
 #include <optional>
 #include <string>
 
-#include <arpa/inet.h>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -156,22 +153,6 @@ private:
   explicit BackgroundProcess(pid_t pid) : pid_(pid) {}
   pid_t pid_ = -1;
 };
-
-// A loopback port that was free a moment ago.
-inline int free_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  int port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
 
 // The environment a web view needs under Xvfb in a container.
 inline void use_display(const std::string& display) {

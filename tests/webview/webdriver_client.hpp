@@ -2,6 +2,7 @@
 // that start a program over the GTK host, and scripts run in its page.
 #pragma once
 
+#include "fakes/free_port.hpp"
 #include "fakes/test_time.hpp"
 #include "webview/ui_fixtures.hpp"
 
@@ -128,7 +129,7 @@ class WebDriver {
 public:
   static std::expected<WebDriver, std::string>
   start(const std::string& program, const std::filesystem::path& output = "/dev/null") {
-    const int port = free_port();
+    const int port = fakes::free_loopback_port();
     if (port <= 0)
       return std::unexpected(std::string("no free port"));
     auto process = BackgroundProcess::start(program, {"--port=" + std::to_string(port)}, output);
