@@ -1,5 +1,5 @@
-// Loopback TCP ports for tests: one that nothing listens on right now, for a server a test starts
-// itself, and one that refuses every connection for as long as the test holds it.
+// Loopback TCP ports for tests: one kept free for a server that a test, or a program it starts,
+// binds later, and one that refuses every connection for as long as the test holds it.
 #pragma once
 
 #include <fcntl.h>
@@ -16,6 +16,18 @@
 
 namespace fakes {
 
+namespace detail {
+
+inline sockaddr_in loopback_address(std::uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  return address;
+}
+
+} // namespace detail
+
 // A loopback port that is bound but never listens, so that connecting to it is refused. Holding it
 // keeps any other server from taking the port meanwhile: a port merely found free can be handed
 // to a server of a test running beside this one, which would then answer in its place.
@@ -26,10 +38,7 @@ public:
     // The port a server left may still have connections winding down on it.
     const int reuse = 1;
     ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
+    sockaddr_in address = detail::loopback_address(port);
     socklen_t length = sizeof(address);
     if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
@@ -59,11 +68,8 @@ inline bool loopback_port_is_free(std::uint16_t port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0)
     return false;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  const sockaddr_in address = detail::loopback_address(port);
+  const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
   ::close(fd);
   return bound;
 }
@@ -86,11 +92,11 @@ inline int first_system_chosen_port() {
 inline std::uint16_t free_loopback_port() {
   const int end = detail::first_system_chosen_port();
   const int begin = std::max(1024, end - 10000);
-  if (end - begin < 100)
+  const int span = end - begin;
+  if (span <= 0)
     return RefusingPort().port();
   const std::string folder = "/tmp/brackenfold-test-ports";
   ::mkdir(folder.c_str(), 01777);
-  const int span = end - begin;
   const int start = static_cast<int>((static_cast<unsigned>(::getpid()) * 7919U) % span);
   for (int step = 0; step < span; ++step) {
     const auto port = static_cast<std::uint16_t>(begin + (start + step) % span);
