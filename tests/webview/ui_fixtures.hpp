@@ -71,8 +71,11 @@ public:
         ::dup2(null, 2);
       }
       const std::string fd = std::to_string(fds[1]);
+      // No reset when the last client leaves: a test starts the program again as soon as the
+      // one before has ended, and a client that connects while the server resets is dropped
+      // ("cannot open display").
       ::execl(program.c_str(), program.c_str(), "-displayfd", fd.c_str(), "-nolisten", "tcp",
-              "-screen", "0", "1280x1024x24", static_cast<char*>(nullptr));
+              "-noreset", "-screen", "0", "1280x1024x24", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);
