@@ -123,6 +123,8 @@ std::expected<void, PythonError> record_venv_usage(const fs::path& folder,
                                                    const ResolvedDependencySet& deps,
                                                    std::span<const std::string> used_by) {
   const fs::path file = folder / "metadata.json";
+  // One reading of the clock, so that a new record was created and last used at one time.
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   VenvMetadata metadata;
   if (entry_exists(file)) {
     auto loaded = load_venv_metadata(file);
@@ -130,14 +132,14 @@ std::expected<void, PythonError> record_venv_usage(const fs::path& folder,
       return std::unexpected(std::move(loaded.error()));
     metadata = std::move(*loaded);
   } else {
-    metadata = new_venv_metadata(folder, deps);
+    metadata = new_venv_metadata(folder, deps, now);
   }
   for (const std::string& id : used_by) {
     auto& users = metadata.used_by_packages;
     if (std::find(users.begin(), users.end(), id) == users.end())
       users.push_back(id);
   }
-  metadata.last_used = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  metadata.last_used = now;
   auto json = write_venv_metadata(metadata);
   if (!json)
     return std::unexpected(PythonError::MetadataSerialize{json.error()});

@@ -96,8 +96,7 @@ const base::codec::RecordDesc& describe(base::codec::Tag<VenvMetadata>) {
 }
 
 VenvMetadata new_venv_metadata(const std::filesystem::path& folder,
-                               const ResolvedDependencySet& set) {
-  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+                               const ResolvedDependencySet& set, std::chrono::sys_seconds now) {
   return {dependency_set_hash(set), set, now, now, {}, folder.string()};
 }
 

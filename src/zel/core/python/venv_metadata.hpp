@@ -32,9 +32,9 @@ struct VenvMetadata {
 // may be absent or null; unknown keys are skipped at every level.
 const base::codec::RecordDesc& describe(base::codec::Tag<VenvMetadata>);
 
-// A new record for the environment `folder` built for `set`, created and used now.
+// A new record for the environment `folder` built for `set`, created and used at `now`.
 VenvMetadata new_venv_metadata(const std::filesystem::path& folder,
-                               const ResolvedDependencySet& set);
+                               const ResolvedDependencySet& set, std::chrono::sys_seconds now);
 
 std::expected<VenvMetadata, base::codec::ReadError> read_venv_metadata(std::string_view json);
 
