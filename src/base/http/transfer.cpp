@@ -320,6 +320,10 @@ std::expected<HopOutcome, HttpError> perform_hop(EasyHandle* handle, const Hop& 
   if (options.max_body_bytes)
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(*options.max_body_bytes));
+  // A proxy's answer to the request for a tunnel is no answer of the server's: were its "200
+  // Connection established" taken as the head of one, a server that then failed the handshake or
+  // never spoke would seem to have answered.
+  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &on_header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_body);

@@ -1,7 +1,9 @@
 #include "base/crypto/sha256.hpp"
 #include "base/http/client.hpp"
+#include "fakes/connect_proxy.hpp"
 #include "fakes/files.hpp"
 #include "fakes/http_server.hpp"
+#include "fakes/scoped_env.hpp"
 #include "fakes/test_dirs.hpp"
 #include "fakes/tls_server.hpp"
 
@@ -372,6 +374,47 @@ TEST(HttpClient, RefusesAServerWhoseCertificateIsNotTrusted) {
   ASSERT_TRUE(failed_with<TransferFailed>(refused));
   EXPECT_NE(refused.error().message().find("certificate"), std::string::npos)
       << refused.error().message();
+}
+
+// The proxy opens the tunnel, and the server behind it never answers as one: the tunnel closes,
+// nothing comes through it, or what comes is no TLS. The proxy's "200 Connection established" is
+// no answer of the server's, so the request never reached a server that could answer it, as when
+// the same outage comes without a proxy; a download leaves no file.
+TEST(HttpClient, AServerThatFailsBehindAnOpenedTunnelNeverAnswered) {
+  using Tunnel = fakes::ConnectProxy::Tunnel;
+  const fakes::ScopedEnv no_proxy("no_proxy", std::nullopt);
+  const fakes::ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
+  const auto file = scratch("archive.part");
+  struct Case {
+    Tunnel tunnel;
+    const char* name;
+  };
+  for (const auto& [tunnel, name] : {Case{Tunnel::Closes, "closes"}, Case{Tunnel::Silent, "silent"},
+                                     Case{Tunnel::Garbage, "garbage"}}) {
+    SCOPED_TRACE(name);
+    fakes::ConnectProxy proxy(tunnel);
+    const fakes::ScopedEnv https_proxy("https_proxy", proxy.origin());
+    ClientOptions options;
+    // A tunnel that never speaks is given up on only at the connect time-out.
+    if (tunnel == Tunnel::Silent)
+      options.connect_timeout = 300ms;
+    const Client client(options);
+    const auto sent = client.send(get("https://server.invalid/index"));
+    const auto downloaded = client.download(get("https://server.invalid/archive"), file);
+    ASSERT_FALSE(sent);
+    ASSERT_FALSE(downloaded);
+    for (const HttpError* error : {&sent.error(), &downloaded.error()}) {
+      EXPECT_EQ(response_status_of(*error), 0) << error->message();
+      EXPECT_TRUE(request_unanswered(*error)) << error->message();
+      if (tunnel == Tunnel::Silent)
+        EXPECT_TRUE(error->is<TimedOut>()) << error->message();
+      else
+        EXPECT_TRUE(error->is<TransferFailed>()) << error->message();
+    }
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(proxy.requests(), (std::vector<std::string>{"CONNECT server.invalid:443 HTTP/1.1",
+                                                          "CONNECT server.invalid:443 HTTP/1.1"}));
+  }
 }
 
 } // namespace client_integration_test

@@ -3,6 +3,8 @@
 #include "base/codec/json.hpp"
 #include "desktop/api/cloud_fixture.hpp"
 #include "desktop/api/error_mapping.hpp"
+#include "fakes/connect_proxy.hpp"
+#include "fakes/scoped_env.hpp"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +129,30 @@ TEST_F(RetrySenderTest, RefusedConnectionsAreRetriedWithTheBackOffOnly) {
                                    line.find(origin) != std::string::npos;
                           }),
             3);
+}
+
+// Behind a proxy that opens the tunnel, a service that then fails the handshake (the tunnel
+// closes, or plain text comes through it) is out of reach just as behind a refused connection:
+// the proxy's "200 Connection established" is not the service's answer.
+TEST_F(RetrySenderTest, AServiceThatFailsBehindAnOpenedTunnelIsRetriedAsOutOfReach) {
+  using Tunnel = fakes::ConnectProxy::Tunnel;
+  const fakes::ScopedEnv no_proxy("no_proxy", std::nullopt);
+  const fakes::ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
+  for (const auto tunnel : {Tunnel::Closes, Tunnel::Garbage}) {
+    fakes::ConnectProxy proxy(tunnel);
+    const fakes::ScopedEnv https_proxy("https_proxy", proxy.origin());
+    auto recorded = std::make_shared<fakes::RecordingSleeper>();
+    ApiClient api("https://cloud.invalid", recorded);
+    auto sent = send_with_retry(api, Method::Get, "/v1/x", "tok", std::nullopt);
+    ASSERT_FALSE(sent.has_value()) << "status " << sent->status;
+    const AppError error = api_error_from_response(sent.error());
+    EXPECT_EQ(error.code, ErrorCode::ApiError);
+    EXPECT_EQ(error.status, 0);
+    EXPECT_EQ(error.message,
+              "The Brackenfold service cannot be reached. Check your connection and try again.");
+    EXPECT_EQ(recorded->waits(), (std::vector<ms>{500ms, 1000ms}));
+    EXPECT_EQ(proxy.requests(), std::vector<std::string>(3, "CONNECT cloud.invalid:443 HTTP/1.1"));
+  }
 }
 
 TEST_F(RetrySenderTest, ARequestThatCannotBeBuiltIsOneNetworkError) {

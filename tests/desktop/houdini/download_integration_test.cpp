@@ -1,4 +1,6 @@
 #include "desktop/houdini/download.hpp"
+#include "fakes/connect_proxy.hpp"
+#include "fakes/scoped_env.hpp"
 #include "fakes/test_time.hpp"
 
 #include "desktop/houdini/md5_file.hpp"
@@ -105,6 +107,27 @@ TEST_F(DownloadTest, FailuresLeaveNothingBehind) {
   EXPECT_EQ(sidefx.fetches("/files/" + name), 1u);
 
   EXPECT_EQ(download(request("999"), no_cancel).error().code, ErrorCode::ApiError);
+}
+
+// Behind a proxy that opens the tunnel, a download server that then fails the handshake never
+// answered: the proxy's "200 Connection established" began no stream of the installer.
+TEST_F(DownloadTest, AServerThatFailsBehindAnOpenedTunnelFailsTheRequest) {
+  const fakes::ScopedEnv no_proxy("no_proxy", std::nullopt);
+  const fakes::ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
+  fakes::ConnectProxy proxy(fakes::ConnectProxy::Tunnel::Garbage);
+  const fakes::ScopedEnv https_proxy("https_proxy", proxy.origin());
+  sidefx.link("20.5", "412",
+              {{"filename", "h.tar.gz"},
+               {"download_url", "https://files.invalid/h.tar.gz"},
+               {"hash", "x"},
+               {"size", 3}});
+  auto failed = download(request("412"), no_cancel);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().code, ErrorCode::NetworkError);
+  EXPECT_TRUE(failed.error().message.starts_with("Download request failed: "))
+      << failed.error().message;
+  EXPECT_EQ(proxy.requests(), std::vector<std::string>{"CONNECT files.invalid:443 HTTP/1.1"});
+  EXPECT_FALSE(fs::exists(downloads() / "h.tar.gz"));
 }
 
 TEST_F(DownloadTest, ATransferCutShortKeepsWhatArrivedAndIsFetchedAgain) {

@@ -5,6 +5,7 @@
 #include "programs/zel/zel_run.hpp"
 
 #include "base/crypto/sha256.hpp"
+#include "fakes/connect_proxy.hpp"
 #include "fakes/fake_registry.hpp"
 #include "fakes/files.hpp"
 #include "fakes/package_folders.hpp"
@@ -423,6 +424,29 @@ TEST_F(ZelInstall, AnInstallNamesTheRegistryItCouldNotAskAndHowToLeaveItOut) {
                                       "whose [[registries]] list only those to ask"));
     EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
     EXPECT_FALSE(fs::exists(lock_path())) << url;
+  }
+  // Behind a proxy that opens the tunnel to a registry that then fails the handshake: the
+  // proxy's "200 Connection established" is not the registry's answer, which never came.
+  fakes::write_text(zel_home() / "config.toml",
+                    "[[registries]]\nname = 'brackenfold'\nurl = 'https://registry.invalid/v1'\n"
+                    "type = 'api'\n[[registries]]\nname = 'studio'\nurl = '" +
+                        registry_.base_url() + "'\ntype = 'api'\n");
+  for (const auto tunnel :
+       {fakes::ConnectProxy::Tunnel::Closes, fakes::ConnectProxy::Tunnel::Garbage}) {
+    fakes::ConnectProxy proxy(tunnel);
+    const ZelRun failed =
+        run_zel({"install"}, folder(), kZelDeadline,
+                {{"https_proxy", proxy.origin()}, {"no_proxy", ""}, {"NO_PROXY", ""}});
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_THAT(failed.err, ::testing::StartsWith(
+                                "error: Failed to resolve acme/tools 1.0.0 from registry: registry "
+                                "'brackenfold' could not be asked: Failed to connect to registry: "
+                                "request to https://registry.invalid/v1/"))
+        << failed.err;
+    EXPECT_THAT(failed.err, HasSubstr("to install without it, give this folder a .zel/config.toml "
+                                      "whose [[registries]] list only those to ask"));
+    EXPECT_FALSE(proxy.requests().empty());
+    EXPECT_FALSE(fs::exists(lock_path()));
   }
 
   fakes::write_text(folder() / ".zel" / "config.toml", "[[registries]]\nname = 'studio'\nurl = '" +

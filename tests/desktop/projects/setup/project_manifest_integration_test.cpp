@@ -14,6 +14,7 @@
 #include "desktop/db/local_packages.hpp"
 #include "desktop/db/migration.hpp"
 #include "fakes/capturing_log.hpp"
+#include "fakes/connect_proxy.hpp"
 #include "fakes/fake_cloud.hpp"
 #include "fakes/fake_registry.hpp"
 #include "fakes/files.hpp"
@@ -275,6 +276,20 @@ TEST_F(ProjectManifestTest, OnlyARegistryOutOfReachLetsARunKeepTheInstalledVersi
   std::ofstream(home.path() / ".zel" / "config.toml", std::ios::trunc)
       << "[[registries]]\nname = \"gone\"\nurl = \"http://127.0.0.1:9/v1\"\ntype = \"api\"\n";
   kept("closed port");
+  // Behind a proxy that opens the tunnel, a registry that then fails the handshake is out of
+  // reach all the same: the proxy's "200 Connection established" is not its answer.
+  std::ofstream(home.path() / ".zel" / "config.toml", std::ios::trunc)
+      << "[[registries]]\nname = \"studio\"\nurl = \"https://registry.invalid/v1\"\n"
+         "type = \"api\"\n";
+  const fakes::ScopedEnv no_proxy("no_proxy", std::nullopt);
+  const fakes::ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
+  for (const auto tunnel :
+       {fakes::ConnectProxy::Tunnel::Closes, fakes::ConnectProxy::Tunnel::Garbage}) {
+    fakes::ConnectProxy proxy(tunnel);
+    const fakes::ScopedEnv https_proxy("https_proxy", proxy.origin());
+    kept(tunnel == fakes::ConnectProxy::Tunnel::Closes ? "tunnel closed" : "no TLS in the tunnel");
+    EXPECT_FALSE(proxy.requests().empty());
+  }
   std::ofstream(home.path() / ".zel" / "config.toml", std::ios::trunc)
       << "[[registries]]\nname = \"index\"\nurl = \"http://127.0.0.1:9/index.git\"\n"
          "type = \"git\"\n";

@@ -1,5 +1,6 @@
 #include "base/endpoints/endpoints.hpp"
 #include "fakes/capturing_log.hpp"
+#include "fakes/connect_proxy.hpp"
 #include "fakes/fake_registry.hpp"
 #include "fakes/scoped_env.hpp"
 #include "platform/host.hpp"
@@ -284,6 +285,31 @@ TEST(ApiRegistry, AProxyThatRefusesTheTunnelLeavesTheRegistryUnasked) {
   EXPECT_TRUE(refused.error().unreachable()) << refused.error().message();
   EXPECT_EQ(refused.error().get_if<RegistryError::NetworkError>()->status, 0);
   EXPECT_THAT(refused.error().message(), ::testing::StartsWith("Failed to connect to registry: "));
+}
+
+// A proxy that opens the tunnel to an HTTPS registry that then fails the handshake, closing or
+// answering in plain text, leaves the registry unasked just as the same outage without a proxy
+// does: the proxy's "200 Connection established" is not the registry's answer.
+TEST(ApiRegistry, ARegistryThatFailsBehindAnOpenedTunnelIsUnasked) {
+  using Tunnel = fakes::ConnectProxy::Tunnel;
+  const fakes::ScopedEnv no_proxy("no_proxy", std::nullopt);
+  const fakes::ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
+  for (const auto tunnel : {Tunnel::Closes, Tunnel::Garbage}) {
+    fakes::ConnectProxy proxy(tunnel);
+    const fakes::ScopedEnv https_proxy("https_proxy", proxy.origin());
+    const auto set = build({api("studio", "https://registry.invalid/v1")});
+    const auto failed = set.registries()[0]->get_versions("acme/tool");
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(proxy.requests(), std::vector<std::string>{"CONNECT registry.invalid:443 HTTP/1.1"});
+    EXPECT_TRUE(failed.error().unreachable()) << failed.error().message();
+    EXPECT_EQ(failed.error().unreachable_registry(), "studio");
+    const auto* network = failed.error().get_if<RegistryError::NetworkError>();
+    ASSERT_NE(network, nullptr) << failed.error().message();
+    EXPECT_EQ(network->status, 0);
+    EXPECT_THAT(failed.error().message(),
+                ::testing::StartsWith("Failed to connect to registry: request to "
+                                      "https://registry.invalid/v1/packages/acme/tool failed: "));
+  }
 }
 
 TEST(ApiRegistry, ChoosesTheHostBuildAndKeepsYankedEntries) {
