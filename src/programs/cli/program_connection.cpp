@@ -38,6 +38,12 @@ std::string no_token_text(const rc::TokenMissing& missing) {
       kClientName, rc::kTokenVariable, kept);
 }
 
+// What answers on the API's port, or fails to, is not Brackenfold's API.
+bool holds_no_brackenfold(const rc::ClientError& error) {
+  return error.is<rc::NotRunning>() || error.is<rc::NotBrackenfold>() || error.is<rc::NoAnswer>() ||
+         error.is<rc::NotAccepted>();
+}
+
 } // namespace
 
 ProgramConnection::ProgramConnection(const TokenOptions& options)
@@ -73,12 +79,13 @@ ProgramConnection::Answer ProgramConnection::invoke(std::string_view command,
   return client_->invoke(command, args_json);
 }
 
-// A program that does not run comes first, since no token helps with that; the API refuses a
-// request without a token, so asking costs nothing.
+// Whatever keeps Brackenfold from being reached comes first, since no token helps with that: a
+// program that does not run, or another one on its port. The API refuses a request without a
+// token, so asking costs nothing.
 rc::ClientError ProgramConnection::without_token() const {
   if (failure_->is<rc::TokenMissing>()) {
     auto asked = rc::RemoteClient(rc::FoundToken{}).commands();
-    if (!asked && asked.error().is<rc::NotRunning>())
+    if (!asked && holds_no_brackenfold(asked.error()))
       return asked.error();
   }
   return *failure_;
@@ -96,7 +103,7 @@ Failure ProgramConnection::describe(const rc::ClientError& error, std::string_vi
             error.message() + "\nIf it is running, switch its Remote Control API on in Settings → "
                               "General → \"Remote Control API\".\n"};
   }
-  if (error.is<rc::NotBrackenfold>() || error.is<rc::NoAnswer>())
+  if (holds_no_brackenfold(error))
     return {ExitStatus::NotRunning, error.message() + "\n"};
   if (error.is<rc::TokenRefused>()) {
     return {ExitStatus::TokenRefused,

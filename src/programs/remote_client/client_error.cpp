@@ -34,6 +34,13 @@ std::string NoAnswer::message() const {
                      port, seconds);
 }
 
+std::string NotAccepted::message() const {
+  return fmt::format("Something on 127.0.0.1:{} listens but has not taken the connection in {} s, "
+                     "where Brackenfold takes it at once: another program holds the port of "
+                     "Brackenfold's Remote Control API, or Brackenfold no longer responds.",
+                     port, seconds);
+}
+
 std::string TokenMissing::message() const {
   const std::string where = kept_file ? base::text::path_to_utf8_lossy(*kept_file)
                                       : std::string("~/.brackenfold/remote-api-token");

@@ -36,6 +36,15 @@ struct NoAnswer {
   std::string message() const;
 };
 
+// Something listens on the API's port but has not taken the connection in `seconds`, where the
+// application takes it at once: another program holds the port and leaves its connections waiting
+// (its queue of them is full), or the application no longer responds.
+struct NotAccepted {
+  std::uint16_t port = 0;
+  long long seconds = 0;
+  std::string message() const;
+};
+
 // No token was handed over and none is stored where the application writes it: `kept_file`,
 // which it keeps whenever its API is on (none when the home folder is unknown).
 struct TokenMissing {
@@ -86,7 +95,7 @@ struct TransportFailed {
 std::string http_status_text(int status);
 
 using ClientError =
-    base::ErrorFamily<NotRunning, NotBrackenfold, NoAnswer, TokenMissing, TokenFileUnreadable,
-                      TokenRefused, ApiError, Cancelled, TransportFailed>;
+    base::ErrorFamily<NotRunning, NotBrackenfold, NoAnswer, NotAccepted, TokenMissing,
+                      TokenFileUnreadable, TokenRefused, ApiError, Cancelled, TransportFailed>;
 
 } // namespace programs::remote_client

@@ -187,9 +187,8 @@ LoopbackHttp::connection(bool fresh, bool& kept, const SlowAnswer& on_slow) cons
     return std::move(*connected);
   const std::error_code& error = connected.error();
   if (error == std::errc::timed_out)
-    return std::unexpected(
-        TransportFailed{port_, fmt::format("nothing took the connection within {} s",
-                                           kConnectTimeout.count() / 1000)});
+    return std::unexpected(NotAccepted{
+        port_, std::chrono::duration_cast<std::chrono::seconds>(kConnectTimeout).count()});
   if (out_of_resources(error))
     return std::unexpected(
         TransportFailed{port_, "no connection could be made: " + platform::os_error_text(error)});

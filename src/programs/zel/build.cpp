@@ -19,8 +19,9 @@ struct StepFailure {
   std::string message;
 };
 
-// The step's exit code, or why it could not run.
-std::expected<int, StepFailure> run_step(const zel::core::PreparedScript& prepared) {
+// The exit code of the step named `step`, or why it could not run.
+std::expected<int, StepFailure> run_step(std::string_view step,
+                                         const zel::core::PreparedScript& prepared) {
   auto plan =
       zel::core::plan_command_line(prepared.command_line, prepared.working_dir, prepared.env);
   if (!plan)
@@ -37,7 +38,7 @@ std::expected<int, StepFailure> run_step(const zel::core::PreparedScript& prepar
   auto child = platform::spawn(options);
   if (!child)
     return std::unexpected(StepFailure{
-        fmt::format("Failed to spawn build ({}): {}", program, child.error().message())});
+        fmt::format("Failed to spawn {} ({}): {}", step, program, child.error().message())});
   auto status = child->wait();
   if (!status)
     return std::unexpected(
@@ -73,7 +74,7 @@ int run_build(const std::string& given, const std::string& profile) {
     if (!prepared)
       return fail(zel::core::prepack_error_message(prepared.error()));
     say("$ " + prepared->command_line);
-    auto code = run_step(*prepared);
+    auto code = run_step(step, *prepared);
     if (!code)
       return fail(code.error().message);
     if (*code != 0)

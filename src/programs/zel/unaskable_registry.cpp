@@ -25,10 +25,12 @@ unaskable_registry_failure(const zel::core::InstallError& error,
   // git's own words end with a line break, and the sentence goes on after them.
   const std::string reason =
       printable(base::text::trim_whitespace(error_text(resolution->registry)));
-  return fmt::format("{}: {} could not be asked: {}. A registry that cannot be asked "
+  // Words that end their own sentence ("… and the repository exists.") take no second stop.
+  const bool ended = reason.ends_with('.') || reason.ends_with('!') || reason.ends_with('?');
+  return fmt::format("{}: {} could not be asked: {}{} A registry that cannot be asked "
                      "fails the install, as it may hold the package; to install without it, {} "
                      "(see 'zel help')",
-                     resolution->message(), which, reason, leave_out);
+                     resolution->message(), which, reason, ended ? "" : ".", leave_out);
 }
 
 } // namespace zel_cli

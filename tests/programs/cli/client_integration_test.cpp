@@ -9,7 +9,9 @@
 #include "desktop/remote_api/server.hpp"
 #include "fakes/free_port.hpp"
 #include "fakes/http_server.hpp"
+#include "fakes/scoped_env.hpp"
 #include "fakes/silent_listener.hpp"
+#include "fakes/temp_home.hpp"
 #include "programs/cli/command_schema.hpp"
 
 #include <nlohmann/json.hpp>
@@ -445,6 +447,66 @@ TEST(CliAgainstAStranger, APeerThatNeverAnswersIsGivenUpOnWithAWord) {
   EXPECT_EQ(ran.code, kNotRunning) << ran;
   EXPECT_NE(ran.err.find("took the connection but has not answered in 10 s"), std::string::npos)
       << ran;
+}
+
+// With no token to send, the client still asks the port first: what holds it, when it is not
+// Brackenfold, is named as it is with a token (status 3), since no token would help.
+TEST(CliAgainstAStranger, WithoutATokenWhatHoldsThePortIsNamedAsWithOne) {
+  const fakes::TempHome home; // holds no token file
+  const fakes::ScopedEnv no_variable("BRACKENFOLD_REMOTE_TOKEN", std::nullopt);
+  fakes::HttpServer json;
+  fakes::HttpServer web;
+  for (const std::string path : {"/v1/commands", "/v1/manifest"}) {
+    json.route(path, fakes::ScriptedAnswer{401, R"({"message":"Unauthorized"})"});
+    web.route(path, fakes::ScriptedAnswer{404, "<html>not here</html>", "text/html"});
+  }
+  const fakes::SilentListener silent;
+  const fakes::FullListener full;
+  ASSERT_NE(silent.port(), 0);
+  ASSERT_NE(full.port(), 0);
+  const auto on = [](int port) { return "127.0.0.1:" + std::to_string(port); };
+  struct Case {
+    int port;
+    std::string said;
+    // Also with a token: the with-token run of a silent peer has its own test.
+    bool with_token;
+  };
+  const std::vector<Case> cases = {
+      {json.port(),
+       "Something other than Brackenfold answers on " + on(json.port()) +
+           " (it answered HTTP 401 Unauthorized): another program holds the port",
+       false},
+      {web.port(),
+       "Something other than Brackenfold answers on " + on(web.port()) +
+           " (it answered HTTP 404 Not Found)",
+       false},
+      {silent.port(),
+       "Something on " + on(silent.port()) + " took the connection but has not answered in 10 s",
+       false},
+      {full.port(),
+       "Something on " + on(full.port()) +
+           " listens but has not taken the connection in 10 s, where Brackenfold takes it at "
+           "once: another program holds the port of Brackenfold's Remote Control API",
+       true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::map<std::string, std::string>> envs = {
+        {{"BF_REMOTE_API_PORT", std::to_string(c.port)}}};
+    if (c.with_token)
+      envs.push_back(
+          {{"BF_REMOTE_API_PORT", std::to_string(c.port)}, {"BRACKENFOLD_REMOTE_TOKEN", "x"}});
+    for (const auto& env : envs) {
+      const CliRun ran = run_piped({"get_projects"}, env);
+      EXPECT_EQ(ran.code, kNotRunning) << ran;
+      EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran;
+      EXPECT_EQ(ran.err.find("no Remote Control API token"), std::string::npos) << ran;
+    }
+  }
+  // The help says the same of the port, rather than asking for a token.
+  const CliRun help = run_piped({"--help"}, {{"BF_REMOTE_API_PORT", std::to_string(json.port())}});
+  EXPECT_EQ(help.code, kDone) << help;
+  EXPECT_NE(help.out.find("Something other than Brackenfold answers"), std::string::npos) << help;
+  EXPECT_EQ(help.out.find("no Remote Control API token"), std::string::npos) << help;
 }
 
 } // namespace

@@ -180,7 +180,7 @@ TEST_F(ZelCommands, BuildRunsThePrepackStepsOfAProfileAndStopsAtAFailure) {
   const ZelRun absent = run_zel({"build", folder.string(), "--profile", "absent"});
   EXPECT_EQ(absent.code, 1);
   EXPECT_EQ(absent.err,
-            "error: Failed to spawn build (no-such-build-tool): No such file or directory\n");
+            "error: Failed to spawn absent (no-such-build-tool): No such file or directory\n");
 }
 
 // A step that cannot be prepared says why: the cause names the lock to make.

@@ -408,7 +408,12 @@ TEST_F(ZelInstall, AnInstallNamesTheRegistryItCouldNotAskAndHowToLeaveItOut) {
            {"http://127.0.0.1:9/v1/registry", "api", "Failed to connect to registry: request to "},
            {gateway.base_url(), "api",
             "Registry answered HTTP status 503 Service Unavailable for " + gateway.base_url()},
-           {"http://127.0.0.1:9/index.git", "git", "Git operation failed: Git clone failed: "}}) {
+           {"http://127.0.0.1:9/index.git", "git", "Git operation failed: Git clone failed: "},
+           // git's words end with a full stop of their own.
+           {"file://" + (folder() / "missing.git").string(), "git",
+            "Git operation failed: Git clone failed: fatal: '" +
+                (folder() / "missing.git").string() +
+                "' does not appear to be a git repository"}}) {
     fakes::write_text(zel_home() / "config.toml",
                       "[[registries]]\nname = 'brackenfold'\nurl = '" + url + "'\ntype = '" + type +
                           "'\n[[registries]]\nname = 'studio'\nurl = '" + registry_.base_url() +
@@ -422,6 +427,8 @@ TEST_F(ZelInstall, AnInstallNamesTheRegistryItCouldNotAskAndHowToLeaveItOut) {
         << failed.err;
     EXPECT_THAT(failed.err, HasSubstr("to install without it, give this folder a .zel/config.toml "
                                       "whose [[registries]] list only those to ask"));
+    EXPECT_THAT(failed.err, HasSubstr(". A registry that cannot be asked fails the install"));
+    EXPECT_THAT(failed.err, ::testing::Not(HasSubstr(".. "))) << failed.err;
     EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
     EXPECT_FALSE(fs::exists(lock_path())) << url;
   }

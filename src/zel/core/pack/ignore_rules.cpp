@@ -3,6 +3,7 @@
 #include "base/text/utf8.hpp"
 #include "platform/fs/read_whole_file.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -113,6 +114,12 @@ bool IgnoreRules::is_ignored(std::string_view relative, bool is_dir) const {
       return *decided;
   }
   return false;
+}
+
+bool IgnoreRules::leaves_out_all_below(std::string_view relative) const {
+  if (relative.empty() || !is_ignored(relative, true))
+    return false;
+  return std::ranges::none_of(rules_, [](const Rule& rule) { return rule.negated; });
 }
 
 IgnoreRules package_ignore_rules(const std::filesystem::path& package_dir) {

@@ -23,6 +23,9 @@ public:
 
   // `relative` is '/'-separated, below the package folder.
   bool is_ignored(std::string_view relative, bool is_dir) const;
+  // Whether the folder `relative` is ignored with everything in it: no negation could keep
+  // anything below it.
+  bool leaves_out_all_below(std::string_view relative) const;
 
 private:
   struct Rule {

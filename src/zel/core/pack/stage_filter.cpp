@@ -153,8 +153,15 @@ struct Walker {
   std::expected<void, PackError> walk(const fs::path& dir, const std::string& relative,
                                       const std::string& bytes, const fs::path* output = nullptr) {
     auto entries = platform::fs::list_dir(dir);
-    if (!entries)
-      return std::unexpected(walk_error(entries.error().path, entries.error().code));
+    if (!entries) {
+      // Of a folder nothing is packed from, what cannot be read is no loss.
+      if (output == nullptr && !ignore.leaves_out_all_below(relative))
+        return std::unexpected(walk_error(entries.error().path, entries.error().code));
+      base::log::warn(kTarget,
+                      "Passing over {}: it cannot be read ({}), and nothing in it is packed.",
+                      relative, entries.error().code.message());
+      return {};
+    }
     for (const platform::fs::DirEntry& entry : *entries) {
       using Kind = platform::fs::DirEntry::Kind;
       fs::path path = dir / entry.name;

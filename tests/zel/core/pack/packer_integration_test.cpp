@@ -5,6 +5,7 @@
 #include "base/crypto/sha256.hpp"
 #include "fakes/capturing_log.hpp"
 #include "fakes/files.hpp"
+#include "fakes/no_file_access_override.hpp"
 #include "fakes/one_core.hpp"
 #include "fakes/package_folders.hpp"
 #include "fakes/run_program.hpp"
@@ -331,6 +332,70 @@ TEST_F(Packer, ArchivesOfThisPackageAreLeftOutWhereverTheyLieWithAWarning) {
   EXPECT_TRUE(is_own_archive_name("acme-tools-2024.1-windows-x86_64.zip", output));
   EXPECT_FALSE(is_own_archive_name("acme-tools-2024.1-data.zip", output));
   EXPECT_FALSE(is_own_archive_name("acme-tools-.zip", output));
+}
+
+// A folder that cannot be listed is no failure where nothing in it would be packed: below the
+// folder archives are written to, or below an ignored folder no negation reaches into. The pack
+// passes over it with a warning and gives the archive it gives without it. Where something of
+// it could be packed, the pack fails.
+TEST_F(Packer, AFolderThatCannotBeListedIsPassedOverOnlyWhereNothingInItIsPacked) {
+  fakes::write_package(package_, "acme/tools", "1.2.0",
+                       {{".gitignore", "build/\n"},
+                        {"a.txt", "a"},
+                        {"staged/locked/old.txt", "in the output folder"},
+                        {"build/locked/x.o", "ignored"},
+                        {".git/objects/locked/pack", "ignored by default"},
+                        {"src/b.txt", "b"}});
+  package::StageConfig stage;
+  stage.output_dir = "staged";
+  auto readable = pack(stage);
+  ASSERT_TRUE(readable) << readable.error().message();
+  const std::string archive = fakes::read_file(readable->archive_path);
+  EXPECT_EQ(names_of(readable->archive_path),
+            (std::vector<std::string>{".gitignore", "a.txt", "src/b.txt", "zel.toml"}));
+
+  const std::vector<fs::path> locked = {package_ / "staged" / "locked",
+                                        package_ / "build" / "locked",
+                                        package_ / ".git" / "objects" / "locked"};
+  const auto lock = [](const fs::path& folder, fs::perms mode) { fs::permissions(folder, mode); };
+  for (const fs::path& folder : locked)
+    lock(folder, fs::perms::none);
+  std::vector<std::string> warnings;
+  {
+    const fakes::NoFileAccessOverride held_to_modes;
+    std::error_code ec;
+    fs::directory_iterator(locked.front(), ec);
+    ASSERT_TRUE(ec) << "a folder of mode 000 can still be listed";
+    auto passed = pack(stage);
+    ASSERT_TRUE(passed) << passed.error().message();
+    EXPECT_EQ(fakes::read_file(passed->archive_path), archive);
+    for (const auto& record : log_.records())
+      if (record.target == "zel_core::packer::stage_filter" &&
+          record.message.starts_with("Passing over"))
+        warnings.push_back(record.message);
+
+    // Something of these could be packed: a folder that is, and an ignored one a negation
+    // reaches into.
+    lock(package_ / "src", fs::perms::none);
+    auto packed_folder = pack(stage);
+    lock(package_ / "src", fs::perms::owner_all);
+    fakes::write_text(package_ / ".zelignore", "!build/locked/keep.o\n");
+    auto negated = pack(stage);
+    for (const auto* failed : {&packed_folder, &negated}) {
+      ASSERT_FALSE(*failed);
+      EXPECT_TRUE(failed->error().is<PackError::Io>());
+      EXPECT_EQ(failed->error().message(),
+                "failed to walk package source tree " + package_.string());
+    }
+  }
+  for (const fs::path& folder : locked)
+    lock(folder, fs::perms::owner_all);
+  std::sort(warnings.begin(), warnings.end());
+  const std::string unreadable =
+      ": it cannot be read (Permission denied), and nothing in it is packed.";
+  EXPECT_EQ(warnings, (std::vector<std::string>{"Passing over .git/objects/locked" + unreadable,
+                                                "Passing over build/locked" + unreadable,
+                                                "Passing over staged/locked" + unreadable}));
 }
 
 // A link is packed with its target's bytes only when the target would be packed itself: never a
