@@ -3,6 +3,7 @@
 #include "base/fs/read_text_file.hpp"
 #include "base/log/log.hpp"
 #include "base/text/utf8.hpp"
+#include "base/time/rfc3339.hpp"
 #include "platform/fs/directory.hpp"
 #include "platform/fs/file_lock.hpp"
 #include "zel/core/python/managed_python.hpp"
@@ -124,7 +125,7 @@ std::expected<void, PythonError> record_venv_usage(const fs::path& folder,
                                                    std::span<const std::string> used_by) {
   const fs::path file = folder / "metadata.json";
   // One reading of the clock, so that a new record was created and last used at one time.
-  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  const auto now = std::chrono::floor<std::chrono::seconds>(base::time::clock().now());
   VenvMetadata metadata;
   if (entry_exists(file)) {
     auto loaded = load_venv_metadata(file);

@@ -1,3 +1,4 @@
+#include "base/time/rfc3339.hpp"
 #include "zel/core/project/houdini_emit.hpp"
 #include "zel/core/python/dependency_collection.hpp"
 #include "zel/core/python/resolve.hpp"
@@ -9,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
@@ -110,6 +112,49 @@ TEST_F(VenvEnvironments, NumpyUnderHoudini21FromDeclarationToInterpreter) {
   EXPECT_TRUE(logged("Creating virtual environment for dependency set 4110ea043a6cfabf"));
   EXPECT_TRUE(logged("Installed 1 packages in virtual environment"));
   EXPECT_TRUE(logged("Virtual environment created at " + folder->string()));
+}
+
+// A clock a second later at each reading, from any thread: two readings never agree.
+class SteppingClock final : public base::time::Clock {
+public:
+  explicit SteppingClock(base::time::TimePoint from) : from_(from) {}
+  base::time::TimePoint now() const override { return from_ + std::chrono::seconds(reads_++); }
+
+private:
+  base::time::TimePoint from_;
+  mutable std::atomic<int> reads_ = 0;
+};
+
+// Installed for one scope, on every way out of it.
+struct ClockInstalled {
+  explicit ClockInstalled(const base::time::Clock& clock) {
+    base::time::set_clock_for_testing(&clock);
+  }
+  ~ClockInstalled() { base::time::set_clock_for_testing(nullptr); }
+  ClockInstalled(const ClockInstalled&) = delete;
+  ClockInstalled& operator=(const ClockInstalled&) = delete;
+};
+
+// A new record takes its creation and its last use from one reading of the clock, whatever the
+// clock does between two readings; a later use moves last_used on and keeps the creation.
+TEST_F(VenvEnvironments, ANewRecordIsCreatedAndLastUsedAtOneReading) {
+  const auto from = base::time::parse_rfc3339("2030-01-01T00:00:00Z").value();
+  const std::int64_t from_seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(from.time_since_epoch()).count();
+  const SteppingClock clock(from);
+  const ClockInstalled installed(clock);
+  auto folder = manager().ensure_venv(kTwo, std::vector<std::string>{"a@1"});
+  ASSERT_TRUE(folder) << folder.error().message();
+  auto json = metadata(*folder);
+  EXPECT_EQ(json["created_at"], json["last_used"]);
+  EXPECT_GE(json["created_at"].get<std::int64_t>(), from_seconds) << "read from the clock";
+
+  auto again = manager().ensure_venv(kTwo, std::vector<std::string>{"a@1"});
+  ASSERT_TRUE(again) << again.error().message();
+  const auto created = json["created_at"].get<std::int64_t>();
+  json = metadata(*folder);
+  EXPECT_EQ(json["created_at"], created);
+  EXPECT_GT(json["last_used"].get<std::int64_t>(), created);
 }
 
 TEST_F(VenvEnvironments, EqualSetsShareOneEnvironmentAndRecordEveryUser) {
