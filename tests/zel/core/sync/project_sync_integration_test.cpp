@@ -11,13 +11,17 @@
 #include "fakes/scoped_env.hpp"
 #include "fakes/sha256_hex.hpp"
 #include "fakes/temp_home.hpp"
+#include "fakes/test_time.hpp"
 #include "zel/core/pack/packer.hpp"
 #include "zel/core/python/uv_fixture.hpp"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include <sys/stat.h>
@@ -374,6 +378,53 @@ TEST_F(ProjectSync, InstallsShareTheDownloadThreadsAndWaitingOnesNeverStartOnceC
   EXPECT_TRUE(cancelled.error().is<SyncError::Cancelled>());
   // The one thread may have taken the first package before the cancel was seen.
   EXPECT_LE(started.load(), 1);
+}
+
+// Without the program's pool, a run's installs share as many threads as may download at once,
+// and use them all: with two, five packages install on exactly two threads (a pool without
+// that bound starts one for each).
+TEST_F(ProjectSync, InstallsRunOnAsManyThreadsAsMayDownloadAtOnce) {
+  config_->install.parallel_downloads = 2;
+  // Already in the store and listed last, it is reported by the caller's own thread once every
+  // install before it has been handed to the threads.
+  publish("acme/z", "1.0.0", packed_archive("acme/z", "1.0.0", ""));
+  write_project("'acme/z' = '1.0.0'\n");
+  ASSERT_TRUE(sync());
+  std::string dependencies;
+  for (const std::string name : {"acme/a", "acme/b", "acme/c", "acme/d", "acme/e"}) {
+    publish(name, "1.0.0", packed_archive(name, "1.0.0", ""));
+    dependencies += "'" + name + "' = '1.0.0'\n";
+  }
+  write_project(dependencies + "'acme/z' = '1.0.0'\n");
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool handed_out = false;
+  std::set<std::thread::id> threads;
+  std::optional<std::thread::id> last_reported_on;
+  bool held_too_long = false;
+  auto synced = sync({[&](const DependencyProgress& event) {
+    if (event.stage != DependencyProgress::Stage::Started)
+      return;
+    std::unique_lock lock(mutex);
+    if (event.name == "acme/z") {
+      last_reported_on = std::this_thread::get_id();
+      handed_out = true;
+      changed.notify_all();
+      return;
+    }
+    threads.insert(std::this_thread::get_id());
+    // Each install waits here until all are handed out, so that no thread is free again
+    // before the last one has been given to a thread.
+    held_too_long = !changed.wait_for(lock, fakes::scaled(std::chrono::seconds(60)), [&] {
+      return handed_out;
+    }) || held_too_long;
+  }});
+  ASSERT_TRUE(synced) << synced.error().message();
+  EXPECT_EQ(synced->size(), 6u);
+  EXPECT_EQ(last_reported_on, std::this_thread::get_id()) << "acme/z was already installed";
+  EXPECT_FALSE(held_too_long);
+  EXPECT_EQ(threads.size(), 2u);
 }
 
 } // namespace
