@@ -2,10 +2,12 @@
 // inside it (also once its file was replaced), one that maps a file of it, and none of those
 // that only sit beside it.
 #include "fakes/program_in_folder.hpp"
+#include "fakes/scoped_child.hpp"
 #include "fakes/temp_home.hpp"
 #include "fakes/test_time.hpp"
 #include "platform/process/folder_users.hpp"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -48,16 +50,15 @@ TEST(FolderUsers, FindsProgramsRunFromAFolderAndThoseMappingItsFiles) {
                   "open(sys.argv[2], 'w').close()\n"
                   "time.sleep(300)\n",
                   (build / "dsolib" / "libHoudiniUT.so").string(), ready.string()};
-  auto mapper = spawn(options);
-  ASSERT_TRUE(mapper.has_value());
+  auto spawned = spawn(options);
+  ASSERT_TRUE(spawned.has_value());
+  fakes::ScopedChild mapper(std::move(*spawned));
   ASSERT_TRUE(fakes::eventually([&] { return fs::exists(ready); }));
   const auto users = listed(build);
   ASSERT_EQ(users.size(), 2u);
-  EXPECT_EQ(users[users[0].first == first ? 1 : 0].first,
-            static_cast<std::uint32_t>(mapper->pid()));
+  EXPECT_EQ(users[users[0].first == first ? 1 : 0].first, static_cast<std::uint32_t>(mapper.pid()));
   EXPECT_TRUE(users[users[0].first == first ? 1 : 0].second.starts_with("python3"));
-  (void)mapper->kill();
-  (void)mapper->wait();
+  mapper.end();
 
   // A program whose file was removed while it runs still runs from the build.
   fs::remove(build / "bin" / "houdini-bin");
@@ -65,6 +66,36 @@ TEST(FolderUsers, FindsProgramsRunFromAFolderAndThoseMappingItsFiles) {
             (std::vector<std::pair<std::uint32_t, std::string>>{{first, "houdini-bin"}}));
   houdini.stop();
   EXPECT_TRUE(listed(build).empty());
+}
+
+// The child the test above starts ends with its scope even when an assertion fails on the way,
+// so that the failure is reported at once, not when the child's sleep runs out.
+TEST(FolderUsers, AChildOfTheTestEndsWithItsScopeOnAFailedAssertion) {
+  int pid = 0;
+  testing::TestPartResultArray failures;
+  {
+    const testing::ScopedFakeTestPartResultReporter reporter(
+        testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    [&] {
+      SpawnOptions options;
+      options.program = "sleep";
+      options.args = {"300"};
+      options.in = Stdio::null();
+      auto spawned = spawn(options);
+      ASSERT_TRUE(spawned.has_value());
+      fakes::ScopedChild child(std::move(*spawned));
+      pid = child.pid();
+      FAIL() << "an assertion that fails while the child runs";
+    }();
+  }
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_EQ(std::string(failures.GetTestPartResult(0).message()),
+            "Failed\nan assertion that fails while the child runs");
+  ASSERT_NE(pid, 0);
+  const bool running = is_alive(pid);
+  if (running)
+    (void)kill_process(pid);
+  EXPECT_FALSE(running) << "the child outlived its scope";
 }
 
 } // namespace
