@@ -213,12 +213,18 @@ TEST_F(ProgramUi, ACropRequestShowsTheCropperWithTheImageAndItsResultReachesTheM
                                             {"fileName", "banner.png"},
                                             {"aspect", 5}});
   };
-  // Right after start-up: the cropper's page may still be loading.
+  // Right after start-up: the cropper's page may still be loading. From the moment it is
+  // mapped the window shows its page's dark background, never white.
+  WindowWatch watch("Crop banner");
   ASSERT_EQ(open_crop("crop-1"), ok(nullptr));
   ASSERT_TRUE(eventually([&] { return cropper_visible(*session); }));
 
   const auto cropper = window_showing(*session, "Save banner");
   ASSERT_TRUE(cropper.has_value()) << "the cropper window's page";
+  const auto looks = watch.stop();
+  ASSERT_FALSE(looks.empty()) << "the cropper window was never seen mapped";
+  for (const auto& look : looks)
+    EXPECT_LT(look.white, 0.5) << "the cropper window showed white";
   ASSERT_TRUE(session->switch_to_window(*cropper));
   EXPECT_EQ(wait_until(*session, "(() => { const img = document.querySelector('img');"
                                  " return img && img.complete && img.naturalWidth === 40 &&"
