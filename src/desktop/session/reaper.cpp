@@ -1,6 +1,7 @@
 #include "desktop/session/reaper.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -56,14 +57,24 @@ struct ReaperLoop final : SessionReaper, std::enable_shared_from_this<ReaperLoop
     const auto delay = context.registry
                            ? next_reaper_pass_in(context.registry->snapshot_sessions(), now)
                            : std::chrono::milliseconds(kReaperInterval);
+    next_delay_ms.store(delay.count());
     timer.start(delay, [weak = weak_from_this()] {
       if (auto self = weak.lock())
         self->pass();
     });
   }
 
+  std::optional<std::chrono::milliseconds> next_pass_in() const override {
+    const auto ms = next_delay_ms.load();
+    if (ms < 0)
+      return std::nullopt;
+    return std::chrono::milliseconds(ms);
+  }
+
   base::runtime::Timer timer;
   SessionContext context;
+  // The delay the latest pass set; negative before the first.
+  std::atomic<std::chrono::milliseconds::rep> next_delay_ms = -1;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/time/rfc3339.hpp"
@@ -55,6 +56,8 @@ class SessionReaper {
 public:
   // Ends the passes.
   virtual ~SessionReaper() = default;
+  // How long after its latest pass the next one was set to come; none before the first pass.
+  virtual std::optional<std::chrono::milliseconds> next_pass_in() const = 0;
 };
 
 // The start-up step: reconciles at once on the runtime, then calls `after_reconcile` (the

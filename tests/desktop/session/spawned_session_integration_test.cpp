@@ -133,6 +133,39 @@ TEST_F(SpawnedSession, ACrashIsRecordedWithItsCodeAndTheReaperDropsTheRecord) {
       << "records gone within about two passes";
 }
 
+// The running reaper's next pass after one that held a finished record back is set for when
+// that record is due, not a whole interval later; with nothing held back, one interval.
+TEST_F(SpawnedSession, TheReaperPassesAgainWhenAHeldBackRecordIsDue) {
+  const auto now = base::time::parse_rfc3339("2030-01-01T00:10:00+00:00").value();
+  HandClock clock(now);
+  base::time::set_clock_for_testing(&clock);
+  struct Case {
+    const char* what;
+    std::vector<desktop::Session> records;
+    std::chrono::milliseconds expected;
+  };
+  desktop::Session ended_1s_ago;
+  ended_1s_ago.session_id = "ended";
+  ended_1s_ago.state = SessionState::Crashed;
+  ended_1s_ago.exit = desktop::ExitInfo{3, "crash", "2030-01-01T00:09:59+00:00"};
+  const Case cases[] = {
+      // Listed 3 s from its end, plus the margin that puts the wall clock surely past it.
+      {"ended 1 s ago", {ended_1s_ago}, 2050ms},
+      {"nothing held back", {}, desktop::session::kReaperInterval},
+  };
+  for (const auto& c : cases) {
+    context_.registry = desktop::session::SessionRegistry{};
+    registry().restore_sessions(c.records);
+    auto reaper = desktop::session::run_session_reaper(*runtime_, context_);
+    std::optional<std::chrono::milliseconds> next;
+    EXPECT_TRUE(eventually([&] { return (next = reaper->next_pass_in()).has_value(); }))
+        << c.what << ": the first pass";
+    EXPECT_EQ(next, c.expected) << c.what;
+    EXPECT_EQ(registry().snapshot_sessions().size(), c.records.size()) << c.what << ": kept";
+  }
+  base::time::set_clock_for_testing(nullptr);
+}
+
 // A Houdini the user stopped (or restarted) ends as the user asked, not as a crash, though the
 // signal that ends it is the same; the log line says so too.
 TEST_F(SpawnedSession, AStopTheUserAskedForEndsAsKilledNotCrashed) {
