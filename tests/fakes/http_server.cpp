@@ -66,8 +66,12 @@ HttpServer::HttpServer(int port, Answering answering)
 void HttpServer::start() {
   if (!refusing_ || thread_.joinable() || stopped_)
     return;
-  if (!server_->bind_to_port("127.0.0.1", port_))
-    return; // the port stays held and refusing
+  if (!server_->bind_to_port("127.0.0.1", port_)) {
+    // Another server took it after all (one held the port beside this one): not listening.
+    refusing_.reset();
+    port_ = 0;
+    return;
+  }
   listen();
   refusing_.reset();
 }
