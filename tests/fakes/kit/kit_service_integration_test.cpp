@@ -220,12 +220,12 @@ TEST_F(Kit, AServiceStartedAgainAnswersWithWhatItKept) {
   EXPECT_EQ(listed, (std::vector<std::string>{"Saved 1", "Saved 2"})) << first_answer.dump();
   const std::string fresh = pushed_at_once.value("/projects/0/id"_json_pointer, "");
   EXPECT_FALSE(fresh.empty()) << pushed_at_once.dump();
-  EXPECT_EQ(std::ranges::find(saved, fresh), saved.end()) << fresh << " was a saved one's";
+  EXPECT_FALSE((std::ranges::find(saved, fresh) != saved.end())) << fresh << " was a saved one's";
   std::vector<std::string> ids;
   for (const auto& project : again.projects().stored())
     ids.push_back(project.value("id", ""));
   std::ranges::sort(ids);
-  EXPECT_EQ(std::ranges::adjacent_find(ids), ids.end()) << Json(ids).dump();
+  EXPECT_TRUE(std::ranges::adjacent_find(ids) == ids.end()) << "an id twice: " << Json(ids).dump();
 }
 
 // Made afresh, and mended where an earlier kit wrote its manifest with a placeholder name; a
@@ -332,14 +332,15 @@ TEST_F(KitService, EachSignInIsFinishedByALinkOfItsOwn) {
     EXPECT_TRUE(link.ends_with(std::string("&state=") + fakes::KitService::kSignInState + "\n"))
         << link;
     EXPECT_EQ(link, kit_.deep_link() + "\n");
-    EXPECT_EQ(std::ranges::find(links, link), links.end()) << link << " handed out before";
+    EXPECT_FALSE((std::ranges::find(links, link) != links.end())) << link << " handed out before";
     links.push_back(link);
   }
   // Nor does a service started again hand out a link of its earlier run.
   fakes::KitService again{fakes::KitOptions{.port = 0, .state = home_.path() / "kit"}};
   ASSERT_TRUE(
       httplib::Client(again.origin()).Post("/v1/auth/login/initiate", "{}", "application/json"));
-  EXPECT_EQ(std::ranges::find(links, again.deep_link() + "\n"), links.end());
+  EXPECT_FALSE((std::ranges::find(links, again.deep_link() + "\n") != links.end()))
+      << again.deep_link();
 }
 
 } // namespace
