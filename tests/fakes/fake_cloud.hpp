@@ -15,8 +15,11 @@ namespace fakes {
 
 class FakeCloud {
 public:
-  // On a free loopback port, or on `port` when it is not 0.
-  explicit FakeCloud(int port = 0) : server_(port) {}
+  // On a free loopback port, or on `port` when it is not 0; with Answering::on_start, refusing
+  // connections until start().
+  explicit FakeCloud(int port = 0, HttpServer::Answering answering = HttpServer::Answering::now)
+      : server_(port, answering) {}
+  void start() { server_.start(); }
 
   // False when the port asked for could not be had.
   bool listening() const { return server_.listening(); }

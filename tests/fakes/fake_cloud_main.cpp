@@ -82,8 +82,9 @@ int main(int argc, char** argv) {
       "It keeps its data in a home of its own, apart from yours:\n"
       "  %s\n\n"
       "\"Sign in with Brackenfold\" opens a page that does not exist; finish the sign-in as the\n"
-      "browser would, by handing the program its link:\n"
-      "  %s '%s'\n\n"
+      "browser would, by handing the program the link of that sign-in (again for each later\n"
+      "one, after a log out too):\n"
+      "  %s --sign-in\n\n"
       "You are Ada, a creator: your package Rig Tools has a working copy to release from in\n"
       "  %s\n"
       "In Python consoles of the stand-in Houdini, end it as a crash with:\n"
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
       arguments.options.slow ? " (slow downloads and installs, for programs already running too)"
                              : "",
       arguments.options.state.c_str(), launcher.c_str(), kit.program_home().c_str(),
-      launcher.c_str(), fakes::KitService::deep_link().c_str(), kit.creator_folder().c_str(),
+      launcher.c_str(), kit.creator_folder().c_str(),
       kit.zel_instructions(arguments.program.parent_path() / "zel").c_str());
   std::fflush(stdout);
   int received = 0;

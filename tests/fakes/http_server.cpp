@@ -6,7 +6,8 @@
 
 namespace fakes {
 
-HttpServer::HttpServer(int port) : server_(std::make_unique<httplib::Server>()) {
+HttpServer::HttpServer(int port, Answering answering)
+    : server_(std::make_unique<httplib::Server>()) {
   const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
     answer(request, response, request.body, {});
   };
@@ -38,6 +39,19 @@ HttpServer::HttpServer(int port) : server_(std::make_unique<httplib::Server>()) 
   server_->Put(".*", reading);
   server_->Patch(".*", reading);
   server_->Delete(".*", handler);
+  if (answering == Answering::on_start) {
+    refusing_ = std::make_unique<RefusingPort>(static_cast<std::uint16_t>(port));
+    port_ = refusing_->port();
+    if (port_ == 0)
+      refusing_.reset();
+    // So that start() can listen on the port while it is still held, which leaves no moment in
+    // which another server could take it.
+    server_->set_socket_options([](int socket) {
+      const int yes = 1;
+      ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
+    return;
+  }
   if (port == 0)
     port_ = server_->bind_to_any_port("127.0.0.1");
   else if (server_->bind_to_port("127.0.0.1", port))
@@ -46,6 +60,23 @@ HttpServer::HttpServer(int port) : server_(std::make_unique<httplib::Server>()) 
     port_ = 0;
     return;
   }
+  listen();
+}
+
+void HttpServer::start() {
+  if (!refusing_ || thread_.joinable() || stopped_)
+    return;
+  if (!server_->bind_to_port("127.0.0.1", port_)) {
+    // Another server took it after all (one held the port beside this one): not listening.
+    refusing_.reset();
+    port_ = 0;
+    return;
+  }
+  listen();
+  refusing_.reset();
+}
+
+void HttpServer::listen() {
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   // Stopping a server that has not started listening would not stop it.
   while (!server_->is_running())
@@ -57,6 +88,7 @@ HttpServer::~HttpServer() {
 }
 
 void HttpServer::stop() {
+  stopped_ = true;
   server_->stop();
   if (thread_.joinable())
     thread_.join();

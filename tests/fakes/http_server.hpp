@@ -87,10 +87,16 @@ private:
 
 class HttpServer {
 public:
+  // A server set up before it answers has its port held from the start, refusing connections,
+  // and answers from start() on: a client never sees it half set up.
+  enum class Answering { now, on_start };
+
   // On a free loopback port, or on `port` when it is not 0; listening() tells whether the port
   // could be had.
-  explicit HttpServer(int port = 0);
+  explicit HttpServer(int port = 0, Answering answering = Answering::now);
   ~HttpServer();
+  // Starts answering a server made with Answering::on_start, before any stop().
+  void start();
   // Stops answering: once it returns no handler runs any more, nor will again, and connecting to
   // the port is refused until the server is destroyed (no other test's server can take it).
   void stop();
@@ -121,6 +127,7 @@ public:
   int max_in_flight() const;
 
 private:
+  void listen();
   void answer(const httplib::Request& request, httplib::Response& response, std::string body,
               std::vector<LoggedPart> parts);
 
@@ -129,6 +136,7 @@ private:
   std::unique_ptr<httplib::Server> server_;
   std::unique_ptr<RefusingPort> refusing_;
   int port_ = 0;
+  bool stopped_ = false;
   std::thread thread_;
   mutable std::mutex mutex_;
   std::map<std::string, ScriptedAnswer> routes_;

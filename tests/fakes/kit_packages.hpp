@@ -6,14 +6,18 @@
 #pragma once
 
 #include "base/crypto/sha256.hpp"
+#include "base/semver/requirement.hpp"
 #include "fakes/fake_cloud.hpp"
 #include "fakes/files.hpp"
 #include "fakes/tar_gz.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fakes {
@@ -51,6 +55,56 @@ inline nlohmann::json kit_python_index() {
   return {{"numpy", {"1.26.4"}}};
 }
 
+// What the registry answers for a version of a package whose published entries are `entries`:
+// the builds of the version whose text is the one asked for, yanked or not; else, when the text
+// is a version requirement ("1", "~1.2", "^1.0", ">=1.0, <3") rather than a version, the builds
+// of the newest version inside it that is not yanked; else none, which the registry answers
+// with a 404.
+inline nlohmann::json registry_builds_for(const nlohmann::json& entries, std::string_view asked) {
+  nlohmann::json builds = nlohmann::json::array();
+  for (const auto& entry : entries)
+    if (entry.value("vers", "") == asked)
+      builds.push_back(entry);
+  if (!builds.empty() || base::semver::Version::parse(asked))
+    return builds;
+  const auto requirement = base::semver::VersionReq::parse(asked);
+  if (!requirement)
+    return builds;
+  std::optional<base::semver::Version> newest;
+  std::string newest_text;
+  for (const auto& entry : entries) {
+    const auto version = base::semver::Version::parse(entry.value("vers", ""));
+    if (!version || entry.value("yanked", false) || !requirement->matches(*version))
+      continue;
+    if (!newest || base::semver::compare_with_build(*version, *newest) > 0) {
+      newest = version;
+      newest_text = entry.value("vers", "");
+    }
+  }
+  for (const auto& entry : entries)
+    if (newest && entry.value("vers", "") == newest_text)
+      builds.push_back(entry);
+  return builds;
+}
+
+// A path part as a registry client sends it, encoded as a form value ("+" for a space).
+inline std::string form_decoded(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+') {
+      out += ' ';
+    } else if (text[i] == '%' && i + 2 < text.size() &&
+               std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+               std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 // Serves each package's archive, version list, build and search entry on `cloud`.
 inline void publish_kit_packages(FakeCloud& cloud, const std::filesystem::path& scratch) {
   nlohmann::json all = nlohmann::json::array();
@@ -79,8 +133,16 @@ inline void publish_kit_packages(FakeCloud& cloud, const std::filesystem::path& 
     all.push_back(entry);
     cloud.answer("/v1/registry/packages/" + package.path, 200,
                  nlohmann::json{{"versions", {entry}}}.dump());
-    cloud.answer("/v1/registry/packages/" + package.path + "/" + package.version, 200,
-                 nlohmann::json{{"builds", {entry}}}.dump());
+    const std::string versions_path = "/v1/registry/packages/" + package.path + "/";
+    cloud.route_prefix(versions_path, [versions_path, entries = nlohmann::json::array({entry})](
+                                          const LoggedRequest& request) {
+      const std::string asked = request.target.substr(versions_path.size());
+      const auto builds =
+          registry_builds_for(entries, form_decoded(asked.substr(0, asked.find('?'))));
+      if (builds.empty())
+        return FakeCloud::json(404, R"({"error":{"code":"NOT_FOUND"}})");
+      return FakeCloud::json(200, nlohmann::json{{"builds", builds}}.dump());
+    });
   }
   cloud.answer("/v1/registry/packages", 200,
                nlohmann::json{{"packages", all}, {"total", all.size()}}.dump());

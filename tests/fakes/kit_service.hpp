@@ -25,6 +25,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -46,8 +48,9 @@ public:
   static constexpr const char* kSignInState = "try-it";
 
   explicit KitService(KitOptions options)
-      : options_(std::move(options)), cloud_(options_.port), projects_(cloud_),
-        teams_(cloud_, kAccessToken, "u-try"), sidefx_(cloud_), creator_(cloud_, storage_) {
+      : options_(std::move(options)), cloud_(options_.port, HttpServer::Answering::on_start),
+        projects_(cloud_), teams_(cloud_, kAccessToken, "u-try"), sidefx_(cloud_),
+        creator_(cloud_, storage_) {
     if (!cloud_.listening())
       return;
     std::filesystem::create_directories(options_.state);
@@ -57,6 +60,9 @@ public:
     packages();
     registry_for_zel();
     restore();
+    // Only now: a client answered before the saved state is back would see none of it, and a
+    // project pushed meanwhile would get the id of one saved.
+    cloud_.start();
   }
   // The cloud's handlers hold the creator below, which does not stop the cloud itself: they
   // stop before it goes (a test takes the kit down while the program still asks).
@@ -70,9 +76,12 @@ public:
   FakeProjectService& projects() { return projects_; }
   FakeTeamService& teams() { return teams_; }
 
-  // The link the browser hands back once the user has signed in.
-  static std::string deep_link() {
-    return std::string("brackenfold://callback?code=try-code&state=") + kSignInState;
+  // The link the browser hands back once the user has signed in, for the sign-in the service
+  // started last (across restarts too); "" before the first. Each has a code of its own: the
+  // program takes a link once, so one link for every sign-in would leave the second waiting.
+  std::string deep_link() const {
+    const auto file = sign_in_link_file();
+    return std::filesystem::exists(file) ? read_file(file) : std::string();
   }
 
   // The working copy of the user's own package, from which a release is made.
@@ -141,8 +150,11 @@ public:
                       const std::filesystem::path& program) const {
     std::string text = "#!/bin/sh\n# Starts the test build against the fake cloud service at " +
                        origin() + ", with a home of its own.\n";
-    text += "case \"$1\" in -h|--help)\n  cat <<'USAGE'\n" + launcher_usage(script) +
-            "USAGE\n  exit 0 ;;\nesac\n";
+    text += "case \"$1\" in\n-h|--help)\n  cat <<'USAGE'\n" + launcher_usage(script) +
+            "USAGE\n  exit 0 ;;\n--sign-in)\n  link=$(cat " + quoted(sign_in_link_file().string()) +
+            " 2>/dev/null) || {\n    echo '" + script.filename().string() +
+            ": no sign-in was started: click \"Sign in with Brackenfold\" in the program first'"
+            " >&2\n    exit 1\n  }\n  set -- \"$link\" ;;\nesac\n";
     text += "home=" + quoted(program_home().string()) + "\n";
     text += kLauncherHome;
     for (const auto& [name, value] : environment())
@@ -160,14 +172,16 @@ private:
   std::string launcher_usage(const std::filesystem::path& script) const {
     const std::string name = script.filename().string();
     return "usage: " + name +
-           " [brackenfold://LINK]\n\n"
+           " [--sign-in | brackenfold://LINK]\n\n"
            "Starts the test build of Brackenfold against the fake cloud service at " +
            origin() + ",\nwith a home of its own, apart from yours: " + program_home().string() +
            "\n(its projects, sign-in, Houdini builds, packages and desktop entries).\n\n"
            "Given a brackenfold:// link, hands it to the program started this way, as the\n"
-           "browser does after a sign-in (the program starts first when it does not run):\n"
+           "browser does (the program starts first when it does not run). With --sign-in,\n"
+           "hands it the link that finishes the sign-in it started last, as the browser does\n"
+           "once the user has signed in; each sign-in, after a log out too, has its own:\n"
            "  " +
-           name + " '" + deep_link() + "'\n";
+           name + " --sign-in\n";
   }
 
   static std::string quoted(const std::string& text) {
@@ -219,12 +233,14 @@ export HOME="$home" USERPROFILE="$home" XDG_CONFIG_HOME="$home/.config" \
     // The program opens only an https sign-in page, which this loopback service cannot serve;
     // the page it names does not exist, and the sign-in is finished by the deep link, as the
     // browser would hand it back.
-    cloud_.answer(
-        "/v1/auth/login/initiate", 200,
-        nlohmann::json{
-            {"authUrl", std::string("https://sign-in.invalid/authorize?state=") + kSignInState},
-            {"state", kSignInState}}
-            .dump());
+    cloud_.answer_with("/v1/auth/login/initiate", [this](const LoggedRequest&) {
+      start_sign_in();
+      return FakeCloud::json(
+          200, nlohmann::json{{"authUrl", std::string("https://sign-in.invalid/authorize?state=") +
+                                              kSignInState},
+                              {"state", kSignInState}}
+                   .dump());
+    });
     cloud_.answer("/v1/auth/token", 200,
                   FakeCloud::token_body(kAccessToken, "try-refresh", 3600, user));
     cloud_.answer("/v1/auth/refresh", 200,
@@ -236,6 +252,21 @@ export HOME="$home" USERPROFILE="$home" XDG_CONFIG_HOME="$home/.config" \
       return ScriptedAnswer{204, ""};
     });
     cloud_.answer("/v1/activity/launch", 200, "{}");
+  }
+
+  std::filesystem::path sign_in_link_file() const { return options_.state / "sign-in-link"; }
+
+  // A fresh code for the link that finishes this sign-in, unlike every earlier one's, this run's
+  // and an earlier run's alike (a program still running may have taken one of those last).
+  void start_sign_in() const {
+    static std::mutex writing;
+    std::lock_guard lock(writing);
+    std::random_device random;
+    const std::string code =
+        "try-code-" + std::to_string(random()) + "-" + std::to_string(random());
+    const auto temporary = sign_in_link_file().string() + ".tmp";
+    std::ofstream(temporary) << "brackenfold://callback?code=" << code << "&state=" << kSignInState;
+    std::filesystem::rename(temporary, sign_in_link_file());
   }
 
   // The user's personal organization, and one studio they own with a team of two.

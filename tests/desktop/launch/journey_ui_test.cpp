@@ -132,6 +132,85 @@ Json headless_run_in_new_project(webview_test::WebDriverSession& session, std::u
 
 } // namespace
 
+// The program against the kit's own service, as the README's hand trial starts it.
+class HandTrialKitUi : public ProgramUi {
+protected:
+  void SetUp() override {
+    ProgramUi::SetUp();
+    ASSERT_TRUE(kit_.listening());
+    for (const auto& [name, value] : kit_.environment())
+      env_.set(name, value);
+    fs::create_directories(reports_);
+    env_.set("FAKE_HOUDINI_DIR", reports_.string());
+  }
+
+  // Clicks "Sign in with Brackenfold" and hands the program the link of the sign-in that
+  // started, as the kit's start script does; signed in, the page shows the user menu.
+  void sign_in(webview_test::WebDriverSession& session, int signed_in_before) {
+    ASSERT_EQ(click_control(session, "Sign in with Brackenfold"), "clicked");
+    ASSERT_TRUE(eventually([&] {
+      const auto calls = tools_->calls();
+      return std::ranges::count_if(calls, [](const std::vector<std::string>& call) {
+               return call.size() == 2 && call[0] == "xdg-open" && call[1].starts_with("https://");
+             }) > signed_in_before;
+    })) << "calls: "
+        << Json(tools_->calls()).dump();
+    ASSERT_EQ(run_program({kit_.deep_link()}), 0);
+    ASSERT_EQ(wait_until(session, "document.querySelector('button[aria-label=\"User menu\"]')"
+                                  "?.textContent.includes('ada') && 'signed in'"),
+              "signed in")
+        << session.run("done(document.body.innerText)").dump();
+  }
+
+  fakes::KitService kit_{fakes::KitOptions{.port = 0, .state = home_.path() / "kit"}};
+  fs::path reports_ = home_.path() / "reports";
+};
+
+// Logged out and signed in again, twice in one run: each sign-in the program starts is finished
+// by a link of its own, where one link for all of them would be taken once and then ignored.
+TEST_F(HandTrialKitUi, SigningInAgain) {
+  auto session = open();
+  ASSERT_TRUE(session);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("sign-in " + std::to_string(round + 1));
+    if (round > 0) {
+      ASSERT_EQ(press_pointer(*session, "button[aria-label=\"User menu\"]"), "pressed");
+      ASSERT_EQ(click_control(*session, "Log out"), "clicked");
+      ASSERT_EQ(wait_until(*session, page_shows("Sign in with Brackenfold")), "shown");
+    }
+    ASSERT_NO_FATAL_FAILURE(sign_in(*session, round));
+  }
+  EXPECT_EQ(kit_.cloud().requests_to("/v1/auth/token").size(), 3u);
+}
+
+// A project that pins a package to a range prepares, launches and runs headless against the
+// kit's registry, which answers the range with the newest version inside it.
+TEST_F(HandTrialKitUi, ARangePinnedProjectPreparesAndLaunches) {
+  auto session = open();
+  ASSERT_TRUE(session);
+  ASSERT_NO_FATAL_FAILURE(sign_in(*session, 0));
+
+  const auto made =
+      make_project(*session, remote_api_port_, "Meadow", Json::array({"acme/core-lib@~1.2"}));
+  ASSERT_EQ(made.status, 200) << made.body;
+  const std::string id = Json::parse(made.body)["id"];
+  ASSERT_EQ(press(*session, card_button("Meadow", "Download and prepare")), "clicked");
+  ASSERT_EQ(wait_until(*session, page_shows("Project prepared")), "shown")
+      << session->run("done(document.body.innerText)").dump();
+  EXPECT_TRUE(
+      fs::exists(home_.path() / ".brackenfold/projects" / id / ".zel/packages/acme.core-lib.json"));
+  ASSERT_EQ(press(*session, card_button("Meadow", "Launch Houdini")), "clicked");
+  EXPECT_EQ(wait_until(*session, page_shows("Houdini launched")), "shown")
+      << session->run("done(document.body.innerText)").dump();
+  EXPECT_TRUE(eventually([&] { return fake_houdini_pids(reports_).size() == 1; }, 60s));
+
+  const auto run = run_headless(*session, remote_api_port_, made, "print(6*7)");
+  ASSERT_EQ(run.status, 200) << run.body;
+  EXPECT_EQ(Json::parse(run.body).value("stdout", ""), "42\n");
+  EXPECT_FALSE(Json::parse(run.body).contains("kept_installed_packages")) << run.body;
+  end_fake_houdinis(reports_, fs::canonical(home_.path() / ".brackenfold/houdini"));
+}
+
 TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   const fs::path state = home_.path() / "kit";
   auto kit = std::make_unique<fakes::KitService>(
@@ -155,7 +234,7 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   })) << "calls: "
       << Json(tools_->calls()).dump()
       << "\npage: " << session->run("done(document.body.innerText)").dump();
-  ASSERT_EQ(run_program({fakes::KitService::deep_link()}), 0);
+  ASSERT_EQ(run_program({kit->deep_link()}), 0);
   ASSERT_EQ(wait_until(*session, page_shows("No projects yet")), "shown");
 
   // A project on the installable build, with a package from the registry.

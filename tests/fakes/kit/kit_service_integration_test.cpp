@@ -10,6 +10,7 @@
 #include "fakes/run_program.hpp"
 #include "fakes/scoped_env.hpp"
 #include "fakes/temp_home.hpp"
+#include "fakes/test_time.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -17,13 +18,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
+using namespace std::chrono_literals;
 
 class Kit : public ::testing::Test {
 protected:
@@ -111,6 +116,118 @@ TEST_F(KitService, TheBannersZelSettingInstallsWhereTheDefaultRegistryCannotBeAs
   EXPECT_TRUE(fs::exists(folder / "zel.lock"));
 }
 
+// The registry answers a version requirement as the service does, with the newest version
+// inside it that is not yanked (every build of it); a version it answers only as written, yanked
+// or not.
+TEST(KitRegistry, AnswersARequirementWithTheNewestVersionInsideIt) {
+  const auto entry = [](const std::string& version, Json extra = Json::object()) {
+    extra.update(Json{{"name", "acme/core-lib"}, {"vers", version}, {"dl", "http://x/a.tar.gz"}});
+    return extra;
+  };
+  const Json entries = Json::array(
+      {entry("1.0.0"), entry("1.2.0"), entry("1.4.0", {{"yanked", true}}), entry("2.1.0"),
+       entry("2.1.0", {{"platform", "linux-x86_64"}}), entry("3.0.0-beta.1")});
+  struct Case {
+    const char* asked;
+    std::vector<std::string> answered;
+  };
+  const Case cases[] = {
+      {"1.2.0", {"1.2.0"}},
+      {"1.4.0", {"1.4.0"}},
+      {"1.1.0", {}},
+      {"1", {"1.2.0"}},
+      {"~1.2", {"1.2.0"}},
+      {"^1.0", {"1.2.0"}},
+      {">=1.0, <3", {"2.1.0", "2.1.0"}},
+      {"^1.3", {}},
+      {"*", {"2.1.0", "2.1.0"}},
+      {"latest", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> answered;
+    for (const auto& build : fakes::registry_builds_for(entries, c.asked))
+      answered.push_back(build["vers"]);
+    EXPECT_EQ(answered, c.answered) << c.asked;
+  }
+}
+
+// zel installs a package pinned to a range from the kit's registry, as from the service's.
+TEST_F(KitService, ZelInstallsAPackagePinnedToARange) {
+  ASSERT_TRUE(kit_.listening());
+  for (const std::string requirement : {"1", "~1.2", "^1.0", ">=1.0, <3"}) {
+    const fs::path folder = home_.path() / "work" / ("at " + requirement);
+    fakes::write_text(folder / ".zel" / "config.toml", kit_.registry_entry());
+    fakes::write_package(folder, "ada/shot", "0.1.0", {},
+                         "[dependencies]\n'acme/core-lib' = '" + requirement + "'\n");
+    platform::SpawnOptions install{.program = BF_ZEL, .args = {"install"}};
+    install.working_dir = folder;
+    const std::string output = fakes::program_output(install);
+    EXPECT_NE(output.find("Installed 1 package"), std::string::npos)
+        << requirement << ": " << output;
+  }
+}
+
+// Started again, the service answers once it has what it kept: the first answer on its port
+// lists the saved projects, and a project pushed at once gets an id none of them has.
+TEST_F(Kit, AServiceStartedAgainAnswersWithWhatItKept) {
+  const fs::path state = home_.path() / "kit";
+  const auto client = [](int port) {
+    auto made = std::make_unique<httplib::Client>("http://127.0.0.1:" + std::to_string(port));
+    made->set_default_headers({{"Authorization", "Bearer try-access"}});
+    return made;
+  };
+  const auto push = [](httplib::Client& to, const std::string& name) {
+    const auto pushed = to.Put("/v1/user/projects", Json{{"projects", {{{"name", name}}}}}.dump(),
+                               "application/json");
+    const Json answer = pushed ? Json::parse(pushed->body, nullptr, false) : Json();
+    return answer.is_object() ? answer : Json::object();
+  };
+  int port = 0;
+  std::vector<std::string> saved;
+  {
+    fakes::KitService first{fakes::KitOptions{.port = 0, .state = state}};
+    ASSERT_TRUE(first.listening());
+    port = first.cloud().port();
+    for (const std::string name : {"Saved 1", "Saved 2"})
+      saved.push_back(push(*client(port), name).value("/projects/0/id"_json_pointer, ""));
+  }
+
+  // Asked from before the service is started again, until it answers.
+  Json first_answer = Json::object();
+  Json pushed_at_once = Json::object();
+  std::thread asking([&] {
+    const auto to = client(port);
+    fakes::eventually(
+        [&] {
+          const auto listed = to->Get("/v1/user/projects?page=1&limit=50");
+          if (!listed)
+            return false;
+          first_answer = Json::parse(listed->body, nullptr, false);
+          if (!first_answer.is_object())
+            first_answer = {{"unreadable", listed->body}};
+          pushed_at_once = push(*to, "Pushed at once");
+          return true;
+        },
+        60s, 1ms);
+  });
+  fakes::KitService again{fakes::KitOptions{.port = port, .state = state}};
+  asking.join();
+  ASSERT_TRUE(again.listening());
+
+  std::vector<std::string> listed;
+  for (const auto& project : first_answer.value("projects", Json::array()))
+    listed.push_back(project.value("name", ""));
+  EXPECT_EQ(listed, (std::vector<std::string>{"Saved 1", "Saved 2"})) << first_answer.dump();
+  const std::string fresh = pushed_at_once.value("/projects/0/id"_json_pointer, "");
+  EXPECT_FALSE(fresh.empty()) << pushed_at_once.dump();
+  EXPECT_FALSE((std::ranges::find(saved, fresh) != saved.end())) << fresh << " was a saved one's";
+  std::vector<std::string> ids;
+  for (const auto& project : again.projects().stored())
+    ids.push_back(project.value("id", ""));
+  std::ranges::sort(ids);
+  EXPECT_TRUE(std::ranges::adjacent_find(ids) == ids.end()) << "an id twice: " << Json(ids).dump();
+}
+
 // Made afresh, and mended where an earlier kit wrote its manifest with a placeholder name; a
 // manifest the user changed is theirs.
 TEST_F(Kit, TheWorkingCopyIsTheCreatorsPackageByName) {
@@ -158,17 +275,18 @@ TEST_F(KitService, TheStartScriptSaysWhatItTakesAndGivesTheProgramAHomeOfItsOwn)
 
   platform::SpawnOptions help{.program = script, .args = {"--help"}};
   const std::string usage = fakes::program_output(help);
-  EXPECT_TRUE(usage.starts_with("usage: start-brackenfold [brackenfold://LINK]\n")) << usage;
+  EXPECT_TRUE(usage.starts_with("usage: start-brackenfold [--sign-in | brackenfold://LINK]\n"))
+      << usage;
   EXPECT_NE(usage.find(kit_.program_home().string()), std::string::npos) << usage;
-  EXPECT_NE(usage.find(fakes::KitService::deep_link()), std::string::npos) << usage;
+  EXPECT_NE(usage.find("  start-brackenfold --sign-in\n"), std::string::npos) << usage;
   EXPECT_FALSE(fs::exists(out / "args")) << "--help starts nothing";
 
-  platform::SpawnOptions start{.program = script, .args = {fakes::KitService::deep_link()}};
+  platform::SpawnOptions start{.program = script, .args = {"brackenfold://open"}};
   start.extra_env = {{"PATH", desktop.string() + ":" + std::getenv("PATH")},
                      {"XDG_RUNTIME_DIR", (home_.path() / "user-run").string()},
                      {"WAYLAND_DISPLAY", "wayland-0"}};
   ASSERT_TRUE(fakes::run_to_end(start));
-  EXPECT_EQ(fakes::read_file(out / "args"), fakes::KitService::deep_link() + "\n");
+  EXPECT_EQ(fakes::read_file(out / "args"), "brackenfold://open\n");
   const std::string env = "\n" + fakes::read_file(out / "env");
   const std::string own = kit_.program_home().string();
   for (const std::string& expected :
@@ -180,6 +298,49 @@ TEST_F(KitService, TheStartScriptSaysWhatItTakesAndGivesTheProgramAHomeOfItsOwn)
   EXPECT_EQ(fs::status(own + "/run").permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_EQ(fakes::read_file(out / "opened"), home_.path().string() + " https://sign-in.invalid/\n")
       << "a page opens with the user's own home";
+}
+
+// Each sign-in the program starts is finished by a link of its own, which --sign-in hands over:
+// the program takes a link once, so a second sign-in with the first one's link would never end.
+TEST_F(KitService, EachSignInIsFinishedByALinkOfItsOwn) {
+  const fs::path args = home_.path() / "args";
+  const fs::path program = home_.path() / "program";
+  fakes::write_text(program, "#!/bin/sh\necho \"$@\" >'" + args.string() + "'\n");
+  fs::permissions(program, fs::perms::owner_all);
+  const fs::path script = home_.path() / "kit" / "start-brackenfold";
+  kit_.write_launcher(script, program);
+  platform::SpawnOptions sign_in{.program = script, .args = {"--sign-in"}};
+
+  EXPECT_FALSE(fakes::run_to_end(sign_in)) << "before any sign-in";
+  const std::string before = fakes::program_output(sign_in);
+  EXPECT_NE(before.find("no sign-in was started: click \"Sign in with Brackenfold\""),
+            std::string::npos)
+      << before;
+  EXPECT_FALSE(fs::exists(args)) << "nothing started";
+
+  httplib::Client client(kit_.origin());
+  std::vector<std::string> links;
+  for (int round = 0; round < 3; ++round) {
+    const auto started =
+        client.Post("/v1/auth/login/initiate", R"({"redirectUri":"brackenfold://callback"})",
+                    "application/json");
+    ASSERT_TRUE(started);
+    EXPECT_EQ(Json::parse(started->body)["state"], fakes::KitService::kSignInState);
+    ASSERT_TRUE(fakes::run_to_end(sign_in));
+    const std::string link = fakes::read_file(args);
+    EXPECT_TRUE(link.starts_with("brackenfold://callback?code=")) << link;
+    EXPECT_TRUE(link.ends_with(std::string("&state=") + fakes::KitService::kSignInState + "\n"))
+        << link;
+    EXPECT_EQ(link, kit_.deep_link() + "\n");
+    EXPECT_FALSE((std::ranges::find(links, link) != links.end())) << link << " handed out before";
+    links.push_back(link);
+  }
+  // Nor does a service started again hand out a link of its earlier run.
+  fakes::KitService again{fakes::KitOptions{.port = 0, .state = home_.path() / "kit"}};
+  ASSERT_TRUE(
+      httplib::Client(again.origin()).Post("/v1/auth/login/initiate", "{}", "application/json"));
+  EXPECT_FALSE((std::ranges::find(links, again.deep_link() + "\n") != links.end()))
+      << again.deep_link();
 }
 
 } // namespace
