@@ -691,6 +691,7 @@ export const events = {
   preparationProgressEvent: typedEvent<PreparationProgressEvent>("preparation-progress-event"),
   projectPackagesMissingEvent: typedEvent<ProjectPackagesMissingEvent>("project-packages-missing-event"),
   projectsChangedEvent: typedEvent<ProjectsChangedEvent>("projects-changed-event"),
+  devPackagesChangedEvent: typedEvent<DevPackagesChangedEvent>("dev-packages-changed-event"),
   restartRequestedEvent: typedEvent<RestartRequestedEvent>("restart-requested-event"),
   scriptFinishedEvent: typedEvent<ScriptFinishedEvent>("script-finished-event"),
   sessionChangedEvent: typedEvent<SessionChangedEvent>("session-changed-event"),
@@ -1378,6 +1379,10 @@ export type ProjectPackagesMissingEvent = {
  * Sent when a personal project was created, changed or deleted outside the window,
  * so the page lists it and pushes what waits to sync.
  */
+export type DevPackagesChangedEvent = {
+  targetId: string;
+};
+
 export type ProjectsChangedEvent = {
   projectId: string;
 };
