@@ -684,6 +684,7 @@ export const events = {
   devBuildLine: typedEvent<DevBuildLine>("dev-build-line"),
   devBuildOutcome: typedEvent<DevBuildOutcome>("dev-build-outcome"),
   devBuildStart: typedEvent<DevBuildStart>("dev-build-start"),
+  devPackagesChangedEvent: typedEvent<DevPackagesChangedEvent>("dev-packages-changed-event"),
   launchProgressEvent: typedEvent<LaunchProgressEvent>("launch-progress-event"),
   oAuthError: typedEvent<OAuthError>("o-auth-error"),
   packageScriptFinishedEvent: typedEvent<PackageScriptFinishedEvent>("package-script-finished-event"),
@@ -691,7 +692,6 @@ export const events = {
   preparationProgressEvent: typedEvent<PreparationProgressEvent>("preparation-progress-event"),
   projectPackagesMissingEvent: typedEvent<ProjectPackagesMissingEvent>("project-packages-missing-event"),
   projectsChangedEvent: typedEvent<ProjectsChangedEvent>("projects-changed-event"),
-  devPackagesChangedEvent: typedEvent<DevPackagesChangedEvent>("dev-packages-changed-event"),
   restartRequestedEvent: typedEvent<RestartRequestedEvent>("restart-requested-event"),
   scriptFinishedEvent: typedEvent<ScriptFinishedEvent>("script-finished-event"),
   sessionChangedEvent: typedEvent<SessionChangedEvent>("session-changed-event"),
@@ -993,6 +993,14 @@ export type DevPackage = {
   targetId: string;
   path: string;
   createdAt: string;
+};
+
+/**
+ * Sent when a project's dev-package links were changed outside the window,
+ * so the page reads them again.
+ */
+export type DevPackagesChangedEvent = {
+  targetId: string;
 };
 
 /**
@@ -1379,10 +1387,6 @@ export type ProjectPackagesMissingEvent = {
  * Sent when a personal project was created, changed or deleted outside the window,
  * so the page lists it and pushes what waits to sync.
  */
-export type DevPackagesChangedEvent = {
-  targetId: string;
-};
-
 export type ProjectsChangedEvent = {
   projectId: string;
 };
