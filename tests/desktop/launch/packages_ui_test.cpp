@@ -80,7 +80,8 @@ std::string card_badge(const std::string& name) {
          " && e.textContent.trim() === 'Dev') ? 'dev' : 'plain'); })()";
 }
 
-// The text of the Creator section's "Release" button when the open package has a dev folder.
+// The open package's Creator section with its "Release" button (a dev folder is linked), and
+// without it.
 constexpr const char* kReleaseShown =
     "[...document.querySelectorAll('section[aria-label=Creator] button')]"
     ".some(b => b.textContent.trim() === 'Release') && 'release'";
