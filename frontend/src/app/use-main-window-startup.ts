@@ -75,6 +75,10 @@ function startSignedIn(): () => void {
       }),
     () => events.projectsChangedEvent.listen(() => void useProjectsStore.getState().changedElsewhere()),
     () =>
+      events.devPackagesChangedEvent.listen(
+        (e) => void useCreatorStore.getState().devLinksChangedElsewhere(e.payload.targetId),
+      ),
+    () =>
       events.zelCacheReconciledEvent.listen((e) => {
         const notice = cacheReconciledNotice(e.payload);
         if (!notice) return;

@@ -684,6 +684,7 @@ export const events = {
   devBuildLine: typedEvent<DevBuildLine>("dev-build-line"),
   devBuildOutcome: typedEvent<DevBuildOutcome>("dev-build-outcome"),
   devBuildStart: typedEvent<DevBuildStart>("dev-build-start"),
+  devPackagesChangedEvent: typedEvent<DevPackagesChangedEvent>("dev-packages-changed-event"),
   launchProgressEvent: typedEvent<LaunchProgressEvent>("launch-progress-event"),
   oAuthError: typedEvent<OAuthError>("o-auth-error"),
   packageScriptFinishedEvent: typedEvent<PackageScriptFinishedEvent>("package-script-finished-event"),
@@ -992,6 +993,14 @@ export type DevPackage = {
   targetId: string;
   path: string;
   createdAt: string;
+};
+
+/**
+ * Sent when a project's dev-package links were changed outside the window,
+ * so the page reads them again.
+ */
+export type DevPackagesChangedEvent = {
+  targetId: string;
 };
 
 /**

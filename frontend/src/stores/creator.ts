@@ -56,6 +56,8 @@ type CreatorState = {
   fetchAllDevPackages: () => Promise<void>;
   addDevPackage: (targetId: string, name: string, path: string) => Promise<void>;
   removeDevPackage: (targetId: string, name: string) => Promise<void>;
+  /** A project's links changed outside the window (the remote API): both lists again. */
+  devLinksChangedElsewhere: (targetId: string) => Promise<void>;
   validateLocalPackage: (path: string) => Promise<LocalPackageInfo | undefined>;
   initPackage: (request: InitPackageRequest) => Promise<LocalPackageInfo | undefined>;
   createPackage: (input: CreatePackageInput) => Promise<CreatorPackage | undefined>;
@@ -182,6 +184,9 @@ export const useCreatorStore = create<CreatorState>((set, get) => {
         },
         rethrow,
       );
+    },
+    devLinksChangedElsewhere: async (targetId) => {
+      await runAction(set, () => reloadLinks(targetId), { errorLabel: "Failed to load dev packages" });
     },
     validateLocalPackage: (path) =>
       runAction(set, () => commands.zelValidateLocalPackage(path), rethrow),

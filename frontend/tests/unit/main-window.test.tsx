@@ -8,6 +8,7 @@ import { MainWindowApp } from "../../src/app/MainWindowApp";
 import { beginMainWindowStartup } from "../../src/app/use-main-window-startup";
 import { loadPopupParts } from "../../src/components/ui/popup-code";
 import { useAuthStore } from "../../src/stores/auth";
+import { useCreatorStore } from "../../src/stores/creator";
 import { primeProjects, useProjectsStore } from "../../src/stores/projects";
 import { useScopeStore } from "../../src/stores/scope";
 import { useToastStore } from "../../src/stores/toast";
@@ -294,6 +295,19 @@ describe("signed-in events", () => {
     });
     expect(bridge.called("get_projects").length).toBe(before + 1);
     expect(useProjectsStore.getState().projects.map((p) => p.name)).toEqual(["Rain"]);
+  });
+
+  test("a project's dev links changed elsewhere (the remote API) are read again at once", async () => {
+    const link = { name: "acme/tool", targetId: "p-rain", path: "/dev/tool", createdAt: "2026-01-01T00:00:00Z" };
+    bridge.answer("list_dev_packages", [link]).answer("list_all_dev_packages", [link]);
+    await mount();
+    await act(async () => {
+      bridge.emit("dev-packages-changed-event", { targetId: "p-rain" });
+      for (let i = 0; i < 5; i++) await flush();
+    });
+    expect(bridge.called("list_dev_packages").map((c) => c.args)).toEqual([{ targetId: "p-rain" }]);
+    expect(useCreatorStore.getState().allDevPackages).toEqual([link]);
+    expect(useCreatorStore.getState().devPackagesByTargetId["p-rain"]).toEqual([link]);
   });
 
   test("packages missing posts a warning", async () => {

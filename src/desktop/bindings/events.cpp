@@ -3,6 +3,7 @@
 #include "base/codec/type_describe.hpp"
 #include "desktop/auth/credentials.hpp"
 #include "desktop/bindings/shell_event_types.hpp"
+#include "desktop/creator/dev_packages_changed_event.hpp"
 #include "desktop/cropper/cropper_events.hpp"
 #include "desktop/events/upload_progress.hpp"
 #include "desktop/launch/dev_build_events.hpp"
@@ -40,6 +41,7 @@ constexpr EventEntry kEntries[] = {
     entry<launch::DevBuildLaunchError>(),
     entry<launch::ProjectPackagesMissingEvent>(),
     entry<projects::ProjectsChangedEvent>(),
+    entry<creator::DevPackagesChangedEvent>(),
     entry<ZelCacheReconciledEvent>(),
     entry<CheckForUpdatesEvent>(),
     entry<RestartRequestedEvent>(),

@@ -1,4 +1,4 @@
-// The registration entries of the 22 typed events: each ties an event name to the describing
+// The registration entries of the typed events: each ties an event name to the describing
 // operation of its payload, which the bindings builder calls to put the payload's description
 // into the type collection.
 #pragma once

@@ -35,6 +35,10 @@ namespace desktop::projects {
 struct ProjectsChangedEvent;
 } // namespace desktop::projects
 
+namespace desktop::creator {
+struct DevPackagesChangedEvent;
+} // namespace desktop::creator
+
 namespace desktop::packages {
 struct ScriptFinishedEvent;
 struct PackageScriptFinishedEvent;
@@ -84,6 +88,7 @@ BF_EVENT(launch::DevBuildOutcome, "dev-build-outcome");
 BF_EVENT(launch::DevBuildLaunchError, "dev-build-launch-error");
 BF_EVENT(launch::ProjectPackagesMissingEvent, "project-packages-missing-event");
 BF_EVENT(projects::ProjectsChangedEvent, "projects-changed-event");
+BF_EVENT(creator::DevPackagesChangedEvent, "dev-packages-changed-event");
 BF_EVENT(ZelCacheReconciledEvent, "zel-cache-reconciled-event");
 BF_EVENT(CheckForUpdatesEvent, "check-for-updates-event");
 BF_EVENT(RestartRequestedEvent, "restart-requested-event");

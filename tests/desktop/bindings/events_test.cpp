@@ -1,4 +1,4 @@
-// The 23 typed events: names, registration (duplicates refused, payloads described in byte
+// The 24 typed events: names, registration (duplicates refused, payloads described in byte
 // order of the names), the registry check and the payloads as pages receive them.
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(EventEntries, TheTwentyThreeNamesInRegistrationOrder) {
+TEST(EventEntries, TheTwentyFourNamesInRegistrationOrder) {
   std::vector<std::string_view> names;
   for (const auto& entry : event_entries())
     names.push_back(entry.name);
@@ -47,6 +47,7 @@ TEST(EventEntries, TheTwentyThreeNamesInRegistrationOrder) {
                                                   "dev-build-launch-error",
                                                   "project-packages-missing-event",
                                                   "projects-changed-event",
+                                                  "dev-packages-changed-event",
                                                   "zel-cache-reconciled-event",
                                                   "check-for-updates-event",
                                                   "restart-requested-event",
@@ -68,8 +69,8 @@ TEST(EventRegistration, ADuplicateNameIsRefusedWithItsName) {
 
 TEST(EventRegistration, DescribesEachPayloadOnceInByteOrderOfTheNames) {
   const BindingsBuilder builder = build_bindings();
-  ASSERT_EQ(builder.events().size(), 23u);
-  EXPECT_EQ(builder.event_payloads().size(), 23u);
+  ASSERT_EQ(builder.events().size(), 24u);
+  EXPECT_EQ(builder.event_payloads().size(), 24u);
   for (std::size_t i = 1; i < builder.events().size(); ++i)
     EXPECT_LT(builder.events()[i - 1].first, builder.events()[i].first);
   for (const auto& [name, reference] : builder.events()) {

@@ -1,6 +1,7 @@
 // Houdini builds in the real program, through its own pages: the "Installed" tab lists the
 // builds that discovery finds (the host root moved to a folder of the test, and the app's own
-// install folder) and uninstalls one from its menu, not while a program runs from it; a
+// install folder) and uninstalls one from its menu, not while a program runs from it (the
+// success of the next try replacing that failure in the status bar); a
 // project's card prepares its missing build
 // with the steps in view, the editor's version menus offer SideFX's builds and install another
 // through the "Install Houdini" dialog (not over a build a program runs from), and the clean-up
@@ -98,8 +99,19 @@ TEST_F(ProgramUi, TheInstalledTabListsHoudiniBuildsAndUninstallsOne) {
     EXPECT_TRUE(fs::exists(ours / "bin" / "houdini"));
     EXPECT_EQ(wait_until(*session, page_shows("Houdini 20.5.410")), "shown");
   }
+  // Tried again once it has quit: the success takes the failure's place in the status bar.
   uninstall();
-  EXPECT_EQ(wait_until(*session, "!document.body.innerText.includes('Houdini 20.5.410') && 'gone'"),
+  EXPECT_EQ(wait_until(*session, "(() => { const t = document.querySelector("
+                                 "'[data-testid=status-toast]'); return t && t.dataset.type ==="
+                                 " 'success' && t.textContent.trim() === 'Uninstalled Houdini"
+                                 " 20.5.410' && 'replaced'; })()"),
+            "replaced");
+  // Neither the build's row nor the failure that named its folder is left.
+  EXPECT_EQ(wait_until(*session, "!document.body.innerText.includes(" +
+                                     Json(fs::canonical(home_.path()).string() +
+                                          "/.brackenfold/houdini/hfs20.5.410")
+                                         .dump() +
+                                     ") && 'gone'"),
             "gone");
   EXPECT_FALSE(fs::exists(ours));
   EXPECT_TRUE(fs::exists(opt / "hfs19.5.9"));

@@ -1,7 +1,10 @@
 // Creator publishing in the real program, through its own pages: the "Packages" tab shows the
 // creator's package with its versions and the project that uses it, and a library package; a
 // new version is released from the package's dev folder (packed, uploaded to a loopback object
-// store with progress, registered), then yanked from the Creator section.
+// store with progress, registered), then yanked from the Creator section; a dev folder linked
+// and unlinked through the remote API, or behind the page's back and then "Refresh all", shows
+// on the open tab at once.
+#include "desktop/remote_api/http_exchange.hpp"
 #include "fakes/fake_cloud.hpp"
 #include "fakes/fake_storage.hpp"
 #include "fakes/package_folders.hpp"
@@ -53,7 +56,96 @@ private:
   Json versions_;
 };
 
+// Sends `command` with `args` through the program's remote-control API, as the command-line
+// client or an agent does; the answer's status and body.
+remote_api_test::HttpAnswer remote_invoke(webview_test::WebDriverSession& session,
+                                          std::uint16_t port, const std::string& command,
+                                          const Json& args) {
+  const std::string token = session.invoke("get_remote_api_config")["value"]["token"];
+  return remote_api_test::exchange(
+      port,
+      remote_api_test::format_request({.method = "POST",
+                                       .path = "/v1/invoke",
+                                       .host = "127.0.0.1:" + std::to_string(port),
+                                       .extra_headers = "Authorization: Bearer " + token + "\r\n",
+                                       .body = Json{{"command", command}, {"args", args}}.dump(),
+                                       .content_type = "application/json"}));
+}
+
+// Whether the creator card of `name` carries the "Dev" badge: "dev" or "plain".
+std::string card_badge(const std::string& name) {
+  return "(() => { const c = document.querySelector('[data-package-card=' + " +
+         Json(Json(name).dump()).dump() +
+         " + ']'); return c && ([...c.querySelectorAll('*')].some(e => e.children.length === 0"
+         " && e.textContent.trim() === 'Dev') ? 'dev' : 'plain'); })()";
+}
+
+// The open package's Creator section with its "Release" button (a dev folder is linked), and
+// without it.
+constexpr const char* kReleaseShown =
+    "[...document.querySelectorAll('section[aria-label=Creator] button')]"
+    ".some(b => b.textContent.trim() === 'Release') && 'release'";
+constexpr const char* kReleaseGone =
+    "document.querySelector('section[aria-label=Creator]') && ![...document.querySelectorAll("
+    "'section[aria-label=Creator] button')].some(b => b.textContent.trim() === 'Release') && "
+    "'gone'";
+
 } // namespace
+
+TEST_F(ProgramUi, ADevFolderLinkedElsewhereShowsOnTheOpenPackagesTab) {
+  fakes::FakeCloud cloud;
+  const std::string user = R"({"id":"u-7","email":"ada@example.com","username":"ada.l"})";
+  cloud.answer("/v1/auth/refresh", 200, fakes::FakeCloud::token_body("acc-2", "ref-2", 3600, user));
+  cloud.answer("/v1/user/profile", 200,
+               R"({"id":"u-7","email":"ada@example.com","username":"ada.l","name":"Ada",)"
+               R"("isCreator":true})");
+  cloud.answer("/v1/user/library", 200, R"({"licenses":[]})");
+  cloud.answer("/v1/creator/packages", 200,
+               R"({"packages":[{"path":"acme/rig-tools","title":"Rig Tools",)"
+               R"("status":"PUBLISHED","shortDescription":"Rigging helpers"}],"totalPages":1})");
+  cloud.answer(VersionsService::kPath, 200, R"({"versions":[]})");
+  env_.set("BF_CLOUD_API_ORIGIN", cloud.origin());
+  write_credentials(home_.path());
+  const fs::path folder = home_.path() / "dev" / "rig-tools";
+  fakes::write_package(folder, "acme/rig-tools", "1.1.0");
+
+  auto session = open();
+  ASSERT_TRUE(session);
+  const auto project =
+      session->invoke("create_project", {{"request",
+                                          {{"name", "Shot 40"},
+                                           {"houdiniVersion", "20.5"},
+                                           {"packageIds", Json::array({"acme/rig-tools"})}}}});
+  ASSERT_EQ(project["ok"], true) << project;
+  const std::string project_id = project["value"]["id"];
+  ASSERT_EQ(press_pointer(*session, "[role=tab]", "Packages"), "pressed");
+  ASSERT_EQ(wait_until(*session, card_badge("Rig Tools")), "plain");
+
+  // Linked through the remote API: the card takes its badge where it stands.
+  const Json link = {
+      {"name", "acme/rig-tools"}, {"path", folder.string()}, {"target_id", project_id}};
+  const auto linked = remote_invoke(*session, remote_api_port_, "add_dev_package", link);
+  ASSERT_EQ(linked.status, 200) << linked.body;
+  EXPECT_EQ(wait_until(*session, card_badge("Rig Tools") + " === 'dev' && 'dev'"), "dev");
+
+  // On the package's page, unlinked and linked again through the remote API: "Release" follows.
+  ASSERT_EQ(press_pointer(*session, "button", "Rig Tools", true), "pressed");
+  ASSERT_EQ(wait_until(*session, kReleaseShown), "release");
+  const auto unlinked = remote_invoke(*session, remote_api_port_, "remove_dev_package",
+                                      {{"name", "acme/rig-tools"}, {"target_id", project_id}});
+  ASSERT_EQ(unlinked.status, 200) << unlinked.body;
+  EXPECT_EQ(wait_until(*session, kReleaseGone), "gone");
+  ASSERT_EQ(remote_invoke(*session, remote_api_port_, "add_dev_package", link).status, 200);
+  EXPECT_EQ(wait_until(*session, kReleaseShown), "release");
+
+  // Dropped behind the page's back, as by a command no page hears of: "Refresh all" reads it.
+  ASSERT_EQ(session->invoke("remove_dev_package",
+                            {{"name", "acme/rig-tools"}, {"targetId", project_id}})["ok"],
+            true);
+  ASSERT_EQ(press_pointer(*session, "button[aria-label=\"Refresh all data & check for updates\"]"),
+            "pressed");
+  EXPECT_EQ(wait_until(*session, kReleaseGone), "gone");
+}
 
 TEST_F(ProgramUi, APackageIsReleasedFromItsDevFolderAndYankedFromThePackagesTab) {
   fakes::FakeCloud cloud;

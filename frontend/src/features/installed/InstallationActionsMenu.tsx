@@ -38,6 +38,8 @@ export function InstallationActionsMenu({ installation }: { installation: Houdin
     setUninstalling(true);
     try {
       await useHoudiniStore.getState().uninstallInstallation(installation.path);
+      // Replaces a failure an earlier try left in the status bar.
+      showToast("success", `Uninstalled Houdini ${installation.version}`);
     } catch (error) {
       reportUiError("Failed to uninstall", error);
     } finally {

@@ -1,5 +1,6 @@
 // The five zel_ commands and the dev-package and local-package links of projects.
 #include "desktop/commands/packages/registry_commands.hpp"
+#include "desktop/creator/dev_packages_changed_event.hpp"
 #include "desktop/creator/package_links.hpp"
 #include "desktop/db/dev_packages.hpp"
 #include "desktop/db/mod.hpp"
@@ -50,17 +51,32 @@ HandlerResult handle_list_all_dev_packages(const webview::AppHandle&, nlohmann::
   return to_result(db::query_all_dev_packages(*db));
 }
 
+namespace {
+
+// The window hears of a link made or dropped here as of one of its own: it reads the links again.
+template <class T>
+std::expected<T, AppError> links_told_to_page(const webview::AppHandle& app, std::string target_id,
+                                              std::expected<T, AppError> changed) {
+  if (changed)
+    creator::emit_dev_packages_changed(app, std::move(target_id));
+  return changed;
+}
+
+} // namespace
+
 HandlerResult handle_add_dev_package(const webview::AppHandle& app, nlohmann::json args) {
   BF_TRY_ARG(name, required_string_arg(args, "name"));
   BF_TRY_ARG(path, required_string_arg(args, "path"));
   BF_TRY_ARG(target_id, required_string_arg(args, "target_id"));
-  return to_result(creator::link_dev_package(name, path, std::move(target_id)));
+  return to_result(
+      links_told_to_page(app, target_id, creator::link_dev_package(name, path, target_id)));
 }
 
 HandlerResult handle_remove_dev_package(const webview::AppHandle& app, nlohmann::json args) {
   BF_TRY_ARG(name, required_string_arg(args, "name"));
   BF_TRY_ARG(target_id, required_string_arg(args, "target_id"));
-  return to_result(creator::unlink_dev_package(name, target_id));
+  return to_result(
+      links_told_to_page(app, target_id, creator::unlink_dev_package(name, target_id)));
 }
 
 HandlerResult handle_list_local_packages(const webview::AppHandle& app, nlohmann::json args) {
