@@ -265,7 +265,10 @@ TEST_F(McpPlugin, ClaudeCodesFilesKeepTheirModeAndTheirLinks) {
     expect_kept("registered", true);
     ASSERT_TRUE(commands::set_claude_mcp_plugin({}, false));
     expect_kept("switched off", false);
-    ASSERT_TRUE(commands::set_claude_mcp_plugin({}, true));
+    // The command's own sync looks for the sidecar beside the test program: sync from `bin`.
+    auto db = db::open_db();
+    ASSERT_TRUE(db::meta_set(*db, settings::kClaudeMcpPluginKey, "true"));
+    sync_claude_mcp_plugin(bin);
     expect_kept("switched on again", true);
   }
   ::umask(old_mask);

@@ -207,14 +207,22 @@ TEST_F(ManifestEditTest, TheCommandKeepsTheFilesModeAndItsLink) {
   const struct {
     const char* name;
     const char* to;
-  } broken[] = {{"dangling", "shared/gone.toml"}, {"a loop", "zel.toml"}};
+    std::string json;
+  } broken[] = {
+      {"dangling", "shared/gone.toml",
+       R"({"code":"validation_error","message":"No zel.toml found at )" + folder.path().string() +
+           R"("})"},
+      {"a loop", "zel.toml",
+       R"({"code":"filesystem_error","message":"Failed to read zel.toml: Too many levels of )"
+       R"(symbolic links"})"},
+  };
   for (const auto& c : broken) {
     fs::remove(file);
     fs::create_symlink(c.to, file);
     answer = edit();
     ASSERT_TRUE(answer) << c.name;
     EXPECT_FALSE(answer->ok) << c.name;
-    EXPECT_EQ(answer->json, "") << c.name;
+    EXPECT_EQ(answer->json, c.json) << c.name;
     EXPECT_EQ(fs::read_symlink(file), c.to) << c.name;
     EXPECT_EQ(fakes::names_in(shared), std::vector<std::string>{"zel.toml"}) << c.name;
   }

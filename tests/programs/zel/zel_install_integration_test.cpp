@@ -314,13 +314,16 @@ TEST_F(ZelInstall, ARewrittenLockKeepsItsModeAndItsLink) {
     const char* name;
     const char* to;
     const char* err;
-  } broken[] = {{"dangling", "../../shared/gone.lock", ""}, {"a loop", "zel.lock", ""}};
+  } broken[] = {{"dangling", "../../shared/gone.lock", "No such file or directory"},
+                {"a loop", "zel.lock", "Too many levels of symbolic links"}};
   for (const auto& c : broken) {
     fs::remove(lock_path());
     fs::create_symlink(c.to, lock_path());
     const ZelRun failed = run_zel({"install"}, folder());
     EXPECT_EQ(failed.code, 1) << c.name;
-    EXPECT_EQ(failed.err, c.err) << c.name;
+    EXPECT_EQ(failed.err,
+              "error: failed to write TOML lock file " + lock_path().string() + ": " + c.err + "\n")
+        << c.name;
     EXPECT_EQ(fs::read_symlink(lock_path()), c.to) << c.name;
     EXPECT_EQ(fakes::names_in(shared), std::vector<std::string>{"zel.lock"}) << c.name;
   }
