@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -31,6 +32,46 @@ stdfs::path temporary_path(const stdfs::path& target) {
 }
 
 constexpr std::size_t kUniqueLength = 8;
+
+// Where the new content lands, and the permission bits it gets when it replaces a file.
+struct Destination {
+  stdfs::path path;
+  std::optional<unsigned> kept_mode;
+};
+
+// The replaced file's bits, less what the caller withholds: a caller that asks for a private
+// file gets no wider one, and a class it grants neither read nor write loses execute too.
+unsigned kept_mode(unsigned existing, unsigned asked) {
+  unsigned withheld = 0666 & ~asked;
+  for (const unsigned group : {070u, 07u}) {
+    if ((asked & group & 0666) == 0)
+      withheld |= group & 0111;
+  }
+  return existing & 0777 & ~withheld;
+}
+
+// A link is written through to its final file, so the link stays and its file gets the
+// change; a dangling link or a loop is an error and nothing is written. A file already there
+// keeps its mode.
+std::expected<Destination, std::error_code> destination_of(const stdfs::path& target,
+                                                           unsigned asked) {
+  std::error_code ec;
+  const auto own = stdfs::symlink_status(target, ec);
+  if (ec || !stdfs::exists(own))
+    return Destination{target, std::nullopt};
+  Destination destination{target, std::nullopt};
+  auto status = own;
+  if (stdfs::is_symlink(own)) {
+    destination.path = stdfs::canonical(target, ec);
+    if (!ec)
+      status = stdfs::status(destination.path, ec);
+    if (ec)
+      return std::unexpected(ec);
+  }
+  if (stdfs::is_regular_file(status))
+    destination.kept_mode = kept_mode(static_cast<unsigned>(status.permissions()), asked);
+  return destination;
+}
 
 } // namespace
 
@@ -77,12 +118,19 @@ std::expected<void, AtomicWriteFailure> atomic_write_with_step(const stdfs::path
       return std::unexpected(AtomicWriteFailure{AtomicWriteStep::CreateParents, ec});
   }
 
+  const auto destination = destination_of(target, static_cast<unsigned>(options.mode));
+  if (!destination)
+    return std::unexpected(AtomicWriteFailure{AtomicWriteStep::Stage, destination.error()});
+  const stdfs::path& final_path = destination->path;
+  const unsigned mode = destination->kept_mode.value_or(static_cast<unsigned>(options.mode));
+
   stdfs::path temp;
   std::expected<platform::UniqueFd, std::error_code> fd =
       std::unexpected(std::make_error_code(std::errc::file_exists));
   for (int attempt = 0; attempt < 16 && !fd; ++attempt) {
-    temp = temporary_path(target);
-    fd = platform::fs::create_new(temp, static_cast<unsigned>(options.mode));
+    // In the final file's own folder, so that the rename stays on one file system.
+    temp = temporary_path(final_path);
+    fd = platform::fs::create_new(temp, mode);
     if (!fd && fd.error() != std::errc::file_exists)
       return std::unexpected(AtomicWriteFailure{AtomicWriteStep::Stage, fd.error()});
   }
@@ -90,14 +138,20 @@ std::expected<void, AtomicWriteFailure> atomic_write_with_step(const stdfs::path
     return std::unexpected(AtomicWriteFailure{AtomicWriteStep::Stage, fd.error()});
 
   AtomicWriteStep step = AtomicWriteStep::Stage;
-  auto written = platform::fs::write_at(fd->get(), bytes.data(), bytes.size(), 0);
+  // The umask narrowed the new file; a replaced file's own bits are restored before any byte
+  // is written, so the content is never readable by more users than before.
+  std::expected<void, std::error_code> written{};
+  if (destination->kept_mode)
+    written = platform::fs::set_mode(fd->get(), mode);
+  if (written)
+    written = platform::fs::write_at(fd->get(), bytes.data(), bytes.size(), 0);
   // Flushed before the rename so that a power cut cannot leave an empty target behind.
   if (written && options.flush_to_disk)
     written = platform::fs::sync(fd->get());
   if (auto closed = platform::fs::close(std::move(*fd)); !closed && written)
     written = closed;
   if (written) {
-    written = platform::fs::rename_over(temp, target);
+    written = platform::fs::rename_over(temp, final_path);
     if (!written)
       step = AtomicWriteStep::Commit;
   }
@@ -108,7 +162,8 @@ std::expected<void, AtomicWriteFailure> atomic_write_with_step(const stdfs::path
   }
   // A writer killed between staging and rename leaves its temporary behind, under a name no
   // later write reuses; this folder's next write takes it away.
-  sweep_stale_temporaries(target.has_parent_path() ? target.parent_path() : stdfs::path("."));
+  sweep_stale_temporaries(final_path.has_parent_path() ? final_path.parent_path()
+                                                       : stdfs::path("."));
   return {};
 }
 

@@ -12,8 +12,10 @@
 namespace base::fs {
 
 struct AtomicWriteOptions {
-  // Permissions of the new file, before the process's umask. Secret files pass
-  // `std::filesystem::perms::owner_read | owner_write` (0600).
+  // Permissions of a file that did not exist, before the process's umask. Secret files pass
+  // `std::filesystem::perms::owner_read | owner_write` (0600). A file that is replaced keeps
+  // its own bits instead, less the read and write bits this mode withholds from group or
+  // others (and their execute bit where it grants them neither).
   std::filesystem::perms mode = static_cast<std::filesystem::perms>(0666);
   // Create the target's folder and its missing ancestors first.
   bool create_parents = true;
@@ -27,7 +29,11 @@ inline constexpr std::filesystem::perms kPrivateFileMode =
     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 
 // Writes `bytes` to `target` as they are. Either the old content stays or the new content
-// replaces it whole; after a failure no temporary file is left behind. Concurrent writers of
+// replaces it whole; after a failure no temporary file is left behind. A `target` that is a
+// symbolic link (or a chain of them, relative ones read from their own folder) is written
+// through: its final file is replaced in that file's folder and the link stays. A dangling
+// link fails with `no_such_file_or_directory`, a loop with `too_many_symbolic_link_levels`,
+// both at the stage step and with nothing written. Concurrent writers of
 // one target do not disturb each other: the last rename wins. The error is the operating
 // system's, without a message of its own. After a write, the temporaries that writers killed
 // between staging and rename left in the folder are removed (see sweep_stale_temporaries).

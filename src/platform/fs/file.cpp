@@ -137,6 +137,15 @@ std::expected<void, std::error_code> close(UniqueFd fd) {
   return {};
 }
 
+std::expected<void, std::error_code> set_mode(int fd, unsigned mode) {
+  for (;;) {
+    if (::fchmod(fd, static_cast<mode_t>(mode)) == 0)
+      return {};
+    if (errno != EINTR)
+      return std::unexpected(last_file_error());
+  }
+}
+
 std::expected<void, std::error_code> sync(int fd) {
   if (::fsync(fd) != 0)
     return std::unexpected(last_file_error());

@@ -40,6 +40,8 @@ std::expected<void, std::error_code> write_all(int fd, const void* data, std::si
 std::expected<std::uint64_t, std::error_code> file_size(int fd);
 // Whether the open file is a regular one: not a folder, a pipe, a device or a socket.
 std::expected<bool, std::error_code> is_regular_file(int fd);
+// Sets the open file's permission bits exactly, whatever the process's umask.
+std::expected<void, std::error_code> set_mode(int fd, unsigned mode);
 // Flushes the file's data and size to the disk.
 std::expected<void, std::error_code> sync(int fd);
 // Removes a file or link (never a folder).

@@ -100,6 +100,111 @@ TEST_F(AtomicWriteTest, DefaultModeFollowsTheUmask) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+unsigned mode_of(const stdfs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+TEST_F(AtomicWriteTest, AReplacedFileKeepsItsModeNeverWiderThanAsked) {
+  const struct {
+    const char* name;
+    unsigned existing;
+    unsigned asked;
+    unsigned expected;
+  } cases[] = {
+      {"private settings stay private", 0600, 0666, 0600},
+      {"the umask does not narrow a kept mode", 0664, 0666, 0664},
+      {"an executable stays executable", 0755, 0666, 0755},
+      {"a read-only file stays read-only", 0444, 0666, 0444},
+      {"a private ask narrows a shared file", 0644, 0600, 0600},
+      {"a private ask takes others' execute too", 0755, 0600, 0700},
+      {"a group ask keeps the group's read", 0664, 0640, 0640},
+  };
+  const mode_t old_mask = ::umask(022);
+  for (const auto& c : cases) {
+    const auto target = dir_ / (std::string(c.name) + ".json");
+    std::ofstream(target) << "old";
+    stdfs::permissions(target, static_cast<stdfs::perms>(c.existing));
+    EXPECT_TRUE(atomic_write(target, "new", {static_cast<stdfs::perms>(c.asked)}).has_value())
+        << c.name;
+    EXPECT_EQ(read_file(target), "new") << c.name;
+    EXPECT_EQ(mode_of(target), c.expected) << c.name;
+  }
+  ::umask(old_mask);
+}
+
+TEST_F(AtomicWriteTest, ALinkIsWrittenThroughToItsFinalFileAndStays) {
+  stdfs::create_directories(dir_ / "dotfiles" / "nested");
+  stdfs::create_directories(dir_ / "home");
+  const auto real = dir_ / "dotfiles" / "nested" / "settings.json";
+  const struct {
+    const char* name;
+    std::vector<std::pair<stdfs::path, stdfs::path>> links; // link, what it points to
+  } cases[] = {
+      {"absolute", {{"settings.json", real}}},
+      {"relative to the link's folder", {{"settings.json", "../dotfiles/nested/settings.json"}}},
+      {"a chain",
+       {{"settings.json", "hop.json"},
+        {"hop.json", "../dotfiles/nested/hop.json"},
+        {dir_ / "dotfiles" / "nested" / "hop.json", "settings.json"}}},
+  };
+  const mode_t old_mask = ::umask(022);
+  for (const auto& c : cases) {
+    std::ofstream(real) << "old";
+    stdfs::permissions(real, static_cast<stdfs::perms>(0600));
+    for (const auto& [link, to] : c.links)
+      stdfs::create_symlink(to, link.is_absolute() ? link : dir_ / "home" / link);
+    const auto target = dir_ / "home" / "settings.json";
+
+    ASSERT_TRUE(atomic_write(target, "new").has_value()) << c.name;
+    EXPECT_TRUE(stdfs::is_symlink(target)) << c.name;
+    EXPECT_EQ(stdfs::read_symlink(target), c.links.front().second) << c.name;
+    EXPECT_EQ(read_file(real), "new") << c.name;
+    EXPECT_EQ(mode_of(real), 0600u) << c.name;
+
+    for (const auto& [link, to] : c.links)
+      stdfs::remove(link.is_absolute() ? link : dir_ / "home" / link);
+    EXPECT_TRUE(names_in(dir_ / "home").empty()) << c.name;
+    EXPECT_EQ(names_in(dir_ / "dotfiles" / "nested"), std::vector<std::string>{"settings.json"})
+        << c.name;
+  }
+  ::umask(old_mask);
+}
+
+TEST_F(AtomicWriteTest, ADanglingLinkOrALoopFailsAndChangesNothing) {
+  stdfs::create_directories(dir_ / "gone");
+  const struct {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> links;
+    std::errc error;
+  } cases[] = {
+      {"dangling", {{"settings.json", "gone/settings.json"}}, std::errc::no_such_file_or_directory},
+      {"dangling at the end of a chain",
+       {{"settings.json", "hop.json"}, {"hop.json", "gone/settings.json"}},
+       std::errc::no_such_file_or_directory},
+      {"a loop",
+       {{"settings.json", "hop.json"}, {"hop.json", "settings.json"}},
+       std::errc::too_many_symbolic_link_levels},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [link, to] : c.links)
+      stdfs::create_symlink(to, dir_ / link);
+
+    auto result = atomic_write_with_step(dir_ / "settings.json", "new");
+    ASSERT_FALSE(result.has_value()) << c.name;
+    EXPECT_EQ(result.error().code, c.error) << c.name;
+    EXPECT_EQ(result.error().step, AtomicWriteStep::Stage) << c.name;
+    for (const auto& [link, to] : c.links)
+      EXPECT_EQ(stdfs::read_symlink(dir_ / link), to) << c.name;
+    EXPECT_TRUE(names_in(dir_ / "gone").empty()) << c.name;
+
+    for (const auto& [link, to] : c.links)
+      stdfs::remove(dir_ / link);
+    EXPECT_EQ(names_in(dir_), std::vector<std::string>{"gone"}) << c.name;
+  }
+}
+
 TEST_F(AtomicWriteTest, FailedRenameKeepsTheOldContentAndNoTemporary) {
   // The target is a non-empty folder: the rename fails after the bytes were written.
   const auto target = dir_ / "state.json";

@@ -4,6 +4,7 @@
 #include "desktop/claude/mcp_plugin.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -214,6 +215,91 @@ TEST_F(McpPlugin, ClaudeSettingsAreEditedOnlyWhereTheKeyChanges) {
       EXPECT_EQ(fakes::read_file(settings), *expected) << c.name;
     else
       EXPECT_FALSE(fs::exists(settings)) << c.name;
+  }
+}
+
+// Claude Code's own files may hold secrets (an API key in "env") or live in the user's
+// dotfiles behind a link: registering and toggling the plugin keeps both as they were.
+TEST_F(McpPlugin, ClaudeCodesFilesKeepTheirModeAndTheirLinks) {
+  const fs::path dotfiles = home.path() / "dotfiles" / "claude";
+  const struct {
+    const char* name;
+    bool linked;
+  } cases[] = {{"private files", false}, {"links into the dotfiles", true}};
+  const mode_t old_mask = ::umask(022);
+  for (const auto& c : cases) {
+    fs::remove_all(home.path() / ".claude");
+    fs::remove_all(dotfiles);
+    // file: what Claude Code opens; real: where its bytes live.
+    const std::pair<fs::path, fs::path> files[] = {
+        {settings, c.linked ? dotfiles / "settings.json" : settings},
+        {registry, c.linked ? dotfiles / "known_marketplaces.json" : registry},
+    };
+    for (const auto& [file, real] : files) {
+      write(real, file == settings ? R"({"env":{"ANTHROPIC_API_KEY":"sk-secret"}})" : "{}");
+      fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+      if (c.linked) {
+        fs::create_directories(file.parent_path());
+        fs::create_symlink(fs::relative(real, file.parent_path()), file);
+      }
+    }
+    const auto expect_kept = [&](const char* step, bool enabled) {
+      for (const auto& [file, real] : files) {
+        EXPECT_EQ(fs::is_symlink(file), c.linked) << c.name << ", " << step << ": " << file;
+        EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << c.name << ", " << step << ": " << file;
+      }
+      const auto written = nlohmann::json::parse(fakes::read_file(files[0].second));
+      EXPECT_EQ(written["env"]["ANTHROPIC_API_KEY"], "sk-secret") << c.name << ", " << step;
+      EXPECT_EQ(written["enabledPlugins"].contains("brackenfold-desktop@brackenfold-desktop"),
+                enabled)
+          << c.name << ", " << step;
+      EXPECT_EQ(
+          nlohmann::json::parse(fakes::read_file(files[1].second)).contains("brackenfold-desktop"),
+          enabled)
+          << c.name << ", " << step;
+    };
+
+    sync_claude_mcp_plugin(bin);
+    expect_kept("registered", true);
+    ASSERT_TRUE(commands::set_claude_mcp_plugin({}, false));
+    expect_kept("switched off", false);
+    // The command's own sync looks for the sidecar beside the test program: sync from `bin`.
+    auto db = db::open_db();
+    ASSERT_TRUE(db::meta_set(*db, settings::kClaudeMcpPluginKey, "true"));
+    sync_claude_mcp_plugin(bin);
+    expect_kept("switched on again", true);
+  }
+  ::umask(old_mask);
+}
+
+TEST_F(McpPlugin, ADanglingOrLoopingSettingsLinkFailsAndChangesNothing) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<fs::path, fs::path>> links; // link, what it points to
+    std::string message;
+  } cases[] = {
+      {"dangling",
+       {{settings, "../dotfiles/settings.json"}},
+       "Failed to write " + settings.string() + ": No such file or directory"},
+      {"a loop",
+       {{settings, "hop.json"}, {settings.parent_path() / "hop.json", "settings.json"}},
+       "Failed to read " + settings.string() + ": Too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(home.path() / ".claude");
+    fs::create_directories(settings.parent_path());
+    for (const auto& [link, to] : c.links)
+      fs::create_symlink(to, link);
+
+    const auto result = set_claude_plugin_enabled(true);
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_EQ(result.error().message, c.message) << c.name;
+    for (const auto& [link, to] : c.links)
+      EXPECT_EQ(fs::read_symlink(link), to) << c.name;
+    EXPECT_FALSE(fs::exists(home.path() / "dotfiles")) << c.name;
+    EXPECT_EQ(fakes::names_in(settings.parent_path()).size(), c.links.size()) << c.name;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "fakes/test_folder.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -171,6 +172,60 @@ TEST_F(ManifestEditTest, TheCommandReadsItsOptionalArguments) {
   const auto read = fakes::call_command("zel_read_package_manifest", R"({"path":)" + path + "}");
   ASSERT_TRUE(read);
   EXPECT_EQ(read->json, answer->json);
+}
+
+// A manifest kept private, or kept elsewhere behind a link, stays so when the window edits it;
+// a link that leads nowhere fails and changes nothing.
+TEST_F(ManifestEditTest, TheCommandKeepsTheFilesModeAndItsLink) {
+  const fs::path file = folder.path() / "zel.toml";
+  const fs::path shared = folder.path() / "shared";
+  const std::string path = base::codec::write_compact(folder.path().string());
+  const auto edit = [&] {
+    return fakes::call_command("zel_update_package_manifest",
+                               R"({"path":)" + path + R"(,"version":"1.1.0"})");
+  };
+  const mode_t old_mask = ::umask(022);
+
+  write(manifest_with(""));
+  fs::permissions(file, static_cast<fs::perms>(0640));
+  auto answer = edit();
+  ASSERT_TRUE(answer && answer->ok) << (answer ? answer->json : "no answer");
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, static_cast<fs::perms>(0640));
+  EXPECT_NE(text().find("version = \"1.1.0\""), std::string::npos);
+
+  fs::remove(file);
+  fs::create_directories(shared);
+  std::ofstream(shared / "zel.toml") << manifest_with("");
+  fs::create_symlink("shared/zel.toml", file);
+  answer = edit();
+  ASSERT_TRUE(answer && answer->ok) << (answer ? answer->json : "no answer");
+  EXPECT_TRUE(fs::is_symlink(file));
+  EXPECT_NE(fakes::read_file(shared / "zel.toml").find("version = \"1.1.0\""), std::string::npos);
+  EXPECT_EQ(fakes::names_in(shared), std::vector<std::string>{"zel.toml"});
+  ::umask(old_mask);
+
+  const struct {
+    const char* name;
+    const char* to;
+    std::string json;
+  } broken[] = {
+      {"dangling", "shared/gone.toml",
+       R"({"code":"validation_error","message":"No zel.toml found at )" + folder.path().string() +
+           R"("})"},
+      {"a loop", "zel.toml",
+       R"({"code":"filesystem_error","message":"Failed to read zel.toml: Too many levels of )"
+       R"(symbolic links"})"},
+  };
+  for (const auto& c : broken) {
+    fs::remove(file);
+    fs::create_symlink(c.to, file);
+    answer = edit();
+    ASSERT_TRUE(answer) << c.name;
+    EXPECT_FALSE(answer->ok) << c.name;
+    EXPECT_EQ(answer->json, c.json) << c.name;
+    EXPECT_EQ(fs::read_symlink(file), c.to) << c.name;
+    EXPECT_EQ(fakes::names_in(shared), std::vector<std::string>{"zel.toml"}) << c.name;
+  }
 }
 
 } // namespace

@@ -21,6 +21,8 @@
 
 #include <set>
 
+#include <sys/stat.h>
+
 namespace zel_test {
 namespace {
 
@@ -281,6 +283,51 @@ TEST_F(ZelInstall, ADamagedDownloadNamesItsPackageAndKeepsTheEarlierLock) {
   EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
   EXPECT_EQ(fakes::read_file(lock_path()), lock);
   EXPECT_EQ(store_entries(), std::set<std::string>{"tools@1.0.0"});
+}
+
+// A lock kept private, or in another folder behind a link, stays so when an install rewrites
+// it; a link that leads nowhere fails the install and changes nothing.
+TEST_F(ZelInstall, ARewrittenLockKeepsItsModeAndItsLink) {
+  publish("acme/tools", "1.0.0", "tools_lib");
+  write_rig("'acme/tools' = '1.0.0'\n");
+  const fs::path shared = home_.path() / "shared";
+  fs::create_directories(shared);
+  const mode_t old_mask = ::umask(022);
+
+  fakes::write_text(lock_path(), "# old\n");
+  fs::permissions(lock_path(), static_cast<fs::perms>(0600));
+  ASSERT_EQ(run_zel({"install"}, folder()).code, 0);
+  EXPECT_EQ(fs::status(lock_path()).permissions() & fs::perms::all, static_cast<fs::perms>(0600));
+  EXPECT_TRUE(zel::core::read_lock_file(lock_path()));
+
+  fs::rename(lock_path(), shared / "zel.lock");
+  fakes::write_text(shared / "zel.lock", "# old\n");
+  fs::create_symlink("../../shared/zel.lock", lock_path());
+  ASSERT_EQ(run_zel({"install"}, folder()).code, 0);
+  EXPECT_TRUE(fs::is_symlink(lock_path()));
+  EXPECT_TRUE(zel::core::read_lock_file(shared / "zel.lock"));
+  EXPECT_EQ(fs::status(shared / "zel.lock").permissions() & fs::perms::all,
+            static_cast<fs::perms>(0600));
+  EXPECT_EQ(fakes::names_in(shared), std::vector<std::string>{"zel.lock"});
+  ::umask(old_mask);
+
+  const struct {
+    const char* name;
+    const char* to;
+    const char* err;
+  } broken[] = {{"dangling", "../../shared/gone.lock", "No such file or directory"},
+                {"a loop", "zel.lock", "Too many levels of symbolic links"}};
+  for (const auto& c : broken) {
+    fs::remove(lock_path());
+    fs::create_symlink(c.to, lock_path());
+    const ZelRun failed = run_zel({"install"}, folder());
+    EXPECT_EQ(failed.code, 1) << c.name;
+    EXPECT_EQ(failed.err,
+              "error: failed to write TOML lock file " + lock_path().string() + ": " + c.err + "\n")
+        << c.name;
+    EXPECT_EQ(fs::read_symlink(lock_path()), c.to) << c.name;
+    EXPECT_EQ(fakes::names_in(shared), std::vector<std::string>{"zel.lock"}) << c.name;
+  }
 }
 
 // A registry that cannot be reached is not one without matches: with none to answer, the
