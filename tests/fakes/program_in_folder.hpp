@@ -2,6 +2,7 @@
 // host's `sleep` copied to the file and started; ended and waited for with the object.
 #pragma once
 
+#include "fakes/scoped_child.hpp"
 #include "platform/process/process.hpp"
 
 #include <gtest/gtest.h>
@@ -27,21 +28,11 @@ public:
     if (child)
       child_.emplace(std::move(*child));
   }
-  ProgramInFolder(const ProgramInFolder&) = delete;
-  ProgramInFolder& operator=(const ProgramInFolder&) = delete;
-  ~ProgramInFolder() { stop(); }
-
   int pid() const { return child_ ? child_->pid() : 0; }
-  void stop() {
-    if (!child_)
-      return;
-    (void)child_->kill();
-    (void)child_->wait();
-    child_.reset();
-  }
+  void stop() { child_.reset(); }
 
 private:
-  std::optional<platform::Child> child_;
+  std::optional<ScopedChild> child_;
 };
 
 } // namespace fakes
