@@ -76,6 +76,11 @@ TEST_F(SilentNetwork, ARunAsksTheSilentRegistryOnceAndTheLaunchAnswersBeforeItsR
   EXPECT_EQ(ran->stdout_text, "ok\n");
   EXPECT_EQ(ran->kept_installed_packages, launched->kept_installed_packages);
   EXPECT_EQ(registry_asks(), 2u) << "one more for the hython run";
+  EXPECT_THAT(
+      lines("brackenfold_desktop_lib::commands::project::launch::hython", base::log::Level::Warn),
+      Contains("run_hython: the package registry was unavailable; using the installed "
+               "versions of acme/a@1.2.0, acme/b@1.0.0"))
+      << "the word the launch's notice uses";
 
   // The service resets the connection: the report ends, bounded, and says so.
   silent.close();
