@@ -92,14 +92,15 @@ private:
   mutable std::optional<core::RegistryError> out_of_reach_;
 };
 
-} // namespace
-
+// The set whose registries keep their answers for the run.
 core::RegistrySet remembering_registries(core::RegistrySet set) {
   std::vector<std::unique_ptr<core::PackageRegistry>> wrapped;
   for (auto& registry : std::move(set).take_registries())
     wrapped.push_back(std::make_unique<RememberingRegistry>(std::move(registry)));
   return core::RegistrySet(std::move(wrapped));
 }
+
+} // namespace
 
 RunRegistries::RunRegistries(core::RegistrySet set)
     : opened_(remembering_registries(std::move(set))) {}

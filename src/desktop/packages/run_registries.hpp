@@ -18,7 +18,7 @@ namespace desktop::packages {
 class RunRegistries {
 public:
   RunRegistries() = default;
-  // A set built elsewhere (tests), kept as the run's.
+  // A set built elsewhere, its registries kept as the run's.
   explicit RunRegistries(::zel::core::RegistrySet set);
   RunRegistries(const RunRegistries&) = delete;
   RunRegistries& operator=(const RunRegistries&) = delete;
@@ -31,8 +31,5 @@ private:
   std::mutex mutex_;
   std::optional<std::expected<::zel::core::RegistrySet, std::string>> opened_;
 };
-
-// The set whose registries keep their answers as described above.
-::zel::core::RegistrySet remembering_registries(::zel::core::RegistrySet set);
 
 } // namespace desktop::packages
