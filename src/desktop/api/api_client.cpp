@@ -21,6 +21,15 @@ ApiClient::ApiClient() : ApiClient(base::endpoints::cloud_api_origin(), system_s
 ApiClient::ApiClient(std::string origin, std::shared_ptr<Sleeper> sleeper)
     : http_(api::build_http_client()), origin_(std::move(origin)), sleeper_(std::move(sleeper)) {}
 
+ApiClient::ApiClient(base::http::Client http, std::string origin, std::shared_ptr<Sleeper> sleeper,
+                     std::shared_ptr<RenewalState> renewal)
+    : http_(std::move(http)), origin_(std::move(origin)), sleeper_(std::move(sleeper)),
+      renewal_(std::move(renewal)) {}
+
+ApiClient ApiClient::share() const {
+  return ApiClient(http_, origin_, sleeper_, renewal_);
+}
+
 std::string ApiClient::url(std::string_view path) const {
   std::string out;
   out.reserve(origin_.size() + path.size());

@@ -31,6 +31,10 @@ public:
   ApiClient(ApiClient&&) = default;
   ApiClient& operator=(ApiClient&&) = default;
 
+  // A second client for work that outlives the borrow of this one (a report sent in the
+  // background): the same connections, origin, waits and token renewal.
+  ApiClient share() const;
+
   const base::http::Client& http() const { return http_; }
   const std::string& origin() const { return origin_; }
   // The origin followed directly by `path` ("/v1/...", query already encoded).
@@ -43,10 +47,13 @@ public:
   RenewalState& renewal() const { return *renewal_; }
 
 private:
+  ApiClient(base::http::Client http, std::string origin, std::shared_ptr<Sleeper> sleeper,
+            std::shared_ptr<RenewalState> renewal);
+
   base::http::Client http_;
   std::string origin_;
   std::shared_ptr<Sleeper> sleeper_;
-  std::unique_ptr<RenewalState> renewal_ = std::make_unique<RenewalState>();
+  std::shared_ptr<RenewalState> renewal_ = std::make_shared<RenewalState>();
 };
 
 } // namespace desktop::api

@@ -18,6 +18,7 @@
 #include "desktop/launch/launch_target.hpp"
 #include "desktop/packages/prepare_hooks.hpp"
 #include "desktop/prepare/required_vars.hpp"
+#include "desktop/projects/package_run.hpp"
 #include "desktop/projects/package_sync.hpp"
 #include "desktop/projects/project_folder.hpp"
 #include "desktop/teams/sync/team_project_refresh.hpp"
@@ -180,15 +181,15 @@ std::expected<HythonResult, AppError> run_hython_script(const HythonRun& run,
                 fmt::format("Dev package build failed{} — see the build console.",
                             outcome->failed_package ? ": " + *outcome->failed_package : "")));
   }
-  if (auto checked = prepare::check_required_env_vars(*project); !checked)
+  auto packages_run = projects::package_run(*project);
+  if (auto checked = prepare::check_required_env_vars(*project, packages_run); !checked)
     return std::unexpected(std::move(checked.error()));
-  auto folder =
-      projects::set_up_project_folder(*project, dev, projects::UnreachableRegistry::KeepInstalled);
+  auto folder = projects::set_up_project_folder(*project, dev, packages_run);
   if (!folder)
     return std::unexpected(std::move(folder.error()));
   if (!folder->kept_installed.empty())
     base::log::warn(kHythonTarget,
-                    "run_hython: the package registry could not be reached; using the installed "
+                    "run_hython: the package registry was unavailable; using the installed "
                     "versions of {}",
                     fmt::join(folder->kept_installed, ", "));
   const fs::path* project_dir = &folder->dir;
@@ -207,7 +208,7 @@ std::expected<HythonResult, AppError> run_hython_script(const HythonRun& run,
   std::error_code ec;
   const bool packages_present = fs::exists(fs::symlink_status(packages_dir, ec));
   auto variables = defer_package_declared_env_vars(prepare::project_env_map(*project), *project,
-                                                   packages_present);
+                                                   packages_present, packages_run.resolution());
   environment::EnvMap env = environment::build_child_env(
       packages_present ? std::optional<fs::path>(packages_dir) : std::nullopt, project->name,
       std::move(variables), project->env_var_methods);

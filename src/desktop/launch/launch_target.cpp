@@ -56,11 +56,12 @@ resolve_houdini_root(std::span<const HoudiniInstallation> installations, const P
 }
 
 environment::EnvMap defer_package_declared_env_vars(environment::EnvMap variables,
-                                                    const Project& project, bool packages_present) {
+                                                    const Project& project, bool packages_present,
+                                                    const packages::RunPackages& run) {
   if (!packages_present || variables.empty())
     return variables;
   auto declared =
-      packages::collect_package_env_vars(project.id, enabled_package_ids(project), false);
+      packages::collect_package_env_vars(project.id, enabled_package_ids(project), false, run);
   if (!declared) {
     base::log::warn(kLaunchTarget,
                     "Launch: could not resolve package [runtime] keys for env-var dedup ({}) — "

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desktop/environment/env.hpp"
+#include "desktop/packages/package_discovery.hpp"
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/houdini_installation.hpp"
 #include "desktop/records/project.hpp"
@@ -43,7 +44,8 @@ resolve_houdini_root(std::span<const HoudiniInstallation> installations, const P
 // declares in its `[runtime]` section: the package's own declaration governs it. Nothing is
 // left out when the packages are not on disk or their declarations cannot be read.
 environment::EnvMap defer_package_declared_env_vars(environment::EnvMap variables,
-                                                    const Project& project, bool packages_present);
+                                                    const Project& project, bool packages_present,
+                                                    const packages::RunPackages& run = {});
 
 // The project's dev- and local-linked workspaces by "slug@version" of their manifests; a local
 // link wins over a dev link of the same key. Never fails: an unreadable link is passed over.

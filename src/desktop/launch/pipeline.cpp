@@ -14,6 +14,7 @@
 #include "desktop/launch/splash.hpp"
 #include "desktop/packages/prepare_hooks.hpp"
 #include "desktop/prepare/required_vars.hpp"
+#include "desktop/projects/package_run.hpp"
 #include "desktop/projects/package_sync.hpp"
 #include "desktop/projects/project_folder.hpp"
 
@@ -82,12 +83,12 @@ std::expected<PreparedLaunch, AppError> prepare_launch(const PipelineInputs& inp
     emit_launch_progress(inputs.app, inputs.project_id, phase, message);
   };
   progress(LaunchPhase::Preparing, "Setting up project directory...");
-  if (auto checked = prepare::check_required_env_vars(project); !checked)
+  auto run = projects::package_run(project);
+  if (auto checked = prepare::check_required_env_vars(project, run); !checked)
     return std::unexpected(std::move(checked.error()));
   // What the project needs may all be installed: a registry out of reach ends only a launch
   // that must fetch.
-  auto folder = projects::set_up_project_folder(project, inputs.use_dev_overrides,
-                                                projects::UnreachableRegistry::KeepInstalled);
+  auto folder = projects::set_up_project_folder(project, inputs.use_dev_overrides, run);
   if (!folder)
     return std::unexpected(std::move(folder.error()));
   const fs::path& project_dir = folder->dir;
@@ -124,8 +125,8 @@ std::expected<PreparedLaunch, AppError> prepare_launch(const PipelineInputs& inp
     emit_project_packages_missing(
         *inputs.app, ProjectPackagesMissingEvent{inputs.project_id, project.name, missing});
 
-  auto variables =
-      defer_package_declared_env_vars(prepare::project_env_map(project), project, packages_present);
+  auto variables = defer_package_declared_env_vars(prepare::project_env_map(project), project,
+                                                   packages_present, run.resolution());
   environment::EnvMap env = environment::build_child_env(
       packages_present ? std::optional<fs::path>(prepared.packages_dir) : std::nullopt,
       project.name, std::move(variables), project.env_var_methods);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/log/log.hpp"
+#include "base/runtime/runtime.hpp"
 #include "base/text/utf8.hpp"
 #include "desktop/api/cloud_reads.hpp"
 #include "desktop/db/mod.hpp"
@@ -152,6 +153,10 @@ void stamp_last_used(const PipelineInputs& inputs) {
                     stamped.error().message);
 }
 
+// The report goes on after the launch has answered: a service that is slow or never answers
+// holds up neither the answer nor the user, who already has Houdini. Its attempts are the
+// sender's few; it owns all it uses, so the launch's inputs may go before it ends, and at exit
+// it is left unfinished like any other pending work.
 void record_launch_activity(const PipelineInputs& inputs) {
   if (inputs.api == nullptr)
     return;
@@ -159,8 +164,25 @@ void record_launch_activity(const PipelineInputs& inputs) {
   body["projectName"] = inputs.project.name;
   body["houdiniVersion"] = inputs.project.houdini_version;
   body["platform"] = std::string(platform::host().platform_name);
-  (void)api::send_authed_json_value(*inputs.api, "/v1/activity/launch", body);
-  base::log::debug(kLaunchTarget, "Recorded launch activity event");
+  auto report = [api = inputs.api->share(), body = std::move(body),
+                 project_id = inputs.project_id] {
+    auto sent = api::send_authed_json_value(api, "/v1/activity/launch", body);
+    if (sent)
+      base::log::debug(kLaunchTarget, "Recorded launch activity event");
+    else
+      base::log::debug(kLaunchTarget, "Launch activity of project {} not recorded: {}", project_id,
+                       sent.error().message);
+  };
+  base::log::debug(kLaunchTarget, "Launch activity of project {} is sent in the background",
+                   inputs.project_id);
+  // Handed to the runtime's pool for work that holds its thread, from one of its own threads.
+  auto shared = std::make_shared<decltype(report)>(std::move(report));
+  inputs.sessions.spawn([shared] {
+    if (auto* runtime = base::runtime::Runtime::current())
+      runtime->post_blocking([shared] { (*shared)(); });
+    else
+      (*shared)();
+  });
 }
 
 } // namespace

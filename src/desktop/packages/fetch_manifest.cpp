@@ -28,8 +28,8 @@ struct Fetched {
 };
 
 std::expected<Fetched, core::FetchManifestError> fetch(PackageResolver& resolver,
+                                                       const core::RegistrySet& registries,
                                                        std::string_view name, std::string version) {
-  const core::RegistrySet& registries = *resolver.registries;
   if (version.empty()) {
     auto listed = core::registry_set_get_versions(registries, name);
     if (!listed)
@@ -94,17 +94,15 @@ std::optional<std::string> newest_listed_version(std::span<const core::RegistryE
 std::expected<ResolvedPackage, AppError> fetch_manifest(PackageResolver& resolver,
                                                         std::string_view spec) {
   const auto parts = packages::split_package_spec(spec);
-  if (!resolver.registries) {
-    auto built = open_registry_set();
-    if (!built)
-      return std::unexpected(
-          AppError{ErrorCode::PackageError, built.error().message(), std::nullopt});
-    resolver.registries = std::move(*built);
-  }
+  if (!resolver.registries)
+    resolver.registries = std::make_shared<RunRegistries>();
+  auto registries = resolver.registries->set();
+  if (!registries)
+    return std::unexpected(AppError{ErrorCode::PackageError, registries.error(), std::nullopt});
   std::string version;
   if (parts.version && *parts.version != "latest")
     version = std::string(*parts.version);
-  auto fetched = fetch(resolver, parts.name, std::move(version));
+  auto fetched = fetch(resolver, **registries, parts.name, std::move(version));
   if (!fetched)
     return std::unexpected(
         AppError{ErrorCode::PackageError,

@@ -18,8 +18,8 @@ inline constexpr std::string_view kFetchManifestTarget = "zel_core::fetch_manife
 std::optional<std::string>
 newest_listed_version(std::span<const ::zel::core::RegistryEntry> entries);
 
-// package_error "Could not resolve package {package request}: {why}" on any failure; the registry
-// set is built into the resolver's slot on first use (a failed build leaves the slot empty).
+// package_error "Could not resolve package {package request}: {why}" on any failure; the
+// registries are those of the resolver's run, made on first use when it has none.
 std::expected<ResolvedPackage, AppError> fetch_manifest(PackageResolver& resolver,
                                                         std::string_view spec);
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "desktop/packages/package_script_types.hpp"
+#include "desktop/packages/run_registries.hpp"
 #include "desktop/records/app_error.hpp"
 #include "zel/core/registry/registry_set.hpp"
 #include "zel/core/store/storage.hpp"
@@ -37,9 +38,9 @@ struct PackageResolver {
   std::map<std::string, std::string> dev_links; // package name -> folder as stored
   // Loaded by the first lookup without a version and kept, even when that load failed.
   std::optional<std::vector<::zel::core::InstalledPackage>> installed;
-  // Filled by the first package request that reaches a registry (discovery), then kept for the
-  // pass.
-  std::optional<::zel::core::RegistrySet> registries;
+  // The registries of the run the pass belongs to; made by the first package request that
+  // reaches a registry when the pass has none of its own.
+  std::shared_ptr<RunRegistries> registries;
 };
 
 // Byte order unless both texts are semantic versions; those compare by precedence, then by

@@ -86,4 +86,13 @@ std::expected<void, AppError> check_required_env_vars(const Project& project) {
       });
 }
 
+std::expected<void, AppError> check_required_env_vars(const Project& project,
+                                                      const projects::PackageRun& run) {
+  return check_required_env_vars(
+      project, [resolution = run.resolution()](const std::string& project_id,
+                                               const std::vector<std::string>& specs) {
+        return packages::collect_package_env_vars(project_id, specs, false, resolution);
+      });
+}
+
 } // namespace desktop::prepare

@@ -10,6 +10,7 @@
 
 #include "desktop/packages/package_types.hpp"
 #include "desktop/prepare/required_env.hpp"
+#include "desktop/projects/package_run.hpp"
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/project.hpp"
 
@@ -43,5 +44,9 @@ std::expected<void, AppError> check_required_env_vars(const Project& project,
                                                       const PackageEnvVarSource& package_vars);
 // The same over the packages as the store and the registries resolve them.
 std::expected<void, AppError> check_required_env_vars(const Project& project);
+// The same over the packages a run resolves: with the run's registries, and at the installed
+// version the run keeps when they cannot be asked.
+std::expected<void, AppError> check_required_env_vars(const Project& project,
+                                                      const projects::PackageRun& run);
 
 } // namespace desktop::prepare

@@ -5,6 +5,7 @@
 #include "base/codec/json.hpp"
 #include "base/log/log.hpp"
 #include "desktop/environment/env.hpp"
+#include "desktop/projects/package_run.hpp"
 #include "desktop/projects/project_manifest.hpp"
 
 namespace desktop::projects {
@@ -21,9 +22,12 @@ bool is_safe_project_folder_name(std::string_view id) {
          id.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
-std::expected<ProjectFolder, AppError> set_up_project_folder(const Project& project,
-                                                             bool use_dev_overrides,
-                                                             UnreachableRegistry unreachable) {
+namespace {
+
+std::expected<ProjectFolder, AppError> write_project_folder(const Project& project,
+                                                            bool use_dev_overrides,
+                                                            UnreachableRegistry unreachable,
+                                                            PackageRun* run) {
   // Team projects arrive with the service's id: it names the folder only when it cannot
   // climb out of the projects folder or into another.
   if (!is_safe_project_folder_name(project.id))
@@ -46,11 +50,13 @@ std::expected<ProjectFolder, AppError> set_up_project_folder(const Project& proj
     return std::unexpected(app_error(ErrorCode::FilesystemError,
                                      "Failed to write project.json: " + written.error().message()));
   const auto manifest_path = dir / "zel.toml";
-  auto manifest =
-      generate_project_manifest(project, use_dev_overrides,
-                                unreachable == UnreachableRegistry::KeepInstalled
-                                    ? installed_version_lookup(dir, project.houdini_version)
-                                    : InstalledVersionLookup{});
+  InstalledVersionLookup keep_installed;
+  if (run != nullptr)
+    keep_installed = run->keep_installed;
+  else if (unreachable == UnreachableRegistry::KeepInstalled)
+    keep_installed = installed_version_lookup(dir, project.houdini_version);
+  auto manifest = generate_project_manifest(project, use_dev_overrides, keep_installed,
+                                            run != nullptr ? run->registries.get() : nullptr);
   if (!manifest) {
     // A registry that could not be asked is a failure of the package step, like the sync's own;
     // the previous manifest stays, so nothing the project had installed is swept away.
@@ -63,6 +69,19 @@ std::expected<ProjectFolder, AppError> set_up_project_folder(const Project& proj
                                      "Failed to write zel.toml: " + written.error().message()));
   base::log::debug(kSetupTarget, "Wrote zel.toml to {}", manifest_path.string());
   return ProjectFolder{dir, std::move(manifest->left_out), std::move(manifest->kept_installed)};
+}
+
+} // namespace
+
+std::expected<ProjectFolder, AppError> set_up_project_folder(const Project& project,
+                                                             bool use_dev_overrides,
+                                                             UnreachableRegistry unreachable) {
+  return write_project_folder(project, use_dev_overrides, unreachable, nullptr);
+}
+
+std::expected<ProjectFolder, AppError>
+set_up_project_folder(const Project& project, bool use_dev_overrides, PackageRun& run) {
+  return write_project_folder(project, use_dev_overrides, UnreachableRegistry::KeepInstalled, &run);
 }
 
 std::expected<std::filesystem::path, AppError> setup_project_directory(const Project& project,

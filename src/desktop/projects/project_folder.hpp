@@ -41,6 +41,13 @@ std::expected<ProjectFolder, AppError>
 set_up_project_folder(const Project& project, bool use_dev_overrides,
                       UnreachableRegistry unreachable = UnreachableRegistry::Fail);
 
+struct PackageRun;
+
+// The same for a run that keeps installed versions: with the run's registries and installed
+// versions, the ones its other steps use.
+std::expected<ProjectFolder, AppError>
+set_up_project_folder(const Project& project, bool use_dev_overrides, PackageRun& run);
+
 // The folder of `set_up_project_folder`, for callers that do not report left-out packages.
 std::expected<std::filesystem::path, AppError> setup_project_directory(const Project& project,
                                                                        bool use_dev_overrides);

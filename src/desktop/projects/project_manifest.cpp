@@ -318,7 +318,8 @@ std::string RegistryLookupFailed::message() const {
 
 std::expected<GeneratedManifest, ManifestError>
 generate_project_manifest(const Project& project, bool use_dev_overrides,
-                          const InstalledVersionLookup& keep_installed) {
+                          const InstalledVersionLookup& keep_installed,
+                          packages::RunRegistries* registries) {
   const std::string slug =
       api::slug_or_default(project.name, api::slug_or_default(project.id, "project"));
   const std::string scope = project_manifest_scope(project);
@@ -351,15 +352,16 @@ generate_project_manifest(const Project& project, bool use_dev_overrides,
     out += "\n[dependencies]\n";
     std::set<std::string> written;
     if (!ids.empty()) {
-      auto registries = packages::open_registry_set();
-      if (!registries)
+      packages::RunRegistries own;
+      auto set = (registries != nullptr ? *registries : own).set();
+      if (!set)
         return std::unexpected(ManifestSetupFailed{
             fmt::format("Could not connect to package registry. Please check your ZEL "
                         "configuration. ({})",
-                        registries.error().message())});
+                        set.error())});
       for (const auto& id : ids) {
         if (auto written_one =
-                write_dependency(manifest, *registries, dev_overrides, keep_installed, id, written);
+                write_dependency(manifest, **set, dev_overrides, keep_installed, id, written);
             !written_one)
           return std::unexpected(std::move(written_one.error()));
       }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/error/error_family.hpp"
+#include "desktop/packages/run_registries.hpp"
 #include "desktop/projects/installed_versions.hpp"
 #include "desktop/records/app_error.hpp"
 #include "desktop/records/project.hpp"
@@ -71,9 +72,11 @@ struct GeneratedManifest {
 // it, or when it chooses none, that ends the generation. A pinned version is written as given
 // without asking the registries, except with `keep_installed` when the store does not hold it as
 // written: the registries are then asked for it, so that one out of reach is known before the
-// sync would fail on it.
+// sync would fail on it. The registries asked are `registries` when given (a run's, which keeps
+// their answers), else the configured ones opened for this manifest.
 std::expected<GeneratedManifest, ManifestError>
 generate_project_manifest(const Project& project, bool use_dev_overrides,
-                          const InstalledVersionLookup& keep_installed = {});
+                          const InstalledVersionLookup& keep_installed = {},
+                          packages::RunRegistries* registries = nullptr);
 
 } // namespace desktop::projects

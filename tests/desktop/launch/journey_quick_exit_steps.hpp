@@ -1,63 +1,23 @@
 // A step of the new user's journey: a Houdini that exits at once, as a broken install does.
-// Its end reaches the page before the launch's answer (the order in which a launch's notice
-// could replace the crash notice), and the status bar ends on the crash notice, never on
-// "Houdini launched".
+// Its end reaches the page close behind the launch's answer, which no longer waits for anything
+// after the start, and the status bar ends on the crash notice, never on "Houdini launched".
 #pragma once
 
-#include "fakes/fake_cloud.hpp"
-#include "fakes/test_time.hpp"
 #include "page_steps.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <mutex>
 #include <string>
 
 namespace program_ui {
 
-// Holds back the answer to the launch's last call to the service (the launch activity it
-// records after the spawn), and with it the launch's answer, until opened.
-class LaunchAnswerGate {
-public:
-  explicit LaunchAnswerGate(fakes::FakeCloud& cloud) : state_(std::make_shared<State>()) {
-    cloud.answer_with("/v1/activity/launch", [state = state_](const fakes::LoggedRequest&) {
-      std::unique_lock lock(state->mutex);
-      state->opened.wait_for(lock, fakes::scaled(std::chrono::seconds(60)),
-                             [&] { return state->open; });
-      return fakes::ScriptedAnswer{200, "{}"};
-    });
-  }
-  LaunchAnswerGate(const LaunchAnswerGate&) = delete;
-  LaunchAnswerGate& operator=(const LaunchAnswerGate&) = delete;
-  ~LaunchAnswerGate() { open(); }
-
-  void open() {
-    {
-      const std::lock_guard lock(state_->mutex);
-      state_->open = true;
-    }
-    state_->opened.notify_all();
-  }
-
-private:
-  struct State {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-  };
-  std::shared_ptr<State> state_;
-};
-
 // Launches the first project card with its install's `houdini` replaced by a script that exits
-// with 3, the launch's answer held back until the page has told the crash, then puts the
+// with 3, waits until the page has told the crash and the launch has answered, then puts the
 // program back and dismisses this end's notice together with the one of the crash before.
 inline void a_houdini_that_exits_at_once(webview_test::WebDriverSession& session,
-                                         fakes::FakeCloud& cloud,
                                          const std::filesystem::path& install) {
   namespace fs = std::filesystem;
   const fs::path houdini = install / "bin" / "houdini";
@@ -76,22 +36,16 @@ inline void a_houdini_that_exits_at_once(webview_test::WebDriverSession& session
               ".observe(document.body, {subtree: true, childList: true, characterData: true});"
               " done(true);");
   ASSERT_EQ(press_pointer(session, "[role=tab]", "Projects"), "pressed");
-  LaunchAnswerGate gate(cloud);
   ASSERT_EQ(wait_until(session, "(() => { const b = document.querySelector("
                                 "\"[data-project-card] button[aria-label='Launch Houdini']\");"
                                 " if (!b || b.disabled) return; b.click(); return 'clicked'; })()"),
             "clicked");
-  // This Houdini's end is told (its notice is on the Sessions tab; the status bar shows the
-  // launch's progress meanwhile) while the launch still waits for its answer.
+  // This Houdini's end is told (its notice is on the Sessions tab) and the launch has answered
+  // (its progress is gone); the status bar shows the end's notice.
   ASSERT_EQ(press_pointer(session, "[role=tab]", "Sessions"), "pressed");
   EXPECT_EQ(wait_until(session, "[...document.querySelectorAll('[data-ended-session-id]')]"
                                 ".some((n) => n.innerText.includes('exit code 3')) &&"
-                                " document.querySelector('[data-testid=launch-progress]') &&"
-                                " 'told first'"),
-            "told first");
-  gate.open();
-  // The launch has answered (its progress is gone) and the status bar shows its notice again.
-  EXPECT_EQ(wait_until(session, "!document.querySelector('[data-testid=launch-progress]') &&"
+                                " !document.querySelector('[data-testid=launch-progress]') &&"
                                 " window.__toasts.some((t) => t?.includes('exit code 3')) &&"
                                 " 'settled'"),
             "settled");

@@ -333,8 +333,8 @@ TEST_F(ProgramUi, ANewUsersJourneyWithTheHandTrialKit) {
   EXPECT_EQ(wait_until(*session, "document.querySelector('[data-ended-session-id]') && 'shown'"),
             "shown");
   // Kept beside the next one, and both dismissed together.
-  ASSERT_NO_FATAL_FAILURE(a_houdini_that_exits_at_once(
-      *session, kit->cloud(), home_.path() / ".brackenfold/houdini/hfs20.5.410"));
+  ASSERT_NO_FATAL_FAILURE(
+      a_houdini_that_exits_at_once(*session, home_.path() / ".brackenfold/houdini/hfs20.5.410"));
 
   journey_scope_switch::visit_the_organization(*session, *kit);
 

@@ -10,10 +10,21 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+#include <cstdint>
+
 namespace zel::core {
 namespace {
 
-constexpr std::chrono::seconds kRegistryTimeout{30};
+constexpr std::chrono::milliseconds kRegistryTimeout{30'000};
+
+// 0: the time-out above.
+std::atomic<std::int64_t> registry_timeout_ms_for_testing{0};
+
+std::chrono::milliseconds registry_timeout() {
+  const std::int64_t given = registry_timeout_ms_for_testing.load();
+  return given > 0 ? std::chrono::milliseconds(given) : kRegistryTimeout;
+}
 
 RegistryError parse_error(std::string text) {
   return RegistryError(RegistryError::ParseError{std::move(text)});
@@ -28,7 +39,9 @@ std::string without_trailing_slashes(std::string url) {
 std::expected<std::unique_ptr<PackageRegistry>, RegistryError>
 build_api_registry(const config::RegistrySourceConfig& source,
                    const std::optional<std::string>& access_token) {
-  base::http::ClientOptions options = package_http_client(kRegistryTimeout);
+  base::http::ClientOptions options =
+      package_http_client(std::chrono::duration_cast<std::chrono::seconds>(kRegistryTimeout));
+  options.timeout = registry_timeout();
   options.max_body_bytes = kMaxRegistryAnswerBytes;
   if (access_token && access_token_allowed(source.url, base::endpoints::cloud_api_origin())) {
     std::string value = "Bearer " + *access_token;
@@ -58,6 +71,10 @@ bool is_absence(const RegistryError& error, bool version_too) {
 }
 
 } // namespace
+
+void set_registry_timeout_for_testing(std::optional<std::chrono::milliseconds> timeout) {
+  registry_timeout_ms_for_testing.store(timeout ? timeout->count() : 0);
+}
 
 std::expected<RegistrySet, RegistryError>
 build_registry_client(std::span<const config::RegistrySourceConfig> sources,

@@ -6,6 +6,7 @@
 #include "zel/config/config.hpp"
 #include "zel/core/registry/package_registry.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -30,6 +31,10 @@ public:
   // In configuration order: earlier ones take precedence.
   std::span<const std::unique_ptr<PackageRegistry>> registries() const { return registries_; }
   std::size_t size() const { return registries_.size(); }
+  // The registries themselves, in order, for a caller that puts them in a set of its own.
+  std::vector<std::unique_ptr<PackageRegistry>> take_registries() && {
+    return std::move(registries_);
+  }
 
 private:
   std::vector<std::unique_ptr<PackageRegistry>> registries_;
@@ -44,6 +49,9 @@ std::expected<RegistrySet, RegistryError>
 build_registry_client(std::span<const config::RegistrySourceConfig> sources,
                       const std::filesystem::path& registry_cache_dir,
                       const std::optional<std::string>& access_token);
+
+// The time-out of the API registries built from now on (none: 30 seconds). For tests.
+void set_registry_timeout_for_testing(std::optional<std::chrono::milliseconds> timeout);
 
 // Every registry, or those whose name is exactly the pinned one (UnknownRegistry when none
 // is).

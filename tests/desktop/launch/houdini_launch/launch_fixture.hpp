@@ -42,7 +42,10 @@ using fakes::eventually;
 
 class LaunchFixture : public desktop::testing::CloudTest {
 protected:
-  LaunchFixture() {
+  LaunchFixture() : LaunchFixture(std::string()) {}
+  // With the application's cloud client talking to `origin` instead of the fake cloud.
+  explicit LaunchFixture(std::string origin)
+      : api_origin(origin.empty() ? cloud.origin() : std::move(origin)) {
     sign_in();
     EXPECT_TRUE(desktop::db::init_db().has_value());
     env.set("BF_HOUDINI_INSTALL_ROOT", (home.path() / "opt").string());
@@ -110,6 +113,7 @@ protected:
     return out;
   }
 
+  std::string api_origin;
   fakes::ScopedEnv env;
   fs::path reports = [this] {
     auto folder = home.path() / "reports";
@@ -123,7 +127,7 @@ protected:
     webview::Builder builder;
     builder.manage(desktop::session::SessionRegistry{});
     builder.manage(desktop::session::WatcherHandles{});
-    builder.manage_shared(std::make_shared<desktop::api::ApiClient>(cloud.origin(), sleeper));
+    builder.manage_shared(std::make_shared<desktop::api::ApiClient>(api_origin, sleeper));
     builder.manage_shared(std::make_shared<desktop::launch::DevLaunchGate>());
     builder.manage_shared(std::make_shared<desktop::launch::DevBuildBuffer>());
     return builder;

@@ -72,6 +72,8 @@ TEST_F(Launch, StartsHoudiniWithTheProjectsEnvironmentAndFollowsItsSession) {
                             "launching Starting Houdini...",
                             "complete Houdini launched successfully",
                         }));
+  // The activity goes to the service after the launch has answered.
+  ASSERT_TRUE(eventually([&] { return !cloud.requests_to("/v1/activity/launch").empty(); }));
   const auto activity = cloud.requests_to("/v1/activity/launch");
   ASSERT_EQ(activity.size(), 1u);
   EXPECT_EQ(activity[0].body,

@@ -208,5 +208,48 @@ TEST_F(OfflineLaunch, APinnedRangeTakesTheNewestInstalledVersionInsideIt) {
                          "asked: Failed to connect to registry: "));
 }
 
+// Offline, a pinned range is checked at the installed version the run goes on with: a required
+// variable that version declares refuses the range as it refuses the exact pin, and once set, the
+// range runs.
+TEST_F(OfflineLaunch, APinnedRangeChecksTheRequiredVariablesOfTheVersionItRunsWith) {
+  for (const std::string version : {"1.0.0", "1.2.0"})
+    install_in_store("a", "acme/a", version,
+                     "[runtime]\nACME_LICENSE = { method = 'set', required = true }\n");
+  const std::vector<std::pair<std::string, std::string>> pins{{"exact", "1.2.0"},
+                                                              {"range", "^1.0"}};
+  for (const auto& [id, pin] : pins) {
+    add_project(id, "20.5", [&](Project& p) { p.package_ids = {"acme/a@" + pin}; });
+    add_project(id + "-licensed", "20.5", [&](Project& p) {
+      p.package_ids = {"acme/a@" + pin};
+      p.env_vars = {{"ACME_LICENSE", "site"}};
+    });
+  }
+  cloud.stop();
+
+  for (const auto& [id, pin] : pins) {
+    const auto refused = [&](const AppError& error) {
+      EXPECT_EQ(error.code, ErrorCode::ValidationError) << pin;
+      EXPECT_THAT(error.message, StartsWith("This project is missing a required package variable: "
+                                            "ACME_LICENSE (from acme/a). "))
+          << pin;
+    };
+    auto launched = launch(id);
+    ASSERT_FALSE(launched.has_value()) << pin;
+    refused(launched.error());
+    auto ran = hython(id);
+    ASSERT_FALSE(ran.has_value()) << pin;
+    refused(ran.error());
+
+    auto licensed = launch(id + "-licensed");
+    ASSERT_TRUE(licensed.has_value()) << pin << ": " << licensed.error().message;
+    EXPECT_EQ(licensed->kept_installed_packages,
+              pin == "^1.0" ? std::optional(std::vector<std::string>{"acme/a@1.2.0"})
+                            : std::nullopt);
+    auto licensed_run = hython(id + "-licensed");
+    ASSERT_TRUE(licensed_run.has_value()) << pin << ": " << licensed_run.error().message;
+    EXPECT_EQ(licensed_run->stdout_text, "ok\n");
+  }
+}
+
 } // namespace
 } // namespace desktop::launch
