@@ -1,6 +1,7 @@
 #include "desktop/packages/run_registries.hpp"
 
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -13,18 +14,21 @@ namespace core = ::zel::core;
 
 // A registry found out of reach answers every later ask with that failure at once. Its text
 // names the request that failed, so the answer says it was not sent again.
+template <typename Kind>
+std::optional<core::RegistryError> noted_again(const core::RegistryError& failure) {
+  const auto* kind = failure.get_if<Kind>();
+  if (kind == nullptr)
+    return std::nullopt;
+  auto again = *kind;
+  again.text += "; not asked again in this run";
+  return core::RegistryError(std::move(again));
+}
+
 core::RegistryError not_asked_again(const core::RegistryError& failure) {
-  constexpr std::string_view kNote = "; not asked again in this run";
-  if (const auto* network = failure.get_if<core::RegistryError::NetworkError>()) {
-    auto again = *network;
-    again.text += kNote;
-    return core::RegistryError(std::move(again));
-  }
-  if (const auto* git = failure.get_if<core::RegistryError::GitError>()) {
-    auto again = *git;
-    again.text += kNote;
-    return core::RegistryError(std::move(again));
-  }
+  if (auto noted = noted_again<core::RegistryError::NetworkError>(failure))
+    return std::move(*noted);
+  if (auto noted = noted_again<core::RegistryError::GitError>(failure))
+    return std::move(*noted);
   return failure;
 }
 

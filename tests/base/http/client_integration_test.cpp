@@ -5,6 +5,7 @@
 #include "fakes/http_server.hpp"
 #include "fakes/scoped_env.hpp"
 #include "fakes/test_dirs.hpp"
+#include "fakes/through_proxy.hpp"
 #include "fakes/tls_server.hpp"
 
 #include <gtest/gtest.h>
@@ -382,8 +383,6 @@ TEST(HttpClient, RefusesAServerWhoseCertificateIsNotTrusted) {
 // the same outage comes without a proxy; a download leaves no file.
 TEST(HttpClient, AServerThatFailsBehindAnOpenedTunnelNeverAnswered) {
   using Tunnel = fakes::ConnectProxy::Tunnel;
-  const fakes::ScopedEnv no_proxy("no_proxy", std::nullopt);
-  const fakes::ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
   const auto file = scratch("archive.part");
   struct Case {
     Tunnel tunnel;
@@ -393,7 +392,7 @@ TEST(HttpClient, AServerThatFailsBehindAnOpenedTunnelNeverAnswered) {
                                      Case{Tunnel::Garbage, "garbage"}}) {
     SCOPED_TRACE(name);
     fakes::ConnectProxy proxy(tunnel);
-    const fakes::ScopedEnv https_proxy("https_proxy", proxy.origin());
+    const fakes::ThroughProxy through(proxy.origin());
     ClientOptions options;
     // A tunnel that never speaks is given up on only at the connect time-out.
     if (tunnel == Tunnel::Silent)

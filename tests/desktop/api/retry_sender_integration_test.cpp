@@ -5,6 +5,7 @@
 #include "desktop/api/error_mapping.hpp"
 #include "fakes/connect_proxy.hpp"
 #include "fakes/scoped_env.hpp"
+#include "fakes/through_proxy.hpp"
 
 #include <gtest/gtest.h>
 
@@ -136,11 +137,9 @@ TEST_F(RetrySenderTest, RefusedConnectionsAreRetriedWithTheBackOffOnly) {
 // the proxy's "200 Connection established" is not the service's answer.
 TEST_F(RetrySenderTest, AServiceThatFailsBehindAnOpenedTunnelIsRetriedAsOutOfReach) {
   using Tunnel = fakes::ConnectProxy::Tunnel;
-  const fakes::ScopedEnv no_proxy("no_proxy", std::nullopt);
-  const fakes::ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
   for (const auto tunnel : {Tunnel::Closes, Tunnel::Garbage}) {
     fakes::ConnectProxy proxy(tunnel);
-    const fakes::ScopedEnv https_proxy("https_proxy", proxy.origin());
+    const fakes::ThroughProxy through(proxy.origin());
     auto recorded = std::make_shared<fakes::RecordingSleeper>();
     ApiClient api("https://cloud.invalid", recorded);
     auto sent = send_with_retry(api, Method::Get, "/v1/x", "tok", std::nullopt);

@@ -2,6 +2,7 @@
 #include "fakes/connect_proxy.hpp"
 #include "fakes/scoped_env.hpp"
 #include "fakes/test_time.hpp"
+#include "fakes/through_proxy.hpp"
 
 #include "desktop/houdini/md5_file.hpp"
 #include "sidefx_fixture.hpp"
@@ -112,10 +113,8 @@ TEST_F(DownloadTest, FailuresLeaveNothingBehind) {
 // Behind a proxy that opens the tunnel, a download server that then fails the handshake never
 // answered: the proxy's "200 Connection established" began no stream of the installer.
 TEST_F(DownloadTest, AServerThatFailsBehindAnOpenedTunnelFailsTheRequest) {
-  const fakes::ScopedEnv no_proxy("no_proxy", std::nullopt);
-  const fakes::ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
   fakes::ConnectProxy proxy(fakes::ConnectProxy::Tunnel::Garbage);
-  const fakes::ScopedEnv https_proxy("https_proxy", proxy.origin());
+  const fakes::ThroughProxy through(proxy.origin());
   sidefx.link("20.5", "412",
               {{"filename", "h.tar.gz"},
                {"download_url", "https://files.invalid/h.tar.gz"},

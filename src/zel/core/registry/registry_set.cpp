@@ -16,15 +16,10 @@
 namespace zel::core {
 namespace {
 
-constexpr std::chrono::milliseconds kRegistryTimeout{30'000};
+constexpr std::chrono::seconds kRegistryTimeout{30};
 
-// 0: the time-out above.
+// Milliseconds, set by tests that stand a silent registry up; 0: the time-out above.
 std::atomic<std::int64_t> registry_timeout_ms_for_testing{0};
-
-std::chrono::milliseconds registry_timeout() {
-  const std::int64_t given = registry_timeout_ms_for_testing.load();
-  return given > 0 ? std::chrono::milliseconds(given) : kRegistryTimeout;
-}
 
 RegistryError parse_error(std::string text) {
   return RegistryError(RegistryError::ParseError{std::move(text)});
@@ -39,9 +34,9 @@ std::string without_trailing_slashes(std::string url) {
 std::expected<std::unique_ptr<PackageRegistry>, RegistryError>
 build_api_registry(const config::RegistrySourceConfig& source,
                    const std::optional<std::string>& access_token) {
-  base::http::ClientOptions options =
-      package_http_client(std::chrono::duration_cast<std::chrono::seconds>(kRegistryTimeout));
-  options.timeout = registry_timeout();
+  base::http::ClientOptions options = package_http_client(kRegistryTimeout);
+  if (const std::int64_t shorter = registry_timeout_ms_for_testing.load(); shorter > 0)
+    options.timeout = std::chrono::milliseconds(shorter);
   options.max_body_bytes = kMaxRegistryAnswerBytes;
   if (access_token && access_token_allowed(source.url, base::endpoints::cloud_api_origin())) {
     std::string value = "Bearer " + *access_token;

@@ -21,6 +21,7 @@
 #include "fakes/package_folders.hpp"
 #include "fakes/scoped_env.hpp"
 #include "fakes/temp_home.hpp"
+#include "fakes/through_proxy.hpp"
 #include "zel/package/load_manifest.hpp"
 
 #include <fstream>
@@ -281,12 +282,10 @@ TEST_F(ProjectManifestTest, OnlyARegistryOutOfReachLetsARunKeepTheInstalledVersi
   std::ofstream(home.path() / ".zel" / "config.toml", std::ios::trunc)
       << "[[registries]]\nname = \"studio\"\nurl = \"https://registry.invalid/v1\"\n"
          "type = \"api\"\n";
-  const fakes::ScopedEnv no_proxy("no_proxy", std::nullopt);
-  const fakes::ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
   for (const auto tunnel :
        {fakes::ConnectProxy::Tunnel::Closes, fakes::ConnectProxy::Tunnel::Garbage}) {
     fakes::ConnectProxy proxy(tunnel);
-    const fakes::ScopedEnv https_proxy("https_proxy", proxy.origin());
+    const fakes::ThroughProxy through(proxy.origin());
     kept(tunnel == fakes::ConnectProxy::Tunnel::Closes ? "tunnel closed" : "no TLS in the tunnel");
     EXPECT_FALSE(proxy.requests().empty());
   }

@@ -3,6 +3,7 @@
 #include "fakes/connect_proxy.hpp"
 #include "fakes/fake_registry.hpp"
 #include "fakes/scoped_env.hpp"
+#include "fakes/through_proxy.hpp"
 #include "platform/host.hpp"
 #include "zel/core/registry/api_registry.hpp"
 #include "zel/core/registry/git_index_registry.hpp"
@@ -275,9 +276,7 @@ TEST(ApiRegistry, AnswersForMissingThingsFailingServersAndBadBodies) {
 // answers is no answer of the registry's, which could not be asked.
 TEST(ApiRegistry, AProxyThatRefusesTheTunnelLeavesTheRegistryUnasked) {
   RefusingProxy proxy;
-  const fakes::ScopedEnv https_proxy("https_proxy", proxy.origin());
-  const fakes::ScopedEnv no_proxy("no_proxy", std::nullopt);
-  const fakes::ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
+  const fakes::ThroughProxy through(proxy.origin());
   const auto set = build({api("studio", "https://registry.invalid/v1")});
   const auto refused = set.registries()[0]->get_versions("acme/tool");
   ASSERT_FALSE(refused);
@@ -292,11 +291,9 @@ TEST(ApiRegistry, AProxyThatRefusesTheTunnelLeavesTheRegistryUnasked) {
 // does: the proxy's "200 Connection established" is not the registry's answer.
 TEST(ApiRegistry, ARegistryThatFailsBehindAnOpenedTunnelIsUnasked) {
   using Tunnel = fakes::ConnectProxy::Tunnel;
-  const fakes::ScopedEnv no_proxy("no_proxy", std::nullopt);
-  const fakes::ScopedEnv no_proxy_upper("NO_PROXY", std::nullopt);
   for (const auto tunnel : {Tunnel::Closes, Tunnel::Garbage}) {
     fakes::ConnectProxy proxy(tunnel);
-    const fakes::ScopedEnv https_proxy("https_proxy", proxy.origin());
+    const fakes::ThroughProxy through(proxy.origin());
     const auto set = build({api("studio", "https://registry.invalid/v1")});
     const auto failed = set.registries()[0]->get_versions("acme/tool");
     ASSERT_FALSE(failed);
